@@ -6,7 +6,8 @@
 // "/SilentImport" of the tree on four cores from its start to its exit, beside the same
 // program importing an empty folder (its start, library and exit: the floor) and TagLib
 // reading the tree on the same four cores. Beside them, the adding's own work alone on one
-// thread: the import's serial floor.
+// thread: the import's serial floor; and the saves alone, one after another: the floor of the
+// library's saves, which an import cannot end before.
 // Corpus, made at run time: 10,000 tagged MP3 and FLAC files in 100 album folders
 // (HALVORA_BENCH_RECORDS sets the count; 100000 for the local run).
 // Goals: the import at least 0.5 of TagLib's rate; the rescan of 10,000 files under 200 ms;
@@ -184,6 +185,28 @@ void BM_ImportAllCores(benchmark::State& state)
 }
 BENCHMARK(BM_ImportAllCores)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// The corpus's paths, and each file prepared as the import's readers leave it.
+struct SPreparedCorpus {
+    std::vector<CWString> astrPaths;
+    std::vector<std::unique_ptr<SPreparedFile>> aspPrepared;
+    std::vector<const SPreparedFile*> apPrepared;
+};
+
+SPreparedCorpus PrepareCorpus(HVDB* pDatabase)
+{
+    SPreparedCorpus prepared;
+    for (const std::string& strPath : ImportBenchCorpus().aPaths)
+        prepared.astrPaths.push_back(CWString::FromUtf8(strPath));
+    CMediaDatabase* pMFDB = pDatabase->GetMFDB();
+    const std::shared_ptr<const SInfoFields> spFields = pMFDB->CopyInfoFields();
+    CAddFileBatch batch(pDatabase);
+    for (const CWString& strPath : prepared.astrPaths) {
+        prepared.aspPrepared.push_back(pMFDB->PrepareFile(*pDatabase->GetRMDB(), strPath, true, 0, spFields.get()));
+        prepared.apPrepared.push_back(prepared.aspPrepared.back().get());
+    }
+    return prepared;
+}
+
 // The import's serial floor: the adding's own library work for the whole tree on one thread,
 // every file already prepared as the readers leave it (made untimed before): the new records
 // in runs of 64 and a save every 1,000, as the adding thread does them. Beside the all-core
@@ -195,10 +218,6 @@ void BM_ImportAddingAlone(benchmark::State& state)
     constexpr size_t kAddingRun = 64;
     constexpr int kAddingSaveEvery = 1000;
     static int s_nLibrary = 0;
-    const SImportBenchCorpus& corpus = ImportBenchCorpus();
-    std::vector<CWString> astrPaths;
-    for (const std::string& strPath : corpus.aPaths)
-        astrPaths.push_back(CWString::FromUtf8(strPath));
     double dCpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -209,16 +228,9 @@ void BM_ImportAddingAlone(benchmark::State& state)
             return;
         }
         CMediaDatabase* pMFDB = pDatabase->GetMFDB();
-        const std::shared_ptr<const SInfoFields> spFields = pMFDB->CopyInfoFields();
-        std::vector<std::unique_ptr<SPreparedFile>> aspPrepared;
-        std::vector<const SPreparedFile*> apPrepared;
-        {
-            CAddFileBatch batch(pDatabase);
-            for (const CWString& strPath : astrPaths) {
-                aspPrepared.push_back(pMFDB->PrepareFile(*pDatabase->GetRMDB(), strPath, true, 0, spFields.get()));
-                apPrepared.push_back(aspPrepared.back().get());
-            }
-        }
+        SPreparedCorpus prepared = PrepareCorpus(pDatabase);
+        const std::vector<CWString>& astrPaths = prepared.astrPaths;
+        const std::vector<const SPreparedFile*>& apPrepared = prepared.apPrepared;
         CMediaInfoArray imported(pDatabase);
         const double dStartMs = ProcessCpuMs();
         state.ResumeTiming();
@@ -241,7 +253,7 @@ void BM_ImportAddingAlone(benchmark::State& state)
         dCpuMs += ProcessCpuMs() - dStartMs;
         if (pMFDB->CountFiles(kSavedInLibrary) != kImportBenchFiles)
             state.SkipWithError("not every file was added");
-        aspPrepared.clear();
+        prepared.aspPrepared.clear();
         spCore.reset();
         state.ResumeTiming();
     }
@@ -249,6 +261,64 @@ void BM_ImportAddingAlone(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kImportBenchFiles));
 }
 BENCHMARK(BM_ImportAddingAlone)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The floor of the saves: the saves an import of the tree makes (one every 1,000 additions,
+// and the last), on a thread at the import's priority, the additions between them untimed;
+// each save's files are put in place before the next save begins. The time is that of putting
+// the files in place (on disk, then renamed): a save's files go in place after those of the
+// save before, so an import ends no sooner than the sum. "write_ms": the writing of the files,
+// the saving thread's own part.
+void BM_ImportSavesAlone(benchmark::State& state)
+{
+    constexpr size_t kAddingRun = 64;
+    constexpr size_t kAddingSaveEvery = 1000;
+    static int s_nLibrary = 0;
+    double dWriteMs = 0;
+    for (auto _ : state) {
+        std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary("Saves " + std::to_string(s_nLibrary++));
+        HVDB* pDatabase = spCore ? spCore->GetDatabase() : nullptr;
+        if (!pDatabase) {
+            state.SkipWithError("no library");
+            return;
+        }
+        CMediaDatabase* pMFDB = pDatabase->GetMFDB();
+        SPreparedCorpus prepared = PrepareCorpus(pDatabase);
+        const std::vector<CWString>& astrPaths = prepared.astrPaths;
+        const std::vector<const SPreparedFile*>& apPrepared = prepared.apPrepared;
+        CMediaInfoArray imported(pDatabase);
+        std::chrono::duration<double> writing{};
+        std::chrono::duration<double> committing{};
+        bool bSaved = true;
+        std::thread saves([&] {
+            LowerImportThread();
+            for (size_t nStart = 0; nStart < astrPaths.size(); nStart += kAddingSaveEvery) {
+                const size_t nEnd = std::min(astrPaths.size(), nStart + kAddingSaveEvery);
+                for (size_t nRun = nStart; nRun < nEnd; nRun += kAddingRun) {
+                    const size_t nCount = std::min(kAddingRun, nEnd - nRun);
+                    pMFDB->AddPreparedFiles(std::span(astrPaths).subspan(nRun, nCount),
+                                            std::span(apPrepared).subspan(nRun, nCount), &imported, kSavedInLibrary,
+                                            kListModeNewSources, true, 0, [](size_t, int, int, bool) {});
+                }
+                const auto start = std::chrono::steady_clock::now();
+                bSaved = pDatabase->Save(false, false, HVDB::ECommit::Behind) && bSaved;
+                const auto written = std::chrono::steady_clock::now();
+                bSaved = pDatabase->FinishCommitsBehind() && bSaved;
+                writing += written - start;
+                committing += std::chrono::steady_clock::now() - written;
+            }
+        });
+        saves.join();
+        state.SetIterationTime(committing.count());
+        dWriteMs += writing.count() * 1000;
+        if (!bSaved || pMFDB->CountFiles(kSavedInLibrary) != kImportBenchFiles)
+            state.SkipWithError("not every file was added and saved");
+        prepared.aspPrepared.clear();
+        spCore.reset();
+    }
+    state.counters["write_ms"] = dWriteMs / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * int64_t(kImportBenchFiles));
+}
+BENCHMARK(BM_ImportSavesAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same tree again into the library that holds it: nothing is new. An import of given
 // paths re-reads every file it meets, as the user asked for it; its time is the re-reading.

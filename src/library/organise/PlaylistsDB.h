@@ -11,6 +11,8 @@
 // operations take the database lock; lookups by ID or path, rename, move, copy and path
 // changes expect the caller to hold it when other threads may change playlists.
 
+#include <span>
+
 #include "core/DynArray.h"
 #include "core/HashMap.h"
 #include "core/PtrArrays.h"
@@ -103,8 +105,11 @@ public:
 
     // ---- Special and default lists
     int CreateDefaultSmartlist(const CWString& strPath, const CWString& strSearch, int nID);
-    void AddFileToSpecialList(CMediaFile* pFile, const CWString& strName, int nID);
-    void OnFileImported(CMediaFile* pFile);
+    // Appends the files to the special list, made first when it is not there.
+    void AddFilesToSpecialList(std::span<CMediaFile* const> apFiles, const CWString& strName, int nID);
+    void OnFileImported(CMediaFile* pFile) { OnFilesImported({&pFile, 1}); }
+    // "Recently imported" takes the files, in their order.
+    void OnFilesImported(std::span<CMediaFile* const> apFiles);
     void OnFileAcquired(CMediaFile* pFile);
     void TrimRecentList(int nID, bool bDeleteNow);
     // The 40 smartlist templates, name -> search (the map is emptied first).

@@ -112,25 +112,30 @@ int CPlaylistsExDB::CreateDefaultSmartlist(const CWString& strPath, const CWStri
     return spPlaylist->GetID();
 }
 
-void CPlaylistsExDB::AddFileToSpecialList(CMediaFile* pFile, const CWString& strName, int nID)
+void CPlaylistsExDB::AddFilesToSpecialList(std::span<CMediaFile* const> apFiles, const CWString& strName, int nID)
 {
+    if (apFiles.empty())
+        return;
     CScopedLock lock(m_pDatabase->GetLock());
     if (!GetPlaylistByID(nID))
         CreatePlaylistByPath(strName, PLAYLIST_KIND_PLAYLIST, 0, true, false, CRefPtr<CPlaylistEx>(), nID, true);
-    if (GetPlaylistByID(nID))
-        AddFileToPlaylist(pFile, nID, kPlaylistAppend, false, false);
+    CRefPtr<CPlaylistEx> spPlaylist = GetPlaylistByID(nID);
+    if (!spPlaylist || spPlaylist->GetKind() != PLAYLIST_KIND_PLAYLIST)
+        return;
+    for (CMediaFile* pFile : apFiles)
+        spPlaylist->AddFile(pFile, kPlaylistAppend, false);
 }
 
-void CPlaylistsExDB::OnFileImported(CMediaFile* pFile)
+void CPlaylistsExDB::OnFilesImported(std::span<CMediaFile* const> apFiles)
 {
-    if (GetProductOption(kOptionRecentlyImported))
-        AddFileToSpecialList(pFile, GetProductText(kTextRecentlyImported), kPlaylistRecentlyImported);
+    if (!apFiles.empty() && GetProductOption(kOptionRecentlyImported))
+        AddFilesToSpecialList(apFiles, GetProductText(kTextRecentlyImported), kPlaylistRecentlyImported);
 }
 
 void CPlaylistsExDB::OnFileAcquired(CMediaFile* pFile)
 {
     if (GetProductOption(kOptionRecentlyAcquired))
-        AddFileToSpecialList(pFile, GetProductText(kTextRecentlyAcquired), kPlaylistRecentlyAcquired);
+        AddFilesToSpecialList({&pFile, 1}, GetProductText(kTextRecentlyAcquired), kPlaylistRecentlyAcquired);
 }
 
 void CPlaylistsExDB::TrimRecentList(int nID, bool bDeleteNow)

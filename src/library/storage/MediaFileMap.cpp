@@ -40,10 +40,16 @@ namespace {
 void AnnounceImported(HVDB* pDatabase, uint32_t nSavedFlags, const std::vector<CLibraryMediaFile*>& apRecords)
 {
     CPlaylistsExDB* pPlaylists = (nSavedFlags & kSavedInLibrary) ? pDatabase->GetPLDB() : nullptr;
+    if (!pPlaylists)
+        return;
+    // The list is looked up once for the whole run.
+    std::vector<CMediaFile*> apImported;
+    apImported.reserve(apRecords.size());
     for (CLibraryMediaFile* pRecord : apRecords) {
-        if (pPlaylists && pRecord->GetSourceKind() == kSourceLibrary)
-            pPlaylists->OnFileImported(pRecord);
+        if (pRecord->GetSourceKind() == kSourceLibrary)
+            apImported.push_back(pRecord);
     }
+    pPlaylists->OnFilesImported(apImported);
 }
 
 constexpr int kNewBucketCount = 7;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <string>
@@ -15,6 +16,8 @@
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "system/modules/FieldNames.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/ToolsModule.h"
 #include "tools/import/ImportTestSupport.h"
 
 namespace {
@@ -121,6 +124,45 @@ TEST_F(SynchronizeDatabaseProcessTest, AFolderLargerThanTheReadAheadGetsEachFile
     ASSERT_NE(nullptr, Find(alone));
     for (const char16_t* pszField : {u"Thumbnail Info", u"Thumbnail Info (Local)"})
         EXPECT_EQ(Find(alone)->GetString(pszField), Find(Tree() / "Many" / "song0.mp3")->GetString(pszField));
+}
+
+// With the product's "Recently imported" list, the new records of an import join it in the
+// order they were added, across the runs added together, and a reload finds it so.
+TEST_F(SynchronizeDatabaseProcessTest, NewRecordsJoinRecentlyImportedInTheirOrder)
+{
+    CToolsModule::ResetForTests();
+    CProductInfo* pInfo = GetProductInfo(1);
+    ASSERT_NE(nullptr, pInfo);
+    ASSERT_TRUE(pInfo->LoadText(u"<ProductDefinition version=\"1\"><Options><Option id=\"69\" value=\"1\"/></Options>"
+                                u"<Texts><Text id=\"21\">Fresh</Text></Texts></ProductDefinition>"));
+    constexpr int kFiles = 150; // more than one run of adds
+    for (int i = 0; i < kFiles; ++i)
+        Write(Tree() / "Recent" / ("song" + std::to_string(i) + ".mp3"), Mp3("Song " + std::to_string(i)));
+    ImportAndWait(Paths({Tree() / "Recent"}));
+    ASSERT_EQ(kFiles, LibraryCount());
+
+    const auto listedKeys = [this] {
+        HVDB* pDatabase = m_spCore->GetDatabase();
+        CMediaInfoArray files(pDatabase);
+        pDatabase->GetPLDB()->GetPlaylistFiles(kPlaylistRecentlyImported, files);
+        std::vector<int> anKeys;
+        for (int i = 0; i < files.GetCount(); ++i)
+            anKeys.push_back(files.GetKeyAt(i));
+        return anKeys;
+    };
+    // Keys are given in the order the records are made.
+    std::vector<int> anMade;
+    for (int i = 0; i < kFiles; ++i)
+        anMade.push_back(Find(Tree() / "Recent" / ("song" + std::to_string(i) + ".mp3"))->GetKey());
+    std::sort(anMade.begin(), anMade.end());
+    EXPECT_EQ(u"Fresh", m_spCore->GetDatabase()->GetPLDB()->GetPlaylistPath(kPlaylistRecentlyImported));
+    EXPECT_EQ(anMade, listedKeys());
+
+    m_spImport.reset();
+    m_spCore = std::make_unique<CHVDBCore>();
+    ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(u"Test", Utf(HomePath() / "Library") + u"/", false, -1));
+    EXPECT_EQ(anMade, listedKeys());
+    CToolsModule::ResetForTests();
 }
 
 // Files added together in runs, MP3 and FLAC mixed (each kind with fields of its own, some
