@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "core/FileDescriptor.h"
@@ -73,8 +72,7 @@ std::vector<CWString> TargetsOf(const std::vector<CWrittenContainer>& aFiles)
 
 } // namespace
 
-std::vector<CWString> CommitContainerGroup(std::vector<CWrittenContainer>& aFiles, const CWString& strList,
-                                           std::vector<CFileDescriptor>* pReplaced)
+std::vector<CWString> CommitContainerGroup(std::vector<CWrittenContainer>& aFiles, const CWString& strList)
 {
     if (aFiles.empty())
         return {};
@@ -92,11 +90,6 @@ std::vector<CWString> CommitContainerGroup(std::vector<CWrittenContainer>& aFile
     }
     std::vector<CWString> astrFailed;
     for (CWrittenContainer& file : aFiles) {
-        if (pReplaced) {
-            CFileDescriptor old(::open(file.GetTarget().ToUtf8().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-            if (old.IsValid())
-                pReplaced->push_back(std::move(old));
-        }
         if (!file.PutInPlace())
             astrFailed.push_back(file.GetTarget());
     }
@@ -129,8 +122,6 @@ bool FinishInterruptedCommit(const CWString& strList)
 CCommitBehind::~CCommitBehind()
 {
     (void)Wait();
-    if (m_release.joinable())
-        m_release.join();
 }
 
 void CCommitBehind::Start(std::vector<CWrittenContainer> aFiles, const CWString& strList)
@@ -161,17 +152,8 @@ void CCommitBehind::Run()
             continue;
         }
         lock.unlock();
-        std::vector<CFileDescriptor> aReplaced;
-        std::vector<CWString> astrFailed = CommitContainerGroup(group.m_aFiles, group.m_strList, &aReplaced);
+        std::vector<CWString> astrFailed = CommitContainerGroup(group.m_aFiles, group.m_strList);
         group.m_aFiles.clear();
-        // One group's old files at a time are held.
-        if (m_release.joinable())
-            m_release.join();
-        try {
-            m_release = std::thread([aReplaced = std::move(aReplaced)]() mutable { aReplaced.clear(); });
-        } catch (const std::system_error&) {
-            // Without a thread they are let go here, with the thread's copy.
-        }
         lock.lock();
         if (!astrFailed.empty()) {
             m_bFailed = true;

@@ -11,8 +11,7 @@
 // back). Once a group fails, the groups started before the failure was taken (TakeFailed or
 // Wait) are dropped unput: they were written without what the failed group held, and their
 // owners write every target again. Wait waits for every group; both tell which targets did
-// not reach their place. The files a group replaced are let go on a thread of their own while
-// the next group goes in place.
+// not reach their place.
 // Thread: one caller at a time (the library's saves run under its lock); the groups are
 // committed on the object's own threads.
 
@@ -22,18 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/FileDescriptor.h"
 #include "core/WString.h"
 #include "library/storage/ContainerFile.h"
 
 // Puts every file of the group in place, or none when any could not reach the disk; the
-// targets that were not replaced. strList names the group's list, in the files' folder. With
-// pReplaced, the old targets are held open there while they are replaced: their blocks are
-// freed (with a discarding file system, a wait on the disk for each) when the caller lets
-// them go, not in the rename.
+// targets that were not replaced. strList names the group's list, in the files' folder.
 [[nodiscard]] std::vector<CWString> CommitContainerGroup(std::vector<CWrittenContainer>& aFiles,
-                                                         const CWString& strList,
-                                                         std::vector<CFileDescriptor>* pReplaced = nullptr);
+                                                         const CWString& strList);
 // Finishes the group a killed save left half in place, from its list (when the list is whole:
 // else no file of it was renamed yet), and removes the list. False when there was none.
 bool FinishInterruptedCommit(const CWString& strList);
@@ -68,8 +62,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::thread m_thread;
-    // Lets go of the files the last group replaced; the committing thread's alone.
-    std::thread m_release;
     // Guarded by the mutex: the groups not yet begun, whether the thread is at work, whether
     // a group failed since the last ask, and the targets not put in place.
     std::deque<SGroup> m_queue;

@@ -188,30 +188,4 @@ TEST_F(CommitBehindTest, GroupsLandInTheirOrderAndAFailureDropsTheGroupsWrittenB
     }
 }
 
-size_t OpenDescriptorCount()
-{
-    return size_t(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
-
-// The old files the groups replaced are held only while they are let go: once the commits
-// end, no descriptor of them stays open, and each target holds the last group's file.
-TEST_F(CommitBehindTest, ReplacedFilesAreLetGoOnceTheCommitsEnd)
-{
-    fs::create_directories(Folder());
-    const CWString strList = CWString::FromUtf8((Folder() / "commit.zrl").string());
-    const size_t nOpenBefore = OpenDescriptorCount();
-    {
-        CCommitBehind commit;
-        for (const char* pszText : {"a1", "a2", "a3"}) {
-            std::vector<CWrittenContainer> aGroup;
-            aGroup.push_back(WrittenFile(Folder() / "a.zrd", pszText));
-            aGroup.push_back(WrittenFile(Folder() / "b.zrd", pszText));
-            commit.Start(std::move(aGroup), strList);
-        }
-        EXPECT_TRUE(commit.Wait().empty());
-    }
-    EXPECT_EQ(nOpenBefore, OpenDescriptorCount());
-    EXPECT_EQ(CommitFileTexts(Files()), (std::map<std::string, std::string>{{"a.zrd", "a3"}, {"b.zrd", "a3"}}));
-}
-
 } // namespace
