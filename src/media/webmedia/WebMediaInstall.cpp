@@ -7,7 +7,9 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "media/webmedia/WebMediaDialogs.h"
 #include "media/webmedia/WebMediaEnds.h"
+#include "media/webmedia/WebMediaHandler.h"
 #include "system/log/LogScope.h"
+#include "system/tools/Translation.h"
 #include "ui/main/commands/OpenStreamURLDlg.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
 #include "ui/main/webviews/WebPlaceMenus.h"
@@ -108,8 +110,7 @@ void InstallWebMedia()
     });
     // Open URL's web-media options: the stream choices for the typed address.
     SetOpenUrlStreamOptions([](const CWString& strAddress) {
-        CWebMediaPluginList* pList = GetProgramWebMediaList();
-        CWebMediaPlugin* pAudio = pList ? pList->GetAt(0) : nullptr;
-        return pAudio && ProgramEnds().HandleStreamLink(kWebMediaAudio, *pAudio, strAddress, CWString(), true);
+        const CWebMediaPluginList* pList = GetProgramWebMediaList();
+        return pList && CWebMediaHandler(*pList, ProgramEnds()).Open(strAddress, Translate(u"Open URL"), true);
     });
 }

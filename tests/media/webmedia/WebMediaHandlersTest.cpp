@@ -11,6 +11,7 @@
 
 #include "media/webmedia/PageText.h"
 #include "media/webmedia/SiteHandlers.h"
+#include "media/webmedia/WebMediaHandler.h"
 #include "media/webmedia/WebMediaInstall.h"
 #include "media/webmedia/WebMediaPlugin.h"
 #include "support/HalvoraTest.h"
@@ -39,9 +40,12 @@ public:
             {nAction, strMediaUrl.ToUtf8(), strName.ToUtf8(), strMediaType.ToUtf8(), strFileType.ToUtf8()});
         return nAnswer;
     }
-    bool HandleStreamLink(int, CWebMediaPlugin& handler, const CWString& strLink, const CWString&, bool) override
+    bool HandleStreamLink(int, CWebMediaPlugin& handler, const CWString& strLink, const CWString& strCaption,
+                          bool bForce) override
     {
         astrStreams.push_back(handler.GetName().ToUtf8() + " " + strLink.ToUtf8());
+        strLastCaption = strCaption.ToUtf8();
+        bLastForced = bForce;
         return IsStreamLink(strLink);
     }
     void CopyTextToClipboard(const CWString& strText) override { strClipboard = strText.ToUtf8(); }
@@ -50,6 +54,8 @@ public:
     std::vector<SMediaCall> aMedia;
     std::vector<std::string> astrStreams;
     std::string strClipboard;
+    std::string strLastCaption;
+    bool bLastForced = false;
     int nAnswer = 1;
 };
 
@@ -354,3 +360,13 @@ TEST_F(WebMediaHandlersTest, WhatTheMenusChangeIsKeptAcrossRestarts)
 }
 
 } // namespace
+
+TEST_F(WebMediaHandlersTest, OpenUrlOffersAnyAddressToTheAudioSiteUnderItsTitle)
+{
+    CWebMediaPluginList list(&m_ends);
+    EXPECT_TRUE(CWebMediaHandler(list, m_ends).Open(u"http://streams.example/live.pls", u"Open URL", true));
+    ASSERT_EQ(m_ends.astrStreams.size(), 1U);
+    EXPECT_EQ(m_ends.astrStreams[0], list.GetAt(0)->GetName().ToUtf8() + " http://streams.example/live.pls");
+    EXPECT_EQ(m_ends.strLastCaption, "Open URL");
+    EXPECT_TRUE(m_ends.bLastForced);
+}

@@ -27,7 +27,7 @@ bool GroupingReadSort(IFileListView* pView, const CWString& strKey, CSortInfo& s
 
 CZNGroupingFileListCtrl::CZNGroupingFileListCtrl(HVDB* pLibrary, IGroupingNavigationTarget* pTarget,
                                                  CGroupingViewLayout* pOwner, IFileListView* pViewInfo)
-    : CZNFileListCtrl(pLibrary), m_pTarget(pTarget), m_pOwner(pOwner)
+    : CZNViewFileListCtrl(pLibrary), m_pTarget(pTarget), m_pOwner(pOwner)
 {
     m_options.m_strListKey = kGroupingListKey;
     m_options.m_bAlbumModeAllowed = false;
@@ -49,9 +49,7 @@ void CZNGroupingFileListCtrl::LoadFiles(int /*nValue*/)
     m_options.m_strListKey = kGroupingListKey;
     if (bLevel)
         m_options.m_strListKey += CWString::FormatNew(u" (level %d)", nLevel);
-    bool bUseSearch = true;
-    if (m_pViewInfo)
-        m_pViewInfo->GetFiles(m_aFiles, bUseSearch);
+    const bool bUseSearch = FillFromView();
     CSortInfo sort(m_pLibrary);
     const bool bSort = GroupingReadSort(m_pViewInfo, m_options.GetViewStateKey(), sort);
     FinishFileInsertion(bUseSearch, -1, bLevel ? pCategory : nullptr, bSort ? &sort : nullptr,
@@ -61,7 +59,7 @@ void CZNGroupingFileListCtrl::LoadFiles(int /*nValue*/)
 int CZNGroupingFileListCtrl::OpenFiles(bool bAll, int nAction)
 {
     if (!m_pTarget || nAction != kOpenActionDefault)
-        return CZNFileListCtrl::OpenFiles(bAll, nAction);
+        return CZNViewFileListCtrl::OpenFiles(bAll, nAction);
     CMediaInfoArray files(m_pLibrary);
     if (CollectFiles(files, kCollectSelected, nullptr, false) == 0)
         return 0;

@@ -8,7 +8,7 @@
 // notice.
 // Thread: the UI thread.
 
-#include "ui/framework/filelist/FileListCtrl.h"
+#include "ui/framework/speciallists/ViewFileListCtrl.h"
 
 class CBrowserCategory;
 
@@ -39,7 +39,7 @@ public:
     virtual void OpenValue(const CWString& strValue) = 0;
 };
 
-class CZNGroupingFileListCtrl : public CZNFileListCtrl {
+class CZNGroupingFileListCtrl : public CZNViewFileListCtrl {
 public:
     CZNGroupingFileListCtrl(HVDB* pLibrary, IGroupingNavigationTarget* pTarget, CGroupingViewLayout* pOwner,
                             IFileListView* pViewInfo);

@@ -44,9 +44,7 @@ void CZNServiceFileListCtrl::LoadFiles(int /*nValue*/)
         if (spStatus && spStatus->GetNameText().IsNotEmpty())
             InsertColumnByName(std::move(spStatus), kServiceListStatusWidth, 0, -1, -1);
     }
-    bool bUseSearch = true;
-    if (m_pViewInfo)
-        m_pViewInfo->GetFiles(m_aFiles, bUseSearch);
+    const bool bUseSearch = FillFromView();
     FinishFileInsertion(bUseSearch, -1, nullptr, nullptr, kFileListAutosizeDefault);
 }
 

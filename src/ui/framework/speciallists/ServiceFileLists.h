@@ -8,7 +8,7 @@
 // special-list services.
 // Thread: the UI thread.
 
-#include "ui/framework/filelist/FileListCtrl.h"
+#include "ui/framework/speciallists/ViewFileListCtrl.h"
 
 // Commands the service lists reload on.
 inline constexpr int kDownloadsChangedCommand = 34033;
@@ -18,9 +18,9 @@ inline constexpr int kServiceListStatusWidth = 160;
 
 // What the three lists share: the synchronous load (with a status column when the list has
 // one) and the context menu of one item over the selected files.
-class CZNServiceFileListCtrl : public CZNFileListCtrl {
+class CZNServiceFileListCtrl : public CZNViewFileListCtrl {
 public:
-    explicit CZNServiceFileListCtrl(HVDB* pLibrary) : CZNFileListCtrl(pLibrary) {}
+    explicit CZNServiceFileListCtrl(HVDB* pLibrary) : CZNViewFileListCtrl(pLibrary) {}
 
     void LoadFiles(int nValue) override;
     int ShowMenuAt(POINT ptScreen) override;

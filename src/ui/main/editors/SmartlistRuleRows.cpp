@@ -19,6 +19,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
+#include "ui/main/editors/SortControl.h"
 
 namespace {
 
@@ -721,13 +722,26 @@ CSmartlistModifierControlSet::~CSmartlistModifierControlSet()
 
 void CSmartlistModifierControlSet::CreateValueControl(int nValueKind)
 {
-    Destroy(m_hValue);
+    DestroyValueControl();
     m_nValueKind = nValueKind;
     const int nId = kModifierValueIdBase + m_nId;
-    if (nValueKind == kModifierValuePlain || m_nKind == eModifySortBy)
+    if (m_nKind == eModifySortBy)
+        m_spSort = std::make_unique<CSortControl>(m_context.hHost, nId);
+    else if (nValueKind == kModifierValuePlain)
         m_hValue = MakeRowControl(m_context.hHost, u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, nId);
     else
         m_hValue = MakeCombo(m_context.hHost, nValueKind == kModifierValueDevice, nId);
+}
+
+void CSmartlistModifierControlSet::DestroyValueControl()
+{
+    Destroy(m_hValue);
+    m_spSort.reset();
+}
+
+HWND CSmartlistModifierControlSet::GetValueWindow() const
+{
+    return m_spSort ? m_spSort->GetWindow() : m_hValue;
 }
 
 void CSmartlistModifierControlSet::Layout(const RECT& rcArea, int /*nReason*/)
@@ -750,16 +764,15 @@ void CSmartlistModifierControlSet::Layout(const RECT& rcArea, int /*nReason*/)
         if (nKind != m_nKind) {
             m_nKind = nKind;
             m_strUnits.Empty();
-            Destroy(m_hValue);
+            DestroyValueControl();
         }
     }
     if (!HasValue(m_nKind))
         m_aValues.RemoveAll();
     const int nValueKind = ValueKindOf(m_nKind);
-    if (!m_hValue || nValueKind != m_nValueKind)
+    if (!GetValueWindow() || nValueKind != m_nValueKind)
         CreateValueControl(nValueKind);
-    if (m_hValue && ::SendMessageW(m_hValue, CB_GETCOUNT, 0, 0) >= 0 && nValueKind != kModifierValuePlain &&
-        m_nKind != eModifySortBy) {
+    if (m_hValue && ::SendMessageW(m_hValue, CB_GETCOUNT, 0, 0) >= 0 && nValueKind != kModifierValuePlain) {
         CWStringArray aFields;
         for (int i = 1; i < m_context.aFieldNames.GetCount(); ++i) {
             if (m_context.aFieldNames[i] != kRuleFieldPlaylists)
@@ -770,7 +783,10 @@ void CSmartlistModifierControlSet::Layout(const RECT& rcArea, int /*nReason*/)
         for (const CWString& strChoice : aChoices)
             ::SendMessageW(m_hValue, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strChoice.GetString()));
     }
-    ::SetWindowTextW(m_hValue, m_aValues.Join(kValueSeparator).GetString());
+    if (m_spSort)
+        m_spSort->SetSortText(m_aValues.GetCount() > 0 ? m_aValues[0] : CWString());
+    else
+        ::SetWindowTextW(m_hValue, m_aValues.Join(kValueSeparator).GetString());
 
     const CWStringArray aUnits = GetModifierUnits(m_nKind);
     const int cy = rcArea.bottom - rcArea.top;
@@ -803,9 +819,9 @@ void CSmartlistModifierControlSet::Layout(const RECT& rcArea, int /*nReason*/)
         Hide(m_hUnitsLabel);
     }
     if (HasValue(m_nKind))
-        PlaceControl(m_hValue, x, rcArea.top, xEnd - x, cyLine);
+        PlaceControl(GetValueWindow(), x, rcArea.top, xEnd - x, cyLine);
     else
-        Hide(m_hValue);
+        Hide(GetValueWindow());
     m_bInitialised = 1;
 }
 
@@ -825,7 +841,7 @@ SModifierRowText CSmartlistModifierControlSet::GetRowText() const
     row.nKind = GetKind();
     if (!HasValue(row.nKind))
         return row;
-    const CWString strText = GetControlText(m_hValue);
+    const CWString strText = m_spSort ? m_spSort->GetSortText() : GetControlText(m_hValue);
     if (ValueKindOf(row.nKind) == kModifierValueList)
         row.aValues = SplitValues(strText);
     else if (strText.IsNotEmpty())

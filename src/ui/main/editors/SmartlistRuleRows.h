@@ -13,7 +13,7 @@
 // - Row ids count on and are not reused; the control ids of a row fit their ranges only up
 //   to 500 rows, so an array never makes more rows than that.
 // - The marks are buttons: a click steps forward, a right click backward.
-// - "Sort by" takes the sort text in an edit field.
+// - "Sort by" takes the sort text in its own control (CSortControl).
 // Thread: the UI thread.
 
 #include <memory>
@@ -27,6 +27,7 @@
 #include "platform/window/WinUser.h"
 
 class CMediaInfoArray;
+class CSortControl;
 
 // Control id ranges of the rows (base + row id).
 inline constexpr int kRuleFieldIdBase = 1000;
@@ -194,6 +195,8 @@ public:
 
 private:
     void CreateValueControl(int nValueKind);
+    void DestroyValueControl();
+    HWND GetValueWindow() const;
 
     int m_nId;
     const SRowContext& m_context;
@@ -204,6 +207,7 @@ private:
     int m_nValueKind = -1;
     HWND m_hKind = nullptr;
     HWND m_hValue = nullptr;
+    std::unique_ptr<CSortControl> m_spSort;
     HWND m_hUnitsLabel = nullptr;
     HWND m_hUnits = nullptr;
     HWND m_hRemove = nullptr;

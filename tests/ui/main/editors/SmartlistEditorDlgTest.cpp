@@ -104,6 +104,20 @@ TEST_F(SmartlistEditorDlgTest, RowsShowTheSearchAndOkWritesItBack)
     EXPECT_EQ(editor.GetSearch(), strSearch + u"m");
 }
 
+TEST_F(SmartlistEditorDlgTest, SortRowShowsItsSortTextAndGivesBackTheEditedOne)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Genre]=[Rock] ~sort=[Artist]", nullptr);
+    CWString strShown;
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  strShown = Text(dlg.m_hWnd, kModifierValueIdBase + 0);
+                  ::SetDlgItemTextW(dlg.m_hWnd, kModifierValueIdBase + 0, u"[Album],[Track #]");
+                  // A re-layout keeps the edited text; the row stays one sort text, not a list.
+                  dlg.AddNewModifier();
+              }));
+    EXPECT_EQ(strShown, CWString(u"[Artist]"));
+    EXPECT_EQ(editor.GetSearch(), CWString(u"[Genre]=[Rock] ~sort=[Album],[Track #]"));
+}
+
 TEST_F(SmartlistEditorDlgTest, ApplyDisablesCancelAndEscape)
 {
     CSmartlistEditorDlg editor(nullptr, u"[Genre]=[Rock]", nullptr);
