@@ -338,11 +338,24 @@ void BM_XMLTVImportFloor(benchmark::State& state)
 }
 BENCHMARK(BM_XMLTVImportFloor)->Apply(RepeatedShots);
 
-// The guide is the one the import wrote; "now" is within its first week.
+// The rows that read the imported guide import it themselves, untimed, when no import row ran
+// before them (a filter, random interleaving).
+bool GuideImported()
+{
+    CMediaInfoArray programmes;
+    (void)GetTVPrograms(nullptr, programmes, CDateTime(), CDateTime(), false);
+    if (programmes.GetCount() == kTVProgrammes)
+        return true;
+    RemoveProgrammes();
+    CXmlDocument document;
+    return document.ParseUtf8(Guide()) && ImportXMLTVPrograms(document).nWritten == kTVProgrammes;
+}
+
+// "Now" is within the imported guide's first week.
 void BM_RebuildActionsFiftySubscriptions(benchmark::State& state)
 {
-    if (!Library().bLoaded) {
-        state.SkipWithError("no library");
+    if (!Library().bLoaded || !GuideImported()) {
+        state.SkipWithError("no library or no guide");
         return;
     }
     CManualClock clock(1000000, (static_cast<int64_t>((46359.0 - CDateTime::kUnixEpochDays) * 86400)) * 1000000);
@@ -363,6 +376,8 @@ void BM_RebuildActionsFiftySubscriptions(benchmark::State& state)
         nActions = aActions.size();
     }
     CClock::Install(pOld);
+    if (nActions == 0)
+        state.SkipWithError("the subscriptions found no programme");
     state.counters["actions"] = static_cast<double>(nActions);
 }
 BENCHMARK(BM_RebuildActionsFiftySubscriptions)->Unit(benchmark::kMillisecond);
@@ -415,8 +430,8 @@ BENCHMARK(BM_StdSortSameComparator)->Unit(benchmark::kMillisecond);
 // rows as a paint asks them, or with bEveryText those of every row.
 void FillGuideRows(benchmark::State& state, bool bStatus, bool bEveryText = false)
 {
-    if (!Library().bLoaded) {
-        state.SkipWithError("no library");
+    if (!Library().bLoaded || !GuideImported()) {
+        state.SkipWithError("no library or no guide");
         return;
     }
     CMediaInfoArray programmes;
