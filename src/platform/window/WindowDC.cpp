@@ -329,22 +329,24 @@ bool PutWindowPixels(HWND hWnd, std::span<const SWindowPixels> aBlocks)
     SDcTarget target;
     if (!ResolveRequest(request, target))
         return false;
-    CRegion rgnChanged;
+    std::vector<RECT> aChanged;
     {
         std::lock_guard lock(target.spSurface->Mutex());
         target.spSurface->Flush();
         for (const SWindowPixels& block : aBlocks) {
-            if (block.nWidth > 0 && block.nHeight > 0 && block.pPixels)
-                rgnChanged.Union(CopyBlockLocked(block, target));
+            const RECT rcPut = block.nWidth > 0 && block.nHeight > 0 && block.pPixels
+                                   ? CopyBlockLocked(block, target).Bounds()
+                                   : RECT{};
+            if (!IsRectEmptyValue(rcPut))
+                aChanged.push_back(OffsetRectBy(rcPut, target.ptOrigin.x, target.ptOrigin.y));
         }
-        if (!rgnChanged.IsEmpty())
+        if (!aChanged.empty())
             target.spSurface->MarkDirty();
     }
-    if (rgnChanged.IsEmpty())
-        return false;
-    CWindowManager::Get().Backend().OnSurfaceChanged(
-        target.hTop, OffsetRectBy(rgnChanged.Bounds(), target.ptOrigin.x, target.ptOrigin.y));
-    return true;
+    // A box each: the backend shows blocks apart from each other apart.
+    for (const RECT& rc : aChanged)
+        CWindowManager::Get().Backend().OnSurfaceChanged(target.hTop, rc);
+    return !aChanged.empty();
 }
 
 bool ReleaseWindowDC(HWND hWnd, HDC hdc)

@@ -56,7 +56,7 @@ struct SWindowPixels {
     const uint32_t* pPixels = nullptr;
 };
 // Copies the blocks onto the window's client area as they are (as SRCCOPY would), clipped to
-// the part of it a DC would draw on, and tells the backend the box that changed, once for all.
+// the part of it a DC would draw on, and tells the backend the box each changed.
 // From any thread, without a DC: a thread that draws part of a window by itself hands it over
 // so, with no message to the window's thread. False when none of it can be seen.
 bool PutWindowPixels(HWND hWnd, std::span<const SWindowPixels> aBlocks);
