@@ -62,8 +62,8 @@ void CX11Blitter::Put(const void* pPixels, int nWidth, int nHeight, int nStride,
     image.blue_mask = kBlueMask;
     if (!XInitImage(&image))
         return;
-    XPutImage(static_cast<Display*>(m_pDisplay), m_nWindow, static_cast<GC>(m_pGc), &image, rcBox.x, rcBox.y,
-              rcBox.x, rcBox.y, unsigned(rcBox.w), unsigned(rcBox.h));
+    XPutImage(static_cast<Display*>(m_pDisplay), m_nWindow, static_cast<GC>(m_pGc), &image, rcBox.x, rcBox.y, rcBox.x,
+              rcBox.y, unsigned(rcBox.w), unsigned(rcBox.h));
 }
 
 void CX11Blitter::Flush()

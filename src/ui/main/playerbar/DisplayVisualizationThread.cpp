@@ -109,16 +109,26 @@ void CDisplayVisualizationThread::Paint(VXDrawContext& dc)
 
 void CDisplayVisualizationThread::CopyFramesLocked(HDC hdc)
 {
-    const std::pair<const SPixelPicture*, const VXRect*> aFrames[] = {{&m_firstFrame, &m_rcFirst},
-                                                                      {&m_secondFrame, &m_rcSecond}};
-    for (const auto& [pFrame, pRect] : aFrames) {
-        if (pFrame->IsEmpty() || pFrame->nWidth != pRect->Width() || pFrame->nHeight != pRect->Height() ||
-            !m_copyImage.SetSize(pFrame->nWidth, pFrame->nHeight))
+    std::array<SWindowPixels, 2> aBlocks;
+    for (const SWindowPixels& block : FrameBlocksLocked(aBlocks)) {
+        if (!m_copyImage.SetSize(block.nWidth, block.nHeight))
             continue;
         GdiFlush();
-        std::copy(pFrame->anPixels.begin(), pFrame->anPixels.end(), m_copyImage.GetBits());
-        m_copyImage.CopyRectTo(hdc, VXRect(0, 0, pFrame->nWidth, pFrame->nHeight), pRect->left, pRect->top);
+        std::copy_n(block.pPixels, size_t(block.nWidth) * size_t(block.nHeight), m_copyImage.GetBits());
+        m_copyImage.CopyRectTo(hdc, VXRect(0, 0, block.nWidth, block.nHeight), block.ptAt.x, block.ptAt.y);
     }
+}
+
+std::span<const SWindowPixels>
+CDisplayVisualizationThread::FrameBlocksLocked(std::array<SWindowPixels, 2>& aBlocks) const
+{
+    size_t nBlocks = 0;
+    for (const auto& [pFrame, pRect] : {std::pair{&m_firstFrame, &m_rcFirst}, std::pair{&m_secondFrame, &m_rcSecond}}) {
+        if (!pFrame->IsEmpty() && pFrame->nWidth == pRect->Width() && pFrame->nHeight == pRect->Height())
+            aBlocks[nBlocks++] = SWindowPixels{POINT{pRect->left, pRect->top}, pFrame->nWidth, pFrame->nHeight,
+                                               pFrame->anPixels.data()};
+    }
+    return std::span(aBlocks.data(), nBlocks);
 }
 
 bool CDisplayVisualizationThread::HitTest(VXPoint pt) const
@@ -216,11 +226,5 @@ void CDisplayVisualizationThread::PutFrames()
 {
     std::lock_guard lock(m_lock);
     std::array<SWindowPixels, 2> aBlocks;
-    size_t nBlocks = 0;
-    for (const auto& [pFrame, pRect] : {std::pair{&m_firstFrame, &m_rcFirst}, std::pair{&m_secondFrame, &m_rcSecond}}) {
-        if (!pFrame->IsEmpty() && pFrame->nWidth == pRect->Width() && pFrame->nHeight == pRect->Height())
-            aBlocks[nBlocks++] = SWindowPixels{POINT{pRect->left, pRect->top}, pFrame->nWidth, pFrame->nHeight,
-                                               pFrame->anPixels.data()};
-    }
-    PutWindowPixels(m_hBar, std::span(aBlocks.data(), nBlocks));
+    PutWindowPixels(m_hBar, FrameBlocksLocked(aBlocks));
 }

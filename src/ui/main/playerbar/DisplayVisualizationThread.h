@@ -14,11 +14,14 @@
 // GetIdleTime and GetFramesDrawn (any); the body on its own thread. The lock serialises the
 // pictures, the rectangles, the colour and the visibility between them.
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <span>
 
 #include "platform/base/ThreadChecker.h"
+#include "platform/window/WindowDC.h"
 #include "playback/zones/VisualizationData.h"
 #include "system/threads/Thread.h"
 #include "ui/framework/DrawContext.h"
@@ -72,6 +75,8 @@ private:
     void PutFrames();
     // The frames at their rectangles into a DC of the bar (m_lock held).
     void CopyFramesLocked(HDC hdc);
+    // The frames that fit their rectangles, as blocks at them (m_lock held).
+    std::span<const SWindowPixels> FrameBlocksLocked(std::array<SWindowPixels, 2>& aBlocks) const;
 
     const HWND m_hBar;
     std::atomic<int> m_nZone;
