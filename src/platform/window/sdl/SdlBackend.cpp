@@ -33,7 +33,6 @@
 #include "platform/window/sdl/SdlHandles.h"
 #include "platform/window/sdl/SdlKeys.h"
 #include "platform/window/sdl/SdlWindowKind.h"
-#include "platform/window/sdl/X11Blit.h"
 #include "platform/window/sdl/X11Errors.h"
 #include "platform/window/sdl/X11WindowName.h"
 #include "platform/window/UiThread.h"
@@ -62,8 +61,6 @@ struct SShown {
     DWORD dwExStyle = 0;
     CWString strTitle;
     BYTE nAlpha = 255;
-    // Changed boxes straight to the X window; null where SDL's framebuffer update takes them.
-    std::shared_ptr<CX11Blitter> spBlitter;
     // Places the user gave the window (through the window manager) that the program may yet
     // take, oldest first, each with the number of the task that hands it over. The program
     // taking one is not sent back: the window would go back to where it stood a moment before,
@@ -743,9 +740,6 @@ void CSdlDisplay::Create(HWND hWnd, SShown& shown, const SWindowState& state, Ui
     if (!shown.pWindow)
         return;
     SetX11WindowName(m_sdl, shown.pWindow, strTitle);
-    auto spBlitter = std::make_shared<CX11Blitter>();
-    if (spBlitter->Attach(m_sdl, shown.pWindow))
-        shown.spBlitter = spBlitter;
     if (m_nX11Fd < 0 && m_nWakeFd >= 0) {
         m_nX11Fd = X11ConnectionFd(m_sdl, shown.pWindow);
         std::lock_guard lock(m_mutex);
@@ -821,19 +815,10 @@ void CSdlDisplay::Present(HWND hWnd, const std::vector<RECT>* paDirty)
         for (const RECT& rc : aBoxes)
             aUpdates.push_back(SDL_Rect{rc.left, rc.top, RectWidth(rc), RectHeight(rc)});
     }
-    if (!paDirty) {
-        m_sdl.UpdateWindowSurface(shown.pWindow);
-        return;
-    }
-    // Boxes (a frame of the analysers, a line of text) need not wait for the server; the
-    // framebuffer is the display thread's own, so no lock is held while Xlib may block.
-    if (!shown.spBlitter || !TakesPixelsAsTheyAre(pTarget->format->format)) {
+    if (paDirty)
         m_sdl.UpdateWindowSurfaceRects(shown.pWindow, aUpdates.data(), int(aUpdates.size()));
-        return;
-    }
-    for (const SDL_Rect& rc : aUpdates)
-        shown.spBlitter->Put(pTarget->pixels, pTarget->w, pTarget->h, pTarget->pitch, rc);
-    shown.spBlitter->Flush();
+    else
+        m_sdl.UpdateWindowSurface(shown.pWindow);
 }
 
 void CSdlDisplay::CopyBox(const CGdiSurface& source, POINT ptOffset, const RECT& rc, SDL_Surface* pTarget) const

@@ -2,11 +2,10 @@
 // CSdlBackend: the window system on a real display through SDL2.
 //
 // One display thread owns SDL: it starts it, makes an SDL window for each visible
-// top-level window, copies the compositor's pixels to it (on X11 a changed box goes from its
-// framebuffer to the X window directly, not waiting for the server as SDL's update does), and
-// turns SDL events into our input. Windows with a caption are framed by the desktop (the
-// SDL window is the client area at its place on screen); others are borderless and show
-// their whole window rectangle, drawing their own frame. Layered windows get their constant alpha as the
+// top-level window, copies the compositor's pixels to it, and turns SDL events into our
+// input. Windows with a caption are framed by the desktop (the SDL window is the client
+// area at its place on screen); others are borderless and show their whole window
+// rectangle, drawing their own frame. Layered windows get their constant alpha as the
 // window's opacity; window regions, colour keys and per-pixel alpha are not applied on
 // the real display (such windows show rectangular and opaque there).
 // Anything that changes our windows (input, the user moving a frame, focus) is posted
