@@ -264,7 +264,14 @@ void SortRunByRanks(std::vector<int>& anOrder, const SSortRun& run, std::span<co
     int nRankBits = 0;
     for (const SRankKeyPart& part : aParts)
         nRankBits += part.nBits;
-    RunInChunks(int(run.nCount), kSortMinChunk, [&](int nBegin, int nEnd) {
+    // Most runs are short: only a long one is worth handing to other threads.
+    const auto forEachOfRun = [&](const auto& fn) {
+        if (run.nCount < 2 * size_t(kSortMinChunk))
+            fn(0, int(run.nCount));
+        else
+            RunInChunks(int(run.nCount), kSortMinChunk, fn);
+    };
+    forEachOfRun([&](int nBegin, int nEnd) {
         for (int i = nBegin; i < nEnd; ++i) {
             const int nPosition = pOrder[i];
             uint64_t nKey = 0;
@@ -280,7 +287,7 @@ void SortRunByRanks(std::vector<int>& anOrder, const SSortRun& run, std::span<co
     else
         std::sort(anKeys.begin(), anKeys.begin() + ptrdiff_t(run.nCount));
     const uint64_t nPositionMask = (uint64_t(1) << nPositionBits) - 1;
-    RunInChunks(int(run.nCount), kSortMinChunk, [&](int nBegin, int nEnd) {
+    forEachOfRun([&](int nBegin, int nEnd) {
         for (int i = nBegin; i < nEnd; ++i)
             pOrder[i] = int(anKeys[size_t(i)] & nPositionMask);
     });
