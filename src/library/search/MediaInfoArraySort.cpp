@@ -416,30 +416,38 @@ void CMediaInfoArraySort::FillRecords(const CMediaInfoArray& list)
 // in list order would miss the cache at nearly every file and value: passes go by row.
 void CMediaInfoArraySort::OrderVisits(const std::vector<int>& anRows)
 {
-    const int nRecords = int(anRows.size());
+    const size_t nRecords = anRows.size();
     const int nMaxRow = anRows.empty() ? -1 : *std::max_element(anRows.begin(), anRows.end());
-    m_anVisit.resize(anRows.size());
-    m_apVisitFiles.resize(anRows.size());
-    if (nMaxRow < 0 || nMaxRow > 4 * nRecords) {
-        for (int i = 0; i < nRecords; ++i) {
-            m_anVisit[size_t(i)] = i;
-            m_apVisitFiles[size_t(i)] = m_aRecords[size_t(i)].pFile;
+    const int nPositionBits = std::bit_width(unsigned(std::max<size_t>(nRecords, 1) - 1));
+    // Records of no row come last.
+    const int nRowBits = std::bit_width(unsigned(nMaxRow) + 1);
+    m_anVisit.resize(nRecords);
+    m_apVisitFiles.resize(nRecords);
+    if (nMaxRow < 0 || size_t(nMaxRow) > 4 * nRecords || nPositionBits + nRowBits > 64) {
+        for (size_t i = 0; i < nRecords; ++i) {
+            m_anVisit[i] = int(i);
+            m_apVisitFiles[i] = m_aRecords[i].pFile;
         }
         return;
     }
-    // Counting by row; records of no row come last.
-    const auto slotOf = [&](int nRow) { return nRow < 0 ? size_t(nMaxRow) + 1 : size_t(nRow); };
-    std::vector<int> anStart(size_t(nMaxRow) + 2, 0);
-    for (const int nRow : anRows)
-        ++anStart[slotOf(nRow)];
-    int nTotal = 0;
-    for (int& nStart : anStart)
-        nTotal += std::exchange(nStart, nTotal);
-    for (int i = 0; i < nRecords; ++i) {
-        const size_t nVisit = size_t(anStart[slotOf(anRows[size_t(i)])]++);
-        m_anVisit[nVisit] = i;
-        m_apVisitFiles[nVisit] = m_aRecords[size_t(i)].pFile;
-    }
+    // By row, and records of one row in list order: the keys come in list order.
+    std::vector<uint64_t> anKeys(nRecords);
+    RunInChunks(int(nRecords), kSortMinChunk, [&](int nBegin, int nEnd) {
+        for (int i = nBegin; i < nEnd; ++i) {
+            const int nRow = anRows[size_t(i)];
+            const uint64_t nSlot = nRow < 0 ? uint64_t(nMaxRow) + 1 : uint64_t(nRow);
+            anKeys[size_t(i)] = (nSlot << nPositionBits) | unsigned(i);
+        }
+    });
+    RadixSortKeys(anKeys, nRecords, nPositionBits, nRowBits);
+    const uint64_t nPositionMask = (uint64_t(1) << nPositionBits) - 1;
+    RunInChunks(int(nRecords), kSortMinChunk, [&](int nBegin, int nEnd) {
+        for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
+            const int i = int(anKeys[size_t(nVisit)] & nPositionMask);
+            m_anVisit[size_t(nVisit)] = i;
+            m_apVisitFiles[size_t(nVisit)] = m_aRecords[size_t(i)].pFile;
+        }
+    });
 }
 
 void CMediaInfoArraySort::SortRecords(std::vector<int>& anOrder)
