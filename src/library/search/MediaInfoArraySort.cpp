@@ -749,26 +749,36 @@ std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CData
             nTotal += std::exchange(anCounts[size_t(nChunk) * kShares + nShare], nTotal);
     }
     anShareStart[kShares] = nTotal;
-    std::vector<int> anGrouped(static_cast<size_t>(nTotal));
+    // Each grouped visit carries its blob, so that the pass over a share reads it in order
+    // rather than at the visit's place.
+    struct SGroupedBlob {
+        const char* pContent;
+        size_t nSize;
+        size_t nHash;
+        int nVisit;
+    };
+    const auto aGrouped = std::make_unique_for_overwrite<SGroupedBlob[]>(size_t(nTotal));
     RunInChunks(nChunks, 1, [&](int nFirstChunk, int nEndChunk) {
         for (int nChunk = nFirstChunk; nChunk < nEndChunk; ++nChunk) {
             int* anNext = &anCounts[size_t(nChunk) * kShares];
             for (int nVisit = chunkBegin(nChunk); nVisit < chunkBegin(nChunk + 1); ++nVisit) {
-                if (aBlobs[size_t(nVisit)].bPooled)
-                    anGrouped[size_t(anNext[shareOf(aBlobs[size_t(nVisit)])]++)] = nVisit;
+                const SSortBlob& blob = aBlobs[size_t(nVisit)];
+                if (blob.bPooled)
+                    aGrouped[size_t(anNext[shareOf(blob)]++)] = SGroupedBlob{blob.svBlob.data(), blob.svBlob.size(),
+                                                                             blob.nHash, nVisit};
             }
         }
     });
     RunInChunks(kShares, kShares / nChunks, [&](int nFirstShare, int nEndShare) {
         CSortBlobValues shareBlobs;
         for (int nAt = anShareStart[size_t(nFirstShare)]; nAt < anShareStart[size_t(nEndShare)]; ++nAt) {
-            const int nVisit = anGrouped[size_t(nAt)];
-            SSortBlob& blob = aBlobs[size_t(nVisit)];
-            const int nEqual = shareBlobs.Find(blob.svBlob, blob.nHash);
+            const SGroupedBlob& grouped = aGrouped[size_t(nAt)];
+            const std::string_view svBlob(grouped.pContent, grouped.nSize);
+            const int nEqual = shareBlobs.Find(svBlob, grouped.nHash);
             if (nEqual >= 0)
-                blob.nFirstEqual = nEqual;
+                aBlobs[size_t(grouped.nVisit)].nFirstEqual = nEqual;
             else
-                shareBlobs.Add(blob.svBlob, blob.nHash, nVisit);
+                shareBlobs.Add(svBlob, grouped.nHash, grouped.nVisit);
         }
     });
     return aBlobs;
