@@ -301,9 +301,15 @@ void SortRunByRanks(std::vector<int>& anOrder, const SSortRun& run, std::span<co
     }
 }
 
+// A value in the order of the sort keys, and whether its key is the one before it.
+struct SKeyedValue {
+    int nValue = 0;
+    bool bSameKeyAsPrevious = false;
+};
+
 // Orders values by their sort keys; the first sixteen bytes are kept beside each value, so
 // most comparisons never reach the keys themselves.
-std::vector<int> SortValuesByKeys(const std::vector<std::string>& aKeys)
+std::vector<SKeyedValue> SortValuesByKeys(const std::vector<std::string>& aKeys)
 {
     struct SKeyed {
         uint64_t anPrefix[2];
@@ -327,10 +333,15 @@ std::vector<int> SortValuesByKeys(const std::vector<std::string>& aKeys)
             return a.anPrefix[1] < b.anPrefix[1];
         return aKeys[size_t(a.nValue)] < aKeys[size_t(b.nValue)];
     });
-    std::vector<int> anSorted(aKeys.size());
-    for (size_t i = 0; i < aKeyed.size(); ++i)
-        anSorted[i] = aKeyed[i].nValue;
-    return anSorted;
+    std::vector<SKeyedValue> aSorted(aKeys.size());
+    for (size_t i = 0; i < aKeyed.size(); ++i) {
+        aSorted[i].nValue = aKeyed[i].nValue;
+        // Different prefixes are different keys: only equal ones need the keys read.
+        aSorted[i].bSameKeyAsPrevious = i > 0 && aKeyed[i].anPrefix[0] == aKeyed[i - 1].anPrefix[0] &&
+                                        aKeyed[i].anPrefix[1] == aKeyed[i - 1].anPrefix[1] &&
+                                        aKeys[size_t(aKeyed[i].nValue)] == aKeys[size_t(aKeyed[i - 1].nValue)];
+    }
+    return aSorted;
 }
 
 } // namespace
@@ -591,12 +602,12 @@ bool CMediaInfoArraySort::RankValuesByKeys(int nColumn, const std::vector<SColum
                           bAscending ? eSortAscending : eSortDescending, -1, aKeys))
             return false;
     }
-    const std::vector<int> anSorted = SortValuesByKeys(aKeys);
+    const std::vector<SKeyedValue> aSorted = SortValuesByKeys(aKeys);
     if (bNumbers && nKind != ValueKindDisc) {
         // The text keys stand for two non-zero numbers only where they order them alike.
         const SColumnValue* pPrevious = nullptr;
-        for (const int nValue : anSorted) {
-            const SColumnValue& value = aValues[size_t(nValue)];
+        for (const SKeyedValue& keyed : aSorted) {
+            const SColumnValue& value = aValues[size_t(keyed.nValue)];
             if (value.dNumber == 0.0)
                 continue;
             if (pPrevious) {
@@ -610,10 +621,10 @@ bool CMediaInfoArraySort::RankValuesByKeys(int nColumn, const std::vector<SColum
         }
     }
     int nRank = 0;
-    for (size_t i = 0; i < anSorted.size(); ++i) {
-        if (i > 0 && aKeys[size_t(anSorted[i - 1])] != aKeys[size_t(anSorted[i])])
+    for (size_t i = 0; i < aSorted.size(); ++i) {
+        if (i > 0 && !aSorted[i].bSameKeyAsPrevious)
             ++nRank;
-        anRankOfValue[size_t(anSorted[i])] = nRank;
+        anRankOfValue[size_t(aSorted[i].nValue)] = nRank;
     }
     return true;
 }
