@@ -298,6 +298,23 @@ TEST_F(FileListCtrlTestFixture, SortingKeepsTheSelectedFilesSelected)
     EXPECT_EQ(std::vector<int>{nKey}, anSelectedKeys);
 }
 
+// The sorted rows are laid out before they are painted: one paint shows them, and leaves
+// nothing to paint again.
+TEST_F(FileListCtrlTestFixture, SortedRowsShowInOnePaint)
+{
+    m_spLibrary->AddFiles(40);
+    CreateList();
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    Settle();
+    for (const bool bAgain : {false, true}) {
+        SCOPED_TRACE(bAgain ? "reversed" : "sorted");
+        ASSERT_TRUE(m_spList->SortByHeaderClick(0, false, POINT{0, 0}));
+        UpdateWindow(m_spList->GetHwnd());
+        RECT rcLeft{};
+        EXPECT_FALSE(GetUpdateRect(m_spList->GetHwnd(), &rcLeft, FALSE));
+    }
+}
+
 TEST_F(FileListBackgroundSortTestFixture, HeaderSortOfALongListRunsOnTheLoaderThread)
 {
     m_spLibrary->AddFiles(kFileListBackgroundSortFiles);
