@@ -177,7 +177,8 @@ BENCHMARK(BM_FileListOpenSortedView)->Arg(1)->Iterations(3)->UseManualTime()->Un
 // A header click on Name, then on Album: each sorts every file again and repaints. The time
 // is the UI thread's (a long list sorts on the loader thread); "sorted shown ms" is the
 // longest wait until the sorted rows were painted, and the window paints every 5 ms
-// meanwhile ("longest paint while sorting ms", goal under 50 ms).
+// meanwhile ("longest paint while sorting ms", goal under 50 ms) and handles its messages
+// ("longest messages while sorting ms").
 void BM_FileListResortByHeader(benchmark::State& state)
 {
     SFileListBench bench;
@@ -197,6 +198,7 @@ void BM_FileListResortByHeader(benchmark::State& state)
     int nColumn = 0;
     double dShownMs = 0;
     double dPaintMs = 0;
+    double dPumpMs = 0;
     int nSortingPaints = 0;
     for (auto _ : state) {
         const auto start = CFileListBenchClock::now();
@@ -212,7 +214,13 @@ void BM_FileListResortByHeader(benchmark::State& state)
             dPaintMs = std::max(
                 dPaintMs, std::chrono::duration<double, std::milli>(CFileListBenchClock::now() - paintStart).count());
             ++nSortingPaints;
+            const auto pumpStart = CFileListBenchClock::now();
             bench.Pump();
+            // The window's own messages must not wait for the sort either (the one that ends it
+            // shows the sorted rows, and is not counted).
+            if (bench.spList->IsSorting())
+                dPumpMs = std::max(
+                    dPumpMs, std::chrono::duration<double, std::milli>(CFileListBenchClock::now() - pumpStart).count());
         }
         bench.Paint();
         dShownMs = std::max(dShownMs,
@@ -222,6 +230,7 @@ void BM_FileListResortByHeader(benchmark::State& state)
     state.counters["sorted shown ms"] = dShownMs;
     state.counters["longest paint while sorting ms"] = dPaintMs;
     state.counters["paints while sorting"] = nSortingPaints;
+    state.counters["longest messages while sorting ms"] = dPumpMs;
     state.counters["files"] = bench.spList->GetItemCount();
     state.counters["row records"] = bench.spList->GetLiveRowCount();
 }

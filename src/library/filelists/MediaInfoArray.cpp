@@ -1,6 +1,7 @@
 #include "library/filelists/MediaInfoArray.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "system/files/TextFile.h"
 #include "system/modules/FieldNames.h"
+#include "system/threads/SimpleWorker.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ constexpr int kKeyIndexThreshold = 64;
 constexpr int kShuffleLookAheadBase = 150000;
 constexpr int kShuffleMinLookAhead = 4;
 constexpr int kMaxSortHistory = 8;
+// Below this many entries a reorder stays on the calling thread.
+constexpr int kPermuteMinChunk = 16384;
 // Joins the parts of an album's identity; no value holds it.
 constexpr char16_t kAlbumKeySeparator = u'\x1F';
 
@@ -790,8 +794,38 @@ void CMediaInfoArray::ShuffleRange(int nStart, const CWString& strFieldName, CRa
     OnEntriesReordered();
 }
 
+// Entries of a long list, each index given once (as a sort gives them), move on several
+// threads; false, with nothing moved, when an index is not valid or comes twice.
+bool CMediaInfoArray::PermuteEntries(const std::vector<int>& anIndices)
+{
+    const int nCount = GetCount();
+    if (anIndices.size() != m_aEntries.size())
+        return false;
+    std::vector<int> anTaken(m_aEntries.size(), 0);
+    std::atomic<bool> bPermutation{true};
+    RunInChunks(nCount, kPermuteMinChunk, [&](int nBegin, int nEnd) {
+        for (int nAt = nBegin; nAt < nEnd && bPermutation.load(std::memory_order_relaxed); ++nAt) {
+            const int nIndex = anIndices[size_t(nAt)];
+            if (!IsValidIndex(nIndex) || std::atomic_ref<int>(anTaken[size_t(nIndex)]).exchange(1) != 0)
+                bPermutation.store(false, std::memory_order_relaxed);
+        }
+    });
+    if (!bPermutation.load())
+        return false;
+    std::vector<SMediaInfoEntry> aEntries(m_aEntries.size(), SMediaInfoEntry(-1, 0));
+    RunInChunks(nCount, kPermuteMinChunk, [&](int nBegin, int nEnd) {
+        for (int nAt = nBegin; nAt < nEnd; ++nAt)
+            aEntries[size_t(nAt)] = std::move(m_aEntries[size_t(anIndices[size_t(nAt)])]);
+    });
+    m_aEntries = std::move(aEntries);
+    OnEntriesReordered();
+    return true;
+}
+
 void CMediaInfoArray::ReorderEntries(const std::vector<int>& anIndices)
 {
+    if (anIndices.size() >= 2 * size_t(kPermuteMinChunk) && PermuteEntries(anIndices))
+        return;
     std::vector<SMediaInfoEntry> aEntries;
     aEntries.reserve(anIndices.size());
     // An entry is moved the first time its index comes (a sort gives each index once), and

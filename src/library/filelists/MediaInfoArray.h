@@ -198,6 +198,7 @@ public:
 private:
     bool IsValidIndex(int nIndex) const { return nIndex >= 0 && nIndex < GetCount(); }
     void AddEntry(SMediaInfoEntry entry);
+    bool PermuteEntries(const std::vector<int>& anIndices);
     // After entries moved or went: finds the current entry again, drops the key index and
     // counts the change.
     void OnEntriesReordered();

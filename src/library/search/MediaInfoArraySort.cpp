@@ -208,25 +208,44 @@ struct SRankKeyPart {
 constexpr size_t kRadixSortMinCount = 4096;
 constexpr int kRadixMaxDigitBits = 16;
 
-// Sorts the keys by their low nBits bits, least significant digit first.
-void RadixSortKeys(std::vector<uint64_t>& anKeys, size_t nCount, int nBits)
+// Sorts the keys by their bits from nLowBit on (nBits of them), least significant digit
+// first; keys equal in those bits keep their order. Each pass counts and moves the digits of
+// a share of the keys on a thread of its own, the shares' places found in between.
+void RadixSortKeys(std::vector<uint64_t>& anKeys, size_t nCount, int nLowBit, int nBits)
 {
-    const int nPasses = std::max(1, (nBits + kRadixMaxDigitBits - 1) / kRadixMaxDigitBits);
+    if (nBits <= 0)
+        return;
+    const int nPasses = (nBits + kRadixMaxDigitBits - 1) / kRadixMaxDigitBits;
     const int nDigitBits = (nBits + nPasses - 1) / nPasses;
-    const uint64_t nDigitMask = (uint64_t(1) << nDigitBits) - 1;
+    const size_t nDigits = size_t(1) << nDigitBits;
+    const uint64_t nDigitMask = nDigits - 1;
+    const int nShares = std::clamp(int(nCount / kSortMinChunk), 1, GetUsableCoreCount());
+    const auto shareBegin = [&](int nShare) { return nCount * size_t(nShare) / size_t(nShares); };
     std::vector<uint64_t> anOther(nCount);
-    std::vector<size_t> anStart(size_t(nDigitMask) + 1);
+    std::vector<size_t> anStart(size_t(nShares) * nDigits);
     uint64_t* pFrom = anKeys.data();
     uint64_t* pTo = anOther.data();
-    for (int nShift = 0; nShift < nBits; nShift += nDigitBits) {
-        std::fill(anStart.begin(), anStart.end(), 0);
-        for (size_t i = 0; i < nCount; ++i)
-            ++anStart[(pFrom[i] >> nShift) & nDigitMask];
+    for (int nShift = nLowBit; nShift < nLowBit + nBits; nShift += nDigitBits) {
+        RunInChunks(nShares, 1, [&](int nFirstShare, int nEndShare) {
+            for (int nShare = nFirstShare; nShare < nEndShare; ++nShare) {
+                size_t* anShareStart = &anStart[size_t(nShare) * nDigits];
+                std::fill(anShareStart, anShareStart + nDigits, 0);
+                for (size_t i = shareBegin(nShare); i < shareBegin(nShare + 1); ++i)
+                    ++anShareStart[(pFrom[i] >> nShift) & nDigitMask];
+            }
+        });
+        // A digit's keys go share by share, so that equal digits keep their order.
         size_t nTotal = 0;
-        for (size_t& nStart : anStart)
-            nTotal += std::exchange(nStart, nTotal);
-        for (size_t i = 0; i < nCount; ++i)
-            pTo[anStart[(pFrom[i] >> nShift) & nDigitMask]++] = pFrom[i];
+        for (size_t nDigit = 0; nDigit < nDigits; ++nDigit)
+            for (int nShare = 0; nShare < nShares; ++nShare)
+                nTotal += std::exchange(anStart[size_t(nShare) * nDigits + nDigit], nTotal);
+        RunInChunks(nShares, 1, [&](int nFirstShare, int nEndShare) {
+            for (int nShare = nFirstShare; nShare < nEndShare; ++nShare) {
+                size_t* anNext = &anStart[size_t(nShare) * nDigits];
+                for (size_t i = shareBegin(nShare); i < shareBegin(nShare + 1); ++i)
+                    pTo[anNext[(pFrom[i] >> nShift) & nDigitMask]++] = pFrom[i];
+            }
+        });
         std::swap(pFrom, pTo);
     }
     if (pFrom != anKeys.data())
@@ -242,23 +261,36 @@ void SortRunByRanks(std::vector<int>& anOrder, const SSortRun& run, std::span<co
     int* pOrder = &anOrder[run.nFirst];
     if (run.nCount > anKeys.size())
         anKeys.resize(run.nCount);
-    int nBits = nPositionBits;
+    int nRankBits = 0;
     for (const SRankKeyPart& part : aParts)
-        nBits += part.nBits;
-    for (size_t i = 0; i < run.nCount; ++i) {
-        const int nPosition = pOrder[i];
-        uint64_t nKey = 0;
-        for (const SRankKeyPart& part : aParts)
-            nKey = (nKey << part.nBits) | unsigned(part.anRanks[nPosition]);
-        anKeys[i] = (nKey << nPositionBits) | unsigned(nPosition);
-    }
+        nRankBits += part.nBits;
+    // Most runs are short: only a long one is worth handing to other threads.
+    const auto forEachOfRun = [&](const auto& fn) {
+        if (run.nCount < 2 * size_t(kSortMinChunk))
+            fn(0, int(run.nCount));
+        else
+            RunInChunks(int(run.nCount), kSortMinChunk, fn);
+    };
+    forEachOfRun([&](int nBegin, int nEnd) {
+        for (int i = nBegin; i < nEnd; ++i) {
+            const int nPosition = pOrder[i];
+            uint64_t nKey = 0;
+            for (const SRankKeyPart& part : aParts)
+                nKey = (nKey << part.nBits) | unsigned(part.anRanks[nPosition]);
+            anKeys[size_t(i)] = (nKey << nPositionBits) | unsigned(nPosition);
+        }
+    });
+    // The keys come in position order and the radix sort keeps the order of equal ranks: it
+    // need not sort by the position bits.
     if (run.nCount >= kRadixSortMinCount)
-        RadixSortKeys(anKeys, run.nCount, nBits);
+        RadixSortKeys(anKeys, run.nCount, nPositionBits, nRankBits);
     else
         std::sort(anKeys.begin(), anKeys.begin() + ptrdiff_t(run.nCount));
     const uint64_t nPositionMask = (uint64_t(1) << nPositionBits) - 1;
-    for (size_t i = 0; i < run.nCount; ++i)
-        pOrder[i] = int(anKeys[i] & nPositionMask);
+    forEachOfRun([&](int nBegin, int nEnd) {
+        for (int i = nBegin; i < nEnd; ++i)
+            pOrder[i] = int(anKeys[size_t(i)] & nPositionMask);
+    });
     for (size_t i = 0; i < run.nCount;) {
         size_t nEnd = i + 1;
         while (nEnd < run.nCount && (anKeys[nEnd] >> nPositionBits) == (anKeys[i] >> nPositionBits))
@@ -269,9 +301,15 @@ void SortRunByRanks(std::vector<int>& anOrder, const SSortRun& run, std::span<co
     }
 }
 
+// A value in the order of the sort keys, and whether its key is the one before it.
+struct SKeyedValue {
+    int nValue = 0;
+    bool bSameKeyAsPrevious = false;
+};
+
 // Orders values by their sort keys; the first sixteen bytes are kept beside each value, so
 // most comparisons never reach the keys themselves.
-std::vector<int> SortValuesByKeys(const std::vector<std::string>& aKeys)
+std::vector<SKeyedValue> SortValuesByKeys(const std::vector<std::string>& aKeys)
 {
     struct SKeyed {
         uint64_t anPrefix[2];
@@ -295,10 +333,15 @@ std::vector<int> SortValuesByKeys(const std::vector<std::string>& aKeys)
             return a.anPrefix[1] < b.anPrefix[1];
         return aKeys[size_t(a.nValue)] < aKeys[size_t(b.nValue)];
     });
-    std::vector<int> anSorted(aKeys.size());
-    for (size_t i = 0; i < aKeyed.size(); ++i)
-        anSorted[i] = aKeyed[i].nValue;
-    return anSorted;
+    std::vector<SKeyedValue> aSorted(aKeys.size());
+    for (size_t i = 0; i < aKeyed.size(); ++i) {
+        aSorted[i].nValue = aKeyed[i].nValue;
+        // Different prefixes are different keys: only equal ones need the keys read.
+        aSorted[i].bSameKeyAsPrevious = i > 0 && aKeyed[i].anPrefix[0] == aKeyed[i - 1].anPrefix[0] &&
+                                        aKeyed[i].anPrefix[1] == aKeyed[i - 1].anPrefix[1] &&
+                                        aKeys[size_t(aKeyed[i].nValue)] == aKeys[size_t(aKeyed[i - 1].nValue)];
+    }
+    return aSorted;
 }
 
 } // namespace
@@ -384,24 +427,38 @@ void CMediaInfoArraySort::FillRecords(const CMediaInfoArray& list)
 // in list order would miss the cache at nearly every file and value: passes go by row.
 void CMediaInfoArraySort::OrderVisits(const std::vector<int>& anRows)
 {
-    const int nRecords = int(anRows.size());
+    const size_t nRecords = anRows.size();
     const int nMaxRow = anRows.empty() ? -1 : *std::max_element(anRows.begin(), anRows.end());
-    m_anVisit.resize(anRows.size());
-    if (nMaxRow < 0 || nMaxRow > 4 * nRecords) {
-        for (int i = 0; i < nRecords; ++i)
-            m_anVisit[size_t(i)] = i;
+    const int nPositionBits = std::bit_width(unsigned(std::max<size_t>(nRecords, 1) - 1));
+    // Records of no row come last.
+    const int nRowBits = std::bit_width(unsigned(nMaxRow) + 1);
+    m_anVisit.resize(nRecords);
+    m_apVisitFiles.resize(nRecords);
+    if (nMaxRow < 0 || size_t(nMaxRow) > 4 * nRecords || nPositionBits + nRowBits > 64) {
+        for (size_t i = 0; i < nRecords; ++i) {
+            m_anVisit[i] = int(i);
+            m_apVisitFiles[i] = m_aRecords[i].pFile;
+        }
         return;
     }
-    // Counting by row; records of no row come last.
-    const auto slotOf = [&](int nRow) { return nRow < 0 ? size_t(nMaxRow) + 1 : size_t(nRow); };
-    std::vector<int> anStart(size_t(nMaxRow) + 2, 0);
-    for (const int nRow : anRows)
-        ++anStart[slotOf(nRow)];
-    int nTotal = 0;
-    for (int& nStart : anStart)
-        nTotal += std::exchange(nStart, nTotal);
-    for (int i = 0; i < nRecords; ++i)
-        m_anVisit[size_t(anStart[slotOf(anRows[size_t(i)])]++)] = i;
+    // By row, and records of one row in list order: the keys come in list order.
+    std::vector<uint64_t> anKeys(nRecords);
+    RunInChunks(int(nRecords), kSortMinChunk, [&](int nBegin, int nEnd) {
+        for (int i = nBegin; i < nEnd; ++i) {
+            const int nRow = anRows[size_t(i)];
+            const uint64_t nSlot = nRow < 0 ? uint64_t(nMaxRow) + 1 : uint64_t(nRow);
+            anKeys[size_t(i)] = (nSlot << nPositionBits) | unsigned(i);
+        }
+    });
+    RadixSortKeys(anKeys, nRecords, nPositionBits, nRowBits);
+    const uint64_t nPositionMask = (uint64_t(1) << nPositionBits) - 1;
+    RunInChunks(int(nRecords), kSortMinChunk, [&](int nBegin, int nEnd) {
+        for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
+            const int i = int(anKeys[size_t(nVisit)] & nPositionMask);
+            m_anVisit[size_t(nVisit)] = i;
+            m_apVisitFiles[size_t(nVisit)] = m_aRecords[size_t(i)].pFile;
+        }
+    });
 }
 
 void CMediaInfoArraySort::SortRecords(std::vector<int>& anOrder)
@@ -505,13 +562,14 @@ void CMediaInfoArraySort::RankColumn(int nColumn)
 {
     m_nRankedColumns |= 1u << nColumn;
     int* anRanks = &m_anRanks[size_t(nColumn) * m_aRecords.size()];
-    std::vector<SColumnValue> aValues = CollectValues(nColumn, anRanks);
+    std::vector<int> anValueOfVisit;
+    std::vector<SColumnValue> aValues = CollectValues(nColumn, anValueOfVisit);
     std::vector<int> anRankOfValue(aValues.size());
     if (!RankValuesByKeys(nColumn, aValues, anRankOfValue))
         RankValuesByComparing(nColumn, aValues, anRankOfValue);
-    RunInChunks(int(m_aRecords.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
-        for (int i = nBegin; i < nEnd; ++i)
-            anRanks[i] = anRankOfValue[size_t(anRanks[i])];
+    RunInChunks(int(m_anVisit.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
+        for (int nVisit = nBegin; nVisit < nEnd; ++nVisit)
+            anRanks[m_anVisit[size_t(nVisit)]] = anRankOfValue[size_t(anValueOfVisit[size_t(nVisit)])];
     });
     m_anRankCounts[size_t(nColumn)] = anRankOfValue.empty()
                                           ? 0
@@ -544,12 +602,12 @@ bool CMediaInfoArraySort::RankValuesByKeys(int nColumn, const std::vector<SColum
                           bAscending ? eSortAscending : eSortDescending, -1, aKeys))
             return false;
     }
-    const std::vector<int> anSorted = SortValuesByKeys(aKeys);
+    const std::vector<SKeyedValue> aSorted = SortValuesByKeys(aKeys);
     if (bNumbers && nKind != ValueKindDisc) {
         // The text keys stand for two non-zero numbers only where they order them alike.
         const SColumnValue* pPrevious = nullptr;
-        for (const int nValue : anSorted) {
-            const SColumnValue& value = aValues[size_t(nValue)];
+        for (const SKeyedValue& keyed : aSorted) {
+            const SColumnValue& value = aValues[size_t(keyed.nValue)];
             if (value.dNumber == 0.0)
                 continue;
             if (pPrevious) {
@@ -563,10 +621,10 @@ bool CMediaInfoArraySort::RankValuesByKeys(int nColumn, const std::vector<SColum
         }
     }
     int nRank = 0;
-    for (size_t i = 0; i < anSorted.size(); ++i) {
-        if (i > 0 && aKeys[size_t(anSorted[i - 1])] != aKeys[size_t(anSorted[i])])
+    for (size_t i = 0; i < aSorted.size(); ++i) {
+        if (i > 0 && !aSorted[i].bSameKeyAsPrevious)
             ++nRank;
-        anRankOfValue[size_t(anSorted[i])] = nRank;
+        anRankOfValue[size_t(aSorted[i].nValue)] = nRank;
     }
     return true;
 }
@@ -596,20 +654,23 @@ void CMediaInfoArraySort::RankValuesByComparing(int nColumn, std::vector<SColumn
     }
 }
 
-std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValues(int nColumn, int* anValueOf)
+std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValues(int nColumn,
+                                                                                  std::vector<int>& anValueOfVisit)
 {
     CFileColumn* pColumn = m_description.GetColumn(nColumn);
     // Only a field's number can decide a comparison besides the text.
     CLibraryField* pNumberField = IsNumberValueKind(pColumn->GetValueKind()) ? pColumn->GetField() : nullptr;
     std::vector<SColumnValue> aValues;
     CValuePool pool(aValues);
+    anValueOfVisit.resize(m_anVisit.size());
     const auto addValue = [&](int nVisit, std::u16string_view svText, double dNumber, size_t nHash) {
-        const size_t i = size_t(m_anVisit[size_t(nVisit)]);
+        int& nValue = anValueOfVisit[size_t(nVisit)];
         size_t nSlot = 0;
-        anValueOf[i] = pool.Find(svText, dNumber, nHash, &nSlot);
-        if (anValueOf[i] < 0) {
-            anValueOf[i] = int(aValues.size());
-            aValues.push_back(SColumnValue{StoreText(svText), dNumber, m_aRecords[i].pFile, int(aValues.size())});
+        nValue = pool.Find(svText, dNumber, nHash, &nSlot);
+        if (nValue < 0) {
+            nValue = int(aValues.size());
+            aValues.push_back(
+                SColumnValue{StoreText(svText), dNumber, m_apVisitFiles[size_t(nVisit)], int(aValues.size())});
             pool.Add(nSlot, nHash);
         }
     };
@@ -646,7 +707,7 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
         for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
             const int nFirst = aBlobs[size_t(nVisit)].nFirstEqual;
             if (nFirst != nVisit)
-                anValueOf[m_anVisit[size_t(nVisit)]] = anValueOf[m_anVisit[size_t(nFirst)]];
+                anValueOfVisit[size_t(nVisit)] = anValueOfVisit[size_t(nFirst)];
         }
     });
     return aValues;
@@ -663,7 +724,7 @@ std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CData
     std::vector<SSortBlob> aBlobs(m_aRecords.size());
     RunInChunks(nRecords, kSortMinChunk, [&](int nBegin, int nEnd) {
         for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
-            CMediaFile* pFile = m_aRecords[size_t(m_anVisit[size_t(nVisit)])].pFile;
+            CMediaFile* pFile = m_apVisitFiles[size_t(nVisit)];
             SSortBlob& blob = aBlobs[size_t(nVisit)];
             blob.nFirstEqual = nVisit;
             if (!pFile || pFile->GetDatabase() != m_pDatabase || typeid(*pFile) != typeid(CLibraryMediaFile))
@@ -699,26 +760,36 @@ std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CData
             nTotal += std::exchange(anCounts[size_t(nChunk) * kShares + nShare], nTotal);
     }
     anShareStart[kShares] = nTotal;
-    std::vector<int> anGrouped(static_cast<size_t>(nTotal));
+    // Each grouped visit carries its blob, so that the pass over a share reads it in order
+    // rather than at the visit's place.
+    struct SGroupedBlob {
+        const char* pContent;
+        size_t nSize;
+        size_t nHash;
+        int nVisit;
+    };
+    const auto aGrouped = std::make_unique_for_overwrite<SGroupedBlob[]>(size_t(nTotal));
     RunInChunks(nChunks, 1, [&](int nFirstChunk, int nEndChunk) {
         for (int nChunk = nFirstChunk; nChunk < nEndChunk; ++nChunk) {
             int* anNext = &anCounts[size_t(nChunk) * kShares];
             for (int nVisit = chunkBegin(nChunk); nVisit < chunkBegin(nChunk + 1); ++nVisit) {
-                if (aBlobs[size_t(nVisit)].bPooled)
-                    anGrouped[size_t(anNext[shareOf(aBlobs[size_t(nVisit)])]++)] = nVisit;
+                const SSortBlob& blob = aBlobs[size_t(nVisit)];
+                if (blob.bPooled)
+                    aGrouped[size_t(anNext[shareOf(blob)]++)] = SGroupedBlob{blob.svBlob.data(), blob.svBlob.size(),
+                                                                             blob.nHash, nVisit};
             }
         }
     });
     RunInChunks(kShares, kShares / nChunks, [&](int nFirstShare, int nEndShare) {
         CSortBlobValues shareBlobs;
         for (int nAt = anShareStart[size_t(nFirstShare)]; nAt < anShareStart[size_t(nEndShare)]; ++nAt) {
-            const int nVisit = anGrouped[size_t(nAt)];
-            SSortBlob& blob = aBlobs[size_t(nVisit)];
-            const int nEqual = shareBlobs.Find(blob.svBlob, blob.nHash);
+            const SGroupedBlob& grouped = aGrouped[size_t(nAt)];
+            const std::string_view svBlob(grouped.pContent, grouped.nSize);
+            const int nEqual = shareBlobs.Find(svBlob, grouped.nHash);
             if (nEqual >= 0)
-                blob.nFirstEqual = nEqual;
+                aBlobs[size_t(grouped.nVisit)].nFirstEqual = nEqual;
             else
-                shareBlobs.Add(blob.svBlob, blob.nHash, nVisit);
+                shareBlobs.Add(svBlob, grouped.nHash, grouped.nVisit);
         }
     });
     return aBlobs;
@@ -750,7 +821,7 @@ CMediaInfoArraySort::SBlobValues CMediaInfoArraySort::MakeBlobValues(CLibraryFie
                     aShareValues.push_back(SBlobValue{nVisit});
                     continue;
                 }
-                CMediaFile* pFile = m_aRecords[size_t(m_anVisit[size_t(nVisit)])].pFile;
+                CMediaFile* pFile = m_apVisitFiles[size_t(nVisit)];
                 CFieldColumn::ReadSortTextLocked(field, *pFile, kColumnModeSort, strText);
                 SBlobValue value{nVisit, true, strTexts.size(), size_t(strText.GetLength())};
                 if (pNumberField)

@@ -63,8 +63,8 @@ private:
     int CompareTexts(CFileColumn& column, bool bAscending, std::u16string_view svA, std::u16string_view svB) const;
     // Fills every record's rank for one of the first columns.
     void RankColumn(int nColumn);
-    // Pools the records' values of the column; anValueOf gets each record's value index.
-    std::vector<SColumnValue> CollectValues(int nColumn, int* anValueOf);
+    // Pools the records' values of the column; anValueOfVisit gets each visit's value index.
+    std::vector<SColumnValue> CollectValues(int nColumn, std::vector<int>& anValueOfVisit);
     // The value blob in the store of each record in visit order, for the records of this
     // library; records that share an equal blob share its value.
     struct SSortBlob {
@@ -102,8 +102,10 @@ private:
     CBlockAllocator* m_pKeyTexts; // ref-counted: released in the destructor
     CSortInfo m_description;
     std::vector<SSortRecord> m_aRecords;
-    // The records in the order their files' rows lie, which the passes over values follow.
+    // The records in the order their files' rows lie, which the passes over values follow,
+    // and their files in that order (read there without a jump to the record).
     std::vector<int> m_anVisit;
+    std::vector<CMediaFile*> m_apVisitFiles;
     // Rank of each record's value among the distinct values of each of the first columns, in
     // the column's direction: column c of record i at c * records + i; one column at a time
     // keeps the comparisons within a few megabytes.

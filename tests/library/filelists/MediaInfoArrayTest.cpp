@@ -319,6 +319,46 @@ TEST_F(CMediaInfoArrayTest, ReorderMovesEntriesAndCopiesRepeatedOnes)
     EXPECT_EQ(CWString(u"b"), list.GetFilePropertyAt(1, u"Note")) << "the copy holds properties of its own";
 }
 
+// A long list reorders on several threads when every index comes once; an index given twice
+// (or one outside the list) in a list as long still copies, and leaves out, as above.
+TEST_F(CMediaInfoArrayTest, ReorderOfALongListMovesEntriesOnceOrCopiesRepeatedOnes)
+{
+    constexpr int kEntries = 50000;
+    std::vector<int> anKeys(kEntries);
+    for (int i = 0; i < kEntries; ++i)
+        anKeys[size_t(i)] = 100 + i;
+    std::vector<int> anReversed(kEntries);
+    for (int i = 0; i < kEntries; ++i)
+        anReversed[size_t(i)] = kEntries - 1 - i;
+    std::vector<int> anRepeated = anReversed;
+    anRepeated[1] = anRepeated[0];
+    std::vector<int> anOutside = anReversed;
+    anOutside[1] = kEntries;
+    struct SCase {
+        const char* szWhy;
+        const std::vector<int>& anIndices;
+        std::vector<int> anExpectedFirstKeys;
+        int nExpectedCount;
+    };
+    const SCase aCases[] = {
+        {"each index once", anReversed, {100 + kEntries - 1, 100 + kEntries - 2, 100 + kEntries - 3}, kEntries},
+        {"an index twice", anRepeated, {100 + kEntries - 1, 100 + kEntries - 1, 100 + kEntries - 3}, kEntries},
+        {"an index outside", anOutside, {100 + kEntries - 1, 100 + kEntries - 3, 100 + kEntries - 4}, kEntries - 1},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szWhy);
+        CMediaInfoArray list = ListOf(anKeys, kEntries - 1);
+        list.SetFilePropertyAt(kEntries - 1, u"Note", u"last");
+        list.ReorderEntries(c.anIndices);
+        ASSERT_EQ(c.nExpectedCount, list.GetCount());
+        const std::vector<int> anGot = Keys(list);
+        EXPECT_EQ(c.anExpectedFirstKeys, std::vector<int>(anGot.begin(), anGot.begin() + 3));
+        EXPECT_EQ(100, anGot.back());
+        EXPECT_EQ(0, list.GetCurrent());
+        EXPECT_EQ(CWString(u"last"), list.GetFilePropertyAt(0, u"Note"));
+    }
+}
+
 TEST_F(CMediaInfoArrayTest, RemoveDuplicatesByFieldValue)
 {
     const std::vector<int> k = AddRecordsWith(u"Artist", {u"A", u"b", u"B", u"a", u"C", u"A", u"D"});

@@ -404,6 +404,9 @@ void CZNFileListCtrl::ShowSortedFiles(const std::unordered_set<int>& setSelected
         if (nFirst >= 0)
             EnsureIndexVisible(nFirst);
     }
+    // Laid out now, not in the paint: the layout invalidates the list again, and in a paint
+    // that would make a second one.
+    RecalcLayout(0);
     ::InvalidateRect(GetHwnd(), nullptr, TRUE);
     if (VXHeaderWnd* pHeader = GetHeader(0))
         ::InvalidateRect(pHeader->GetHwnd(), nullptr, TRUE);

@@ -344,6 +344,10 @@ void CZNFileListCtrl::OnTimer(UINT_PTR nId)
 {
     switch (nId) {
     case kFileListTimerSelection:
+        // The notice reads the library, which a sort on the loader thread holds until it ends:
+        // the timer stays and notices once the sorted files are shown.
+        if (IsSorting())
+            return;
         KillTimer(GetHwnd(), kFileListTimerSelection);
         if (!m_bDestroying)
             NotifySelectionChanged();

@@ -298,6 +298,23 @@ TEST_F(FileListCtrlTestFixture, SortingKeepsTheSelectedFilesSelected)
     EXPECT_EQ(std::vector<int>{nKey}, anSelectedKeys);
 }
 
+// The sorted rows are laid out before they are painted: one paint shows them, and leaves
+// nothing to paint again.
+TEST_F(FileListCtrlTestFixture, SortedRowsShowInOnePaint)
+{
+    m_spLibrary->AddFiles(40);
+    CreateList();
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    Settle();
+    for (const bool bAgain : {false, true}) {
+        SCOPED_TRACE(bAgain ? "reversed" : "sorted");
+        ASSERT_TRUE(m_spList->SortByHeaderClick(0, false, POINT{0, 0}));
+        UpdateWindow(m_spList->GetHwnd());
+        RECT rcLeft{};
+        EXPECT_FALSE(GetUpdateRect(m_spList->GetHwnd(), &rcLeft, FALSE));
+    }
+}
+
 TEST_F(FileListBackgroundSortTestFixture, HeaderSortOfALongListRunsOnTheLoaderThread)
 {
     m_spLibrary->AddFiles(kFileListBackgroundSortFiles);
@@ -360,6 +377,34 @@ TEST_F(FileListBackgroundSortTestFixture, PaintWhileTheSortHoldsTheLibraryShowsT
     EXPECT_TRUE(info.bUseTextOverride);
     WaitUntil([&] { return !m_spList->IsSorting(); });
     EXPECT_EQ("[Name]", m_spList->GetShownFiles().GetSortInfo()->GetString().ToUtf8());
+}
+
+// The selection's notice reads the library, which the sort holds for its whole run: while it
+// runs, the notice waits for the sorted files rather than holding the window still.
+TEST_F(FileListBackgroundSortTestFixture, SelectionNoticeWhileTheSortRunsWaitsForTheSortedFiles)
+{
+    m_spLibrary->AddFiles(kFileListBackgroundSortFiles);
+    CreateList();
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    Settle();
+    ASSERT_TRUE(m_spList->SortByHeaderClick(0, false, POINT{0, 0}));
+    ASSERT_TRUE(m_spList->IsSorting());
+    std::promise<void> locked;
+    std::promise<void> release;
+    std::atomic<bool> bReleased{false};
+    std::thread holder([&] {
+        CScopedLock lock(m_spLibrary->Library().GetLock());
+        locked.set_value();
+        // Should the notice wait for the library after all, the test ends rather than hangs.
+        release.get_future().wait_for(std::chrono::seconds(2));
+        bReleased = true;
+    });
+    locked.get_future().wait();
+    ::SendMessageW(m_spList->GetHwnd(), WM_TIMER, kFileListTimerSelection, 0);
+    EXPECT_FALSE(bReleased) << "the notice waited for the library";
+    release.set_value();
+    holder.join();
+    WaitUntil([&] { return !m_spList->IsSorting(); });
 }
 
 TEST_F(FileListCtrlTestFixture, SavedColumnsOmitColumnsThatDisableSaving)
