@@ -4,11 +4,14 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/imaging/Scanners.h"
@@ -164,7 +167,21 @@ TEST(ScanReaderTest, AScannerThatBreaksItsAnnouncementFailsTheScan)
     EXPECT_FALSE(ReadScan(cancelled, image, &bCancel));
 }
 
-class SaneTestBackendTest : public CHalvoraTest {};
+class SaneTestBackendTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        // Only the "test" backend is loaded: no real scanner is looked for.
+        const std::filesystem::path config = HomePath() / "sane";
+        std::filesystem::create_directories(config);
+        std::ofstream(config / "dll.conf") << "test\n";
+        ASSERT_EQ(0, setenv("SANE_CONFIG_DIR", config.c_str(), 1));
+        // SANE unloads the backend when it exits, and the test backend leaves its read buffer
+        // behind: kept loaded, the leak names its library, which the leak checker then passes over.
+        (void)dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+    }
+};
 
 TEST_F(SaneTestBackendTest, SanesTestScannerScansAGrayPage)
 {
@@ -172,14 +189,6 @@ TEST_F(SaneTestBackendTest, SanesTestScannerScansAGrayPage)
     GTEST_SKIP() << "SANE's test backend cancels its reader thread asynchronously, which the ThreadSanitizer "
                     "runtime does not survive (it hangs or crashes at random)";
 #endif
-    // Only the "test" backend is loaded: no real scanner is looked for.
-    const std::filesystem::path config = HomePath() / "sane";
-    std::filesystem::create_directories(config);
-    std::ofstream(config / "dll.conf") << "test\n";
-    ASSERT_EQ(0, setenv("SANE_CONFIG_DIR", config.c_str(), 1));
-    // SANE unloads the backend when it exits, and the test backend leaves its read buffer
-    // behind: kept loaded, the leak names its library, which the leak checker then passes over.
-    (void)dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
     IScanners& scanners = GetScanners();
     const std::vector<SScannerInfo> aScanners = scanners.ListScanners();
     ASSERT_FALSE(aScanners.empty()) << "SANE's test backend (package libsane1) is not there";
@@ -193,6 +202,34 @@ TEST_F(SaneTestBackendTest, SanesTestScannerScansAGrayPage)
     EXPECT_GT(image.nHeight, 0);
     EXPECT_EQ(static_cast<size_t>(image.nWidth) * image.nHeight, image.aPixels.size());
     EXPECT_EQ(nullptr, scanners.Open(u"test:nonesuch"));
+}
+
+// The backend ends each page's reader thread as the last bytes are read; caught while it
+// frees its buffer, the reader would hold the allocator's lock for ever and the scan wait for it.
+TEST_F(SaneTestBackendTest, PageAfterPageEachScanEndsWhileOtherThreadsAllocate)
+{
+#if defined(HALVORA_SANITIZE_THREAD)
+    GTEST_SKIP() << "SANE's test backend cancels its reader thread asynchronously, which the ThreadSanitizer "
+                    "runtime does not survive (it hangs or crashes at random)";
+#endif
+    constexpr int kPages = 2000;
+    std::atomic<bool> bDone{false};
+    std::thread churn([&] {
+        std::vector<std::unique_ptr<uint8_t[]>> aBlocks(16);
+        for (size_t n = 64; !bDone.load(); n = n * 7 % 6000 + 64)
+            aBlocks[n % aBlocks.size()].reset(new uint8_t[n]);
+    });
+    IScanners& scanners = GetScanners();
+    int nScanned = 0;
+    for (; nScanned < kPages; ++nScanned) {
+        std::unique_ptr<IScannerSession> spSession = scanners.Open(u"test:0");
+        SScanImage image;
+        if (!spSession || !ReadScan(*spSession, image, nullptr) || image.nHeight <= 0)
+            break;
+    }
+    bDone = true;
+    churn.join();
+    EXPECT_EQ(kPages, nScanned);
 }
 
 } // namespace

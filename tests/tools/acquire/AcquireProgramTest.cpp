@@ -153,7 +153,9 @@ TEST_F(AcquireProgramTest, TheAcquirePageCopiesACamerasPicturesAndResizeImagesSh
                                    if (!fs::exists(DatedFolder() / pszPhoto))
                                        return false;
                                return true;
-                           });
+                           }) &&
+                           // The end of the acquisition shows what it brought into the library.
+                           WaitForProgramLogAfter(nMark, "View info name: Recently Imported");
     // The tree's "Images" lists the library's pictures: a click on the first selects it.
     const RECT rcTree = bShown ? ReadScreenshotLayout(Screenshot())["Main Frame - Tree"] : RECT{};
     nMark = ProgramLogMark();
