@@ -319,6 +319,9 @@ public:
     // One step of the named store's delta updates towards the version, from the base address.
     virtual void UpdateStoreData(const CWString& /*strStoreName*/, int /*nLatest*/, const CWString& /*strBase*/) {}
 };
+// The navigation tree's store items and the store view's header know the map of stores by
+// this name.
+using CStoreManager = CStoreManagerTool;
 
 class CTVManager : public CHVTool {
 public:

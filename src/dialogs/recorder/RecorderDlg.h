@@ -64,7 +64,7 @@ struct SRecordedTrack {
     bool bDestWritten = false;
 };
 
-class CrecorderDlg : public CDialog, public IRecorderSink, public IVXEncoderCallback {
+class CrecorderDlg : public CDialog, public IRecorderSink, public IEncoderEvents {
 public:
     explicit CrecorderDlg(CWnd* pParentWnd = nullptr);
     ~CrecorderDlg() override;
@@ -83,7 +83,7 @@ public:
     void OnError(int nIgnored, const CWString& strText) override;
     void OnTrackTime(int nIndex, int nSeconds) override;
 
-    // ---- IVXEncoderCallback
+    // ---- IEncoderEvents
     void VXEncoder_Finished(IVXEncoder* pEncoder) override;
     void VXEncoder_Failure(IVXEncoder* pEncoder, int nCode, const char16_t* pszMessage) override;
     void OnEncoderProgress(IVXEncoder* pEncoder, int nPercent) override;

@@ -82,7 +82,7 @@ bool CRipTask::InitCDCopy()
 {
     LogLine(eLogGeneral, u"CRipTask::InitCDCopy", u"temp filename=%s", settings.tempFile);
     if (!m_spControl)
-        m_spControl = CreateCDRipper(*this, drive);
+        m_spControl = CreateCDRipper(m_messages, drive);
     if (!m_spControl) {
         ShowMessageBox(Translate(u"Cannot create CD Ripping control."), Translate(u"Error"));
         return false;
@@ -164,9 +164,9 @@ void CRipTask::PrepareDirectOutput()
         settings.bufferInput = false;
 }
 
-void CRipTask::SecureRipRecord(int a, int b, int c, long d, long e)
+void CRipMessageWnd::SecureRipRecord(int a, int b, int c, long d, long e)
 {
-    secureRecord.AddEvent(a, b, c, static_cast<int>(d), static_cast<int>(e));
+    m_task.secureRecord.AddEvent(a, b, c, static_cast<int>(d), static_cast<int>(e));
 }
 
 CWString CRipTask::GetSecureLogName() const
@@ -176,19 +176,19 @@ CWString CRipTask::GetSecureLogName() const
     return strName;
 }
 
-void CRipTask::Error(int nCode, const CWString& strText)
+void CRipMessageWnd::Error(int nCode, const CWString& strText)
 {
-    HandleEvent(RIP_CALLBACK_ERROR_RIPPING, nCode, strText);
+    m_task.HandleEvent(RIP_CALLBACK_ERROR_RIPPING, nCode, strText);
 }
 
-void CRipTask::EndRipping()
+void CRipMessageWnd::EndRipping()
 {
-    HandleEvent(RIP_CALLBACK_END_RIPPING, 0, CWString());
+    m_task.HandleEvent(RIP_CALLBACK_END_RIPPING, 0, CWString());
 }
 
-void CRipTask::Progress(int nPercent)
+void CRipMessageWnd::Progress(int nPercent)
 {
-    HandleEvent(RIP_EVENT_PROGRESS, nPercent, CWString());
+    m_task.HandleEvent(RIP_EVENT_PROGRESS, nPercent, CWString());
 }
 
 void CRipTask::HandleEvent(int nMessage, intptr_t wParam, const CWString& strText)

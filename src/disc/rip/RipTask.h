@@ -46,7 +46,24 @@ struct CRipTaskSettings {
     CWString cueFile;
 };
 
-class CRipTask final : public IVXEncoderCallback, private IRipControlCallback {
+class CRipTask;
+
+// The task's receiver of the ripping control's reports, which reach it on the UI thread; it
+// hands each to its task as an event.
+class CRipMessageWnd final : public IRipControlCallback {
+public:
+    explicit CRipMessageWnd(CRipTask& task) : m_task(task) {}
+
+    void Error(int nCode, const CWString& strText) override;
+    void EndRipping() override;
+    void Progress(int nPercent) override;
+    void SecureRipRecord(int a, int b, int c, long d, long e) override;
+
+private:
+    CRipTask& m_task;
+};
+
+class CRipTask final : public IVXEncoderCallback {
 public:
     explicit CRipTask(CRipQueue& queue);
     ~CRipTask();
@@ -89,11 +106,6 @@ public:
     double speed = 0;
 
 private:
-    void Error(int nCode, const CWString& strText) override;
-    void EndRipping() override;
-    void Progress(int nPercent) override;
-    void SecureRipRecord(int a, int b, int c, long d, long e) override;
-
     bool InitCDCopy();
     // Encoding on the fly: the control writes the output itself (the wave for WAV output, else
     // through its direct encoder); a control that refuses leaves the task to encode afterwards.
@@ -109,6 +121,7 @@ private:
     void OnNormalizerReport(CWaveNormalizerThread::EReport eReport, int nPercent);
 
     CRipQueue& m_queue;
+    CRipMessageWnd m_messages{*this};
     std::unique_ptr<CDRipper> m_spControl;
     std::unique_ptr<CEncoderPlugin> m_spEncoder;
     std::unique_ptr<CWaveNormalizerThread> m_spNormalizer;

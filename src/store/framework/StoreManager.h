@@ -77,9 +77,6 @@ private:
     CHVDownloadQueue* m_pQueue;
 };
 
-// The tools core knows the map of stores by this name.
-using CStoreManager = VXStoreManager;
-
 // Whether the file carries a store name.
 bool IsStoreFile(CMediaFile* pFile);
 // A store file without a local copy yet: its "Filename" is empty or an address.

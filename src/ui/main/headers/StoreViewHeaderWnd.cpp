@@ -40,7 +40,7 @@ CStoreViewHeaderWnd::~CStoreViewHeaderWnd() = default;
 CStore* CStoreViewHeaderWnd::GetStore() const
 {
     CHVToolsCore* pTools = GetToolsCore();
-    CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
+    CStoreManager* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
     return pStores ? pStores->FindStore(m_strStoreName) : nullptr;
 }
 

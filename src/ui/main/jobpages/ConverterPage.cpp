@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kConverterTitleText = 51;
-constexpr int kConvertViewKind = 23;
 constexpr int kChoiceFormat = 1000;
 constexpr int kChoiceOutput = 1001;
 
@@ -218,7 +217,7 @@ void CActionWindowPageConverter::OnItemClicked(int nIndex, VXSkinItem* pItem)
     if (pItem && pItem == m_pStart) {
         OnStart();
     } else if (pItem && pItem == m_pDetails) {
-        ShowJobDetailsView(kConvertViewKind);
+        ShowJobDetailsView(eViewKindService27);
     } else if (pItem && pItem == m_pOptions) {
         if (m_pOptions->GetInt(u"Enabled", 1) != 0)
             ShowOptionsMenu();

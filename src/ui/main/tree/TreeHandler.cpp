@@ -594,7 +594,7 @@ void CHVTreeHandler::FillStores(VXViewItem* pParent)
 {
     CLogScope scope(eLogGeneral, u"CHVTreeHandler::FillStores");
     CHVToolsCore* pTools = GetToolsCore();
-    CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
+    CStoreManager* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
     if (!pStores || !m_pTree)
         return;
     CWStringArray aNames;

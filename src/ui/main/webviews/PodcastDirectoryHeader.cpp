@@ -50,7 +50,7 @@ std::unique_ptr<CPodcastDirectoryViewHeaderWnd> CPodcastDirectoryViewHeaderWnd::
 
 void CPodcastDirectoryViewHeaderWnd::CopyPage()
 {
-    if (const SPodcastTabState* pState = m_view.GetTabState()) {
+    if (const CPodcastWebPane* pState = m_view.GetWebPane()) {
         m_strAddress = pState->strAddress;
         m_strTitle = pState->strTitle;
     } else {

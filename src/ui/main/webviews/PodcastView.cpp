@@ -16,24 +16,24 @@
 
 namespace {
 
-std::map<int, SPodcastTabState>& TabStates()
+std::map<int, CPodcastWebPane>& WebPanes()
 {
-    static std::map<int, SPodcastTabState> s_states;
-    return s_states;
+    static std::map<int, CPodcastWebPane> s_panes;
+    return s_panes;
 }
 
 } // namespace
 
-SPodcastTabState* GetPodcastTabState(int nTabId)
+CPodcastWebPane* GetPodcastWebPane(int nTabId)
 {
     if (nTabId < 0)
         return nullptr;
-    return &TabStates()[nTabId];
+    return &WebPanes()[nTabId];
 }
 
-void ResetPodcastTabStates()
+void ResetPodcastWebPanes()
 {
-    TabStates().clear();
+    WebPanes().clear();
 }
 
 CPodcastView::CPodcastView() = default;
@@ -60,7 +60,7 @@ int CPodcastView::Initialize(intptr_t nParam)
             pTab = pCore->GetActiveViewTab();
         nTabId = pTab ? pTab->GetId() : -1;
     }
-    m_pTabState = GetPodcasting() ? GetPodcastTabState(nTabId) : nullptr;
+    m_pWebPane = GetPodcasting() ? GetPodcastWebPane(nTabId) : nullptr;
     const bool bNavigateHome = pViewInfo->GetInt(u"Navigate Home", 0) == 1;
 
     if (!m_spBrowser) {
@@ -68,9 +68,9 @@ int CPodcastView::Initialize(intptr_t nParam)
         m_spBrowser->CreateControl(VXWndRef::FromHwnd(GetHwnd()), ZNSimpleWebBrowser::TakeFreeControlId());
     }
     m_spBrowser->SetEventSink(this);
-    if (m_pTabState) {
-        m_strAddress = m_pTabState->strAddress;
-        m_strTitle = m_pTabState->strTitle;
+    if (m_pWebPane) {
+        m_strAddress = m_pWebPane->strAddress;
+        m_strTitle = m_pWebPane->strTitle;
     }
     // The tab's last page, unless the place asks for the home page.
     const CWString strStart = bNavigateHome || m_strAddress.IsEmpty() ? GetHomePage() : m_strAddress;
@@ -168,9 +168,9 @@ void CPodcastView::OnBeforeNavigate2(const CWString& strUrl, const CWString&, bo
 void CPodcastView::OnDocumentComplete(const CWString& strUrl)
 {
     m_strAddress = strUrl;
-    if (m_pTabState) {
-        m_pTabState->strAddress = m_strAddress;
-        m_pTabState->strTitle = m_strTitle;
+    if (m_pWebPane) {
+        m_pWebPane->strAddress = m_strAddress;
+        m_pWebPane->strTitle = m_strTitle;
     }
     if (m_spHeader)
         m_spHeader->OnWebViewChanged();
@@ -187,8 +187,8 @@ void CPodcastView::OnTitleChange(const CWString& strTitle)
         }
     }
     m_strTitle = m_strAddress == GetHomePage() ? Translate(u"Podcasts Home") : strTitle;
-    if (m_pTabState && m_pTabState->strAddress == m_strAddress)
-        m_pTabState->strTitle = m_strTitle;
+    if (m_pWebPane && m_pWebPane->strAddress == m_strAddress)
+        m_pWebPane->strTitle = m_strTitle;
 }
 
 void CPodcastView::OnCommandStateChange(int nCommand, bool bEnabled)

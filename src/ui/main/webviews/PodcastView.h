@@ -17,15 +17,16 @@ inline constexpr intptr_t kViewUpdatePodcastPage = 0x10;
 inline constexpr int kHVCGoHome = 22020;
 inline constexpr UINT kPodcastViewOpenPending = WM_USER + 1;
 
-// What a view tab last showed of the podcast directory.
-struct SPodcastTabState {
+// A view tab's web pane of the podcast directory: what it last showed. The browser window
+// itself is the view's, made again with the view.
+struct CPodcastWebPane {
     CWString strAddress;
     CWString strTitle;
 };
-// The state of the tab, made empty on first use; null for a negative id.
-SPodcastTabState* GetPodcastTabState(int nTabId);
-// Every tab's state forgotten (tests).
-void ResetPodcastTabStates();
+// The pane of the tab, made empty on first use; null for a negative id.
+CPodcastWebPane* GetPodcastWebPane(int nTabId);
+// Every tab's pane forgotten (tests).
+void ResetPodcastWebPanes();
 
 class CPodcastView : public CHVViewContainerWnd, public IBrowserEventSink {
 public:
@@ -51,7 +52,7 @@ public:
     const CWString& GetAddress() const { return m_strAddress; }
     const CWString& GetTitle() const { return m_strTitle; }
     const CWString& GetPendingAddress() const { return m_strPendingAddress; }
-    SPodcastTabState* GetTabState() const { return m_pTabState; }
+    CPodcastWebPane* GetWebPane() const { return m_pWebPane; }
 
     // ---- IBrowserEventSink
     void OnBeforeNavigate2(const CWString& strUrl, const CWString& strPostData, bool bTopLevel, bool& bCancel) override;
@@ -63,7 +64,7 @@ public:
 private:
     VXWndPtr<ZNSimpleWebBrowser> m_spBrowser;
     VXWndPtr<CViewHeaderWnd> m_spHeader;
-    SPodcastTabState* m_pTabState = nullptr;
+    CPodcastWebPane* m_pWebPane = nullptr;
     CWString m_strAddress;
     CWString m_strTitle;
     CWString m_strPendingAddress;

@@ -24,11 +24,11 @@ protected:
         CViewsTest::SetUp();
         m_spEngine = std::make_shared<CHVPodcastFeedList>();
         SetPodcasting(m_spEngine);
-        ResetPodcastTabStates();
+        ResetPodcastWebPanes();
     }
     void TearDown() override
     {
-        ResetPodcastTabStates();
+        ResetPodcastWebPanes();
         SetPodcastViewMaker({});
         SetPodcasting(std::make_shared<CHVPodcastFeedList>());
         CViewsTest::TearDown();
@@ -79,7 +79,7 @@ TEST_F(PodcastViewTest, EachTabKeepsItsPageForTheNextViewAndHomeIsTitledPodcasts
 {
     {
         auto spView = MakeView(7);
-        ASSERT_NE(spView->GetTabState(), nullptr);
+        ASSERT_NE(spView->GetWebPane(), nullptr);
         spView->OnTitleChange(u"Top Shows");
         spView->OnDocumentComplete(u"http://dir.example/top.html");
         EXPECT_EQ(spView->GetAddress(), CWString(u"http://dir.example/top.html"));
@@ -96,8 +96,8 @@ TEST_F(PodcastViewTest, EachTabKeepsItsPageForTheNextViewAndHomeIsTitledPodcasts
     spOther->OnDocumentComplete(CPodcastView::GetHomePage());
     spOther->OnTitleChange(u"The page's own title");
     EXPECT_EQ(spOther->GetTitle(), CWString(u"Podcasts Home"));
-    EXPECT_EQ(GetPodcastTabState(7)->strAddress, CWString(u"http://dir.example/top.html"));
-    EXPECT_EQ(GetPodcastTabState(8)->strAddress, CPodcastView::GetHomePage());
+    EXPECT_EQ(GetPodcastWebPane(7)->strAddress, CWString(u"http://dir.example/top.html"));
+    EXPECT_EQ(GetPodcastWebPane(8)->strAddress, CPodcastView::GetHomePage());
 }
 
 TEST_F(PodcastViewTest, AWebEntryToggledTwiceIsGone)
