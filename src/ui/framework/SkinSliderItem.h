@@ -50,6 +50,3 @@ private:
     CWString m_strTrackWindow;
     CWString m_strTrackItem;
 };
-
-// The player bar knows its position and volume sliders by this name.
-using VXSkinSlider = CSkinSliderItem;

@@ -121,6 +121,9 @@ private:
     bool m_bFreeThumbHeight = true;
 };
 
+// The player bar knows its position and volume sliders by this name.
+using VXSkinSlider = VXSliderModel;
+
 // The offset o of a view of length nView that shows the item [nStart, nStart + nLength):
 // nUpper is the largest offset that still shows its start; with bCentre the item is centred
 // between the two limits. The lower limit (showing its end) wins over the upper, and the

@@ -231,8 +231,8 @@ protected:
     // Each display part as the last paint that covered it whole showed it; empty when a later
     // paint covered it in part.
     std::vector<CWString> m_aPaintedDisplay;
-    std::unique_ptr<VXSliderModel> m_spPositionSlider;
-    std::unique_ptr<VXSliderModel> m_spVolumeSlider;
+    std::unique_ptr<VXSkinSlider> m_spPositionSlider;
+    std::unique_ptr<VXSkinSlider> m_spVolumeSlider;
     std::unique_ptr<VXTextScroller> m_spTextScroller;
     int m_nZoneIndex = -1;
     // The background: the frame's player-area item and the display's, at the client size.
