@@ -36,10 +36,8 @@ const SCaseTables& Tables()
 
 } // namespace
 
-char16_t ToLowerUnit(char16_t ch)
+char16_t ToLowerUnitBeyondAscii(char16_t ch)
 {
-    if (ch < 0x80)
-        return (ch >= u'A' && ch <= u'Z') ? static_cast<char16_t>(ch + 32) : ch;
     return Tables().aLower[ch];
 }
 

@@ -6,7 +6,15 @@
 
 #include <string_view>
 
-char16_t ToLowerUnit(char16_t ch);
+// The table's lower case of a unit beyond ASCII.
+char16_t ToLowerUnitBeyondAscii(char16_t ch);
+// Inline: hashes and comparisons lower nearly every unit, and nearly every one is ASCII.
+inline char16_t ToLowerUnit(char16_t ch)
+{
+    if (ch < 0x80)
+        return (ch >= u'A' && ch <= u'Z') ? static_cast<char16_t>(ch + 32) : ch;
+    return ToLowerUnitBeyondAscii(ch);
+}
 char16_t ToUpperUnit(char16_t ch);
 
 // -1, 0 or 1, comparing ToLowerUnit of each unit; a shorter prefix sorts first.

@@ -223,6 +223,7 @@ void RadixSortKeys(std::vector<uint64_t>& anKeys, size_t nCount, int nLowBit, in
     const auto shareBegin = [&](int nShare) { return nCount * size_t(nShare) / size_t(nShares); };
     std::vector<uint64_t> anOther(nCount);
     std::vector<size_t> anStart(size_t(nShares) * nDigits);
+    std::vector<size_t> anDigitStart(nDigits);
     uint64_t* pFrom = anKeys.data();
     uint64_t* pTo = anOther.data();
     for (int nShift = nLowBit; nShift < nLowBit + nBits; nShift += nDigitBits) {
@@ -234,11 +235,23 @@ void RadixSortKeys(std::vector<uint64_t>& anKeys, size_t nCount, int nLowBit, in
                     ++anShareStart[(pFrom[i] >> nShift) & nDigitMask];
             }
         });
-        // A digit's keys go share by share, so that equal digits keep their order.
+        // A digit's keys go share by share, so that equal digits keep their order. The counts
+        // are read share after share, each in its digits' order: a digit's walk across the
+        // shares would jump a share's whole table at every step.
+        std::fill(anDigitStart.begin(), anDigitStart.end(), 0);
+        for (int nShare = 0; nShare < nShares; ++nShare) {
+            const size_t* anShareCount = &anStart[size_t(nShare) * nDigits];
+            for (size_t nDigit = 0; nDigit < nDigits; ++nDigit)
+                anDigitStart[nDigit] += anShareCount[nDigit];
+        }
         size_t nTotal = 0;
-        for (size_t nDigit = 0; nDigit < nDigits; ++nDigit)
-            for (int nShare = 0; nShare < nShares; ++nShare)
-                nTotal += std::exchange(anStart[size_t(nShare) * nDigits + nDigit], nTotal);
+        for (size_t& nStart : anDigitStart)
+            nTotal += std::exchange(nStart, nTotal);
+        for (int nShare = 0; nShare < nShares; ++nShare) {
+            size_t* anShareStart = &anStart[size_t(nShare) * nDigits];
+            for (size_t nDigit = 0; nDigit < nDigits; ++nDigit)
+                anDigitStart[nDigit] += std::exchange(anShareStart[nDigit], anDigitStart[nDigit]);
+        }
         RunInChunks(nShares, 1, [&](int nFirstShare, int nEndShare) {
             for (int nShare = nFirstShare; nShare < nEndShare; ++nShare) {
                 size_t* anNext = &anStart[size_t(nShare) * nDigits];
@@ -434,7 +447,7 @@ void CMediaInfoArraySort::OrderVisits(const std::vector<int>& anRows)
     const int nRowBits = std::bit_width(unsigned(nMaxRow) + 1);
     m_anVisit.resize(nRecords);
     m_apVisitFiles.resize(nRecords);
-    if (nMaxRow < 0 || size_t(nMaxRow) > 4 * nRecords || nPositionBits + nRowBits > 64) {
+    if (nMaxRow < 0 || size_t(nMaxRow) > 4 * nRecords) {
         for (size_t i = 0; i < nRecords; ++i) {
             m_anVisit[i] = int(i);
             m_apVisitFiles[i] = m_aRecords[i].pFile;

@@ -1,5 +1,6 @@
 #include "library/storage/LookupMap.h"
 
+#include <cassert>
 #include <vector>
 
 #include "core/CharCase.h"
@@ -19,11 +20,8 @@ CDataHolderLookupMap::CDataHolderLookupMap(HVDB* pDatabase, CDataHolder* pOwner)
 uint32_t CDataHolderLookupMap::HashText(std::u16string_view svText)
 {
     uint32_t nHash = 0;
-    // ASCII, nearly every unit of a name, is lowered here without the call.
-    for (char16_t ch : svText) {
-        const char16_t chLower = ch >= 0x80 ? ToLowerUnit(ch) : ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch;
-        nHash = nHash * 33 + chLower;
-    }
+    for (char16_t ch : svText)
+        nHash = nHash * 33 + ToLowerUnit(ch);
     return nHash;
 }
 
@@ -166,6 +164,7 @@ int CDataHolderLookupMap::FindFirst(const CWString& strText, uint32_t nSavedMask
 void CDataHolderLookupMap::FindFirstOfEach(std::span<const CWString> aTexts, uint32_t nSavedMask,
                                            std::span<int> anKeys) const
 {
+    assert(anKeys.size() >= aTexts.size());
     std::vector<uint32_t> anHashes(aTexts.size());
     for (size_t i = 0; i < aTexts.size(); ++i)
         anHashes[i] = HashText(aTexts[i].View());

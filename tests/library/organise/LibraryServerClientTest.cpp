@@ -405,7 +405,7 @@ TEST(LibraryServerUrl, SplitEncodeDecode)
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
-        CWString strBase = u"x", strPath = u"x", strQuery;
+        CWString strBase = u"x", strPath = u"x", strQuery = u"x";
         EXPECT_EQ(c.bSplit, SplitServerUrl(c.szUrl, strBase, strPath, strQuery));
         EXPECT_EQ(CWString(c.szBase), strBase);
         EXPECT_EQ(CWString(c.szPath), strPath);
