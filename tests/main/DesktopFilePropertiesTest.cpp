@@ -57,8 +57,7 @@ TEST_F(DesktopFilePropertiesTest, PropertiesOpensTheSelectedFilesTagPage)
     ASSERT_TRUE(WaitForProgramLog("Status: Song 0 (")) << "the row was not selected";
 
     const size_t nMark = ProgramLogMark();
-    Desktop().Click(MainWindow().left + kEditTitle.x, MainWindow().top + kEditTitle.y);
-    WaitForScreen("edit-menu", [](const SScreenImage&) { return true; });
+    ASSERT_TRUE(OpenMenuBarMenu("edit-menu", kEditTitle));
     Desktop().Click(MainWindow().left + kPropertiesItem.x, MainWindow().top + kPropertiesItem.y);
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Expanded 'File Properties'")) << "Properties opened no page";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CActionWindowPageTag::Update\tShowing 1 files"))

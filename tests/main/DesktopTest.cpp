@@ -223,7 +223,8 @@ bool CDesktopTest::OpenMenuBarMenu(const std::string& strName, POINT ptTitle)
     const POINT pt{m_rcMain.left + ptTitle.x, m_rcMain.top + ptTitle.y};
     const SScreenImage before = SettledScreen();
     m_desktop.Click(pt.x, pt.y);
-    const RECT rcBelow{m_rcMain.left, m_rcMain.top + kMenuBarHeight, m_rcMain.right, m_rcMain.bottom};
+    // A menu opens under its title: a repaint elsewhere in the window is not it.
+    const RECT rcBelow{pt.x - 24, m_rcMain.top + kMenuBarHeight, pt.x + 400, m_rcMain.top + kMenuBarHeight + 400};
     if (!WaitForScreen(strName, [&](const SScreenImage& now) { return ShowsPopup(before, now, rcBelow, kMenuSize); }))
         return false;
     SettledScreen();

@@ -26,6 +26,12 @@ namespace fs = std::filesystem;
 
 class SynchronizeDatabaseProcessTest : public CImportTest {
 protected:
+    // A test that loads a product definition leaves none to the next, even when it fails.
+    void TearDown() override
+    {
+        CToolsModule::ResetForTests();
+        CImportTest::TearDown();
+    }
     fs::path Tree() const { return HomePath() / "media"; }
 
     // Music, a cover, a hidden file, a playlist, a DVD folder, case twins, a FIFO, a link loop.
@@ -162,7 +168,6 @@ TEST_F(SynchronizeDatabaseProcessTest, NewRecordsJoinRecentlyImportedInTheirOrde
     m_spCore = std::make_unique<CHVDBCore>();
     ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(u"Test", Utf(HomePath() / "Library") + u"/", false, -1));
     EXPECT_EQ(anMade, listedKeys());
-    CToolsModule::ResetForTests();
 }
 
 // Files added together in runs, MP3 and FLAC mixed (each kind with fields of its own, some
