@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -53,6 +54,19 @@ std::vector<pid_t> ProcessThreads()
     return aThreads;
 }
 
+// A thread's name; a new thread starts with its creator's.
+std::string ThreadName(const std::string& strTaskPath)
+{
+    std::ifstream file(strTaskPath + "/comm");
+    std::string strName;
+    std::getline(file, strName);
+    return strName;
+}
+
+// A reader's last line, written before it can end, fits in the pipe it writes to when no
+// longer than this.
+constexpr int64_t kReaderPipeBytes = 65536;
+
 bool ThreadAlive(pid_t nThread)
 {
     std::error_code error;
@@ -77,6 +91,11 @@ public:
         const std::vector<pid_t> aAfter = ProcessThreads();
         std::set_difference(aAfter.begin(), aAfter.end(), aBefore.begin(), aBefore.end(),
                             std::back_inserter(m_aReaders));
+        // Other code may start threads while a scanner warms up: the backend's bear our name.
+        const std::string strOurName = ThreadName("/proc/thread-self");
+        std::erase_if(m_aReaders, [&](pid_t nThread) {
+            return ThreadName("/proc/self/task/" + std::to_string(nThread)) != strOurName;
+        });
         if (!bStarted || sane_get_parameters(m_hDevice, &parameters) != SANE_STATUS_GOOD)
             return false;
         m_nFrameLeft = parameters.lines > 0 ? static_cast<int64_t>(parameters.bytes_per_line) * parameters.lines : -1;
@@ -91,7 +110,7 @@ public:
 
     int Read(uint8_t* pData, int nMax) override
     {
-        if (m_nFrameLeft >= 0 && nMax >= m_nFrameLeft)
+        if (m_nFrameLeft >= 0 && nMax >= m_nFrameLeft && m_nFrameLeft <= kReaderPipeBytes)
             AwaitReaders();
         SANE_Int nRead = 0;
         const SANE_Status eStatus = sane_read(m_hDevice, pData, nMax, &nRead);
@@ -109,7 +128,8 @@ private:
     // The read that takes a frame's last bytes makes a backend end its reader thread, and
     // backends over SANE's threads cancel it asynchronously: caught inside the allocator, the
     // reader never ends and the scan waits for it for ever. With at most a line left for it to
-    // write, which the pipe holds, the reader is let end on its own first.
+    // write, which the pipe holds, the reader is let end on its own first. A scan cancelled or
+    // refused before its last line still cancels a live reader: that can hang as before.
     void AwaitReaders()
     {
         const auto deadline = std::chrono::steady_clock::now() + kReaderEndPatience;
