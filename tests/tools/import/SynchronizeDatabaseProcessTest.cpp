@@ -165,6 +165,7 @@ TEST_F(SynchronizeDatabaseProcessTest, NewRecordsJoinRecentlyImportedInTheirOrde
     EXPECT_EQ(anMade, listedKeys());
 
     m_spImport.reset();
+    m_spCore.reset();
     m_spCore = std::make_unique<CHVDBCore>();
     ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(u"Test", Utf(HomePath() / "Library") + u"/", false, -1));
     EXPECT_EQ(anMade, listedKeys());
