@@ -224,11 +224,13 @@ TEST_F(CdWriterTest, AWriteRunsOnItsOwnThreadAndEndsOnceFinishedOrCancelled)
 TEST_F(CdWriterTest, ABurnRightAfterOneCancelledWhileWritingIsWrittenWhole)
 {
     const std::filesystem::path big = HomePath() / "big.bin";
-    std::ofstream(big, std::ios::binary) << std::string(64 << 20, 'b');
+    std::ofstream(big, std::ios::binary) << std::string(8 << 20, 'b');
     CRecordedEvents cancelled;
     std::unique_ptr<ICdWriter> spWriter = StdioWriter(HomePath() / "cancelled.iso");
     ASSERT_NE(spWriter, nullptr);
     spWriter->SetEventSink(&cancelled);
+    // At 10x the file takes seconds: the cancel comes while it is being written.
+    spWriter->SetWriteSpeed(10);
     spWriter->AddTrack(DataTrack(big, "big.bin"));
     std::string strError;
     ASSERT_TRUE(spWriter->StartWrite(strError)) << strError;
