@@ -345,8 +345,9 @@ bool StartLibburn()
     static const bool s_bStarted = [] {
         if (!burn_initialize())
             return false;
-        // Its messages go to our callers as results, never to the terminal.
-        burn_msgs_set_severities(const_cast<char*>("NEVER"), const_cast<char*>("NEVER"), const_cast<char*>("halvora"));
+        // Its messages go to our callers as results, never to the terminal; those that turn a
+        // job down are queued, to be told from a job that went well.
+        burn_msgs_set_severities(const_cast<char*>("SORRY"), const_cast<char*>("NEVER"), const_cast<char*>("halvora"));
         return true;
     }();
     return s_bStarted;
@@ -879,6 +880,37 @@ private:
         burn_disc_free(pDisc);
         return bWritten;
     }
+    // After a failed or cancelled write libburn's job goes on for half a second with the drive
+    // read as idle, and a drive grabbed meanwhile takes that drive's place: libburn turns a
+    // write on it down at once, leaving it idle and "well written". The write waits that job out.
+    bool StartDiscWrite(burn_write_opts* pOpts, burn_disc* pDisc)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            {
+                std::lock_guard lock(BurnLock());
+                (void)TurnedDownAsBusy(); // what is queued from before is not this write's
+                burn_disc_write(pOpts, pDisc);
+                if (!TurnedDownAsBusy())
+                    return true;
+            }
+            if (m_bCancel || std::chrono::steady_clock::now() > giveUp)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    // Whether libburn's queue holds its "a drive operation is still going on" for a write.
+    static bool TurnedDownAsBusy()
+    {
+        constexpr int kStillGoingOn = 0x00020102;
+        int nCode = 0, nErrno = 0;
+        std::vector<char> szText(BURN_MSGS_MESSAGE_LEN);
+        char szSeverity[80] = {};
+        bool bBusy = false;
+        while (burn_msgs_obtain(const_cast<char*>("SORRY"), &nCode, szText.data(), &nErrno, szSeverity) == 1)
+            bBusy = bBusy || nCode == kStillGoingOn;
+        return bBusy;
+    }
     bool WriteDisc(burn_drive* pDrive, burn_disc* pDisc, std::string& strError)
     {
         burn_write_opts* pOpts = burn_write_opts_new(pDrive);
@@ -901,11 +933,14 @@ private:
         } else if (m_bCancel) {
             strError = "The burn was cancelled.";
         } else {
-            burn_disc_write(pOpts, pDisc);
-            const bool bWhole = WaitWhileBusy(pDrive, pDisc);
-            bWritten = bWhole && burn_drive_wrote_well(pDrive) == 1;
-            if (!bWritten)
-                strError = bWhole ? "The writer reported an error while writing." : "The burn was cancelled.";
+            if (StartDiscWrite(pOpts, pDisc)) {
+                const bool bWhole = WaitWhileBusy(pDrive, pDisc);
+                bWritten = bWhole && burn_drive_wrote_well(pDrive) == 1;
+                if (!bWritten)
+                    strError = bWhole ? "The writer reported an error while writing." : "The burn was cancelled.";
+            } else {
+                strError = m_bCancel ? "The burn was cancelled." : "The writer is still busy with its previous job.";
+            }
         }
         burn_write_opts_free(pOpts);
         return bWritten;

@@ -124,6 +124,7 @@ public:
     {
         std::lock_guard lock(m_lock);
         ++m_nProgress;
+        m_ended.notify_all();
     }
     void OnStatus(const std::string&) override {}
     void OnFinished(int) override { End("finished"); }
@@ -134,6 +135,15 @@ public:
         std::unique_lock lock(m_lock);
         (void)m_ended.wait_for(lock, std::chrono::seconds(60), [this] { return !m_astrEnds.empty(); });
         return m_astrEnds;
+    }
+
+    // Whether the write reported its progress before it ended.
+    bool WaitForProgress()
+    {
+        std::unique_lock lock(m_lock);
+        (void)m_ended.wait_for(lock, std::chrono::seconds(60),
+                               [this] { return m_nProgress > 0 || !m_astrEnds.empty(); });
+        return m_nProgress > 0;
     }
 
 private:
@@ -207,6 +217,40 @@ TEST_F(CdWriterTest, AWriteRunsOnItsOwnThreadAndEndsOnceFinishedOrCancelled)
     spWriter->SetFileSystemUDF(1);
     EXPECT_FALSE(spWriter->StartWrite(strError));
     EXPECT_EQ(strError, kUdfRefusedText);
+}
+
+// libburn winds a cancelled write down for a while after the drive reads as idle; a burn on
+// the next drive made meanwhile is still written whole, not turned down and called finished.
+TEST_F(CdWriterTest, ABurnRightAfterOneCancelledWhileWritingIsWrittenWhole)
+{
+    const std::filesystem::path big = HomePath() / "big.bin";
+    std::ofstream(big, std::ios::binary) << std::string(8 << 20, 'b');
+    CRecordedEvents cancelled;
+    std::unique_ptr<ICdWriter> spWriter = StdioWriter(HomePath() / "cancelled.iso");
+    ASSERT_NE(spWriter, nullptr);
+    spWriter->SetEventSink(&cancelled);
+    // At 10x the file takes seconds: the cancel comes while it is being written.
+    spWriter->SetWriteSpeed(10);
+    spWriter->AddTrack(DataTrack(big, "big.bin"));
+    std::string strError;
+    ASSERT_TRUE(spWriter->StartWrite(strError)) << strError;
+    ASSERT_TRUE(cancelled.WaitForProgress());
+    EXPECT_TRUE(spWriter->AbortOperation());
+    EXPECT_EQ(cancelled.WaitForEnd(), std::vector<std::string>{"error: The burn was cancelled."});
+    spWriter.reset();
+
+    const std::filesystem::path song = HomePath() / "song.mp3";
+    std::ofstream(song) << "not really a song";
+    const std::filesystem::path disc = HomePath() / "next.iso";
+    CRecordedEvents next;
+    spWriter = StdioWriter(disc);
+    ASSERT_NE(spWriter, nullptr);
+    spWriter->SetEventSink(&next);
+    spWriter->AddTrack(DataTrack(song, "Music/song.mp3"));
+    ASSERT_TRUE(spWriter->StartWrite(strError)) << strError;
+    EXPECT_EQ(next.WaitForEnd(), std::vector<std::string>{"finished"});
+    spWriter.reset();
+    EXPECT_EQ(ReadBackFile(disc, "/Music/song.mp3"), "not really a song");
 }
 
 } // namespace
