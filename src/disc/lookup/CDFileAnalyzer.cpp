@@ -228,7 +228,7 @@ void CCDFileAnalyzer::ImportVideoDisc(const CWString& strDrive, CMediaInfoArray&
     CMediaFile* pFirst = disc.GetCount() > 0 ? disc.GetFileAt(0) : nullptr;
     if (m_DiskType == kDiskTypeDVD && pFirst && pFirst->GetString(u"Image File").IsEmpty() &&
         ReadPreferenceFlag(u"Ripping - Get Cover Art After Ripping", true))
-        CCoverArtBackgroundTask::Launch(disc, false, false);
+        CCoverArtLookupThread::Launch(disc, false, false);
     files.Append(disc);
 }
 

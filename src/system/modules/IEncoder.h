@@ -41,7 +41,7 @@ protected:
     ~IVXEncoderCallback() = default;
 };
 
-// The encoder dialogs know the encoders' callback by this name.
+// The recorder dialog knows the encoders' callback by this name.
 using IEncoderEvents = IVXEncoderCallback;
 
 class IVXEncoder {

@@ -411,7 +411,7 @@ namespace {
 CVideoConversionQueue* ProgramQueue()
 {
     CHVToolsCore* pTools = GetToolsCore();
-    return pTools ? dynamic_cast<CVideoConvertQueue*>(pTools->GetConvertHelper()) : nullptr;
+    return pTools ? dynamic_cast<CVideoConversionQueue*>(pTools->GetConvertHelper()) : nullptr;
 }
 
 // The converter page's jobs, over the tools core's queue.

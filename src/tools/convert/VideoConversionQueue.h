@@ -95,8 +95,5 @@ private:
     std::vector<CWString> m_astrAdded; // outputs to add, by entry
 };
 
-// The conversion commands know the queue by this name.
-using CVideoConvertQueue = CVideoConversionQueue;
-
 // Start-up: the tools core makes the queue, and the converter page reaches it.
 void InstallVideoConversionQueue();

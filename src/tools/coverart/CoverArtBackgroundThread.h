@@ -38,11 +38,11 @@ private:
     std::atomic<int> m_nStored{0};
 };
 
-// The ripping queue knows the "Get Cover Art" worker by this name.
+// The ripping queue and the disc analyzer know the "Get Cover Art" worker by this name.
 using CCoverArtLookupThread = CCoverArtBackgroundThread;
 
-// The cover-art commands know the lookup task by this name.
+// The Cover Art menu's tools know the lookup task by this name.
 using CCoverArtLookupTask = CCoverArtBackgroundThread;
 
-// The cover-art tools know the background lookup by this name.
+// The DVD rip helper knows the background lookup by this name.
 using CCoverArtBackgroundTask = CCoverArtBackgroundThread;

@@ -182,7 +182,7 @@ void CHVDVDRipHelper::AddMainFile()
         if (strImage.IsNotEmpty())
             (void)pRecord->SetString(kFieldImageFile, strImage, true);
         else if (GetSettingsHelper().GetInt(kRipGetCoverArtOption) != 0)
-            CCoverArtBackgroundThread::Launch(added, false, false);
+            CCoverArtBackgroundTask::Launch(added, false, false);
     }
     // Only the drive the rip read from goes out; a copied folder ejects nothing.
     const CWString strDrive = m_spJob->GetSourceDrive();

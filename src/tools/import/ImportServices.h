@@ -26,7 +26,7 @@ public:
     virtual void DisableCancel() = 0;
 };
 
-// The import's callers know its progress by this name.
+// The import progress page's adapter knows the import's progress by this name.
 using IImportProgress = CSynchronizeProgress;
 
 // The closing steps of a run that later parts of the program provide.

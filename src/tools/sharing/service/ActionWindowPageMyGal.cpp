@@ -362,7 +362,7 @@ int CActionWindowPageMyGal::CreateGallery()
 MyGalHelper* CActionWindowPageMyGal::GetHelper(bool bCreate) const
 {
     CHVToolsCore* pTools = Tools();
-    return pTools ? dynamic_cast<CGalleryHelper*>(pTools->GetGalleryHelper(bCreate)) : nullptr;
+    return pTools ? dynamic_cast<MyGalHelper*>(pTools->GetGalleryHelper(bCreate)) : nullptr;
 }
 
 void CActionWindowPageMyGal::ReleaseHelper()

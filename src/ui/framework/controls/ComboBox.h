@@ -102,7 +102,7 @@ private:
     std::unique_ptr<IVXComboPopup> popup;
 };
 
-// The combo box's value list is known by this name.
+// The universal edit knows the combo box's value list by this name.
 using VXComboValueList = VXComboData;
 
 class VXComboBox : public VXEdit {

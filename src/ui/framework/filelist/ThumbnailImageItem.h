@@ -85,7 +85,7 @@ private:
     std::unique_ptr<CVXImage> m_spCopy;
 };
 
-// The action window's pages know their picture item by this name.
+// The action window's tag page knows its picture item by this name.
 using CImageItem = VXThumbnailImageItem;
 
 // The view header knows its picture item by this name.

@@ -48,6 +48,3 @@ public:
     HWND pageWindow = nullptr;
     bool wantsDialogKeys = false;
 };
-
-// The action window's container knows the page that asks to close by this name.
-using VXOwnerDrawWnd = CActionWindowPage;

@@ -66,8 +66,5 @@ private:
     void PlaceStepColumn(VXLayoutRect& area);
 };
 
-// The zoom control of the views is known by this name.
-using VXZoomStepCtrl = VXStepCtrl;
-
 // A mode-3 step control made under the container and handed to it.
 VXStepCtrl* AddStepControl(VXContainerWnd& container);

@@ -90,5 +90,5 @@ protected:
     void OnClose() override { OnCancel(); }
 };
 
-// The wizards know their dialog base by this name.
+// The television's wizard class knows its base by this name.
 using VXWizardDlg = VXWizard;

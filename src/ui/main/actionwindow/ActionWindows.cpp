@@ -429,7 +429,7 @@ LRESULT CActionWindows::OnHVCommand(WPARAM wParam, LPARAM lParam)
 
 LRESULT CActionWindows::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    if (nMessage == VXOwnerDrawWnd::GetCloseMessage()) {
+    if (nMessage == CActionWindowPage::GetCloseMessage()) {
         // The close request names the pane as its pages know it, their owner; only compared,
         // since the pane may have gone since the request was posted.
         const int nIndex = IndexOfOwner(reinterpret_cast<const IVXActionWindowPageOwner*>(wParam));

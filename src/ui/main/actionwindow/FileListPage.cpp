@@ -39,9 +39,10 @@ int FileListPagePreferredHeight(bool bHasList, int nListHeight)
     return std::max(nListHeight + kHeightBesideList, kMinimumHeightWithList);
 }
 
-CSendToInfo FileListDropDestination(const CSendToInfo& destination, bool bListHasFiles, bool bLeftOfCentre)
+CFileCommandTarget FileListDropDestination(const CFileCommandTarget& destination, bool bListHasFiles,
+                                           bool bLeftOfCentre)
 {
-    CSendToInfo copy;
+    CFileCommandTarget copy;
     copy.Parse(destination.Serialize());
     if (copy.m_nKind == eSendToPlay)
         copy.SetPlayAction(bListHasFiles && bLeftOfCentre ? ePlayActionPlay : ePlayActionAdd, -1, -1);
@@ -65,7 +66,7 @@ int CActionWindowFileListCtrl::GetListHeight()
     return std::max(0, GetIdealSize().cy);
 }
 
-CActionWindowPageFileList::CActionWindowPageFileList(CActionWindowPane& pane, const CSendToInfo& destination)
+CActionWindowPageFileList::CActionWindowPageFileList(CActionWindowPane& pane, const CFileCommandTarget& destination)
     : CActionWindowPageBase(pane)
 {
     m_destination.Parse(destination.Serialize());
@@ -125,7 +126,7 @@ int CActionWindowPageFileList::GetPreferredHeight()
 void CActionWindowPageFileList::GetTitle(CWString& strTitle)
 {
     // A fresh copy: the title follows a renamed playlist at once.
-    CSendToInfo fresh;
+    CFileCommandTarget fresh;
     fresh.Parse(m_destination.Serialize());
     strTitle = fresh.GetDisplayName(GetProgramSendToServices(), true);
 }
@@ -148,7 +149,7 @@ int CActionWindowPageFileList::Drop(CTransferData& drop)
         ::ScreenToClient(GetHwnd(), &pt);
         bLeft = pt.x < GetClientRect().Width() / 2;
     }
-    CSendToInfo target = FileListDropDestination(m_destination, ListHasFiles(), bLeft);
+    CFileCommandTarget target = FileListDropDestination(m_destination, ListHasFiles(), bLeft);
     SendFilesToTarget(GetProgramSendToServices(), *pFiles, target, false, false);
     return 1;
 }
@@ -160,7 +161,7 @@ int CActionWindowPageFileList::GetViewKind() const
 
 CWString CActionWindowPageFileList::GetName() const
 {
-    CSendToInfo fresh;
+    CFileCommandTarget fresh;
     fresh.Parse(m_destination.Serialize());
     return fresh.GetDisplayName(GetProgramSendToServices(), true);
 }
@@ -229,12 +230,12 @@ LRESULT CActionWindowPageFileList::OnHVCommand(WPARAM wParam, LPARAM lParam)
 void RegisterFileListPages()
 {
     SetActionWindowPageMaker(u"Playing Now", [](CActionWindowPane& pane, const CWString&) {
-        CSendToInfo destination;
+        CFileCommandTarget destination;
         destination.SetPlayAction(ePlayActionAdd, -1, -1);
         return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageFileList(pane, destination));
     });
     SetActionWindowPageMaker(u"Playlist", [](CActionWindowPane& pane, const CWString& strParameter) {
-        CSendToInfo destination;
+        CFileCommandTarget destination;
         destination.SetPlaylist(ParseLeadingInt(strParameter.View()));
         return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageFileList(pane, destination));
     });

@@ -67,7 +67,7 @@ private:
     void DestroyList();
     VXRect GetBandRect() const;
 
-    CSendToInfo m_destination;
+    CFileCommandTarget m_destination;
     int m_nListType = -1;
     VXWndPtr<CActionWindowFileListCtrl> m_spList;
 };

@@ -78,10 +78,10 @@ private:
     uint32_t m_nCacheTick = 0;
 };
 
-// The full-screen interface knows a file command by this name.
+// The full-screen interface's file roller knows its play commands by this name.
 using CFileCommand = CSendToInfo;
 
-// The action window's file pages know a destination by this name.
+// The action window's file list page knows its destination by this name.
 using CFileCommandTarget = CSendToInfo;
 
 // The names of the kinds, of the play actions (with empty entries as dividers after "Play All",

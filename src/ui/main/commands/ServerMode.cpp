@@ -72,7 +72,7 @@ void CServerModeTrayHelper::SetServerMode(bool bOn)
         LogLine(eLogGeneral, u"CServerModeHelper", u"Server mode off");
         return;
     }
-    m_spTrayIcon = std::make_unique<CTrayIcon>();
+    m_spTrayIcon = std::make_unique<CTrayIconWnd>();
     const CWString strIcon = FindDataFile(u"Server.ico");
     HICON hIcon = strIcon.IsEmpty() ? nullptr
                                     : static_cast<HICON>(LoadImageW(nullptr, strIcon.GetString(), IMAGE_ICON, 16, 16,

@@ -47,6 +47,3 @@ private:
     uint32_t m_nLastLeftClick = 0;
     bool m_bLeftClicked = false;
 };
-
-// The main frame knows its notification-area icon by this name.
-using CTrayIcon = CTrayIconWnd;

@@ -79,7 +79,7 @@ private:
     UINT m_nId = 0;
 };
 
-// The import dialogs know their rule boxes by this name.
+// The Rename From Info dialog knows its rule boxes by this name.
 using CExpressionEditCombo = CExpressionEdit;
 
 // Makes an expression edit as the next child of the container; the creator places it.

@@ -126,5 +126,5 @@ private:
     bool m_bLoading = false;
 };
 
-// The view-scheme editor knows its category dialog by this name.
+// The category editor of the panes and the view options knows the dialog by this name.
 using CCategoryEditDlg = CViewSchemeItemDlg;

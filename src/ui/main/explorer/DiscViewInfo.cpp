@@ -49,7 +49,7 @@ public:
         if (!pPlace)
             return 0;
         const EDiscListKind eKind = pPlace->IsWholeDrive() ? EDiscListKind::Drive : EDiscListKind::Folder;
-        auto spTracks = MakeVXWnd<CBurnListView>(GetHVDB(), pPlace->GetDrive(), eKind);
+        auto spTracks = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), pPlace->GetDrive(), eKind);
         CDiscTrackListCtrl* pTracks = spTracks.get();
         if (!m_parts.CreateList(*this, VXWndPtr<CZNFileListCtrl>(spTracks.release())))
             return 0;

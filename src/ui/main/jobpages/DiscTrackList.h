@@ -104,6 +104,3 @@ private:
     bool m_bAnalysed = false;
     int m_nAnalyses = 0;
 };
-
-// The disc views and the flavor's rip and burn list menu know it by this name.
-using CBurnListView = CDiscTrackListCtrl;

@@ -75,7 +75,7 @@ public:
     CWString Search;
 };
 
-// The library view's layout knows an entry of its level stack by this name.
+// The library view knows an entry of its layout's level stack by this name.
 using CLibraryViewLevel = CLibraryViewFilter;
 
 // Whether a 3D engine can show the wall now (the 3D seam).

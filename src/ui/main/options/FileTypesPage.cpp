@@ -221,7 +221,7 @@ CPropertiesFileTypesDlg::CPropertiesFileTypesDlg(CFileTypeSettingsArray* pArray)
         m_aCopies.push_back(std::make_unique<CFileTypeSettings>(*m_pArray->GetAt(i)));
         aTypes.push_back(m_aCopies.back().get());
     }
-    m_spTypes = MakeVXWnd<CFileTypePickerCtrl>(std::move(aTypes));
+    m_spTypes = MakeVXWnd<CFileTypesWnd>(std::move(aTypes));
 }
 
 CPropertiesFileTypesDlg::~CPropertiesFileTypesDlg()

@@ -71,9 +71,6 @@ private:
     VXWndRef m_refResetMethods;
 };
 
-// The import folder dialog knows its file-type tree by this name.
-using CFileTypePickerCtrl = CFileTypesWnd;
-
 class CPropertiesFileTypesDlg : public CPropertiesPageWnd {
 public:
     // The types of that array (null: the program's), copied for editing.

@@ -97,6 +97,3 @@ private:
     std::array<int, kImportOptionCount> m_anImportValues{};
     std::unique_ptr<IOptionsEncoderSection> m_spServerEncoders;
 };
-
-// The options dialog's page list knows it by this name.
-using CLibraryOptionsPage = CPropertiesLibraryFoldersDlg;

@@ -219,7 +219,7 @@ void InstallOptionsDialog()
         return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesTreeViewDlg>().release());
     });
     RegisterOptionsPage(kOptionsPageLibrary, [](const COptionsDlgHelper&) {
-        return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CLibraryOptionsPage>().release());
+        return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesLibraryFoldersDlg>().release());
     });
     SetOptionsDialogRunner(&RunOptionsRequest, &OptionsMaskHasPages);
     InstallFilterSelection();

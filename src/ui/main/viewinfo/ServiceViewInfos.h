@@ -102,9 +102,6 @@ protected:
     CHVDownloadsViewInfo(int nKind, const CWString& strName, const CWString& strIcon, const CWString& strTooltip);
 };
 
-// The commands that open the downloads know it by this name.
-using CHVDownloadViewInfo = CHVDownloadsViewInfo;
-
 // The video converter queue; texts as the downloads list's.
 class CHVConverterViewInfo : public CHVDownloadsViewInfo {
 public:
@@ -114,9 +111,6 @@ public:
     // Every file of the conversion queue, appended.
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
 };
-
-// The commands that open the conversion queue know it by this name.
-using CHVConvertViewInfo = CHVConverterViewInfo;
 
 class CHVSchedulerViewInfo : public CHVViewInfo {
 public:

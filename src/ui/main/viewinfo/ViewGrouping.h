@@ -43,6 +43,3 @@ private:
     HVDB* m_pDatabase;
     std::unique_ptr<CSortInfo> m_spSort;
 };
-
-// The store views know a view's grouping by this name.
-using CGroupingInfo = CViewGrouping;

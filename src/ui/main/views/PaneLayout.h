@@ -69,5 +69,5 @@ private:
     RECT m_rcLast{};
 };
 
-// The views that build their panes know it by this name.
+// The library view's layout knows it by this name.
 using CSplitterLayoutBuilder = CHVPaneLayout;
