@@ -69,6 +69,8 @@ void InstallFactoryMakers(SHVFactoryMakers makers)
         installed.fnStoreViewInfo = std::move(makers.fnStoreViewInfo);
     if (makers.fnTreeHandler)
         installed.fnTreeHandler = std::move(makers.fnTreeHandler);
+    if (makers.fnTreeRoot)
+        installed.fnTreeRoot = std::move(makers.fnTreeRoot);
     if (makers.fnToolsCommandHandler)
         installed.fnToolsCommandHandler = std::move(makers.fnToolsCommandHandler);
     if (makers.fnPlaylistsCommandHandler)
@@ -192,9 +194,10 @@ CViewColumnArray* CHVFactory::CreateListColumns(HVDB* pDatabase)
     return makers.fnListColumns ? makers.fnListColumns(pDatabase) : nullptr;
 }
 
-CTreeRootProvider* CHVFactory::CreateTreeRoot(intptr_t, const CWString&)
+CTreeRootProvider* CHVFactory::CreateTreeRoot(CHVTreeHandler* pOwner, const CWString& strRootName)
 {
-    return nullptr;
+    const auto& fnMaker = FactoryMakers().fnTreeRoot;
+    return fnMaker && pOwner ? fnMaker(*pOwner, strRootName, false) : nullptr;
 }
 
 CHVTreeHandler* CHVFactory::CreateTreeHandler(CHVTreeCtrl* pTree, const CWString& strName)
@@ -294,9 +297,10 @@ CHVTreeHandler* CHVPlayerAppFactory::CreateTreeHandler(CHVTreeCtrl* pTree, const
     return fnMaker ? fnMaker(pTree, strName, true) : nullptr;
 }
 
-CTreeRootProvider* CHVPlayerAppFactory::CreateTreeRoot(intptr_t, const CWString&)
+CTreeRootProvider* CHVPlayerAppFactory::CreateTreeRoot(CHVTreeHandler* pOwner, const CWString& strRootName)
 {
-    return nullptr;
+    const auto& fnMaker = FactoryMakers().fnTreeRoot;
+    return fnMaker && pOwner ? fnMaker(*pOwner, strRootName, true) : nullptr;
 }
 
 CHVViewInfo* CHVPlayerAppFactory::CreateDefaultViewInfo()

@@ -63,6 +63,8 @@ struct SHVFactoryMakers {
     std::function<CHVViewInfo*(const CWString& strStoreName)> fnStoreViewInfo;
     // The filler of a view-info tree; bApplication asks for the application's own.
     std::function<CHVTreeHandler*(CHVTreeCtrl* pTree, const CWString& strName, bool bApplication)> fnTreeHandler;
+    // The provider of a tree's top level, adding through its owner; bApplication as above.
+    std::function<CTreeRootProvider*(CHVTreeHandler& owner, const CWString& strRootName, bool bApplication)> fnTreeRoot;
     // The tools, playlists and help command handlers.
     std::function<std::unique_ptr<CHVCommandHandler>()> fnToolsCommandHandler;
     std::function<std::unique_ptr<CHVCommandHandler>()> fnPlaylistsCommandHandler;
@@ -115,7 +117,8 @@ public:
     virtual CHVPlayerAppMainUIHelper* CreateMainUIHelper(IMainUIParts& parts);
     // The view column array of the library views.
     virtual CViewColumnArray* CreateListColumns(HVDB* pDatabase);
-    virtual CTreeRootProvider* CreateTreeRoot(intptr_t nOwner, const CWString& strRootName);
+    // The top level of the owner's tree of that name; null without an owner.
+    virtual CTreeRootProvider* CreateTreeRoot(CHVTreeHandler* pOwner, const CWString& strRootName);
     // The filler of a view-info tree of that name ("Navigation", "Playlists", "Playlists Only").
     virtual CHVTreeHandler* CreateTreeHandler(CHVTreeCtrl* pTree, const CWString& strName);
     // A device's manager with its device number (unique in the run).
@@ -148,7 +151,7 @@ public:
     // The player bar of the current skin's family; the base display for any other family.
     CPlaybackDisplayWnd* CreatePlaybackDisplay() override;
     CHVPlayerAppMainUIHelper* CreateMainUIHelper(IMainUIParts& parts) override;
-    CTreeRootProvider* CreateTreeRoot(intptr_t nOwner, const CWString& strRootName) override;
+    CTreeRootProvider* CreateTreeRoot(CHVTreeHandler* pOwner, const CWString& strRootName) override;
     CHVTreeHandler* CreateTreeHandler(CHVTreeCtrl* pTree, const CWString& strName) override;
     // The first online store's view; the base default without a store.
     CHVViewInfo* CreateDefaultViewInfo() override;

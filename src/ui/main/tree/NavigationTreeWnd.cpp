@@ -12,6 +12,7 @@
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "ui/main/tree/TreeHandler.h"
+#include "ui/main/tree/TreeRootProvider.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 
@@ -46,8 +47,13 @@ CNavigationTreeWnd::CNavigationTreeWnd()
     topFontWeightPercent = kTreeTopFontWeightPercent;
     // Top-level items carry their expand button at the right end of the row.
     SetFlatTopLevel(1);
-    if (CHVFactory* pFactory = GetFactory())
-        m_spHandler.reset(pFactory->CreateTreeHandler(this, u"Navigation"));
+    CHVFactory* pFactory = GetFactory();
+    if (!pFactory)
+        return;
+    m_spHandler.reset(pFactory->CreateTreeHandler(this, u"Navigation"));
+    if (m_spHandler)
+        m_spHandler->SetRootProvider(
+            std::unique_ptr<CTreeRootProvider>(pFactory->CreateTreeRoot(m_spHandler.get(), u"Navigation")));
 }
 
 CNavigationTreeWnd::~CNavigationTreeWnd()

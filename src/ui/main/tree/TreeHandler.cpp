@@ -9,7 +9,6 @@
 #include "app/core/ToolsCore.h"
 #include "library/databases/RemovableDB.h"
 #include "library/organise/BrowserPath.h"
-#include "library/organise/BrowserScheme.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/BrowserDB.h"
@@ -21,6 +20,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/main/tree/HVTreeCtrl.h"
+#include "ui/main/tree/TreeRootProvider.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"
@@ -187,72 +187,16 @@ int CHVTreeHandler::PlaylistIDOf(const CHVViewInfo& viewInfo)
 // ---------------------------------------------------------------------------------------
 // Populate
 
-void CHVTreeHandler::AddDefaultItem()
+void CHVTreeHandler::SetRootProvider(std::unique_ptr<CTreeRootProvider> spRoot)
 {
-    CHVFactory* pFactory = GetFactory();
-    if (!pFactory)
-        return;
-    std::unique_ptr<CHVViewInfo> spDefault(pFactory->CreateDefaultViewInfo());
-    if (AddItem(nullptr, std::move(spDefault), false))
-        OnDefaultItemAdded();
-}
-
-void CHVTreeHandler::AddLibraryItems()
-{
-    HVDB* pDatabase = GetHVDB();
-    CBrowserDB* pSchemes = pDatabase ? pDatabase->GetBSDB() : nullptr;
-    const CRefPtr<CBrowserScheme> spFirst = pSchemes ? pSchemes->GetFirstScheme() : CRefPtr<CBrowserScheme>();
-    if (!spFirst)
-        return;
-    CHVLibraryViewInfo library(spFirst->GetID());
-    FillLibrary(nullptr, library, 1, true);
-}
-
-void CHVTreeHandler::AddPlayingNowItems()
-{
-    VXViewItem* pPlayingNow = nullptr;
-    if (GetProductOption(kTreeOptionPlayingNow))
-        pPlayingNow = AddItem(nullptr, MakeKind(eViewKindPlayingNow), false);
-    if (GetProductOption(kTreeOptionFindCD))
-        AddItem(pPlayingNow, MakeKind(eViewKindFindCD), false);
-    if (GetProductOption(kTreeOptionArtistInfo))
-        AddItem(pPlayingNow, MakeKind(eViewKindArtistInfo), false);
-}
-
-void CHVTreeHandler::AddHomeItem()
-{
-    std::unique_ptr<CHVViewInfo> spHome = MakeKind(eViewKindPodcasts);
-    if (!spHome)
-        return;
-    spHome->SetString(u"Home Name", Translate(u"Home"));
-    spHome->SetString(u"Home Icon Image Name", u"Home");
-    spHome->SetInt(u"Navigate Home", 0);
-    AddItem(nullptr, std::move(spHome), true);
+    m_spRoot = std::move(spRoot);
 }
 
 int CHVTreeHandler::Populate()
 {
-    if (m_strName == u"Playlists" || m_strName == u"Playlists Only") {
-        FillPlaylists(nullptr, nullptr);
-        return OnPopulated();
-    }
-    if (m_strName != u"Navigation")
-        return OnPopulated();
-    const bool bDefault = GetProductOption(kTreeOptionDefaultItem);
-    const bool bDefaultFirst = !GetProductOption(kTreeOptionMediaRootsFirst) &&
-                               GetProductOption(kTreeOptionDefaultFirst);
-    if (bDefault && bDefaultFirst)
-        AddDefaultItem();
-    AddLibraryItems();
-    if (bDefault && !bDefaultFirst)
-        AddDefaultItem();
-    AddPlayingNowItems();
-    if (GetProductOption(kTreeOptionHome))
-        AddHomeItem();
-    FillPlaylists(nullptr, nullptr);
-    AddItem(nullptr, MakeKind(eViewKindDrivesAndDevices), true);
-    if (GetProductOption(kTreeOptionServices))
-        AddItem(nullptr, MakeKind(eViewKindServicesPlugins), true);
+    if (!m_spRoot)
+        m_spRoot = std::make_unique<CTreeRootProvider>(*this, m_strName);
+    m_spRoot->AddTopLevelItems();
     return OnPopulated();
 }
 
@@ -726,31 +670,6 @@ int CHVTreeHandler::GetTreePath(const CHVViewInfo& viewInfo, CWStringArray& aNam
 // ---------------------------------------------------------------------------------------
 // The application's handler
 
-int CHVPlayerAppTreeBuilder::Populate()
-{
-    if (m_strName != u"Navigation")
-        return CHVTreeHandler::Populate();
-    const bool bMediaRootsFirst = GetProductOption(kTreeOptionMediaRootsFirst);
-    if (bMediaRootsFirst)
-        AddLibraryItems();
-    AddDefaultItem();
-    AddItem(nullptr, MakeKind(eViewKindPlayingNow), false);
-    if (!bMediaRootsFirst)
-        AddLibraryItems();
-    // The suggestion page's home, then the podcasts' home, which the base tree has in its place.
-    if (GetProductOption(kTreeOptionHome)) {
-        AddItem(nullptr, MakeKind(eViewKindService29), false);
-        AddHomeItem();
-    }
-    FillPlaylists(nullptr, nullptr);
-    // Drives, handhelds and the tuner under one node, the downloads and the scheduler under
-    // another, as the base tree has them: at the top they crowded out the library.
-    AddItem(nullptr, MakeKind(eViewKindDrivesAndDevices), true);
-    if (GetProductOption(kTreeOptionServices))
-        AddItem(nullptr, MakeKind(eViewKindServicesPlugins), true);
-    return OnPopulated();
-}
-
 int CHVPlayerAppTreeBuilder::GetTreePath(const CHVViewInfo& viewInfo, CWStringArray& aNames)
 {
     if (viewInfo.GetKind() != eViewKindStore)
@@ -767,6 +686,12 @@ void InstallTreeHandlers()
         if (bApplication)
             return new CHVPlayerAppTreeBuilder(pTree, strName);
         return new CHVTreeHandler(pTree, strName);
+    };
+    makers.fnTreeRoot = [](CHVTreeHandler& owner, const CWString& strRootName,
+                           bool bApplication) -> CTreeRootProvider* {
+        if (bApplication)
+            return new CPlayerAppTreeRootProvider(owner, strRootName);
+        return new CTreeRootProvider(owner, strRootName);
     };
     InstallFactoryMakers(std::move(makers));
 }

@@ -1,10 +1,10 @@
 #pragma once
 // CHVTreeHandler: fills a view-info tree. It knows which places make up a tree ("Navigation",
-// "Playlists" or "Playlists Only"), creates the top level at Populate and the children of an
-// item the first time it is expanded (by the kind of the item's view info); collapsing an item
-// whose children are dynamic throws them away, so the next expansion reads them again. It
-// draws nothing: the tree control creates and inserts the items. CHVPlayerAppTreeBuilder is
-// the application's own, with its top-level order and shorter drive and device paths.
+// "Playlists" or "Playlists Only"), has its root provider add the top level at Populate and
+// creates the children of an item the first time it is expanded (by the kind of the item's
+// view info); collapsing an item whose children are dynamic throws them away, so the next
+// expansion reads them again. It draws nothing: the tree control creates and inserts the
+// items. CHVPlayerAppTreeBuilder is the application's own, with shorter store paths.
 //
 // Rulings:
 // - A place whose kind the view-info factory does not build (yet) is skipped silently, as any
@@ -26,6 +26,7 @@
 
 class CHVLibraryViewInfo;
 class CHVTreeCtrl;
+class CTreeRootProvider;
 class VXViewItem;
 
 // Item flags this tree uses on top of the kit's (kItemExpandable marks lazy children).
@@ -84,8 +85,10 @@ public:
     const CWString& GetName() const { return m_strName; }
     CHVTreeCtrl* GetTree() const { return m_pTree; }
 
-    // The top level. 1.
+    // The top level, as the root provider lists it. 1.
     virtual int Populate();
+    // The provider of the top level (the base one when none is set).
+    void SetRootProvider(std::unique_ptr<CTreeRootProvider> spRoot);
     // The children of an item (null: the focused item) by its view info's kind. 1.
     virtual int FillChildren(VXViewItem* pItem);
     // Drops the children of an item whose children are dynamic. 1.
@@ -118,11 +121,6 @@ protected:
     VXViewItem* AddItem(VXViewItem* pParent, std::unique_ptr<CHVViewInfo> spViewInfo, bool bExpandable);
     // A new place of the kind; null when the factory does not build it.
     static std::unique_ptr<CHVViewInfo> MakeKind(int nKind);
-    // The factory's default place at the root, then OnDefaultItemAdded.
-    void AddDefaultItem();
-    void AddPlayingNowItems();
-    void AddHomeItem();
-    void AddLibraryItems();
 
     void FillLibrary(VXViewItem* pParent, CHVLibraryViewInfo& viewInfo, int nDepth, bool bSplit);
     void FillPlaylists(VXViewItem* pParent, const CHVViewInfo* pPlaylist);
@@ -150,6 +148,10 @@ protected:
     CWString m_strName;
 
 private:
+    // It adds the top level through the item helpers.
+    friend class CTreeRootProvider;
+
+    std::unique_ptr<CTreeRootProvider> m_spRoot;
     std::unique_ptr<class CBusyDisplay> m_spBusy;
 };
 
@@ -161,10 +163,9 @@ class CHVPlayerAppTreeBuilder : public CHVTreeBuilder {
 public:
     using CHVTreeHandler::CHVTreeHandler;
 
-    int Populate() override;
     // Stores by their display name alone.
     int GetTreePath(const CHVViewInfo& viewInfo, CWStringArray& aNames) override;
 };
 
-// The factory's tree handlers: the application's for the main program.
+// The factory's tree handlers and root providers: the application's for the main program.
 void InstallTreeHandlers();

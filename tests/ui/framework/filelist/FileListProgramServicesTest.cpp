@@ -115,7 +115,7 @@ TEST_F(FileListProgramServicesTest, EveryCreatorWhosePartExistsAnswersAnObject)
          [&] { return std::unique_ptr<CHVPlayerAppMainUIHelper>(factory.CreateMainUIHelper(parts)) != nullptr; }},
         {"CreateListColumns", true,
          [&] { return std::unique_ptr<CViewColumnArray>(factory.CreateListColumns(pDatabase)) != nullptr; }},
-        {"CreateTreeRoot", false, [&] { return factory.CreateTreeRoot(0, CWString()) != nullptr; }},
+        {"CreateTreeRoot", false, [&] { return factory.CreateTreeRoot(nullptr, CWString()) != nullptr; }},
         {"CreateHandheldManager", false,
          [&] { return factory.CreateHandheldManager(nullptr, CWString(), 1) != nullptr; }},
         {"CreateViewInfo", false, [&] { return factory.CreateViewInfo(CWString(u"Start")) != nullptr; }},

@@ -66,6 +66,21 @@ TEST_F(TreeHandlerTest, TheMediaSchemesComeFirstThenTheOtherSchemes)
     EXPECT_NE(std::string::npos, strTop.find("Video|Albums|Playing Now")) << strTop;
 }
 
+TEST_F(TreeHandlerTest, TheTreeTheFactoryMakesListsTheApplicationsTopLevel)
+{
+    // The application's factory gives the window its handler and its top level: Playing Now
+    // above the library, the suggestion page's Home before the podcasts'.
+    UseOptions(u"<Option id=\"2\" value=\"1\"/><Option id=\"64\" value=\"1\"/>");
+    RegisterViewInfoKind(eViewKindService29, [](int) { return std::make_unique<CHVHomeViewInfo>(); });
+    GetToolsCore()->GetMediaModeHelper()->UpdateMediaModeSchemes(true);
+    AddPlaylist(u"Road");
+    m_spTree = MakeVXWnd<CNavigationTreeWnd>();
+    CreateTree();
+    const std::string strTop = Texts();
+    EXPECT_EQ(0u, strTop.find("Playing Now|Audio|Images|Video|")) << strTop;
+    EXPECT_NE(std::string::npos, strTop.find("|Home|Home|Playlists|Drives & Devices")) << strTop;
+}
+
 TEST_F(TreeHandlerTest, DrivesAreReadAgainEachTimeTheirItemOpens)
 {
     CCountingHandler* pHandler = MakeTree<CCountingHandler>();
