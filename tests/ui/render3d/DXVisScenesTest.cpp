@@ -58,16 +58,18 @@ public:
 
 class CScenesHostWnd final : public VXWnd {};
 
-class DXVisScenesTest : public CHalvoraTest {
+// A window on the UI thread and an engine drawing into it, made once the test's clock is in:
+// the engine's stopwatch reads that clock's rate.
+class CSceneEngineTest : public CHalvoraTest {
 protected:
-    void SetUp() override
+    void StartEngine(int nWidth, int nHeight, bool bAntiAliasing)
     {
-        CHalvoraTest::SetUp();
         ASSERT_TRUE(AttachUiThread());
         ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora Scenes Test", u"host", WS_POPUP | WS_VISIBLE, 0, nullptr, true,
-                                  true, VXRect(0, 0, kScenesFrame, kScenesFrame), VXWndRef()));
-        // Made once the test's clock is in: the engine's stopwatch reads that clock's rate.
+                                  true, VXRect(0, 0, nWidth, nHeight), VXWndRef()));
         m_spCore = std::make_unique<CDXCore>();
+        if (!bAntiAliasing)
+            m_spCore->SetAntiAliasingLevel(0);
         ASSERT_EQ(1, m_spCore->Initialize(m_host.GetHwnd())) << m_spCore->GetLastErrorText().ToUtf8();
     }
     void TearDown() override
@@ -80,6 +82,19 @@ protected:
         m_host.Destroy();
         DetachUiThread();
         CHalvoraTest::TearDown();
+    }
+
+    CScenesHostWnd m_host;
+    std::unique_ptr<CDXCore> m_spCore;
+    CBeatingSource m_source;
+};
+
+class DXVisScenesTest : public CSceneEngineTest {
+protected:
+    void SetUp() override
+    {
+        CSceneEngineTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartEngine(kScenesFrame, kScenesFrame, true));
     }
     // Draws a frame; the pixels lit in it.
     int Frame(int* pnLit = nullptr)
@@ -105,10 +120,6 @@ protected:
                 return p;
         return nullptr;
     }
-
-    CScenesHostWnd m_host;
-    std::unique_ptr<CDXCore> m_spCore;
-    CBeatingSource m_source;
 };
 
 } // namespace
@@ -323,33 +334,14 @@ namespace {
 constexpr int kDetailWidth = 1280;
 constexpr int kDetailHeight = 720;
 
-class CDetailHostWnd final : public VXWnd {};
-
 // A particle scene at the benchmark's size and seeds, played to a moment and held there.
-class DXParticleDetailTest : public CHalvoraTest {
+class DXParticleDetailTest : public CSceneEngineTest {
 protected:
     void SetUp() override
     {
-        CHalvoraTest::SetUp();
-        ASSERT_TRUE(AttachUiThread());
-        ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora Particle Detail Test", u"host", WS_POPUP | WS_VISIBLE, 0,
-                                  nullptr, true, true, VXRect(0, 0, kDetailWidth, kDetailHeight), VXWndRef()));
-        // Made once the test's clock is in: the engine's stopwatch reads that clock's rate.
-        m_spCore = std::make_unique<CDXCore>();
-        m_spCore->SetAntiAliasingLevel(0);
-        ASSERT_EQ(1, m_spCore->Initialize(m_host.GetHwnd())) << m_spCore->GetLastErrorText().ToUtf8();
+        CSceneEngineTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartEngine(kDetailWidth, kDetailHeight, false));
         m_spCore->SetVisSource(&m_source);
-    }
-    void TearDown() override
-    {
-        if (m_spCore) {
-            m_spCore->SetVisSource(nullptr);
-            m_spCore->Terminate();
-            m_spCore.reset();
-        }
-        m_host.Destroy();
-        DetachUiThread();
-        CHalvoraTest::TearDown();
     }
     // The scene after that long with a beat every half second, then held: no beat, no time.
     CDXParticles* PlayAndHold(int nScene, int nPlayedMs)
@@ -384,10 +376,6 @@ protected:
         const uint32_t* pBits = dc.GetImage()->GetBits();
         return {pBits, pBits + size_t(kDetailWidth) * kDetailHeight};
     }
-
-    CDetailHostWnd m_host;
-    std::unique_ptr<CDXCore> m_spCore;
-    CBeatingSource m_source;
 };
 
 } // namespace
