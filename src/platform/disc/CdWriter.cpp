@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -578,11 +579,13 @@ public:
         }
         m_bCancel = false;
         m_writer = std::thread([this, pDrive] {
-            {
-                std::lock_guard lock(BurnLock());
-                burn_disc_erase(pDrive, 1);
+            if (!StartBurnJob([pDrive] { burn_disc_erase(pDrive, 1); })) {
+                Report(false,
+                       m_bCancel ? "The disc could not be erased." : "The writer is still busy with its previous job.");
+                return;
             }
             const bool bErased = WaitWhileBusy(pDrive, nullptr) && burn_drive_wrote_well(pDrive) == 1;
+            DropBurnMessages();
             Report(bErased, bErased ? std::string() : std::string("The disc could not be erased."));
         });
         return true;
@@ -880,17 +883,18 @@ private:
         burn_disc_free(pDisc);
         return bWritten;
     }
-    // After a failed or cancelled write libburn's job goes on for half a second with the drive
+    // After a failed or cancelled job libburn's job goes on for half a second with the drive
     // read as idle, and a drive grabbed meanwhile takes that drive's place: libburn turns a
-    // write on it down at once, leaving it idle and "well written". The write waits that job out.
-    bool StartDiscWrite(burn_write_opts* pOpts, burn_disc* pDisc)
+    // write or an erase on it down at once, leaving it idle and "well written". A new job waits
+    // that one out.
+    bool StartBurnJob(const std::function<void()>& fnStart)
     {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;) {
             {
                 std::lock_guard lock(BurnLock());
-                (void)TurnedDownAsBusy(); // what is queued from before is not this write's
-                burn_disc_write(pOpts, pDisc);
+                (void)TurnedDownAsBusy(); // what is queued from before is not this job's
+                fnStart();
                 if (!TurnedDownAsBusy())
                     return true;
             }
@@ -899,7 +903,13 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    // Whether libburn's queue holds its "a drive operation is still going on" for a write.
+    // A job's messages, once it ended, are read by no one: the queue would only grow.
+    static void DropBurnMessages()
+    {
+        std::lock_guard lock(BurnLock());
+        (void)TurnedDownAsBusy();
+    }
+    // Whether libburn's queue holds its "a drive operation is still going on" for a job; empties it.
     static bool TurnedDownAsBusy()
     {
         constexpr int kStillGoingOn = 0x00020102;
@@ -933,9 +943,10 @@ private:
         } else if (m_bCancel) {
             strError = "The burn was cancelled.";
         } else {
-            if (StartDiscWrite(pOpts, pDisc)) {
+            if (StartBurnJob([pOpts, pDisc] { burn_disc_write(pOpts, pDisc); })) {
                 const bool bWhole = WaitWhileBusy(pDrive, pDisc);
                 bWritten = bWhole && burn_drive_wrote_well(pDrive) == 1;
+                DropBurnMessages();
                 if (!bWritten)
                     strError = bWhole ? "The writer reported an error while writing." : "The burn was cancelled.";
             } else {

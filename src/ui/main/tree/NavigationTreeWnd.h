@@ -2,7 +2,8 @@
 // CNavigationTreeWnd: the navigation tree on the left of the main window. It owns the tree
 // handler that fills it and the provider of its top level (the factory's, named "Navigation"),
 // shows the selected place's view in the active view tab, keeps its selection in step with the
-// active view, and re-populates itself (keeping what was expanded) when the library's schemes or playlists change.
+// active view, and re-populates itself (keeping what was expanded) when the library's schemes
+// or playlists change.
 // Top-level items carry their expand button at the right end of the row and a larger, bolder font.
 // InstallNavigationTree puts it in place of the main window's tree stand-in.
 //

@@ -18,7 +18,6 @@ public:
     CTreeRootProvider(const CTreeRootProvider&) = delete;
     CTreeRootProvider& operator=(const CTreeRootProvider&) = delete;
 
-    const CWString& GetRootName() const { return m_strRootName; }
     // Adds the top-level items to the owner's empty tree.
     virtual void AddTopLevelItems();
 
