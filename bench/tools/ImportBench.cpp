@@ -43,6 +43,7 @@
 #include "tools/import/ImportReadAhead.h"
 #include "tools/import/ImportSettings.h"
 #include "tools/import/SynchronizeDatabase.h"
+#include "tools/import/SynchronizeDatabaseProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -207,6 +208,40 @@ SPreparedCorpus PrepareCorpus(HVDB* pDatabase)
     return prepared;
 }
 
+// The additions of the import's adding thread: runs of 64, a save every kImportSaveEvery.
+constexpr size_t kAddingRun = 64;
+constexpr size_t kAddingSaveEvery = kImportSaveEvery;
+
+// A new library of that name with the tree's files prepared for it; no core when it did not load.
+struct SAddingLibrary {
+    std::unique_ptr<CHVDBCore> spCore;
+    HVDB* pDatabase = nullptr;
+    CMediaDatabase* pMFDB = nullptr;
+    SPreparedCorpus prepared;
+};
+
+SAddingLibrary OpenAddingLibrary(const std::string& strName)
+{
+    SAddingLibrary library;
+    library.spCore = ImportBenchLibrary(strName);
+    library.pDatabase = library.spCore ? library.spCore->GetDatabase() : nullptr;
+    if (!library.pDatabase) {
+        library.spCore.reset();
+        return library;
+    }
+    library.pMFDB = library.pDatabase->GetMFDB();
+    library.prepared = PrepareCorpus(library.pDatabase);
+    return library;
+}
+
+// Adds nCount of the prepared files from nStart on, as one run of the adding thread does.
+void AddPreparedRun(SAddingLibrary& library, size_t nStart, size_t nCount, CMediaInfoArray& imported)
+{
+    library.pMFDB->AddPreparedFiles(std::span(library.prepared.astrPaths).subspan(nStart, nCount),
+                                    std::span(library.prepared.apPrepared).subspan(nStart, nCount), &imported,
+                                    kSavedInLibrary, kListModeNewSources, true, 0, [](size_t, int, int, bool) {});
+}
+
 // The import's serial floor: the adding's own library work for the whole tree on one thread,
 // every file already prepared as the readers leave it (made untimed before): the new records
 // in runs of 64 and a save every 1,000, as the adding thread does them. Beside the all-core
@@ -215,46 +250,37 @@ SPreparedCorpus PrepareCorpus(HVDB* pDatabase)
 // run, is the floor of "/SilentImport".
 void BM_ImportAddingAlone(benchmark::State& state)
 {
-    constexpr size_t kAddingRun = 64;
-    constexpr int kAddingSaveEvery = 1000;
     static int s_nLibrary = 0;
     double dCpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary("Adding " + std::to_string(s_nLibrary++));
-        HVDB* pDatabase = spCore ? spCore->GetDatabase() : nullptr;
-        if (!pDatabase) {
+        SAddingLibrary library = OpenAddingLibrary("Adding " + std::to_string(s_nLibrary++));
+        if (!library.spCore) {
             state.SkipWithError("no library");
             return;
         }
-        CMediaDatabase* pMFDB = pDatabase->GetMFDB();
-        SPreparedCorpus prepared = PrepareCorpus(pDatabase);
-        const std::vector<CWString>& astrPaths = prepared.astrPaths;
-        const std::vector<const SPreparedFile*>& apPrepared = prepared.apPrepared;
-        CMediaInfoArray imported(pDatabase);
+        const size_t nFiles = library.prepared.astrPaths.size();
+        CMediaInfoArray imported(library.pDatabase);
         const double dStartMs = ProcessCpuMs();
         state.ResumeTiming();
         // On a thread of its own at the import's priority, as the job's.
         std::thread adding([&] {
             LowerImportThread();
-            for (size_t nStart = 0; nStart < astrPaths.size(); nStart += kAddingRun) {
-                const size_t nCount = std::min(kAddingRun, astrPaths.size() - nStart);
-                const int nBefore = imported.GetCount();
-                pMFDB->AddPreparedFiles(std::span(astrPaths).subspan(nStart, nCount),
-                                        std::span(apPrepared).subspan(nStart, nCount), &imported, kSavedInLibrary,
-                                        kListModeNewSources, true, 0, [](size_t, int, int, bool) {});
-                if (imported.GetCount() / kAddingSaveEvery > nBefore / kAddingSaveEvery)
-                    (void)pDatabase->Save(false, false, HVDB::ECommit::Behind);
+            for (size_t nStart = 0; nStart < nFiles; nStart += kAddingRun) {
+                const size_t nBefore = size_t(imported.GetCount());
+                AddPreparedRun(library, nStart, std::min(kAddingRun, nFiles - nStart), imported);
+                if (size_t(imported.GetCount()) / kAddingSaveEvery > nBefore / kAddingSaveEvery)
+                    (void)library.pDatabase->Save(false, false, HVDB::ECommit::Behind);
             }
-            (void)pDatabase->Save(false, false, HVDB::ECommit::Now);
+            (void)library.pDatabase->Save(false, false, HVDB::ECommit::Now);
         });
         adding.join();
         state.PauseTiming();
         dCpuMs += ProcessCpuMs() - dStartMs;
-        if (pMFDB->CountFiles(kSavedInLibrary) != kImportBenchFiles)
+        if (library.pMFDB->CountFiles(kSavedInLibrary) != kImportBenchFiles)
             state.SkipWithError("not every file was added");
-        prepared.aspPrepared.clear();
-        spCore.reset();
+        library.prepared.aspPrepared.clear();
+        library.spCore.reset();
         state.ResumeTiming();
     }
     state.counters["cpu_ms"] = dCpuMs / double(state.iterations());
@@ -270,35 +296,26 @@ BENCHMARK(BM_ImportAddingAlone)->Unit(benchmark::kMillisecond)->Iterations(2)->U
 // the saving thread's own part.
 void BM_ImportSavesAlone(benchmark::State& state)
 {
-    constexpr size_t kAddingRun = 64;
-    constexpr size_t kAddingSaveEvery = 1000;
     static int s_nLibrary = 0;
     double dWriteMs = 0;
     for (auto _ : state) {
-        std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary("Saves " + std::to_string(s_nLibrary++));
-        HVDB* pDatabase = spCore ? spCore->GetDatabase() : nullptr;
-        if (!pDatabase) {
+        SAddingLibrary library = OpenAddingLibrary("Saves " + std::to_string(s_nLibrary++));
+        if (!library.spCore) {
             state.SkipWithError("no library");
             return;
         }
-        CMediaDatabase* pMFDB = pDatabase->GetMFDB();
-        SPreparedCorpus prepared = PrepareCorpus(pDatabase);
-        const std::vector<CWString>& astrPaths = prepared.astrPaths;
-        const std::vector<const SPreparedFile*>& apPrepared = prepared.apPrepared;
+        HVDB* pDatabase = library.pDatabase;
+        const size_t nFiles = library.prepared.astrPaths.size();
         CMediaInfoArray imported(pDatabase);
         std::chrono::duration<double> writing{};
         std::chrono::duration<double> committing{};
         bool bSaved = true;
         std::thread saves([&] {
             LowerImportThread();
-            for (size_t nStart = 0; nStart < astrPaths.size(); nStart += kAddingSaveEvery) {
-                const size_t nEnd = std::min(astrPaths.size(), nStart + kAddingSaveEvery);
-                for (size_t nRun = nStart; nRun < nEnd; nRun += kAddingRun) {
-                    const size_t nCount = std::min(kAddingRun, nEnd - nRun);
-                    pMFDB->AddPreparedFiles(std::span(astrPaths).subspan(nRun, nCount),
-                                            std::span(apPrepared).subspan(nRun, nCount), &imported, kSavedInLibrary,
-                                            kListModeNewSources, true, 0, [](size_t, int, int, bool) {});
-                }
+            for (size_t nStart = 0; nStart < nFiles; nStart += kAddingSaveEvery) {
+                const size_t nEnd = std::min(nFiles, nStart + kAddingSaveEvery);
+                for (size_t nRun = nStart; nRun < nEnd; nRun += kAddingRun)
+                    AddPreparedRun(library, nRun, std::min(kAddingRun, nEnd - nRun), imported);
                 const auto start = std::chrono::steady_clock::now();
                 bSaved = pDatabase->Save(false, false, HVDB::ECommit::Behind) && bSaved;
                 const auto written = std::chrono::steady_clock::now();
@@ -310,10 +327,10 @@ void BM_ImportSavesAlone(benchmark::State& state)
         saves.join();
         state.SetIterationTime(committing.count());
         dWriteMs += writing.count() * 1000;
-        if (!bSaved || pMFDB->CountFiles(kSavedInLibrary) != kImportBenchFiles)
+        if (!bSaved || library.pMFDB->CountFiles(kSavedInLibrary) != kImportBenchFiles)
             state.SkipWithError("not every file was added and saved");
-        prepared.aspPrepared.clear();
-        spCore.reset();
+        library.prepared.aspPrepared.clear();
+        library.spCore.reset();
     }
     state.counters["write_ms"] = dWriteMs / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * int64_t(kImportBenchFiles));
