@@ -1,6 +1,7 @@
 #include "ui/framework/filelist/StackItemDrawer.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -53,27 +54,37 @@ public:
 
 private:
     // The stack's picture, owned by the cache; null while it has none.
-    CVXImage* GetPicture(const CMediaInfoArray& files, int64_t& nIdentity);
+    CVXImage* GetPicture(const VXViewItem* pItem, const CMediaInfoArray& files, int64_t& nIdentity);
 
     CStackItemDrawer& m_drawer;
     VXRect m_rcTile;
     int m_nIndex = -1;
+    // The files with different pictures of the item last drawn: the list drops its tiles
+    // when it drops its items, so an item's address names it while the tile lives.
+    const VXViewItem* m_pPicturesOf = nullptr;
+    std::unique_ptr<CMediaInfoArray> m_spPictures;
 };
 
-CVXImage* CStackTile::GetPicture(const CMediaInfoArray& files, int64_t& nIdentity)
+CVXImage* CStackTile::GetPicture(const VXViewItem* pItem, const CMediaInfoArray& files, int64_t& nIdentity)
 {
     nIdentity = -1;
     CThumbnailCache* pCache = m_drawer.GetCache();
     if (!pCache || files.GetCount() == 0)
         return nullptr;
-    CMediaInfoArray distinct(files.GetDatabase());
-    CopyDistinctPictures(files, distinct, kStackPictures, true);
-    if (distinct.GetCount() > 1 && m_drawer.GetSource().ShowFannedStacks()) {
-        int nStart = 0;
-        return pCache->GetFannedImage(distinct, &nStart, false, kStackPictureSide, kStackPictureSide);
+    if (m_pPicturesOf != pItem || !m_spPictures) {
+        m_spPictures = std::make_unique<CMediaInfoArray>(files.GetDatabase());
+        CopyDistinctPictures(files, *m_spPictures, kStackPictures, true);
+        m_pPicturesOf = pItem;
     }
-    nIdentity = distinct.GetKeyAt(0);
-    return pCache->GetThumbnailImageOrPlaceholder(distinct.GetKeyAt(0), -1, nullptr, kStackPictureSide,
+    const CMediaInfoArray& pictures = *m_spPictures;
+    if (pictures.GetCount() == 0)
+        return nullptr;
+    if (pictures.GetCount() > 1 && m_drawer.GetSource().ShowFannedStacks()) {
+        int nStart = 0;
+        return pCache->GetFannedImage(pictures, &nStart, false, kStackPictureSide, kStackPictureSide);
+    }
+    nIdentity = pictures.GetKeyAt(0);
+    return pCache->GetThumbnailImageOrPlaceholder(pictures.GetKeyAt(0), -1, nullptr, kStackPictureSide,
                                                   kStackPictureSide);
 }
 
@@ -91,7 +102,7 @@ void CStackTile::Draw(HDC hDC, bool bHighlighted, bool bHot)
     const CMediaInfoArray* pFiles = m_drawer.GetSource().GetStackFiles(pItem);
     if (pFiles) {
         int64_t nIdentity = -1;
-        if (CVXImage* pPicture = GetPicture(*pFiles, nIdentity))
+        if (CVXImage* pPicture = GetPicture(pItem, *pFiles, nIdentity))
             DrawThumbnailImage(hDC, *pPicture, rcPicture, 255, 0, nIdentity);
     }
 
