@@ -1,4 +1,4 @@
-#include "tools/convert/VideoConversionQueue.h"
+#include "tools/convert/VideoConvertQueue.h"
 
 #include <unistd.h>
 
@@ -202,8 +202,7 @@ std::unique_ptr<IVideoConverter> CreateVideoConverter()
     return std::make_unique<CGstVideoConverter>();
 }
 
-CVideoConversionQueue::CVideoConversionQueue(HVDB* pDatabase, VideoConverterMaker fnMaker,
-                                             const CWString& strOutputFolder)
+CVideoConvertQueue::CVideoConvertQueue(HVDB* pDatabase, VideoConverterMaker fnMaker, const CWString& strOutputFolder)
     : m_pDatabase(pDatabase),
       m_files(pDatabase),
       m_fnMakeConverter(fnMaker ? std::move(fnMaker) : VideoConverterMaker(&CreateVideoConverter)),
@@ -213,12 +212,12 @@ CVideoConversionQueue::CVideoConversionQueue(HVDB* pDatabase, VideoConverterMake
     m_bDeliverOnStop = true;
 }
 
-CVideoConversionQueue::~CVideoConversionQueue()
+CVideoConvertQueue::~CVideoConvertQueue()
 {
     (void)Stop();
 }
 
-bool CVideoConversionQueue::Enqueue(const CMediaInfoArray& files)
+bool CVideoConvertQueue::AddFiles(const CMediaInfoArray& files)
 {
     if (IsConverting())
         return false;
@@ -234,7 +233,7 @@ bool CVideoConversionQueue::Enqueue(const CMediaInfoArray& files)
     return true;
 }
 
-bool CVideoConversionQueue::ClearFiles()
+bool CVideoConvertQueue::ClearFiles()
 {
     if (IsConverting())
         return false;
@@ -243,12 +242,12 @@ bool CVideoConversionQueue::ClearFiles()
     return true;
 }
 
-bool CVideoConversionQueue::RemoveFile(int nKey)
+bool CVideoConvertQueue::RemoveFile(int nKey)
 {
     return !IsConverting() && m_files.RemoveKey(nKey) > 0;
 }
 
-CWString CVideoConversionQueue::GetStatusText() const
+CWString CVideoConvertQueue::GetStatusText() const
 {
     const int nCount = m_files.GetCount();
     if (!IsConverting() && m_nCurrent == 0)
@@ -256,14 +255,14 @@ CWString CVideoConversionQueue::GetStatusText() const
     return CWString::FormatNew(Translate(u"Processing %d of %d files").GetString(), m_nCurrent.load(), nCount);
 }
 
-void CVideoConversionQueue::DropMissingFiles()
+void CVideoConvertQueue::DropMissingFiles()
 {
     for (int i = m_files.GetCount() - 1; i >= 0; --i)
         if (!m_files.GetFileAt(i))
             (void)m_files.RemoveAt(i);
 }
 
-BOOL CVideoConversionQueue::Start(int nPriority, BOOL bRestart)
+BOOL CVideoConvertQueue::Start(int nPriority, BOOL bRestart)
 {
     if (IsConverting())
         return CThread::Start(nPriority, bRestart);
@@ -291,7 +290,7 @@ BOOL CVideoConversionQueue::Start(int nPriority, BOOL bRestart)
     return CThread::Start(nPriority, bRestart);
 }
 
-void CVideoConversionQueue::PostState(int nIndex, const CWString& strText)
+void CVideoConvertQueue::PostState(int nIndex, const CWString& strText)
 {
     {
         std::lock_guard lock(m_lock);
@@ -300,7 +299,7 @@ void CVideoConversionQueue::PostState(int nIndex, const CWString& strText)
     (void)CThreadNotificationWindow::Post(this, kNotifyState, nIndex);
 }
 
-int CVideoConversionQueue::Thread()
+int CVideoConvertQueue::Thread()
 {
     const int nCount = static_cast<int>(m_aJobs.size());
     for (int i = 0; i < nCount && !IsStopRequested(); ++i)
@@ -316,7 +315,7 @@ int CVideoConversionQueue::Thread()
     return 0;
 }
 
-CWString CVideoConversionQueue::ConvertFile(const SJob& job, int nIndex)
+CWString CVideoConvertQueue::ConvertFile(const SJob& job, int nIndex)
 {
     std::unique_ptr<IVideoConverter> spConverter = m_fnMakeConverter ? m_fnMakeConverter() : nullptr;
     if (!spConverter)
@@ -356,7 +355,7 @@ CWString CVideoConversionQueue::ConvertFile(const SJob& job, int nIndex)
     return bStopped ? u"Canceled" : (bSucceeded ? u"Completed" : u"Failed");
 }
 
-void CVideoConversionQueue::SetRecordState(int nKey, const CWString& strText)
+void CVideoConvertQueue::SetRecordState(int nKey, const CWString& strText)
 {
     CMediaFileMap* pMap = m_pDatabase ? m_pDatabase->GetFileMap() : nullptr;
     CMediaFile* pRecord = pMap ? pMap->GetFile(nKey) : nullptr;
@@ -366,7 +365,7 @@ void CVideoConversionQueue::SetRecordState(int nKey, const CWString& strText)
     (void)PostHVCommandArgs(kNotifyConvertFileChanged, nKey);
 }
 
-void CVideoConversionQueue::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
+void CVideoConvertQueue::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
 {
     const auto nIndex = static_cast<size_t>(nArgument);
     switch (nCode) {
@@ -408,10 +407,10 @@ void CVideoConversionQueue::ProcessMainThreadMessage(int nCode, LPARAM nArgument
 
 namespace {
 
-CVideoConversionQueue* ProgramQueue()
+CVideoConvertQueue* ProgramQueue()
 {
     CHVToolsCore* pTools = GetToolsCore();
-    return pTools ? dynamic_cast<CVideoConversionQueue*>(pTools->GetConvertHelper()) : nullptr;
+    return pTools ? dynamic_cast<CVideoConvertQueue*>(pTools->GetConvertHelper()) : nullptr;
 }
 
 // The converter page's jobs, over the tools core's queue.
@@ -419,37 +418,37 @@ class CProgramConvertJobs final : public IConvertJobs {
 public:
     bool IsRunning() override
     {
-        CVideoConversionQueue* pQueue = ProgramQueue();
+        CVideoConvertQueue* pQueue = ProgramQueue();
         return pQueue && pQueue->IsConverting();
     }
     int GetFileCount() override
     {
-        CVideoConversionQueue* pQueue = ProgramQueue();
+        CVideoConvertQueue* pQueue = ProgramQueue();
         return pQueue ? pQueue->GetFileCount() : 0;
     }
     CWString GetStatusText() override
     {
-        CVideoConversionQueue* pQueue = ProgramQueue();
+        CVideoConvertQueue* pQueue = ProgramQueue();
         return pQueue ? pQueue->GetStatusText() : CWString();
     }
     void AddFiles(const CMediaInfoArray& files) override
     {
-        if (CVideoConversionQueue* pQueue = ProgramQueue())
-            (void)pQueue->Enqueue(files);
+        if (CVideoConvertQueue* pQueue = ProgramQueue())
+            (void)pQueue->AddFiles(files);
     }
     void Start() override
     {
-        if (CVideoConversionQueue* pQueue = ProgramQueue())
+        if (CVideoConvertQueue* pQueue = ProgramQueue())
             (void)pQueue->Start();
     }
     void Stop() override
     {
-        if (CVideoConversionQueue* pQueue = ProgramQueue())
+        if (CVideoConvertQueue* pQueue = ProgramQueue())
             (void)pQueue->Stop();
     }
     void ClearFiles() override
     {
-        if (CVideoConversionQueue* pQueue = ProgramQueue())
+        if (CVideoConvertQueue* pQueue = ProgramQueue())
             (void)pQueue->ClearFiles();
     }
     void ChooseFormat(HWND) override
@@ -466,11 +465,10 @@ public:
 
 } // namespace
 
-void InstallVideoConversionQueue()
+void InstallVideoConvertQueue()
 {
     static CProgramConvertJobs s_jobs;
-    CHVToolsCore::SetToolCreator(EHVTool::ConvertHelper, [](CHVToolsCore&, intptr_t) -> CHVTool* {
-        return new CVideoConversionQueue(GetHVDB());
-    });
+    CHVToolsCore::SetToolCreator(EHVTool::ConvertHelper,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CVideoConvertQueue(GetHVDB()); });
     JobServices().pConversions = &s_jobs;
 }
