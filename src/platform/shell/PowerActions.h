@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "core/WString.h"
+
 enum EPowerAction {
     ePowerActionSleep = 1,
     ePowerActionHibernate = 2,
@@ -19,3 +21,9 @@ const char16_t* GetPowerActionName(int nAction);
 // Asks logind to take the action without asking the user again; false when it refused or
 // could not be reached.
 bool PerformPowerAction(int nAction);
+
+// Takes a logind inhibitor lock (pszWhat "shutdown", "sleep:idle" ...; pszMode "block" or
+// "delay") and gives its descriptor, which holds the lock until it is closed; -1 when logind
+// could not be reached or refused, with the reason in *pstrError when given.
+int TakeLogindInhibitor(const char* pszWhat, const CWString& strWho, const CWString& strWhy, const char* pszMode,
+                        CWString* pstrError = nullptr);
