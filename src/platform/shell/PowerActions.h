@@ -2,6 +2,7 @@
 // The machine's power actions through logind on the system bus ("DBUS_SYSTEM_BUS_ADDRESS"
 // when set): sleep, hibernate, restart and shut down. An action is listed when logind says
 // the user may take it, perhaps after asking ("yes" or "challenge"); without a bus none is.
+// Its inhibitor locks hold such actions off.
 // Thread: any (each call opens its own connection and waits for the answer).
 
 #include <vector>
