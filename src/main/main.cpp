@@ -75,7 +75,7 @@
 #include "tools/analysis/ImportAnalysisStep.h"
 #include "tools/analysis/ReplayGainDlg.h"
 #include "tools/convert/ConvertFilesDlg.h"
-#include "tools/convert/VideoConvertQueue.h"
+#include "tools/convert/VideoConversionQueue.h"
 #include "tools/coverart/CoverArtTools.h"
 #include "tools/dvdrip/DVDRipHelper.h"
 #include "tools/export/OutputGeneratorDlg.h"
@@ -516,7 +516,7 @@ int main(int argc, char** argv)
     InstallConvertFilesTool();
     InstallLibrarySync();
     InstallExportList();
-    InstallVideoConvertQueue();
+    InstallVideoConversionQueue();
     // Downloads and podcasts: the download queue and the podcasting engine, made on first use.
     InstallPodcasting();
     // The online stores, made with the download queue on first use.

@@ -18,7 +18,7 @@
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "tools/convert/AudioConverter.h"
-#include "tools/convert/VideoConvertQueue.h"
+#include "tools/convert/VideoConversionQueue.h"
 
 namespace fs = std::filesystem;
 

@@ -46,7 +46,7 @@
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/MessageBox.h"
 #include "system/window/MessagePump.h"
-#include "tools/convert/VideoConvertQueue.h"
+#include "tools/convert/VideoConversionQueue.h"
 
 namespace fs = std::filesystem;
 

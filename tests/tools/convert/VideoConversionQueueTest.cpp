@@ -1,9 +1,9 @@
 // The video conversion queue with a scripted converter and with GStreamer's: one entry per
-// file, the states each file goes through, the status texts, AddFiles refused while the worker
+// file, the states each file goes through, the status texts, Enqueue refused while the worker
 // converts, a stop that cancels the rest and keeps no partial file, and a real conversion of a
 // test clip whose result joins the library.
 
-#include "tools/convert/VideoConvertQueue.h"
+#include "tools/convert/VideoConversionQueue.h"
 
 #include <unistd.h>
 
@@ -61,7 +61,7 @@ private:
     int m_nPolls = 0;
 };
 
-class VideoConvertQueueTest : public CLibraryToolTest {
+class VideoConversionQueueTest : public CLibraryToolTest {
 protected:
     fs::path Videos() const { return HomePath() / "Videos"; }
     fs::path Output() const { return HomePath() / "Converted"; }
@@ -91,15 +91,15 @@ protected:
                                "data\x00\x00\x00\x00";
         out.write(kHeader, sizeof(kHeader) - 1);
     }
-    std::unique_ptr<CVideoConvertQueue> MakeQueue(SScript& script)
+    std::unique_ptr<CVideoConversionQueue> MakeQueue(SScript& script)
     {
-        return std::make_unique<CVideoConvertQueue>(
+        return std::make_unique<CVideoConversionQueue>(
             m_spCore->GetDatabase(), [&script] { return std::make_unique<CScriptedConverter>(script); },
             CWString::FromUtf8(Output().string()));
     }
     // Pumps until the worker is done and its notifications are delivered; the program's clock
     // moves on by the poll interval meanwhile.
-    bool WaitForRun(CVideoConvertQueue& queue)
+    bool WaitForRun(CVideoConversionQueue& queue)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (std::chrono::steady_clock::now() < end) {
@@ -117,16 +117,16 @@ protected:
     }
 };
 
-TEST_F(VideoConvertQueueTest, ThreeFilesConvertOneAfterAnotherAndJoinTheLibrary)
+TEST_F(VideoConversionQueueTest, ThreeFilesConvertOneAfterAnotherAndJoinTheLibrary)
 {
     const CMediaInfoArray files = ImportClips(3);
     ASSERT_EQ(3, files.GetCount());
     SScript script;
     auto spQueue = MakeQueue(script);
-    ASSERT_TRUE(spQueue->AddFiles(files));
+    ASSERT_TRUE(spQueue->Enqueue(files));
     CMediaInfoArray again(m_spCore->GetDatabase());
     again.Append(files.GetKeyAt(1));
-    ASSERT_TRUE(spQueue->AddFiles(again));
+    ASSERT_TRUE(spQueue->Enqueue(again));
     EXPECT_EQ(3, spQueue->GetFileCount()) << "a file enqueued twice is there once";
     EXPECT_EQ("In Queue", State(files.GetFileAt(0)));
     EXPECT_EQ("3 files to convert", spQueue->GetStatusText().ToUtf8());
@@ -146,13 +146,13 @@ TEST_F(VideoConvertQueueTest, ThreeFilesConvertOneAfterAnotherAndJoinTheLibrary)
     EXPECT_EQ("0 files to convert", spQueue->GetStatusText().ToUtf8());
 }
 
-TEST_F(VideoConvertQueueTest, AnExistingOutputNameGetsANumber)
+TEST_F(VideoConversionQueueTest, AnExistingOutputNameGetsANumber)
 {
     const CMediaInfoArray files = ImportClips(1);
     std::ofstream(Output() / "clip 0.ogv") << "someone else's";
     SScript script;
     auto spQueue = MakeQueue(script);
-    ASSERT_TRUE(spQueue->AddFiles(files));
+    ASSERT_TRUE(spQueue->Enqueue(files));
     ASSERT_TRUE(spQueue->Start());
     ASSERT_TRUE(WaitForRun(*spQueue));
     std::string strKept;
@@ -162,20 +162,20 @@ TEST_F(VideoConvertQueueTest, AnExistingOutputNameGetsANumber)
     EXPECT_NE(nullptr, Find(Output() / "clip 0 (1).ogv"));
 }
 
-TEST_F(VideoConvertQueueTest, AddFilesIsRefusedWhileConvertingAndAStopCancelsTheRest)
+TEST_F(VideoConversionQueueTest, EnqueueIsRefusedWhileConvertingAndAStopCancelsTheRest)
 {
     const CMediaInfoArray files = ImportClips(3);
     SScript script;
     script.bHold = true;
     auto spQueue = MakeQueue(script);
-    ASSERT_TRUE(spQueue->AddFiles(files));
+    ASSERT_TRUE(spQueue->Enqueue(files));
     ASSERT_TRUE(spQueue->Start());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (script.nStarted.load() == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(1, script.nStarted.load());
     const CMediaInfoArray more = ImportClips(4);
-    EXPECT_FALSE(spQueue->AddFiles(more)) << "the list does not change under the worker";
+    EXPECT_FALSE(spQueue->Enqueue(more)) << "the list does not change under the worker";
     EXPECT_FALSE(spQueue->ClearFiles());
     EXPECT_EQ(3, spQueue->GetFileCount());
     ASSERT_TRUE(spQueue->Stop());
@@ -185,20 +185,20 @@ TEST_F(VideoConvertQueueTest, AddFilesIsRefusedWhileConvertingAndAStopCancelsThe
     EXPECT_FALSE(fs::exists(Output() / "clip 0.ogv")) << "the partial output is deleted";
 }
 
-TEST_F(VideoConvertQueueTest, AFailedConversionLeavesNoFile)
+TEST_F(VideoConversionQueueTest, AFailedConversionLeavesNoFile)
 {
     const CMediaInfoArray files = ImportClips(1);
     SScript script;
     script.bFail = true;
     auto spQueue = MakeQueue(script);
-    ASSERT_TRUE(spQueue->AddFiles(files));
+    ASSERT_TRUE(spQueue->Enqueue(files));
     ASSERT_TRUE(spQueue->Start());
     ASSERT_TRUE(WaitForRun(*spQueue));
     EXPECT_EQ("Failed", State(files.GetFileAt(0)));
     EXPECT_FALSE(fs::exists(Output() / "clip 0.ogv"));
 }
 
-TEST_F(VideoConvertQueueTest, GStreamerConvertsATestClipThroughEncodebin)
+TEST_F(VideoConversionQueueTest, GStreamerConvertsATestClipThroughEncodebin)
 {
     if (!CreateVideoConverter())
         GTEST_SKIP() << "GStreamer's encodebin and uridecodebin are needed";
@@ -219,8 +219,8 @@ TEST_F(VideoConvertQueueTest, GStreamerConvertsATestClipThroughEncodebin)
     ASSERT_NE(pRecord, nullptr);
     CMediaInfoArray files(m_spCore->GetDatabase());
     files.Append(pRecord->GetKey());
-    CVideoConvertQueue queue(m_spCore->GetDatabase(), {}, CWString::FromUtf8(Output().string()));
-    ASSERT_TRUE(queue.AddFiles(files));
+    CVideoConversionQueue queue(m_spCore->GetDatabase(), {}, CWString::FromUtf8(Output().string()));
+    ASSERT_TRUE(queue.Enqueue(files));
     ASSERT_TRUE(queue.Start());
     ASSERT_TRUE(WaitForRun(queue));
     EXPECT_EQ("Completed", State(pRecord));

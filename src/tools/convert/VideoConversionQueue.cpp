@@ -1,4 +1,4 @@
-#include "tools/convert/VideoConvertQueue.h"
+#include "tools/convert/VideoConversionQueue.h"
 
 #include <unistd.h>
 
@@ -202,7 +202,8 @@ std::unique_ptr<IVideoConverter> CreateVideoConverter()
     return std::make_unique<CGstVideoConverter>();
 }
 
-CVideoConvertQueue::CVideoConvertQueue(HVDB* pDatabase, VideoConverterMaker fnMaker, const CWString& strOutputFolder)
+CVideoConversionQueue::CVideoConversionQueue(HVDB* pDatabase, VideoConverterMaker fnMaker,
+                                             const CWString& strOutputFolder)
     : m_pDatabase(pDatabase),
       m_files(pDatabase),
       m_fnMakeConverter(fnMaker ? std::move(fnMaker) : VideoConverterMaker(&CreateVideoConverter)),
@@ -212,12 +213,12 @@ CVideoConvertQueue::CVideoConvertQueue(HVDB* pDatabase, VideoConverterMaker fnMa
     m_bDeliverOnStop = true;
 }
 
-CVideoConvertQueue::~CVideoConvertQueue()
+CVideoConversionQueue::~CVideoConversionQueue()
 {
     (void)Stop();
 }
 
-bool CVideoConvertQueue::AddFiles(const CMediaInfoArray& files)
+bool CVideoConversionQueue::Enqueue(const CMediaInfoArray& files)
 {
     if (IsConverting())
         return false;
@@ -233,7 +234,7 @@ bool CVideoConvertQueue::AddFiles(const CMediaInfoArray& files)
     return true;
 }
 
-bool CVideoConvertQueue::ClearFiles()
+bool CVideoConversionQueue::ClearFiles()
 {
     if (IsConverting())
         return false;
@@ -242,12 +243,12 @@ bool CVideoConvertQueue::ClearFiles()
     return true;
 }
 
-bool CVideoConvertQueue::RemoveFile(int nKey)
+bool CVideoConversionQueue::RemoveFile(int nKey)
 {
     return !IsConverting() && m_files.RemoveKey(nKey) > 0;
 }
 
-CWString CVideoConvertQueue::GetStatusText() const
+CWString CVideoConversionQueue::GetStatusText() const
 {
     const int nCount = m_files.GetCount();
     if (!IsConverting() && m_nCurrent == 0)
@@ -255,14 +256,14 @@ CWString CVideoConvertQueue::GetStatusText() const
     return CWString::FormatNew(Translate(u"Processing %d of %d files").GetString(), m_nCurrent.load(), nCount);
 }
 
-void CVideoConvertQueue::DropMissingFiles()
+void CVideoConversionQueue::DropMissingFiles()
 {
     for (int i = m_files.GetCount() - 1; i >= 0; --i)
         if (!m_files.GetFileAt(i))
             (void)m_files.RemoveAt(i);
 }
 
-BOOL CVideoConvertQueue::Start(int nPriority, BOOL bRestart)
+BOOL CVideoConversionQueue::Start(int nPriority, BOOL bRestart)
 {
     if (IsConverting())
         return CThread::Start(nPriority, bRestart);
@@ -290,7 +291,7 @@ BOOL CVideoConvertQueue::Start(int nPriority, BOOL bRestart)
     return CThread::Start(nPriority, bRestart);
 }
 
-void CVideoConvertQueue::PostState(int nIndex, const CWString& strText)
+void CVideoConversionQueue::PostState(int nIndex, const CWString& strText)
 {
     {
         std::lock_guard lock(m_lock);
@@ -299,7 +300,7 @@ void CVideoConvertQueue::PostState(int nIndex, const CWString& strText)
     (void)CThreadNotificationWindow::Post(this, kNotifyState, nIndex);
 }
 
-int CVideoConvertQueue::Thread()
+int CVideoConversionQueue::Thread()
 {
     const int nCount = static_cast<int>(m_aJobs.size());
     for (int i = 0; i < nCount && !IsStopRequested(); ++i)
@@ -315,7 +316,7 @@ int CVideoConvertQueue::Thread()
     return 0;
 }
 
-CWString CVideoConvertQueue::ConvertFile(const SJob& job, int nIndex)
+CWString CVideoConversionQueue::ConvertFile(const SJob& job, int nIndex)
 {
     std::unique_ptr<IVideoConverter> spConverter = m_fnMakeConverter ? m_fnMakeConverter() : nullptr;
     if (!spConverter)
@@ -355,7 +356,7 @@ CWString CVideoConvertQueue::ConvertFile(const SJob& job, int nIndex)
     return bStopped ? u"Canceled" : (bSucceeded ? u"Completed" : u"Failed");
 }
 
-void CVideoConvertQueue::SetRecordState(int nKey, const CWString& strText)
+void CVideoConversionQueue::SetRecordState(int nKey, const CWString& strText)
 {
     CMediaFileMap* pMap = m_pDatabase ? m_pDatabase->GetFileMap() : nullptr;
     CMediaFile* pRecord = pMap ? pMap->GetFile(nKey) : nullptr;
@@ -365,7 +366,7 @@ void CVideoConvertQueue::SetRecordState(int nKey, const CWString& strText)
     (void)PostHVCommandArgs(kNotifyConvertFileChanged, nKey);
 }
 
-void CVideoConvertQueue::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
+void CVideoConversionQueue::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
 {
     const auto nIndex = static_cast<size_t>(nArgument);
     switch (nCode) {
@@ -407,10 +408,10 @@ void CVideoConvertQueue::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
 
 namespace {
 
-CVideoConvertQueue* ProgramQueue()
+CVideoConversionQueue* ProgramQueue()
 {
     CHVToolsCore* pTools = GetToolsCore();
-    return pTools ? dynamic_cast<CVideoConvertQueue*>(pTools->GetConvertHelper()) : nullptr;
+    return pTools ? dynamic_cast<CVideoConversionQueue*>(pTools->GetConvertHelper()) : nullptr;
 }
 
 // The converter page's jobs, over the tools core's queue.
@@ -418,37 +419,37 @@ class CProgramConvertJobs final : public IConvertJobs {
 public:
     bool IsRunning() override
     {
-        CVideoConvertQueue* pQueue = ProgramQueue();
+        CVideoConversionQueue* pQueue = ProgramQueue();
         return pQueue && pQueue->IsConverting();
     }
     int GetFileCount() override
     {
-        CVideoConvertQueue* pQueue = ProgramQueue();
+        CVideoConversionQueue* pQueue = ProgramQueue();
         return pQueue ? pQueue->GetFileCount() : 0;
     }
     CWString GetStatusText() override
     {
-        CVideoConvertQueue* pQueue = ProgramQueue();
+        CVideoConversionQueue* pQueue = ProgramQueue();
         return pQueue ? pQueue->GetStatusText() : CWString();
     }
     void AddFiles(const CMediaInfoArray& files) override
     {
-        if (CVideoConvertQueue* pQueue = ProgramQueue())
-            (void)pQueue->AddFiles(files);
+        if (CVideoConversionQueue* pQueue = ProgramQueue())
+            (void)pQueue->Enqueue(files);
     }
     void Start() override
     {
-        if (CVideoConvertQueue* pQueue = ProgramQueue())
+        if (CVideoConversionQueue* pQueue = ProgramQueue())
             (void)pQueue->Start();
     }
     void Stop() override
     {
-        if (CVideoConvertQueue* pQueue = ProgramQueue())
+        if (CVideoConversionQueue* pQueue = ProgramQueue())
             (void)pQueue->Stop();
     }
     void ClearFiles() override
     {
-        if (CVideoConvertQueue* pQueue = ProgramQueue())
+        if (CVideoConversionQueue* pQueue = ProgramQueue())
             (void)pQueue->ClearFiles();
     }
     void ChooseFormat(HWND) override
@@ -465,10 +466,11 @@ public:
 
 } // namespace
 
-void InstallVideoConvertQueue()
+void InstallVideoConversionQueue()
 {
     static CProgramConvertJobs s_jobs;
-    CHVToolsCore::SetToolCreator(EHVTool::ConvertHelper,
-                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CVideoConvertQueue(GetHVDB()); });
+    CHVToolsCore::SetToolCreator(EHVTool::ConvertHelper, [](CHVToolsCore&, intptr_t) -> CHVTool* {
+        return new CVideoConversionQueue(GetHVDB());
+    });
     JobServices().pConversions = &s_jobs;
 }

@@ -1,12 +1,12 @@
 #pragma once
-// CVideoConvertQueue: converts its video files one after another on a worker thread with
+// CVideoConversionQueue: converts its video files one after another on a worker thread with
 // the video converter (GStreamer: uridecodebin ! encodebin to Ogg Theora/Vorbis), polling it
 // every 500 ms. Each file's state is its record's "Convert Status (!$#@)": "In Queue",
 // "Converting...", the progress as a property bag ("Text" "%d%%", "ProgressPercentage"), then
 // "Completed", "Failed" or "Canceled". The worker reports through notifications; on the UI
 // thread the states reach the records (34013 with the file's key follows each change), a
 // converted file is added to the library, and 34072 (a file done) and 34073 (the run done)
-// go out. The file list changes only while the queue is idle: AddFiles is refused meanwhile.
+// go out. The file list changes only while the queue is idle: Enqueue is refused meanwhile.
 // The tools core owns one queue (GetConvertHelper); the converter page reaches it through
 // IConvertJobs.
 // Thread: the UI thread, but the worker body.
@@ -46,16 +46,16 @@ using VideoConverterMaker = std::function<std::unique_ptr<IVideoConverter>()>;
 // The GStreamer converter; null without the elements it needs.
 std::unique_ptr<IVideoConverter> CreateVideoConverter();
 
-class CVideoConvertQueue final : public CThread, public CHVTool {
+class CVideoConversionQueue final : public CThread, public CHVTool {
 public:
     // fnMaker empty: the GStreamer converter. strOutputFolder empty: the video location.
-    explicit CVideoConvertQueue(HVDB* pDatabase, VideoConverterMaker fnMaker = {},
-                                const CWString& strOutputFolder = CWString());
-    ~CVideoConvertQueue() override;
+    explicit CVideoConversionQueue(HVDB* pDatabase, VideoConverterMaker fnMaker = {},
+                                   const CWString& strOutputFolder = CWString());
+    ~CVideoConversionQueue() override;
 
     // The files join the queue marked "In Queue", repeated and missing ones dropped; false
     // (nothing changed) while the queue runs.
-    bool AddFiles(const CMediaInfoArray& files);
+    bool Enqueue(const CMediaInfoArray& files);
     // Refused (false) while running.
     bool ClearFiles();
     bool RemoveFile(int nKey);
@@ -96,4 +96,4 @@ private:
 };
 
 // Start-up: the tools core makes the queue, and the converter page reaches it.
-void InstallVideoConvertQueue();
+void InstallVideoConversionQueue();
