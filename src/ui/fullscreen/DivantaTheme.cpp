@@ -264,6 +264,13 @@ CDivantaPluginList& CDivantaTheme::GetPluginList()
     return *m_spPlugins;
 }
 
+const CDivantaStyle& CDivantaTheme::GetStyle()
+{
+    if (!m_spStyle)
+        m_spStyle = std::make_unique<CDivantaStyle>(CDivantaStyle{this, &m_skin});
+    return *m_spStyle;
+}
+
 CDivantaStatusBar& CDivantaTheme::GetStatusBar()
 {
     if (!m_spStatusBar)

@@ -101,6 +101,8 @@ public:
     void PlaceWallScreen(const VXRect& rc);
     CDivantaWallScreen* GetWallScreen() const { return m_spWallScreen.get(); }
     CDivantaStatusBar& GetStatusBar();
+    // Made on first use.
+    const CDivantaStyle& GetStyle();
     CDivantaSkinItemPainter& GetSkinItems() { return m_skinItems; }
     // The full-screen plug-ins, loaded on first use.
     CDivantaPluginList& GetPluginList();
@@ -139,6 +141,7 @@ private:
     std::unique_ptr<CDivantaPlayerControls> m_spPlayerControls;
     std::unique_ptr<CDivantaWallScreen> m_spWallScreen;
     std::unique_ptr<CDivantaStatusBar> m_spStatusBar;
+    std::unique_ptr<CDivantaStyle> m_spStyle;
     int m_bClosing = 0;
     // The pictures of items other than the skin's own, by file.
     std::map<CWString, std::unique_ptr<CDivantaPicture>> m_mapPictures;
