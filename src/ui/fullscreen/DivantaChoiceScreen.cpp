@@ -476,8 +476,11 @@ void CDivantaChoiceScreen::Draw(HDC hdc)
                         DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     (void)SelectObject(hdc, hOldFont);
-    if (m_spList)
+    if (m_spList) {
+        // Drawn each frame: a flick of the list runs on here.
+        m_spList->Animate();
         m_spList->Draw(hdc);
+    }
     if (m_spKeyboard)
         m_spKeyboard->Draw(hdc);
 }

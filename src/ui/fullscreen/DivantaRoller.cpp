@@ -73,8 +73,7 @@ int CDivantaRoller::Update(const VXRect& rc, int bRebuild, int bShow, int bUpdat
     }
     m_bUpdateWhenHidden = bUpdateWhenHidden;
     if (bShow && !rc.IsRectEmpty()) {
-        if (!m_bListMade) {
-            m_bListMade = 1;
+        if (!m_spList) {
             m_spList = std::make_unique<CDivantaScreenObjectList>(GetOwner());
             CDivantaScreenObjectList& list = *m_spList;
             list.SetStyle(kDivantaStyleFreeform);
@@ -91,7 +90,7 @@ int CDivantaRoller::Update(const VXRect& rc, int bRebuild, int bShow, int bUpdat
         m_bSelecting = 0;
         (void)SetRect(rc);
         Relayout();
-    } else if (m_bListMade) {
+    } else if (m_spList) {
         SyncListItems();
         (void)SetRect(rc);
         Relayout();
@@ -155,7 +154,7 @@ int CDivantaRoller::ActivateCurrent()
 
 int CDivantaRoller::ActivateScreen()
 {
-    return m_bListMade ? GetOwner()->GetScreens().Activate(this) : 0;
+    return m_spList ? GetOwner()->GetScreens().Activate(this) : 0;
 }
 
 int CDivantaRoller::HandleAction(int nAction, int nParam)

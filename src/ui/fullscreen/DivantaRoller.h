@@ -69,8 +69,8 @@ public:
     CWString GetCurrentCaption() const;
     int ActivateScreen();
     // Whether the roller's screen is the active one.
-    int IsShown() const { return m_bListMade && IsActive(); }
-    int HasList() const { return m_bListMade; }
+    int IsShown() const { return m_spList && IsActive(); }
+    int HasList() const { return m_spList ? 1 : 0; }
     int GetLineHeight() const;
     CDivantaRoller* GetParent() const { return m_pParent; }
     // The list's selection moves (announced as a selection change); 0 when it did not.
@@ -116,7 +116,6 @@ private:
     // The list holds one item per entry.
     void SyncListItems();
 
-    int m_bListMade = 0;
     std::unique_ptr<CDivantaScreenObjectList> m_spList;
     int m_bSelecting = 0;
     int m_bUpdateWhenHidden = 1;
