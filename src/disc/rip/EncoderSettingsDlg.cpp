@@ -29,9 +29,9 @@ SDialogItemTemplate Item(const char16_t* pszClass, int nId, std::u16string strTe
     return item;
 }
 
-SDialogTemplate MakeTemplate(std::u16string_view svCaption, const std::vector<SEncoderSettingField>& aFields)
+CDialogTemplate MakeTemplate(std::u16string_view svCaption, const std::vector<SEncoderSettingField>& aFields)
 {
-    SDialogTemplate dialog;
+    CDialogTemplate dialog;
     dialog.m_strCaption = std::u16string(svCaption);
     dialog.m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
     dialog.m_strFontName = u"MS Shell Dlg";

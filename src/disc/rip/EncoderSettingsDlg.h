@@ -21,7 +21,7 @@ public:
 
 private:
     std::vector<SEncoderSettingField>& m_aFields;
-    SDialogTemplate m_template;
+    CDialogTemplate m_template;
 };
 
 // Start-up: the modules show their settings through CEncoderSettingsDlg.

@@ -28,7 +28,7 @@ HWND AfxModalOwner(CWnd* pParentWnd)
 
 } // namespace
 
-std::unique_ptr<SDialogTemplate> COccManager::PreCreateDialog(const SDialogTemplate&)
+std::unique_ptr<CDialogTemplate> COccManager::PreCreateDialog(const CDialogTemplate&)
 {
     return nullptr;
 }
@@ -57,13 +57,13 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate
 {
 }
 
-void CDialog::InitModalIndirect(const SDialogTemplate* pTemplate, CWnd* pParentWnd)
+void CDialog::InitModalIndirect(const CDialogTemplate* pTemplate, CWnd* pParentWnd)
 {
     m_pModalTemplate = pTemplate;
     m_pParentWnd = pParentWnd;
 }
 
-const SDialogTemplate* CDialog::FindTemplate() const
+const CDialogTemplate* CDialog::FindTemplate() const
 {
     if (m_pModalTemplate != nullptr)
         return m_pModalTemplate;
@@ -72,7 +72,7 @@ const SDialogTemplate* CDialog::FindTemplate() const
     return m_nIDTemplate != 0 ? FindDialogTemplate(static_cast<int>(m_nIDTemplate)) : nullptr;
 }
 
-BOOL CDialog::CreateFrom(const SDialogTemplate& dialogTemplate, HWND hWndParent)
+BOOL CDialog::CreateFrom(const CDialogTemplate& dialogTemplate, HWND hWndParent)
 {
     m_pTemplate = &dialogTemplate;
     m_spChangedTemplate.reset();
@@ -97,7 +97,7 @@ BOOL CDialog::CreateFrom(const SDialogTemplate& dialogTemplate, HWND hWndParent)
 
 INT_PTR CDialog::DoModal()
 {
-    const SDialogTemplate* pTemplate = FindTemplate();
+    const CDialogTemplate* pTemplate = FindTemplate();
     assert(pTemplate != nullptr && "CDialog::DoModal: no such dialog template");
     if (pTemplate == nullptr)
         return -1;
@@ -136,7 +136,7 @@ BOOL CDialog::Create(LPCWSTR pszTemplateName, CWnd* pParentWnd)
     m_nIDTemplate = 0;
     m_pModalTemplate = nullptr;
     m_pParentWnd = pParentWnd;
-    const SDialogTemplate* pTemplate = FindTemplate();
+    const CDialogTemplate* pTemplate = FindTemplate();
     return pTemplate != nullptr && CreateIndirect(*pTemplate, pParentWnd);
 }
 
@@ -146,11 +146,11 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
     m_nIDTemplate = nIDTemplate;
     m_pModalTemplate = nullptr;
     m_pParentWnd = pParentWnd;
-    const SDialogTemplate* pTemplate = FindTemplate();
+    const CDialogTemplate* pTemplate = FindTemplate();
     return pTemplate != nullptr && CreateIndirect(*pTemplate, pParentWnd);
 }
 
-BOOL CDialog::CreateIndirect(const SDialogTemplate& dialogTemplate, CWnd* pParentWnd)
+BOOL CDialog::CreateIndirect(const CDialogTemplate& dialogTemplate, CWnd* pParentWnd)
 {
     m_pParentWnd = pParentWnd;
     return CreateFrom(dialogTemplate, AfxGetSafeHwnd(pParentWnd));

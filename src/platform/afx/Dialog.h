@@ -23,13 +23,13 @@ public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
 
     // DoModal makes the dialog from this template (kept alive by the caller) instead.
-    void InitModalIndirect(const SDialogTemplate* pTemplate, CWnd* pParentWnd = nullptr);
+    void InitModalIndirect(const CDialogTemplate* pTemplate, CWnd* pParentWnd = nullptr);
     // IDOK, IDCANCEL or EndDialog's value; -1 when the dialog could not be made.
     virtual INT_PTR DoModal();
     // Modeless.
     BOOL Create(LPCWSTR pszTemplateName, CWnd* pParentWnd = nullptr);
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
-    BOOL CreateIndirect(const SDialogTemplate& dialogTemplate, CWnd* pParentWnd = nullptr);
+    BOOL CreateIndirect(const CDialogTemplate& dialogTemplate, CWnd* pParentWnd = nullptr);
     // Ends a modal dialog with nResult (hides a modeless one).
     void EndDialog(int nResult);
 
@@ -51,21 +51,21 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode) override;
 
     // The template this dialog uses (after the control-site manager's changes); null before.
-    const SDialogTemplate* GetTemplate() const { return m_pTemplate; }
+    const CDialogTemplate* GetTemplate() const { return m_pTemplate; }
 
 protected:
-    const SDialogTemplate* FindTemplate() const;
-    BOOL CreateFrom(const SDialogTemplate& dialogTemplate, HWND hWndParent);
+    const CDialogTemplate* FindTemplate() const;
+    BOOL CreateFrom(const CDialogTemplate& dialogTemplate, HWND hWndParent);
 
     LPCWSTR m_pszTemplateName = nullptr;
     UINT m_nIDTemplate = 0;
-    const SDialogTemplate* m_pModalTemplate = nullptr;
+    const CDialogTemplate* m_pModalTemplate = nullptr;
     CWnd* m_pParentWnd = nullptr;
 
 private:
     friend INT_PTR AfxDlgProc(HWND hDlg, UINT nMessage, WPARAM wParam, LPARAM lParam);
-    const SDialogTemplate* m_pTemplate = nullptr;
-    std::unique_ptr<SDialogTemplate> m_spChangedTemplate;
+    const CDialogTemplate* m_pTemplate = nullptr;
+    std::unique_ptr<CDialogTemplate> m_spChangedTemplate;
 };
 
 // The control-site manager: sees every template before a CDialog is made from it and may
@@ -74,7 +74,7 @@ class COccManager {
 public:
     virtual ~COccManager() = default;
     // A changed template, or null to keep the original.
-    virtual std::unique_ptr<SDialogTemplate> PreCreateDialog(const SDialogTemplate& dialogTemplate);
+    virtual std::unique_ptr<CDialogTemplate> PreCreateDialog(const CDialogTemplate& dialogTemplate);
 };
 
 // Installs the control-site manager (null: none); the caller keeps it alive.

@@ -316,12 +316,12 @@ BOOL RunFileChooser(LPOPENFILENAMEW pOfn, EFileChooserMode eMode)
         SetCommonDialogError(CDERR_STRUCTSIZE);
         return FALSE;
     }
-    const SDialogTemplate* pTemplate = FindDialogTemplate(u"OpenSaveFile");
+    const CDialogTemplate* pTemplate = FindDialogTemplate(u"OpenSaveFile");
     if (pTemplate == nullptr) {
         SetCommonDialogError(CDERR_INITIALIZATION);
         return FALSE;
     }
-    SDialogTemplate dialogTemplate = *pTemplate;
+    CDialogTemplate dialogTemplate = *pTemplate;
     if (pOfn->Flags & OFN_ALLOWMULTISELECT) {
         for (auto& item : dialogTemplate.m_aItems) {
             if (item.m_nId == kFileChooserList)

@@ -175,7 +175,7 @@ HWND DialogOwnerOf(HWND hWndParent, DWORD dwStyle)
 
 // Makes the window and its controls and sends WM_INITDIALOG; shows it unless bModal (the
 // modal loop shows it). Null when a control cannot be made or WM_INITDIALOG destroyed it.
-HWND MakeDialog(const SDialogTemplate* pTemplate, HWND hWndParent, DLGPROC pfnDialog, LPARAM lParam, bool bModal)
+HWND MakeDialog(const CDialogTemplate* pTemplate, HWND hWndParent, DLGPROC pfnDialog, LPARAM lParam, bool bModal)
 {
     RegisterDialogClass();
     if (!pTemplate)
@@ -275,7 +275,7 @@ HWND MakeDialog(const SDialogTemplate* pTemplate, HWND hWndParent, DLGPROC pfnDi
     return hDlg;
 }
 
-const SDialogTemplate* FindTemplateByName(LPCWSTR pszName)
+const CDialogTemplate* FindTemplateByName(LPCWSTR pszName)
 {
     if (!pszName)
         return nullptr;
@@ -324,7 +324,7 @@ LRESULT DefDlgProcW(HWND hDlg, UINT nMessage, WPARAM wParam, LPARAM lParam)
     return DefaultDialogHandling(hDlg, nMessage, wParam, lParam);
 }
 
-HWND CreateDialogIndirectParamW(HINSTANCE, const SDialogTemplate* pTemplate, HWND hWndParent, DLGPROC pfnDialog,
+HWND CreateDialogIndirectParamW(HINSTANCE, const CDialogTemplate* pTemplate, HWND hWndParent, DLGPROC pfnDialog,
                                 LPARAM lParam)
 {
     return MakeDialog(pTemplate, hWndParent, pfnDialog, lParam, false);
@@ -335,7 +335,7 @@ HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR pszName, HWND hWndParent, D
     return CreateDialogIndirectParamW(hInstance, FindTemplateByName(pszName), hWndParent, pfnDialog, lParam);
 }
 
-INT_PTR DialogBoxIndirectParamW(HINSTANCE, const SDialogTemplate* pTemplate, HWND hWndParent, DLGPROC pfnDialog,
+INT_PTR DialogBoxIndirectParamW(HINSTANCE, const CDialogTemplate* pTemplate, HWND hWndParent, DLGPROC pfnDialog,
                                 LPARAM lParam)
 {
     HWND hDlg = MakeDialog(pTemplate, hWndParent, pfnDialog, lParam, true);

@@ -2,7 +2,7 @@
 // The dialog manager: dialog windows (class "#32770") made from templates, their procedures,
 // keyboard navigation (IsDialogMessageW), dialog units and modal loops.
 //
-// A dialog is made from an SDialogTemplate (DialogTemplate.h): by name from the templates
+// A dialog is made from a CDialogTemplate (DialogTemplate.h): by name from the templates
 // embedded at build time (resources/dialogs/<name>.dlg), by number (the template whose "id"
 // line gives it), or directly (the Indirect forms). Every control of the template is created
 // in order (that order is the Tab order); a control whose class is not registered fails the
@@ -25,7 +25,7 @@
 
 #include "platform/window/WinUser.h"
 
-struct SDialogTemplate;
+struct CDialogTemplate;
 
 typedef INT_PTR (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
@@ -67,7 +67,7 @@ inline constexpr WORD DC_HASDEFID = 0x534B;
 // Modeless: the dialog window (shown when the template has WS_VISIBLE), or null. pszName is a
 // template name ("Sample") or MAKEINTRESOURCEW(id).
 HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR pszName, HWND hWndParent, DLGPROC pfnDialog, LPARAM lParam);
-HWND CreateDialogIndirectParamW(HINSTANCE hInstance, const SDialogTemplate* pTemplate, HWND hWndParent,
+HWND CreateDialogIndirectParamW(HINSTANCE hInstance, const CDialogTemplate* pTemplate, HWND hWndParent,
                                 DLGPROC pfnDialog, LPARAM lParam);
 inline HWND CreateDialogW(HINSTANCE hInstance, LPCWSTR pszName, HWND hWndParent, DLGPROC pfnDialog)
 {
@@ -75,7 +75,7 @@ inline HWND CreateDialogW(HINSTANCE hInstance, LPCWSTR pszName, HWND hWndParent,
 }
 // Modal: EndDialog's value; -1 when the dialog could not be made.
 INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR pszName, HWND hWndParent, DLGPROC pfnDialog, LPARAM lParam);
-INT_PTR DialogBoxIndirectParamW(HINSTANCE hInstance, const SDialogTemplate* pTemplate, HWND hWndParent,
+INT_PTR DialogBoxIndirectParamW(HINSTANCE hInstance, const CDialogTemplate* pTemplate, HWND hWndParent,
                                 DLGPROC pfnDialog, LPARAM lParam);
 inline INT_PTR DialogBoxW(HINSTANCE hInstance, LPCWSTR pszName, HWND hWndParent, DLGPROC pfnDialog)
 {

@@ -236,7 +236,7 @@ std::u16string TemplateText(std::string_view sv)
     return std::u16string(Utf8ToText(sv).GetString());
 }
 
-CResult<void> ParseTemplateLine(std::string_view svLine, SDialogTemplate& dialog, bool& bHasSize)
+CResult<void> ParseTemplateLine(std::string_view svLine, CDialogTemplate& dialog, bool& bHasSize)
 {
     CTemplateLineReader reader(svLine);
     std::vector<std::string> astrWords;
@@ -352,7 +352,7 @@ CResult<void> ParseTemplateLine(std::string_view svLine, SDialogTemplate& dialog
 }
 
 struct SEmbeddedTemplates {
-    std::vector<std::unique_ptr<SDialogTemplate>> m_aspTemplates;
+    std::vector<std::unique_ptr<CDialogTemplate>> m_aspTemplates;
 };
 
 const SEmbeddedTemplates& GetEmbeddedTemplates()
@@ -367,7 +367,7 @@ const SEmbeddedTemplates& GetEmbeddedTemplates()
                                 "\" is unusable: " + parsed.Error().m_strMessage);
                 continue;
             }
-            templates.m_aspTemplates.push_back(std::make_unique<SDialogTemplate>(std::move(parsed).Value()));
+            templates.m_aspTemplates.push_back(std::make_unique<CDialogTemplate>(std::move(parsed).Value()));
         }
         return templates;
     }();
@@ -376,9 +376,9 @@ const SEmbeddedTemplates& GetEmbeddedTemplates()
 
 } // namespace
 
-CResult<SDialogTemplate> ParseDialogTemplate(std::string_view svText, std::u16string_view svName)
+CResult<CDialogTemplate> ParseDialogTemplate(std::string_view svText, std::u16string_view svName)
 {
-    SDialogTemplate dialog;
+    CDialogTemplate dialog;
     dialog.m_strName = std::u16string(svName);
     bool bHasSize = false;
     int nLine = 0;
@@ -399,7 +399,7 @@ CResult<SDialogTemplate> ParseDialogTemplate(std::string_view svText, std::u16st
     return dialog;
 }
 
-const SDialogTemplate* FindDialogTemplate(std::u16string_view svName)
+const CDialogTemplate* FindDialogTemplate(std::u16string_view svName)
 {
     for (const auto& spTemplate : GetEmbeddedTemplates().m_aspTemplates) {
         if (CompareNoCaseUnits(spTemplate->m_strName, svName) == 0)
@@ -408,7 +408,7 @@ const SDialogTemplate* FindDialogTemplate(std::u16string_view svName)
     return nullptr;
 }
 
-const SDialogTemplate* FindDialogTemplate(int nId)
+const CDialogTemplate* FindDialogTemplate(int nId)
 {
     if (nId <= 0)
         return nullptr;

@@ -36,7 +36,7 @@ struct SDialogItemTemplate {
     DWORD m_dwExStyle = 0;
 };
 
-struct SDialogTemplate {
+struct CDialogTemplate {
     std::u16string m_strName;
     int m_nId = 0; // 0: none
     std::u16string m_strCaption;
@@ -52,12 +52,12 @@ struct SDialogTemplate {
 };
 
 // Reads a template's text; strName is kept as its name.
-CResult<SDialogTemplate> ParseDialogTemplate(std::string_view svText, std::u16string_view svName = {});
+CResult<CDialogTemplate> ParseDialogTemplate(std::string_view svText, std::u16string_view svName = {});
 
 // The embedded template of that name (compared case-insensitively) or number; null when none
 // (a template whose text is bad is reported in the debug log once and counts as missing).
-const SDialogTemplate* FindDialogTemplate(std::u16string_view svName);
-const SDialogTemplate* FindDialogTemplate(int nId);
+const CDialogTemplate* FindDialogTemplate(std::u16string_view svName);
+const CDialogTemplate* FindDialogTemplate(int nId);
 
 // The names of the embedded templates.
 std::vector<std::u16string> GetDialogTemplateNames();

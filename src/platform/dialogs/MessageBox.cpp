@@ -104,9 +104,9 @@ HICON MakeMessageBoxIcon(int nIcon)
     return hIcon;
 }
 
-SDialogTemplate MessageBoxTemplate(const SMessageBoxParams& params)
+CDialogTemplate MessageBoxTemplate(const SMessageBoxParams& params)
 {
-    SDialogTemplate dialog;
+    CDialogTemplate dialog;
     dialog.m_strCaption = params.m_strCaption;
     dialog.m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     dialog.m_strFontName = u"MS Shell Dlg";
@@ -310,7 +310,7 @@ SMessageBoxOutcome ShowMessageBoxDialog(HWND hWndOwner, const SMessageBoxParams&
 {
     SMessageBoxRun run;
     run.m_pParams = &params;
-    const SDialogTemplate dialog = MessageBoxTemplate(params);
+    const CDialogTemplate dialog = MessageBoxTemplate(params);
     const INT_PTR nResult = DialogBoxIndirectParamW(nullptr, &dialog, hWndOwner, MessageBoxProc,
                                                     reinterpret_cast<LPARAM>(&run));
     if (nResult <= 0)

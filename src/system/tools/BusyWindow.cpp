@@ -37,7 +37,7 @@ public:
 
     bool Create(HWND hOwner, int nDelayMs)
     {
-        SDialogTemplate dialog;
+        CDialogTemplate dialog;
         dialog.m_strCaption = m_display.GetText();
         dialog.m_dwStyle = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
         // Work goes on behind it: the keyboard stays where the user is.

@@ -24,12 +24,12 @@ int ScreenPixelsPerInch()
 
 } // namespace
 
-std::unique_ptr<SDialogTemplate> CHVControlSiteManager::PreCreateDialog(const SDialogTemplate& dialogTemplate)
+std::unique_ptr<CDialogTemplate> CHVControlSiteManager::PreCreateDialog(const CDialogTemplate& dialogTemplate)
 {
-    if (std::unique_ptr<SDialogTemplate> spChanged = COccManager::PreCreateDialog(dialogTemplate))
+    if (std::unique_ptr<CDialogTemplate> spChanged = COccManager::PreCreateDialog(dialogTemplate))
         return spChanged;
     const FontDesc font = GetDefaultFontDesc();
-    auto spTemplate = std::make_unique<SDialogTemplate>(dialogTemplate);
+    auto spTemplate = std::make_unique<CDialogTemplate>(dialogTemplate);
     spTemplate->m_strFontName = font.m_strFace;
     const int nPixelsPerInch = ScreenPixelsPerInch();
     spTemplate->m_nPointSize = (std::abs(font.m_nHeight) * kPointsPerInch + nPixelsPerInch / 2) / nPixelsPerInch;

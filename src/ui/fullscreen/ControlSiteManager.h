@@ -10,7 +10,7 @@
 
 class CHVControlSiteManager final : public COccManager {
 public:
-    std::unique_ptr<SDialogTemplate> PreCreateDialog(const SDialogTemplate& dialogTemplate) override;
+    std::unique_ptr<CDialogTemplate> PreCreateDialog(const CDialogTemplate& dialogTemplate) override;
 };
 
 // Start-up: dialogs from templates take the program's font from now on.

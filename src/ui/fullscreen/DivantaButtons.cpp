@@ -494,9 +494,9 @@ constexpr SPlayerControl kPlayerControls[kDivantaPlayerControlCount] = {
     {nullptr, -1, kVolumeDown, 1}, {nullptr, -1, kMute, -1},     {nullptr, -1, kVolumeUp, 1},
 };
 
-const CDivantaLayoutItem& ControlPicture(const SDivantaSkinPlayerControls& skin, int nIndex)
+const CDivantaSkinItem& ControlPicture(const SDivantaSkinPlayerControls& skin, int nIndex)
 {
-    const CDivantaLayoutItem* apItems[kDivantaPlayerControlCount] = {
+    const CDivantaSkinItem* apItems[kDivantaPlayerControlCount] = {
         &skin.back, &skin.home,       &skin.fullscreen, &skin.previous, &skin.play,
         &skin.next, &skin.volumeDown, &skin.volumeMute, &skin.volumeUp,
     };

@@ -13,9 +13,11 @@
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaScreenObjectList.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
@@ -76,6 +78,9 @@ std::vector<CWString> SplitChoiceLines(const CWString& strText)
     }
 }
 
+constexpr COLORREF kChoiceSelectedText = RGB(255, 255, 255);
+constexpr COLORREF kChoiceText = RGB(216, 232, 240);
+
 COLORREF ChoiceColor(uint32_t nColor, COLORREF crDefault)
 {
     return nColor == kDivantaNoColor ? crDefault : COLORREF(nColor);
@@ -114,9 +119,36 @@ void CDivantaChoiceKeyboard::SetText(const CWString& strText)
     m_pScreen->SetEditText(strText);
 }
 
-int CDivantaChoiceList::HandleAction(int nAction, int nParam)
+int CDivantaChoiceItem::Draw(int nWidth, int nHeight, VXPaintImage* pImage)
 {
-    return m_pBox->OnCommand(nAction, nParam);
+    if (!pImage)
+        return 0;
+    const CDivantaScreenObjectList* pList = m_pScreen->GetList();
+    const bool bSelected = pList && pList->IsSelected(GetIndex(), true);
+    const SDivantaSkinList& list = m_pTheme->GetSkin().GetList();
+    const std::vector<CWString>& astrChoices = m_pScreen->GetChoices();
+    const CWString strChoice = GetIndex() >= 0 && GetIndex() < int(astrChoices.size()) ? astrChoices[size_t(GetIndex())]
+                                                                                       : CWString();
+    HDC hdc = pImage->GetDC();
+    RECT rc{0, 0, nWidth, nHeight};
+    (void)m_pTheme->DrawSkinItem(hdc, list.background, rc, bSelected ? 1 : 0);
+    rc.left += list.rcMargins.left;
+    rc.top += list.rcMargins.top;
+    rc.right -= list.rcMargins.right;
+    rc.bottom -= list.rcMargins.bottom;
+    (void)SetBkMode(hdc, TRANSPARENT);
+    HGDIOBJ hOldFont = SelectObject(hdc, m_pTheme->GetLayout().GetFont(kChoiceLargeFont));
+    (void)SetTextColor(hdc, bSelected ? ChoiceColor(list.nSelectedTextColor, kChoiceSelectedText)
+                                      : ChoiceColor(list.nTextColor, kChoiceText));
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strChoice.GetString()), -1, &rc,
+                    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    (void)SelectObject(hdc, hOldFont);
+    return 1;
+}
+
+SIZE CDivantaChoiceItem::GetSize(const VXRect& /*rcView*/)
+{
+    return SIZE{-1, m_pScreen->RowHeight()};
 }
 
 CDivantaChoiceScreen::CDivantaChoiceScreen(CDivantaTheme* pTheme, const SMessageBoxRequest& request)
@@ -210,33 +242,37 @@ int CDivantaChoiceScreen::LayoutBox(int nTopOffset)
         nTop += kChoiceMargin;
     }
     const int nCount = int(m_astrChoices.size());
-    const int nRow = RowHeight();
-    const int nNeeded = nCount * nRow + kChoiceSpacing * std::max(nCount - 1, 0);
-    const int nList = std::max(0, std::min(nNeeded, nBottom - nTop));
+    m_nChoicesNeeded = nCount * RowHeight() + kChoiceSpacing * std::max(nCount - 1, 0);
+    const int nList = std::max(0, std::min(m_nChoicesNeeded, nBottom - nTop));
     m_rcChoices = VXRect(nLeft, nTop, nRight, nTop + nList);
-    m_nRowsShown = std::max(1, nList / (nRow + kChoiceSpacing));
-    // A list taller than its rows lost only its last gap.
-    if (nNeeded <= nList)
-        m_nRowsShown = std::max(1, nCount);
     nTop += nList + kChoiceMargin;
     return nTop - rcBox.top;
 }
 
-VXRect CDivantaChoiceScreen::GetChoiceRect(int nIndex) const
+int CDivantaChoiceScreen::GetSelection() const
 {
-    const int nRow = nIndex - m_nFirstShown;
-    if (nIndex < 0 || nIndex >= int(m_astrChoices.size()) || nRow < 0 || nRow >= m_nRowsShown)
-        return VXRect();
-    const int nTop = m_rcChoices.top + nRow * (RowHeight() + kChoiceSpacing);
-    const int nRight = ShowsScrollBar() ? m_rcChoices.right - ScrollThickness() - kChoiceSpacing : m_rcChoices.right;
-    return VXRect(m_rcChoices.left, nTop, nRight, std::min(m_rcChoices.bottom, nTop + RowHeight()));
+    return m_spList ? m_spList->GetSelection() : m_nSelection;
 }
 
-int CDivantaChoiceScreen::ScrollThickness() const
+void CDivantaChoiceScreen::MakeList()
 {
-    const RECT rcClient = m_pTheme->GetLayoutRect(u"Client");
-    return std::max(
-        1, CDivantaScrollBar::GetThickness(int(rcClient.right - rcClient.left), m_pTheme->GetOptions().GetSize()));
+    m_spList = std::make_unique<CDivantaScreenObjectList>(m_pTheme);
+    CDivantaScreenObjectList& list = *m_spList;
+    list.SetSink(this);
+    list.SetEdgeBehaviour(false, true, false, !m_request.m_bPrompt);
+    list.UseSkinHighlight();
+    for (size_t i = 0; i < m_astrChoices.size(); ++i)
+        (void)list.AddItem(new CDivantaChoiceItem(m_pTheme, this));
+}
+
+void CDivantaChoiceScreen::PlaceList()
+{
+    CDivantaScreenObjectList& list = *m_spList;
+    list.SetStyle(kDivantaStyleFlexibleHeight);
+    list.SetItemsPerScreen(std::max(1, m_rcChoices.Height() / (RowHeight() + kChoiceSpacing)), 1);
+    list.SetSpacing(0, kChoiceSpacing);
+    list.SetShowScrollBar(m_nChoicesNeeded > m_rcChoices.Height());
+    (void)list.Layout(&m_rcChoices);
 }
 
 void CDivantaChoiceScreen::Run()
@@ -248,7 +284,7 @@ void CDivantaChoiceScreen::Run()
     IDivantaScreen* pRemembered = screens.GetActive();
     // No screen below the box takes the focus or a click.
     screens.SetFloor(screens.GetCount());
-    m_spList = std::make_unique<CDivantaChoiceList>(m_pTheme, this);
+    MakeList();
     if (m_request.m_bPrompt)
         m_spKeyboard = std::make_unique<CDivantaChoiceKeyboard>(m_pTheme, this);
 
@@ -267,8 +303,8 @@ void CDivantaChoiceScreen::Run()
     const int nTop = (rcArea.top + rcArea.bottom) / 2 - nHeight / 2;
     m_rcBox = VXRect(nLeft, nTop, nLeft + rcArea.Width(), nTop + nHeight);
     (void)LayoutBox(0);
-    (void)m_spList->SetRect(m_rcChoices);
-    m_nFirstShown = std::clamp(m_nSelection - m_nRowsShown + 1, 0, std::max(0, m_nSelection));
+    PlaceList();
+    (void)m_spList->SetSelection(m_nSelection, true);
     (void)screens.Activate(m_spList.get());
     OpenChoiceScreens().push_back(this);
     // The playing video stands above the interface's drawing: it hides while the box is up.
@@ -292,9 +328,9 @@ void CDivantaChoiceScreen::Run()
         (void)::TranslateMessage(&msg);
         (void)::DispatchMessageW(&msg);
         if (!m_bDone && m_request.m_nTimeoutMs > 0 && m_shown.ElapsedMs() >= uint64_t(m_request.m_nTimeoutMs)) {
-            Answer(m_request.m_strTimeoutButton.empty() ? (m_anIds.empty() ? CWString(m_request.m_strDefaultButton)
-                                                                           : m_astrChoices[size_t(m_nSelection)])
-                                                        : CWString(m_request.m_strTimeoutButton));
+            Answer(m_request.m_strTimeoutButton.empty()
+                       ? (m_anIds.empty() ? CWString(m_request.m_strDefaultButton) : ChoiceAt(GetSelection()))
+                       : CWString(m_request.m_strTimeoutButton));
             m_answer.m_bTimedOut = true;
         }
     }
@@ -308,7 +344,7 @@ void CDivantaChoiceScreen::Run()
     if (!m_spList)
         return;
     m_spKeyboard.reset();
-    m_spList.reset();
+    CloseList();
     if (pWindow)
         pWindow->PlaceDisplayWindow(false, nullptr);
     screens.SetFloor(nSavedFloor);
@@ -332,25 +368,43 @@ void CDivantaChoiceScreen::Answer(const CWString& strChoice)
     m_bDone = 1;
 }
 
+CWString CDivantaChoiceScreen::ChoiceAt(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < int(m_astrChoices.size()) ? m_astrChoices[size_t(nIndex)] : CWString();
+}
+
 int CDivantaChoiceScreen::AnswerIndex(int nIndex)
 {
-    Answer(nIndex >= 0 && nIndex < int(m_astrChoices.size()) ? m_astrChoices[size_t(nIndex)] : CWString());
+    Answer(ChoiceAt(nIndex));
     return 1;
+}
+
+void CDivantaChoiceScreen::CloseList()
+{
+    if (!m_spList)
+        return;
+    (void)m_spList->Close();
+    m_spList.reset();
 }
 
 void CDivantaChoiceScreen::Close()
 {
     m_spKeyboard.reset();
-    m_spList.reset();
+    CloseList();
     if (!m_bDone)
         Answer(m_strCancel);
+}
+
+int CDivantaChoiceScreen::OnCommand(CDivantaScreenObjectList* /*pList*/, int nAction, int nParam)
+{
+    return OnCommand(nAction, nParam);
 }
 
 int CDivantaChoiceScreen::OnCommand(int nAction, int nParam)
 {
     switch (nAction) {
     case eDivantaActionActivate:
-        return AnswerIndex(m_nSelection);
+        return AnswerIndex(GetSelection());
     case 0: {
         // Back: leaving through the exit menu takes its default, anything else cancels.
         const CDivantaWnd* pWindow = m_pTheme->GetWindow();
@@ -364,22 +418,11 @@ int CDivantaChoiceScreen::OnCommand(int nAction, int nParam)
             return m_spKeyboard ? m_spKeyboard->HandleAction(nAction, nParam) : 0;
         Answer(m_strCancel);
         return 1;
+    // The list moves its selection, and answers a click with the choice under it.
     case eDivantaActionUp:
-    case eDivantaActionDown: {
-        const int nCount = int(m_astrChoices.size());
-        if (nCount == 0)
-            return 1;
-        // The list wraps vertically.
-        m_nSelection = (m_nSelection + (nAction == eDivantaActionUp ? nCount - 1 : 1)) % nCount;
-        if (m_nSelection < m_nFirstShown)
-            m_nFirstShown = m_nSelection;
-        else if (m_nSelection >= m_nFirstShown + m_nRowsShown)
-            m_nFirstShown = m_nSelection - m_nRowsShown + 1;
-        Invalidate();
-        return 1;
-    }
+    case eDivantaActionDown:
     case eDivantaActionClick:
-        return OnClick(POINT{int(int16_t(uint32_t(nParam) & 0xFFFFU)), int(int16_t(uint32_t(nParam) >> 16))});
+        return 0;
     case eDivantaActionTypedKey:
         if (m_request.m_bPrompt)
             return m_spKeyboard ? m_spKeyboard->HandleAction(nAction, nParam) : 0;
@@ -394,16 +437,6 @@ int CDivantaChoiceScreen::OnCommand(int nAction, int nParam)
     default:
         return m_spKeyboard ? m_spKeyboard->HandleAction(nAction, nParam) : 0;
     }
-}
-
-int CDivantaChoiceScreen::OnClick(POINT pt)
-{
-    for (int i = m_nFirstShown; i < m_nFirstShown + m_nRowsShown; ++i) {
-        const VXRect rc = GetChoiceRect(i);
-        if (VXRect::PtInRect(&rc, pt.x, pt.y))
-            return AnswerIndex(i);
-    }
-    return 1;
 }
 
 void CDivantaChoiceScreen::Invalidate() const
@@ -430,9 +463,7 @@ void CDivantaChoiceScreen::Draw(HDC hdc)
     }
     (void)SetBkMode(hdc, TRANSPARENT);
     HGDIOBJ hOldFont = SelectObject(hdc, theme.GetLayout().GetFont(kChoiceLargeFont));
-    const COLORREF crSelected = ChoiceColor(list.nSelectedTextColor, RGB(255, 255, 255));
-    const COLORREF crText = ChoiceColor(list.nTextColor, RGB(216, 232, 240));
-    (void)SetTextColor(hdc, crSelected);
+    (void)SetTextColor(hdc, ChoiceColor(list.nSelectedTextColor, kChoiceSelectedText));
     if (!m_rcMessage.IsRectEmpty()) {
         RECT rc = m_rcMessage.ToRECT();
         (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(m_strMessage.GetString()), -1, &rc,
@@ -444,29 +475,11 @@ void CDivantaChoiceScreen::Draw(HDC hdc)
         (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strLine.GetString()), -1, &rc,
                         DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-    for (int i = m_nFirstShown; i < m_nFirstShown + m_nRowsShown; ++i) {
-        const VXRect rcChoice = GetChoiceRect(i);
-        if (rcChoice.IsRectEmpty())
-            continue;
-        const bool bSelected = i == m_nSelection;
-        RECT rc = rcChoice.ToRECT();
-        (void)theme.DrawSkinItem(hdc, list.background, rc, bSelected ? 1 : 0);
-        rc.left += list.rcMargins.left;
-        rc.top += list.rcMargins.top;
-        rc.right -= list.rcMargins.right;
-        rc.bottom -= list.rcMargins.bottom;
-        (void)SetTextColor(hdc, bSelected ? crSelected : crText);
-        (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(m_astrChoices[size_t(i)].GetString()), -1, &rc,
-                        DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    }
     (void)SelectObject(hdc, hOldFont);
-    if (ShowsScrollBar()) {
-        const int nRange = int(m_astrChoices.size()) - m_nRowsShown;
-        const int nThickness = ScrollThickness();
-        m_scrollBar.Place(
-            VXRect(m_rcChoices.right - nThickness, m_rcChoices.top, m_rcChoices.right, m_rcChoices.bottom), nThickness,
-            double(m_nFirstShown) / double(nRange));
-        m_scrollBar.Draw(hdc, crText, m_nFirstShown > 0, m_nFirstShown < nRange);
+    if (m_spList) {
+        // Drawn each frame: a flick of the list runs on here.
+        m_spList->Animate();
+        m_spList->Draw(hdc);
     }
     if (m_spKeyboard)
         m_spKeyboard->Draw(hdc);

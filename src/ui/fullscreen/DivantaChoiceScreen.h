@@ -15,10 +15,11 @@
 // - A self-closing box answers its time-out button once its time has passed.
 // - The message takes the lines it wraps to, at most 60 % of the box's height, so that the
 //   choices fit below it.
-// - The box and the choices are drawn with the 2D layer until the effect objects exist, over
-//   everything else of the window (DrawDivantaChoiceScreens). The choices list is the screen of
-//   the stack (CDivantaChoiceList); it and the keyboard live only while the box runs, and end
-//   with the window (CloseDivantaChoiceScreens) if it goes first.
+// - The box is drawn with the 2D layer until the effect objects exist, over everything else of
+//   the window (DrawDivantaChoiceScreens), and the choices list (one CDivantaChoiceItem per
+//   choice) over it. The list is the box's own screen of the stack; it and the keyboard live
+//   only while the box runs, and end with the window (CloseDivantaChoiceScreens) if it goes
+//   first.
 // Thread: the UI thread.
 
 #include <memory>
@@ -28,11 +29,11 @@
 #include "platform/gdi/WinGdi.h"
 #include "system/tools/MessageBoxHost.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
-#include "ui/fullscreen/DivantaScreen.h"
-#include "ui/fullscreen/DivantaScrollBar.h"
+#include "ui/fullscreen/DivantaScreenObject.h"
 
 class CDivantaWnd;
 class CDivantaChoiceScreen;
+class CDivantaScreenObjectList;
 
 class CDivantaChoiceKeyboard final : public CDivantaKeyboard {
 public:
@@ -47,17 +48,21 @@ private:
     CDivantaChoiceScreen* m_pScreen;
 };
 
-// The choices as a screen of the stack: its actions go to the box.
-class CDivantaChoiceList final : public CDivantaScreen {
+// One choice of the list, at the choice's position.
+class CDivantaChoiceItem final : public CDivantaScreenObject {
 public:
-    CDivantaChoiceList(CDivantaTheme* pTheme, CDivantaChoiceScreen* pBox) : CDivantaScreen(pTheme), m_pBox(pBox) {}
-    int HandleAction(int nAction, int nParam) override;
+    CDivantaChoiceItem(CDivantaTheme* pTheme, CDivantaChoiceScreen* pScreen) : m_pTheme(pTheme), m_pScreen(pScreen) {}
+
+    int GetKind() const override { return eDivantaObjectImageOnRequest; }
+    int Draw(int nWidth, int nHeight, VXPaintImage* pImage) override;
+    SIZE GetSize(const VXRect& rcView) override;
 
 private:
-    CDivantaChoiceScreen* m_pBox;
+    CDivantaTheme* m_pTheme;
+    CDivantaChoiceScreen* m_pScreen;
 };
 
-class CDivantaChoiceScreen final : public IDivantaMessageBox {
+class CDivantaChoiceScreen final : public IDivantaMessageBox, public IDivantaListSink {
 public:
     CDivantaChoiceScreen(CDivantaTheme* pTheme, const SMessageBoxRequest& request);
     ~CDivantaChoiceScreen() override;
@@ -65,8 +70,9 @@ public:
     const SMessageBoxRequest& GetRequest() const override { return m_request; }
     void Run() override;
     SMessageBoxAnswer GetAnswer() const override { return m_answer; }
-    // An action of the choices list; 1 when it was used.
+    // An action of the choices list; 1 when it was used, 0 when the list goes on with it.
     int OnCommand(int nAction, int nParam);
+    int OnCommand(CDivantaScreenObjectList* pList, int nAction, int nParam) override;
     // The window is going: the list and the keyboard end now, and the box answers its cancel text.
     void Close();
 
@@ -75,23 +81,25 @@ public:
     void Draw(HDC hdc);
 
     const std::vector<CWString>& GetChoices() const { return m_astrChoices; }
-    int GetSelection() const { return m_nSelection; }
+    // The list's selection while it runs; before, the default choice.
+    int GetSelection() const;
     int IsDone() const { return m_bDone; }
-    CDivantaChoiceList* GetList() const { return m_spList.get(); }
+    CDivantaScreenObjectList* GetList() const { return m_spList.get(); }
     const CWString& GetEditText() const { return m_strEdit; }
     void SetEditText(const CWString& strText);
     const VXRect& GetBoxRect() const { return m_rcBox; }
-    VXRect GetChoiceRect(int nIndex) const;
-    // More choices than rows: the list shows its scroll bar at its right.
-    bool ShowsScrollBar() const { return m_nRowsShown < int(m_astrChoices.size()); }
+    int RowHeight() const;
     CDivantaWnd* GetWindow() const;
 
 private:
     void Answer(const CWString& strChoice);
+    // Empty out of range.
+    CWString ChoiceAt(int nIndex) const;
     int AnswerIndex(int nIndex);
-    int RowHeight() const;
-    int ScrollThickness() const;
-    int OnClick(POINT pt);
+    void MakeList();
+    // Places the list in the choices' rectangle, a scroll bar beside it when they overflow.
+    void PlaceList();
+    void CloseList();
     void Invalidate() const;
 
     CDivantaTheme* m_pTheme;
@@ -104,16 +112,15 @@ private:
     std::vector<int> m_anIds;
     CWString m_strCancel;
     int m_nSelection = 0;
-    int m_nFirstShown = 0;
-    int m_nRowsShown = 1;
     int m_bDone = 0;
     VXRect m_rcBox;
     VXRect m_rcMessage;
     VXRect m_rcEdit;
     VXRect m_rcChoices;
+    // The height all the choices take.
+    int m_nChoicesNeeded = 0;
     CStopwatch m_shown;
-    mutable CDivantaScrollBar m_scrollBar;
-    std::unique_ptr<CDivantaChoiceList> m_spList;
+    std::unique_ptr<CDivantaScreenObjectList> m_spList;
     std::unique_ptr<CDivantaChoiceKeyboard> m_spKeyboard;
 };
 

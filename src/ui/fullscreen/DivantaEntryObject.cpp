@@ -135,7 +135,7 @@ const std::vector<int>& CDivantaEntryObject::GetPreviewFiles()
     return m_anPreviewFiles;
 }
 
-const CDivantaLayoutItem* CDivantaEntryObject::GetFixedPreview()
+const CDivantaSkinItem* CDivantaEntryObject::GetFixedPreview()
 {
     if (!m_bFilesLoaded)
         LoadPreviewFiles();
@@ -285,7 +285,7 @@ int CDivantaThumbnailObject::Draw(int nWidth, int nHeight, VXPaintImage* pImage)
     const VXRect rc(0, 0, nWidth, nHeight);
     const std::vector<int>& anFiles = m_pEntry->GetPreviewFiles();
     if (anFiles.empty()) {
-        const CDivantaLayoutItem* pFixed = m_pEntry->GetFixedPreview();
+        const CDivantaSkinItem* pFixed = m_pEntry->GetFixedPreview();
         if (GetIndex() != 0 || !pFixed)
             return 0;
         return m_pTheme->DrawSkinItem(pImage->GetDC(), *pFixed, rc.ToRECT(), 0) ? 1 : 0;

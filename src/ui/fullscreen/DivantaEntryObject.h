@@ -22,7 +22,7 @@ class CDivantaMenuList;
 class CDivantaScreenObjectList;
 class CDivantaTheme;
 class CVXImage;
-struct CDivantaLayoutItem;
+class CDivantaSkinItem;
 
 class CDivantaEntryObject final : public CDivantaScreenObject, public IDivantaListSink, public CDivantaEntry {
 public:
@@ -42,7 +42,7 @@ public:
     // The keys of the files the entry's picture and strip show (found when first asked).
     const std::vector<int>& GetPreviewFiles();
     // The skin picture shown instead of the files' thumbnails; null for none.
-    const CDivantaLayoutItem* GetFixedPreview();
+    const CDivantaSkinItem* GetFixedPreview();
     // The thumbnail of the first preview file at the size (a placeholder until it is made);
     // null without files.
     const CVXImage* GetEntryThumbnail(int nWidth, int nHeight);
@@ -67,7 +67,7 @@ private:
     bool m_bFirstShow = true;
     bool m_bFilesLoaded = false;
     bool m_bSpecial = false;
-    const CDivantaLayoutItem* m_pFixedPreview = nullptr;
+    const CDivantaSkinItem* m_pFixedPreview = nullptr;
     std::vector<int> m_anPreviewFiles;
     bool m_bRebuild = true;
     VXRect m_rcItem;

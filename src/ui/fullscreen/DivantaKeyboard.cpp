@@ -16,6 +16,7 @@
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaNavigationRoller.h"
+#include "ui/fullscreen/DivantaSkinItems.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
@@ -325,23 +326,14 @@ void CDivantaKeyboard::Draw(HDC hdc)
     if (GetRect().IsRectEmpty())
         return;
     m_chooser.Draw(hdc);
-    CDivantaTheme& theme = *GetOwner();
-    HGDIOBJ hOldFont = SelectObject(hdc, theme.GetLayout().GetFont(kDivantaMediumFont));
-    (void)SetBkMode(hdc, TRANSPARENT);
+    const CDivantaStyle& style = GetOwner()->GetStyle();
     for (int i = 0; i < int(m_aKeys.size()); ++i)
-        m_aKeys[size_t(i)].Draw(hdc, theme, i == m_nSelection && IsActive());
-    (void)SelectObject(hdc, hOldFont);
+        m_aKeys[size_t(i)].Draw(hdc, style, i == m_nSelection && IsActive());
 }
 
-void CDivantaKeyItem::Draw(HDC hdc, CDivantaTheme& theme, bool bSelected) const
+void CDivantaKeyItem::Draw(HDC hdc, const CDivantaStyle& style, bool bSelected) const
 {
-    const SDivantaSkinList& list = theme.GetSkin().GetList();
-    RECT rc = rect.ToRECT();
-    (void)theme.DrawSkinItem(hdc, list.background, rc, bSelected ? 1 : 0);
-    const uint32_t nColor = bSelected ? list.nSelectedTextColor : list.nTextColor;
-    (void)SetTextColor(hdc, nColor == kDivantaNoColor ? RGB(255, 255, 255) : COLORREF(nColor));
-    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strLabel.GetString()), -1, &rc,
-                    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    (void)DrawListItem(style, hdc, strLabel, bSelected, rect.ToRECT(), RECT{-1, -1, -1, -1});
 }
 
 // ---- Search keyboard

@@ -24,6 +24,7 @@
 #include "ui/fullscreen/DivantaRoller.h"
 
 class CDivantaKeyboard;
+struct CDivantaStyle;
 
 class CDivantaKeyboardChooser final : public CDivantaRoller {
 public:
@@ -45,8 +46,8 @@ struct CDivantaKeyItem {
     const VXKeyboardKey* pKey = nullptr;
     VXRect rect;
 
-    // The key on the list's background picture, its label centred; the font is selected into hdc.
-    void Draw(HDC hdc, CDivantaTheme& theme, bool bSelected) const;
+    // The key as a list item of the style, its label centred inside the list's margins.
+    void Draw(HDC hdc, const CDivantaStyle& style, bool bSelected) const;
 };
 
 class CDivantaKeyboard : public CDivantaScreen {

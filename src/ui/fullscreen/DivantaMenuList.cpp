@@ -392,7 +392,7 @@ void CDivantaMenuList::DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT&
     }
     if (rcPicture.bottom <= rcPicture.top)
         return;
-    if (const CDivantaLayoutItem* pFixed = entry.GetFixedPreview()) {
+    if (const CDivantaSkinItem* pFixed = entry.GetFixedPreview()) {
         (void)GetOwner()->DrawSkinItem(hdc, *pFixed, rcPicture, 0);
         return;
     }

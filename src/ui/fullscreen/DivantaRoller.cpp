@@ -8,9 +8,11 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaScreenObjectList.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
@@ -71,20 +73,38 @@ int CDivantaRoller::Update(const VXRect& rc, int bRebuild, int bShow, int bUpdat
     }
     m_bUpdateWhenHidden = bUpdateWhenHidden;
     if (bShow && !rc.IsRectEmpty()) {
-        if (!m_bListMade) {
-            m_bListMade = 1;
+        if (!m_spList) {
+            m_spList = std::make_unique<CDivantaScreenObjectList>(GetOwner());
+            CDivantaScreenObjectList& list = *m_spList;
+            list.SetStyle(kDivantaStyleFreeform);
+            list.SetComputeScrollRange(false);
+            (void)list.SetHorizontal(true);
+            list.SetShowScrollBar(false);
+            list.SetFocusable(0);
+            list.SetClickable(0);
             AfterLayout();
         }
+        SyncListItems();
         m_bSelecting = 1;
         (void)SetSelection(m_nSelected);
         m_bSelecting = 0;
         (void)SetRect(rc);
         Relayout();
-    } else if (m_bListMade) {
+    } else if (m_spList) {
+        SyncListItems();
         (void)SetRect(rc);
         Relayout();
     }
     return 1;
+}
+
+void CDivantaRoller::SyncListItems()
+{
+    CDivantaScreenObjectList& list = *m_spList;
+    while (list.GetCount() < GetEntryCount())
+        (void)list.AddItem(new CDivantaRollerListItem(GetOwner(), this));
+    while (list.GetCount() > GetEntryCount())
+        (void)list.RemoveItem(list.GetCount() - 1);
 }
 
 int CDivantaRoller::SetSelection(int nIndex)
@@ -134,7 +154,7 @@ int CDivantaRoller::ActivateCurrent()
 
 int CDivantaRoller::ActivateScreen()
 {
-    return m_bListMade ? GetOwner()->GetScreens().Activate(this) : 0;
+    return m_spList ? GetOwner()->GetScreens().Activate(this) : 0;
 }
 
 int CDivantaRoller::HandleAction(int nAction, int nParam)
@@ -216,6 +236,9 @@ int CDivantaRoller::OnActiveChanged()
 {
     if (!IsActive() && m_pParent)
         m_pParent->OnChildClosed(this);
+    // The entries look different with the focus.
+    if (m_spList)
+        m_spList->MarkAllDirty();
     if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())
         (void)::InvalidateRect(pWindow->GetHwnd(), nullptr, FALSE);
     return 1;
@@ -246,6 +269,11 @@ int CDivantaRoller::MeasureEntry(int nIndex) const
 void CDivantaRoller::Relayout()
 {
     OnLayout();
+    if (m_spList) {
+        // The current entry's look and size change every entry's place.
+        m_spList->MarkAllDirty();
+        (void)m_spList->Layout(&GetRect());
+    }
     if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())
         (void)::InvalidateRect(pWindow->GetHwnd(), nullptr, FALSE);
 }
@@ -296,32 +324,44 @@ void CDivantaRoller::OnLayout()
 
 void CDivantaRoller::Draw(HDC hdc)
 {
-    const VXRect& rc = GetRect();
-    if (rc.IsRectEmpty() || m_aEntries.empty())
-        return;
-    CDivantaTheme& theme = *GetOwner();
-    const SDivantaSkinList& list = theme.GetSkin().GetList();
+    if (m_spList && !GetRect().IsRectEmpty() && !m_aEntries.empty())
+        m_spList->Draw(hdc);
+}
+
+int CDivantaRollerListItem::Draw(int nWidth, int nHeight, VXPaintImage* pImage)
+{
+    const CDivantaRollerItem* pEntry = m_pRoller->GetEntry(GetIndex());
+    if (!pImage || !pEntry)
+        return 0;
+    const bool bActive = m_pRoller->IsActive() != 0;
+    const bool bCurrent = GetIndex() == m_pRoller->GetSelectedIndex();
+    const bool bSelected = bCurrent && (bActive || m_pRoller->KeepsSelectionLook());
+    const SDivantaSkinList& list = m_pTheme->GetSkin().GetList();
+    HDC hdc = pImage->GetDC();
+    RECT rc{0, 0, nWidth, nHeight};
+    if (bSelected && bActive)
+        (void)m_pTheme->DrawSkinItem(hdc, list.background, rc, 1);
     (void)SetBkMode(hdc, TRANSPARENT);
-    const int nSave = SaveDC(hdc);
-    (void)IntersectClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
-    for (int i = 0; i < GetEntryCount(); ++i) {
-        const CDivantaRollerItem& entry = *m_aEntries[size_t(i)];
-        if (entry.m_rect.IsRectEmpty())
-            continue;
-        const bool bSelected = i == m_nSelected && (IsActive() || KeepsSelectionLook());
-        RECT rcEntry = entry.m_rect.ToRECT();
-        if (bSelected && IsActive())
-            (void)theme.DrawSkinItem(hdc, list.background, rcEntry, 1);
-        const double fOpacity = bSelected ? 1.0 : IsActive() ? 0.5 : 0.25;
-        (void)SetTextColor(
-            hdc, ScaledColor(bSelected ? list.nSelectedTextColor : list.nTextColor, RGB(255, 255, 255), fOpacity));
-        CWString strText = entry.m_strCaption;
-        if (!bSelected && !IsActive())
-            strText.MakeLower();
-        HGDIOBJ hOld = SelectObject(hdc, GetEntryFont(i == m_nSelected));
-        (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rcEntry,
-                        DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        (void)SelectObject(hdc, hOld);
-    }
-    (void)RestoreDC(hdc, nSave);
+    const double fOpacity = bSelected ? 1.0 : bActive ? 0.5 : 0.25;
+    (void)SetTextColor(
+        hdc, ScaledColor(bSelected ? list.nSelectedTextColor : list.nTextColor, RGB(255, 255, 255), fOpacity));
+    CWString strText = pEntry->m_strCaption;
+    if (!bSelected && !bActive)
+        strText.MakeLower();
+    HGDIOBJ hOld = SelectObject(hdc, m_pRoller->GetEntryFont(bCurrent));
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rc,
+                    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    (void)SelectObject(hdc, hOld);
+    return 1;
+}
+
+SIZE CDivantaRollerListItem::GetSize(const VXRect& /*rcView*/)
+{
+    return SIZE{m_pRoller->MeasureEntry(GetIndex()), m_pRoller->GetRect().Height()};
+}
+
+VXRect CDivantaRollerListItem::GetRect() const
+{
+    const CDivantaRollerItem* pEntry = m_pRoller->GetEntry(GetIndex());
+    return pEntry ? pEntry->m_rect : VXRect();
 }

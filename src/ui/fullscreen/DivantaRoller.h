@@ -6,16 +6,22 @@
 // to the derived roller. A sub-roller (one with a parent) may start with "Back" and a blank
 // entry; moving left from its first entry gives the focus back to the parent.
 //
+// Each entry is shown by a list item of the roller's own list (CDivantaRollerListItem), at the
+// place the roller lays it out: the current entry of an active roller over the skin's selected
+// list picture, the others' text dimmed to half (active) or a quarter (inactive).
+//
 // Rulings:
-// - Until the screen object list exists the roller is its own screen: it draws its entries with
-//   the 2D drawing layer, the current entry of an active roller over the skin's selected list
-//   picture, and the others' text dimmed to half (active) or a quarter (inactive).
+// - The roller is its own screen: it takes the actions and the focus, and its list only shows
+//   the entries, neither focusable nor clickable.
 // - Resting on an entry that activates after a delay is checked on each frame (OnFrame).
 // Thread: the UI thread.
+
+#include <memory>
 
 #include "core/Stopwatch.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/fullscreen/DivantaScreen.h"
+#include "ui/fullscreen/DivantaScreenObject.h"
 #include "ui/fullscreen/ItemRoller.h"
 
 inline constexpr int kDivantaRollerBackId = -1001;
@@ -23,6 +29,26 @@ inline constexpr int kDivantaRollerBlankId = -1000;
 // Steps closer together than this neither wrap nor leave the ends.
 inline constexpr double kDivantaRollerWrapMs = 500.0;
 inline constexpr double kDivantaRollerRestMs = 350.0;
+
+class CDivantaScreenObjectList;
+
+class CDivantaRoller;
+
+// The list item of the roller's entry at its index.
+class CDivantaRollerListItem final : public CDivantaScreenObject {
+public:
+    CDivantaRollerListItem(CDivantaTheme* pTheme, CDivantaRoller* pRoller) : m_pTheme(pTheme), m_pRoller(pRoller) {}
+
+    int GetKind() const override { return eDivantaObjectImageOnRequest; }
+    int Draw(int nWidth, int nHeight, VXPaintImage* pImage) override;
+    SIZE GetSize(const VXRect& rcView) override;
+    // Where the roller laid the entry out; empty for an entry it left out.
+    VXRect GetRect() const override;
+
+private:
+    CDivantaTheme* m_pTheme;
+    CDivantaRoller* m_pRoller;
+};
 
 class CDivantaRoller : public CDivantaScreen {
 public:
@@ -43,8 +69,8 @@ public:
     CWString GetCurrentCaption() const;
     int ActivateScreen();
     // Whether the roller's screen is the active one.
-    int IsShown() const { return m_bListMade && IsActive(); }
-    int HasList() const { return m_bListMade; }
+    int IsShown() const { return m_spList && IsActive(); }
+    int HasList() const { return m_spList ? 1 : 0; }
     int GetLineHeight() const;
     CDivantaRoller* GetParent() const { return m_pParent; }
     // The list's selection moves (announced as a selection change); 0 when it did not.
@@ -69,6 +95,7 @@ public:
     int m_bLeftAnchored = 0;
 
 protected:
+    friend class CDivantaRollerListItem;
     virtual void BuildEntries(CDivantaRollerItems& /*aEntries*/, int& /*nSelected*/) {}
     virtual void OnEntryFocused(CDivantaRollerItem& /*entry*/) {}
     virtual void ExecuteEntry(CDivantaRollerItem& /*entry*/) {}
@@ -86,7 +113,10 @@ protected:
     int m_nSelected = -1;
 
 private:
-    int m_bListMade = 0;
+    // The list holds one item per entry.
+    void SyncListItems();
+
+    std::unique_ptr<CDivantaScreenObjectList> m_spList;
     int m_bSelecting = 0;
     int m_bUpdateWhenHidden = 1;
     CStopwatch m_stepTimer;

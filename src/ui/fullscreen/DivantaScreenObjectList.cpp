@@ -555,7 +555,7 @@ void CDivantaScreenObjectList::SetHoverBehaviour(bool bSelects, bool bActivates)
     m_bHoverActivates = bActivates;
 }
 
-void CDivantaScreenObjectList::SetHighlightItem(const CDivantaLayoutItem* pItem)
+void CDivantaScreenObjectList::SetHighlightItem(const CDivantaSkinItem* pItem)
 {
     m_pHighlight = pItem;
     m_spHighlightImage.reset();
@@ -577,7 +577,7 @@ void CDivantaScreenObjectList::SetHighlightImage(const VXPaintImage* pImage)
 
 void CDivantaScreenObjectList::UseSkinHighlight()
 {
-    const CDivantaLayoutItem& item = GetOwner()->GetSkin().GetList().selection;
+    const CDivantaSkinItem& item = GetOwner()->GetSkin().GetList().selection;
     // A skin without its own selection picture highlights with the list's selected background.
     SetHighlightItem(item.IsEmpty() ? &GetOwner()->GetSkin().GetList().background : &item);
 }

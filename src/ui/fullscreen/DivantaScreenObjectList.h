@@ -44,7 +44,7 @@
 #include "ui/render3d/DXObject.h"
 
 class CDXEffectObject;
-struct CDivantaLayoutItem;
+class CDivantaSkinItem;
 class CDivantaListInterface;
 class IDivantaObjectList;
 
@@ -126,7 +126,7 @@ public:
     void SetHoverBehaviour(bool bSelects, bool bActivates);
     void SetClickSelectsFirst(bool bFirst) { m_bClickSelectsFirst = bFirst; }
     // The skin picture drawn under the selected item; null: no highlight.
-    void SetHighlightItem(const CDivantaLayoutItem* pItem);
+    void SetHighlightItem(const CDivantaSkinItem* pItem);
     // A copy of the picture instead; null: no highlight.
     void SetHighlightImage(const VXPaintImage* pImage);
     void UseSkinHighlight();
@@ -297,7 +297,7 @@ private:
     int m_nDelayedIndex = -1;
     double m_dDelayedDueMs = -1.0;
     CStopwatch m_age;
-    const CDivantaLayoutItem* m_pHighlight = nullptr;
+    const CDivantaSkinItem* m_pHighlight = nullptr;
     std::unique_ptr<VXPaintImage> m_spHighlightImage;
     CWString m_strStyle{kDivantaStyleItemsPerScreen};
     EStyle m_eStyle = EStyle::ItemsPerScreen;

@@ -12,6 +12,9 @@
 
 #include "core/CharCase.h"
 #include "core/NumberText.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Icon.h"
 #include "system/files/DVDPaths.h"
 #include "system/folders/Folders.h"
 #include "system/xml/XmlDocument.h"
@@ -189,6 +192,51 @@ const CWString& CDivantaSharedText::EmptyText()
 {
     static const CWString s_strEmpty;
     return s_strEmpty;
+}
+
+CDivantaPicture::CDivantaPicture(const CWString& strPath)
+{
+    m_hBitmap = static_cast<HBITMAP>(LoadImageW(nullptr, strPath.GetString(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    BITMAP info{};
+    if (m_hBitmap && GetObjectW(m_hBitmap, sizeof(info), &info)) {
+        m_nWidth = info.bmWidth;
+        m_nHeight = std::abs(info.bmHeight);
+    }
+}
+
+CDivantaPicture::~CDivantaPicture()
+{
+    if (m_hBitmap)
+        DeleteObject(m_hBitmap);
+}
+
+CDivantaSkinItem& CDivantaSkinItem::operator=(const CDivantaSkinItem& other)
+{
+    if (this != &other) {
+        CDivantaLayoutItem::operator=(other);
+        (void)Unload();
+    }
+    return *this;
+}
+
+CDivantaSkinItem::~CDivantaSkinItem() = default;
+
+const CDivantaPicture* CDivantaSkinItem::GetImage() const
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_bLoaded) {
+        m_spImage = std::make_unique<CDivantaPicture>(strBitmap);
+        m_bLoaded = 1;
+    }
+    return m_spImage.get();
+}
+
+int CDivantaSkinItem::Unload() const
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_spImage.reset();
+    m_bLoaded = 0;
+    return 1;
 }
 
 namespace {
@@ -522,11 +570,25 @@ bool CDivantaSkin::Load(const CWString& strPath, bool bReset)
 
 bool CDivantaSkin::Read(const CWString& strPath, bool bReplaceLists)
 {
+    UnloadPictures();
     CDivantaSkinReading reading(*this);
     if (!LoadChain(strPath, bReplaceLists, reading))
         return false;
     reading.FindFiles();
     return true;
+}
+
+void CDivantaSkin::UnloadPictures() const
+{
+    for (const CDivantaSkinItem* pItem :
+         {&m_buttons.image, &m_list.background, &m_list.selection, &m_list.backThumb, &m_list.folderThumb,
+          &m_list.check, &m_list.playOverlay, &m_dialog.disableOverlay, &m_dialog.dialogBack, &m_scroll.up,
+          &m_scroll.down, &m_scroll.handle, &m_menuBackground, &m_menuItem})
+        (void)pItem->Unload();
+    const SDivantaSkinPlayerControls& c = m_playerControls;
+    for (const CDivantaSkinItem* pItem : {&c.buttonBackground, &c.back, &c.home, &c.fullscreen, &c.previous, &c.play,
+                                          &c.next, &c.volumeDown, &c.volumeUp, &c.volumeMute})
+        (void)pItem->Unload();
 }
 
 bool CDivantaSkin::LoadChain(const CWString& strPath, bool bReplaceLists, CDivantaSkinReading& reading)

@@ -17,6 +17,8 @@
 // Thread: the UI thread.
 
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +46,8 @@ int ReadDivantaSkinInt(const CWString& strValue);
 bool ReadDivantaSkinMargins(const CWString& strValue, RECT& rc);
 
 // The record every picture of the skin is described with: its file, where it goes and how it
-// is cut. The skin's own pictures (buttons, list, scroll, player controls, menu) are layout
-// items; the theme loads and keeps their images by file.
+// is cut. The skin's own pictures (buttons, list, dialog, scroll, player controls, menu) are
+// skin items, which keep their pictures; the theme reads the others' by file.
 struct CDivantaLayoutItem {
     CWString strBitmap; // the file found in the skin's folder; empty for none
     CWString strRect;
@@ -61,6 +63,47 @@ struct CDivantaLayoutItem {
     void Load(const CXmlElementView& element, int nFrameCount, CDivantaSkinReading& reading);
     // apszValues: the item's attributes (nullptr for none) in the order of the loader's item names.
     void LoadValues(const char* const* apszValues, int nFrameCount);
+};
+
+// A picture read from a skin file; empty when the file could not be read.
+class CDivantaPicture {
+public:
+    explicit CDivantaPicture(const CWString& strPath);
+    ~CDivantaPicture();
+    CDivantaPicture(const CDivantaPicture&) = delete;
+    CDivantaPicture& operator=(const CDivantaPicture&) = delete;
+
+    bool IsEmpty() const { return !m_hBitmap || m_nWidth <= 0; }
+    HBITMAP GetBitmap() const { return m_hBitmap; }
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+
+private:
+    HBITMAP m_hBitmap = nullptr;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+};
+
+// One of the skin's own pictures (buttons, list, dialog, scroll, player controls, menu): its
+// layout values and its picture, read on first use. A copy or a move takes the values only, so
+// the picture is read again for the new values.
+// Thread: any; the picture and its flag are taken under the item's lock.
+class CDivantaSkinItem : public CDivantaLayoutItem {
+public:
+    CDivantaSkinItem() = default;
+    CDivantaSkinItem(const CDivantaSkinItem& other) : CDivantaLayoutItem(other) {}
+    CDivantaSkinItem& operator=(const CDivantaSkinItem& other);
+    ~CDivantaSkinItem();
+
+    // Never null: the picture is empty when its file cannot be read.
+    const CDivantaPicture* GetImage() const;
+    // The next GetImage reads the file again; 1.
+    int Unload() const;
+
+private:
+    mutable std::mutex m_lock;
+    mutable std::unique_ptr<CDivantaPicture> m_spImage;
+    mutable int m_bLoaded = 0;
 };
 
 // A text the skin shares among its layout items: one copy per skin, held by the skin that read
@@ -141,7 +184,7 @@ public:
 struct SDivantaSkinButtons {
     uint32_t nTextColor = 0;
     uint32_t nSelectedTextColor = 0;
-    CDivantaLayoutItem image;
+    CDivantaSkinItem image;
     RECT rcMargins{};
     int nCapitalization = 0;
     int nVerticalSpacing = 5;
@@ -150,7 +193,7 @@ struct SDivantaSkinButtons {
 };
 
 struct SDivantaSkinList {
-    CDivantaLayoutItem background, selection, backThumb, folderThumb, check, playOverlay;
+    CDivantaSkinItem background, selection, backThumb, folderThumb, check, playOverlay;
     RECT rcMargins{};
     uint32_t nTextColor = 0;
     uint32_t nSelectedTextColor = 0;
@@ -160,15 +203,15 @@ struct SDivantaSkinList {
 };
 
 struct SDivantaSkinDialog {
-    CDivantaLayoutItem disableOverlay, dialogBack;
+    CDivantaSkinItem disableOverlay, dialogBack;
 };
 
 struct SDivantaSkinScroll {
-    CDivantaLayoutItem up, down, handle;
+    CDivantaSkinItem up, down, handle;
 };
 
 struct SDivantaSkinPlayerControls {
-    CDivantaLayoutItem buttonBackground, back, home, fullscreen, previous, play, next, volumeDown, volumeUp, volumeMute;
+    CDivantaSkinItem buttonBackground, back, home, fullscreen, previous, play, next, volumeDown, volumeUp, volumeMute;
 };
 
 enum EDivantaSkinSound {
@@ -204,8 +247,8 @@ public:
     const CWString& GetSound(EDivantaSkinSound eSound) const { return m_astrSounds[eSound]; }
     const CDivantaBitmapItemList& GetPictures() const { return m_pictures; }
     const CDivantaTextItemList& GetTexts() const { return m_texts; }
-    const CDivantaLayoutItem& GetMenuBackground() const { return m_menuBackground; }
-    const CDivantaLayoutItem& GetMenuItem() const { return m_menuItem; }
+    const CDivantaSkinItem& GetMenuBackground() const { return m_menuBackground; }
+    const CDivantaSkinItem& GetMenuItem() const { return m_menuItem; }
     uint32_t GetMenuTextColor() const { return m_nMenuTextColor; }
     uint32_t GetMenuSelectedTextColor() const { return m_nMenuSelectedTextColor; }
     const RECT& GetMenuItemMargins() const { return m_rcMenuItemMargins; }
@@ -216,6 +259,8 @@ public:
     const SDivantaSkinDialog& GetDialog() const { return m_dialog; }
     const SDivantaSkinScroll& GetScroll() const { return m_scroll; }
     const SDivantaSkinPlayerControls& GetPlayerControls() const { return m_playerControls; }
+    // The skin items' pictures are read again on their next use.
+    void UnloadPictures() const;
 
 private:
     friend class CDivantaSkinReading;
@@ -244,8 +289,8 @@ private:
     CWString m_astrSounds[eDivantaSoundCount];
     CDivantaBitmapItemList m_pictures;
     CDivantaTextItemList m_texts;
-    CDivantaLayoutItem m_menuBackground;
-    CDivantaLayoutItem m_menuItem;
+    CDivantaSkinItem m_menuBackground;
+    CDivantaSkinItem m_menuItem;
     uint32_t m_nMenuTextColor = 0xFFFFFF;
     uint32_t m_nMenuSelectedTextColor = 0x8080FF;
     RECT m_rcMenuItemMargins{};

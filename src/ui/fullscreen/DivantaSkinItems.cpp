@@ -139,6 +139,27 @@ CWString ExpandDivantaCaption(const CWStringArray& astrPath, const CWString& str
     return strOut;
 }
 
+int DrawListItem(const CDivantaStyle& style, HDC hdc, const CWString& strText, bool bSelected, const RECT& rc,
+                 const RECT& rcMargins)
+{
+    const SDivantaSkinList& list = style.pSkin->GetList();
+    (void)style.pTheme->DrawSkinItem(hdc, list.background, rc, bSelected ? 1 : 0);
+    if (strText.IsEmpty())
+        return 1;
+    const bool bOwnMargins = rcMargins.left == -1 && rcMargins.top == -1 && rcMargins.right == -1 &&
+                             rcMargins.bottom == -1;
+    const RECT& rcInside = bOwnMargins ? list.rcMargins : rcMargins;
+    RECT rcText{rc.left + rcInside.left, rc.top + rcInside.top, rc.right - rcInside.right, rc.bottom - rcInside.bottom};
+    const uint32_t nColor = bSelected ? list.nSelectedTextColor : list.nTextColor;
+    HGDIOBJ hOldFont = SelectObject(hdc, style.pTheme->GetLayout().GetFont(kDivantaMediumFont));
+    (void)SetBkMode(hdc, TRANSPARENT);
+    (void)SetTextColor(hdc, nColor == kDivantaNoColor ? RGB(255, 255, 255) : COLORREF(nColor));
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rcText,
+                    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    (void)SelectObject(hdc, hOldFont);
+    return 1;
+}
+
 SDivantaItemLook GetDivantaItemLook(EDivantaItemEffect eEffect, double dElapsedMs, double dDurationMs)
 {
     const double t = dDurationMs <= 0.0 ? 1.0 : std::clamp(dElapsedMs / dDurationMs, 0.0, 1.0);

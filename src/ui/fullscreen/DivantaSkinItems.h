@@ -26,6 +26,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/Geometry.h"
 
+class CDivantaSkin;
 class CDivantaTheme;
 class VXPaintImage;
 struct CDivantaTextItem;
@@ -44,6 +45,19 @@ VXRect& ResolveRelativeRect(VXRect& rcOut, const VXRect& rcReference, const CDiv
 CWString GetDivantaLocationKeyword(const CWString& strFirstElement);
 // The caption with its fields filled for the path; capitalisation 1 upper-cases, 2 lower-cases.
 CWString ExpandDivantaCaption(const CWStringArray& astrPath, const CWString& strText, int nCapitalization);
+
+// What the interface's lists dress themselves from: the theme's fonts and its skin's pictures,
+// colours and margins.
+struct CDivantaStyle {
+    CDivantaTheme* pTheme = nullptr;
+    const CDivantaSkin* pSkin = nullptr;
+};
+
+// The skin's list background over the rectangle (its selected state when selected), then the
+// text centred inside the rectangle less the margins (all -1: the list background's own) in the
+// list's text colour and the medium font; 1. An empty text draws the background only.
+int DrawListItem(const CDivantaStyle& style, HDC hdc, const CWString& strText, bool bSelected, const RECT& rc,
+                 const RECT& rcMargins);
 
 enum class EDivantaItemEffect { None, FadeIn, ZoomIn, FadeOut, Shrink };
 

@@ -264,6 +264,13 @@ CDivantaPluginList& CDivantaTheme::GetPluginList()
     return *m_spPlugins;
 }
 
+const CDivantaStyle& CDivantaTheme::GetStyle()
+{
+    if (!m_spStyle)
+        m_spStyle = std::make_unique<CDivantaStyle>(CDivantaStyle{this, &m_skin});
+    return *m_spStyle;
+}
+
 CDivantaStatusBar& CDivantaTheme::GetStatusBar()
 {
     if (!m_spStatusBar)
@@ -316,54 +323,57 @@ void CDivantaTheme::PlaySound(EDivantaSkinSound eSound)
         m_pWindow->PlayUISound(m_skin.GetSound(eSound));
 }
 
-const CDivantaTheme::SPicture* CDivantaTheme::FindPicture(const CWString& strPath)
+const CDivantaPicture& CDivantaTheme::FindPicture(const CWString& strPath)
 {
-    auto it = m_mapPictures.find(strPath);
-    if (it == m_mapPictures.end()) {
-        SPicture picture;
-        picture.hBitmap = static_cast<HBITMAP>(
-            LoadImageW(nullptr, strPath.GetString(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-        BITMAP info{};
-        if (picture.hBitmap && GetObjectW(picture.hBitmap, sizeof(info), &info)) {
-            picture.nWidth = info.bmWidth;
-            picture.nHeight = std::abs(info.bmHeight);
-        }
-        it = m_mapPictures.emplace(strPath, picture).first;
-    }
-    return it->second.hBitmap && it->second.nWidth > 0 ? &it->second : nullptr;
+    std::unique_ptr<CDivantaPicture>& spPicture = m_mapPictures[strPath];
+    if (!spPicture)
+        spPicture = std::make_unique<CDivantaPicture>(strPath);
+    return *spPicture;
+}
+
+bool CDivantaTheme::DrawSkinItem(HDC hdc, const CDivantaSkinItem& item, const RECT& rc, int nFrame)
+{
+    if (item.IsEmpty() || rc.right <= rc.left || rc.bottom <= rc.top)
+        return false;
+    return DrawPicture(hdc, *item.GetImage(), item, rc, nFrame);
 }
 
 bool CDivantaTheme::DrawSkinItem(HDC hdc, const CDivantaLayoutItem& item, const RECT& rc, int nFrame)
 {
     if (item.IsEmpty() || rc.right <= rc.left || rc.bottom <= rc.top)
         return false;
-    const SPicture* pPicture = FindPicture(item.strBitmap);
-    if (!pPicture)
+    return DrawPicture(hdc, FindPicture(item.strBitmap), item, rc, nFrame);
+}
+
+bool CDivantaTheme::DrawPicture(HDC hdc, const CDivantaPicture& picture, const CDivantaLayoutItem& item, const RECT& rc,
+                                int nFrame)
+{
+    if (picture.IsEmpty())
         return false;
     const int nFrames = std::max(1, item.nFrames);
-    const int nFrameWidth = pPicture->nWidth / nFrames;
+    const int nFrameWidth = picture.GetWidth() / nFrames;
     if (nFrameWidth <= 0)
         return false;
     const int nWidth = rc.right - rc.left;
     const int nHeight = rc.bottom - rc.top;
     const int nShownFrame = std::clamp(nFrame, 0, nFrames - 1);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::clamp(item.nAlpha, 0, 255)), AC_SRC_ALPHA};
-    if (nWidth != nFrameWidth || nHeight != pPicture->nHeight) {
-        if (const VXPaintImage* pScaled = FindScaledFrame(*pPicture, item.strBitmap, nShownFrame, nFrameWidth, nWidth,
+    if (nWidth != nFrameWidth || nHeight != picture.GetHeight()) {
+        if (const VXPaintImage* pScaled = FindScaledFrame(picture, item.strBitmap, nShownFrame, nFrameWidth, nWidth,
                                                           nHeight, GetStretchBltMode(hdc)))
             return AlphaBlend(hdc, rc.left, rc.top, nWidth, nHeight, pScaled->GetDC(), 0, 0, nWidth, nHeight, blend) !=
                    FALSE;
     }
     HDC hSource = CreateCompatibleDC(hdc);
-    HGDIOBJ hOld = SelectObject(hSource, pPicture->hBitmap);
+    HGDIOBJ hOld = SelectObject(hSource, picture.GetBitmap());
     const BOOL bDrawn = AlphaBlend(hdc, rc.left, rc.top, nWidth, nHeight, hSource, nShownFrame * nFrameWidth, 0,
-                                   nFrameWidth, pPicture->nHeight, blend);
+                                   nFrameWidth, picture.GetHeight(), blend);
     SelectObject(hSource, hOld);
     DeleteDC(hSource);
     return bDrawn != FALSE;
 }
 
-const VXPaintImage* CDivantaTheme::FindScaledFrame(const SPicture& picture, const CWString& strPath, int nFrame,
+const VXPaintImage* CDivantaTheme::FindScaledFrame(const CDivantaPicture& picture, const CWString& strPath, int nFrame,
                                                    int nFrameWidth, int nWidth, int nHeight, int nStretchMode)
 {
     constexpr size_t kMaxScaledFrames = 64;
@@ -379,10 +389,10 @@ const VXPaintImage* CDivantaTheme::FindScaledFrame(const SPicture& picture, cons
     spScaled->Clear();
     (void)SetStretchBltMode(spScaled->GetDC(), nStretchMode);
     HDC hSource = CreateCompatibleDC(spScaled->GetDC());
-    HGDIOBJ hOld = SelectObject(hSource, picture.hBitmap);
+    HGDIOBJ hOld = SelectObject(hSource, picture.GetBitmap());
     const BLENDFUNCTION copy{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     const BOOL bScaled = AlphaBlend(spScaled->GetDC(), 0, 0, nWidth, nHeight, hSource, nFrame * nFrameWidth, 0,
-                                    nFrameWidth, picture.nHeight, copy);
+                                    nFrameWidth, picture.GetHeight(), copy);
     SelectObject(hSource, hOld);
     DeleteDC(hSource);
     if (!bScaled)
@@ -393,9 +403,7 @@ const VXPaintImage* CDivantaTheme::FindScaledFrame(const SPicture& picture, cons
 void CDivantaTheme::ReleasePictures()
 {
     m_mapScaledFrames.clear();
-    for (auto& [strPath, picture] : m_mapPictures)
-        if (picture.hBitmap)
-            DeleteObject(picture.hBitmap);
     m_mapPictures.clear();
+    m_skin.UnloadPictures();
     m_skinItems.Reset();
 }

@@ -101,6 +101,8 @@ public:
     void PlaceWallScreen(const VXRect& rc);
     CDivantaWallScreen* GetWallScreen() const { return m_spWallScreen.get(); }
     CDivantaStatusBar& GetStatusBar();
+    // Made on first use.
+    const CDivantaStyle& GetStyle();
     CDivantaSkinItemPainter& GetSkinItems() { return m_skinItems; }
     // The full-screen plug-ins, loaded on first use.
     CDivantaPluginList& GetPluginList();
@@ -109,22 +111,21 @@ public:
     // The skin's sound when the settings play sounds.
     void PlaySound(EDivantaSkinSound eSound);
     // The frame of the picture stretched over the rectangle, with its alpha; false when the
-    // item has no picture that can be read.
+    // item has no picture that can be read. A skin item draws the picture it keeps, another
+    // item the one the theme read from its file.
+    bool DrawSkinItem(HDC hdc, const CDivantaSkinItem& item, const RECT& rc, int nFrame);
     bool DrawSkinItem(HDC hdc, const CDivantaLayoutItem& item, const RECT& rc, int nFrame);
     // Forgets the pictures read so far (a new skin).
     void ReleasePictures();
 
 private:
-    struct SPicture {
-        HBITMAP hBitmap = nullptr;
-        int nWidth = 0;
-        int nHeight = 0;
-    };
-    const SPicture* FindPicture(const CWString& strPath);
+    const CDivantaPicture& FindPicture(const CWString& strPath);
+    bool DrawPicture(HDC hdc, const CDivantaPicture& picture, const CDivantaLayoutItem& item, const RECT& rc,
+                     int nFrame);
     // The frame of the picture scaled to the size once (with the target's stretch mode); null
     // when it cannot be made.
-    const VXPaintImage* FindScaledFrame(const SPicture& picture, const CWString& strPath, int nFrame, int nFrameWidth,
-                                        int nWidth, int nHeight, int nStretchMode);
+    const VXPaintImage* FindScaledFrame(const CDivantaPicture& picture, const CWString& strPath, int nFrame,
+                                        int nFrameWidth, int nWidth, int nHeight, int nStretchMode);
 
     CDivantaSkin m_skin;
     CDivantaWnd* m_pWindow;
@@ -140,8 +141,10 @@ private:
     std::unique_ptr<CDivantaPlayerControls> m_spPlayerControls;
     std::unique_ptr<CDivantaWallScreen> m_spWallScreen;
     std::unique_ptr<CDivantaStatusBar> m_spStatusBar;
+    std::unique_ptr<CDivantaStyle> m_spStyle;
     int m_bClosing = 0;
-    std::map<CWString, SPicture> m_mapPictures;
+    // The pictures of items other than the skin's own, by file.
+    std::map<CWString, std::unique_ptr<CDivantaPicture>> m_mapPictures;
     // Pictures drawn at another size each frame (the list's rows) are scaled once.
     std::map<CWString, std::unique_ptr<VXPaintImage>> m_mapScaledFrames;
     CDivantaSkinItemPainter m_skinItems{this};

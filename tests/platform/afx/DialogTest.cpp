@@ -119,7 +119,7 @@ protected:
             Press(static_cast<BYTE>(ch >= u'a' ? ch - u'a' + u'A' : ch));
     }
 
-    SDialogTemplate m_template;
+    CDialogTemplate m_template;
     CWnd m_owner;
     CAfxDialogTestData m_dialog;
     std::vector<std::u16string> m_astrMessages;

@@ -38,7 +38,7 @@ protected:
 
     HWND ShowSample()
     {
-        SDialogTemplate dialog = *FindDialogTemplate(u"Sample");
+        CDialogTemplate dialog = *FindDialogTemplate(u"Sample");
         dialog.m_dwStyle |= WS_VISIBLE;
         dialog.x = 20;
         dialog.y = 20;

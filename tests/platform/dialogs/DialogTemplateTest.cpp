@@ -20,7 +20,7 @@ TEST(DialogTemplateTest, ReadsEveryStatementOfATemplate)
                         "control Button IDOK \"OK\" 10 20 50 14 WS_TABSTOP|BS_DEFPUSHBUTTON WS_EX_STATICEDGE\n";
     auto parsed = ParseDialogTemplate(kText, u"Test");
     ASSERT_TRUE(parsed) << parsed.Error().m_strMessage;
-    const SDialogTemplate& dialog = parsed.Value();
+    const CDialogTemplate& dialog = parsed.Value();
     EXPECT_EQ(dialog.m_strName, u"Test");
     EXPECT_EQ(dialog.m_nId, 321);
     EXPECT_EQ(dialog.m_strCaption, u"Say \"hi\"");
@@ -71,7 +71,7 @@ TEST(DialogTemplateTest, BadTextIsAClearErrorNamingTheLine)
 
 TEST(DialogTemplateTest, TheSampleTemplateIsBuiltIn)
 {
-    const SDialogTemplate* pByName = FindDialogTemplate(u"SAMPLE");
+    const CDialogTemplate* pByName = FindDialogTemplate(u"SAMPLE");
     ASSERT_NE(pByName, nullptr);
     EXPECT_EQ(FindDialogTemplate(100), pByName);
     EXPECT_EQ(pByName->m_strCaption, u"Sample");

@@ -95,9 +95,9 @@ protected:
     // The "Sample" dialog, modeless and shown.
     HWND MakeSample()
     {
-        const SDialogTemplate* pTemplate = FindDialogTemplate(u"Sample");
+        const CDialogTemplate* pTemplate = FindDialogTemplate(u"Sample");
         EXPECT_NE(pTemplate, nullptr);
-        SDialogTemplate shown = *pTemplate;
+        CDialogTemplate shown = *pTemplate;
         shown.m_dwStyle |= WS_VISIBLE;
         m_hDlg = CreateDialogIndirectParamW(nullptr, &shown, nullptr, DialogTestProc, 0);
         EXPECT_NE(m_hDlg, nullptr);
@@ -217,7 +217,7 @@ TEST_F(DialogTestFixture, TheDefaultMarkFollowsTheFocusAmongPushButtons)
 
 TEST_F(DialogTestFixture, EnterWithoutADefaultButtonSendsIdOk)
 {
-    SDialogTemplate dialog = *FindDialogTemplate(u"Sample");
+    CDialogTemplate dialog = *FindDialogTemplate(u"Sample");
     dialog.m_dwStyle |= WS_VISIBLE;
     for (auto& item : dialog.m_aItems)
         item.m_dwStyle &= ~BS_DEFPUSHBUTTON;
@@ -264,7 +264,7 @@ TEST_F(DialogTestFixture, ControlsThatWantKeysKeepThem)
     };
     wc.lpszClassName = u"HvDialogTestKeyTaker";
     ASSERT_NE(RegisterClassW(&wc), 0);
-    SDialogTemplate dialog = *FindDialogTemplate(u"Sample");
+    CDialogTemplate dialog = *FindDialogTemplate(u"Sample");
     dialog.m_dwStyle |= WS_VISIBLE;
     dialog.m_aItems.insert(dialog.m_aItems.begin(), SDialogItemTemplate{u"HvDialogTestKeyTaker", 900, u"", 0, 0, 10, 10,
                                                                         WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0});
@@ -435,7 +435,7 @@ TEST_F(DialogTestFixture, TheProcedureAnswersThroughMsgResultAndKeepsUserData)
 
 TEST_F(DialogTestFixture, AControlOfAnUnknownClassFailsTheDialogAndLeavesNothing)
 {
-    SDialogTemplate dialog = *FindDialogTemplate(u"Sample");
+    CDialogTemplate dialog = *FindDialogTemplate(u"Sample");
     dialog.m_aItems.push_back(SDialogItemTemplate{u"NoSuchClass", 5, u"", 0, 0, 10, 10, WS_CHILD, 0});
     bool bInitialised = false;
     DialogTestHandler() = [&](HWND, UINT nMessage, WPARAM, LPARAM) -> INT_PTR {

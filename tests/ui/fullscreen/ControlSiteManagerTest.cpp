@@ -12,14 +12,14 @@ class ControlSiteManagerTest : public CHalvoraTest {};
 
 TEST_F(ControlSiteManagerTest, ATemplateDialogGetsTheProgramsFontAndKeepsTheRest)
 {
-    SDialogTemplate dialogTemplate;
+    CDialogTemplate dialogTemplate;
     dialogTemplate.m_strCaption = u"Rename";
     dialogTemplate.m_strFontName = u"MS Shell Dlg";
     dialogTemplate.m_nPointSize = 8;
     dialogTemplate.cx = 200;
     dialogTemplate.m_aItems.resize(3);
     CHVControlSiteManager manager;
-    const std::unique_ptr<SDialogTemplate> spChanged = manager.PreCreateDialog(dialogTemplate);
+    const std::unique_ptr<CDialogTemplate> spChanged = manager.PreCreateDialog(dialogTemplate);
     ASSERT_NE(spChanged, nullptr);
     const FontDesc font = GetDefaultFontDesc();
     EXPECT_EQ(spChanged->m_strFontName, font.m_strFace);

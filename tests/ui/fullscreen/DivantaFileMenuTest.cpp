@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/HVCore.h"
@@ -32,6 +33,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/framework/KitTestSupport.h"
 #include "ui/fullscreen/DivantaChoiceScreen.h"
 #include "ui/fullscreen/DivantaDetailsScreen.h"
@@ -648,6 +650,47 @@ TEST_F(DivantaFileMenuTest, TheStatusBarShowsEachMessageForThreeSecondsThenTheFi
     Clock().Advance(10000);
     EXPECT_EQ(0, bar.Update()) << "one message stays still";
     EXPECT_EQ(0, bar.GetShownIndex());
+}
+
+// The messages are a list's items: the one shown is drawn inside the strip, the one before
+// fades out, and a hidden strip draws nothing.
+TEST_F(DivantaFileMenuTest, TheStatusBarDrawsTheMessageItShowsInsideItsStrip)
+{
+    CDivantaStatusBar& bar = m_spTheme->GetStatusBar();
+    const VXRect rcStrip(0, 60, 300, 100);
+    (void)bar.SetRect(rcStrip);
+    CWStringArray astrMessages;
+    for (const char16_t* pszText : {u"MMMMMMMMMMMM", u"i"})
+        astrMessages.Add(pszText);
+    bar.SetMessages(&astrMessages);
+    VXPaintImage frame;
+    ASSERT_TRUE(frame.SetSize(300, 160));
+    // The pixels drawn inside the strip and outside it, after the frames of the time.
+    const auto DrawnFor = [&](int nMs) {
+        std::pair<int, int> drawn;
+        for (int i = 0; i <= nMs / 50; ++i) {
+            Clock().Advance(50);
+            frame.Clear();
+            bar.Draw(frame.GetDC());
+        }
+        GdiFlush();
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (frame.GetBits()[y * 300 + x] >> 24)
+                    ++(VXRect::PtInRect(&rcStrip, x, y) ? drawn.first : drawn.second);
+        return drawn;
+    };
+    const auto [nFirst, nFirstOutside] = DrawnFor(100);
+    EXPECT_GT(nFirst, 0);
+    EXPECT_EQ(0, nFirstOutside);
+    Clock().Advance(3000);
+    ASSERT_EQ(1, bar.Update());
+    const auto [nSecond, nSecondOutside] = DrawnFor(400);
+    EXPECT_GT(nSecond, 0);
+    EXPECT_LT(nSecond * 4, nFirst) << "the narrow message alone, the first one gone";
+    EXPECT_EQ(0, nSecondOutside);
+    (void)bar.SetRect(VXRect());
+    EXPECT_EQ(std::make_pair(0, 0), DrawnFor(0));
 }
 
 // ---- Choice screens

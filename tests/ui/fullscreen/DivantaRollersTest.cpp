@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/HalvoraTest.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
@@ -175,6 +177,52 @@ TEST_F(DivantaRollersTest, AHiddenRollerBuildsNothingAndTheCurrentEntryIsCentred
     roller.m_bLeftAnchored = 1;
     roller.Relayout();
     EXPECT_EQ(100 + 1000 / 4, roller.GetEntry(0)->m_rect.left);
+}
+
+// Each entry is drawn by its list item where the roller laid it out, and follows it there when
+// the roller steps on.
+TEST_F(DivantaRollersTest, EachEntryIsDrawnByItsListItemWhereTheRollerLaidItOut)
+{
+    CCaptionRoller roller(m_spTheme.get(), nullptr, {u"Alpha", u"Beta", u"Gamma", u"Delta"});
+    const VXRect rc(0, 10, 600, 50);
+    (void)roller.Update(rc, 1, 1, 1);
+    ASSERT_EQ(1, roller.ActivateScreen());
+    VXPaintImage frame;
+    ASSERT_TRUE(frame.SetSize(600, 60));
+    // After the frames of the time: whether every placed entry shows pixels, and the pixels
+    // drawn where no entry lies.
+    const auto DrawnFor = [&](int nMs) {
+        for (int i = 0; i <= nMs / 50; ++i) {
+            Clock().Advance(50);
+            frame.Clear();
+            roller.Draw(frame.GetDC());
+        }
+        GdiFlush();
+        std::vector<int> anInside(size_t(roller.GetEntryCount()), 0);
+        int nOutside = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 600; ++x) {
+                if ((frame.GetBits()[y * 600 + x] >> 24) == 0)
+                    continue;
+                int nEntry = -1;
+                for (int i = 0; i < roller.GetEntryCount(); ++i)
+                    if (VXRect::PtInRect(&roller.GetEntry(i)->m_rect, x, y))
+                        nEntry = i;
+                ++(nEntry >= 0 ? anInside[size_t(nEntry)] : nOutside);
+            }
+        bool bAllShown = true;
+        for (int i = 0; i < roller.GetEntryCount(); ++i) {
+            VXRect rcShown;
+            const VXRect& rcEntry = roller.GetEntry(i)->m_rect;
+            if (VXRect::IntersectRect(&rcEntry, &rc, &rcShown) && rcShown.Width() > rcEntry.Width() / 2)
+                bAllShown = bAllShown && anInside[size_t(i)] > 0;
+        }
+        return std::make_pair(bAllShown, nOutside);
+    };
+    EXPECT_EQ(std::make_pair(true, 0), DrawnFor(300));
+    (void)roller.HandleAction(kRollerActionRight, 0);
+    EXPECT_EQ(1, roller.GetSelectedIndex());
+    EXPECT_EQ(std::make_pair(true, 0), DrawnFor(800)) << "moved with the layout";
 }
 
 TEST_F(DivantaRollersTest, TheKeyboardLaysItsKeysInColumnsAndTypesFromKeysAndRealKeys)

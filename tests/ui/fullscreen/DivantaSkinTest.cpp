@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "DivantaSkinFiles.h"
 #include "support/HalvoraTest.h"
 
 namespace fs = std::filesystem;
@@ -332,6 +333,37 @@ TEST_F(CDivantaSkinTest, BaseCyclesStopAndResetForgetsThePreviousSkin)
     EXPECT_EQ(skin.GetList().nSelectedTextColor, 0U);
     EXPECT_EQ(skin.GetMenuSelectedTextColor(), 0x8080FFU);
     EXPECT_EQ(skin.GetButtons().nVerticalSpacing, 5);
+}
+
+// A skin's own picture is read once, on first use; a skin read again, or an unloaded item,
+// reads its file anew, so an edited picture shows once its skin is reloaded.
+TEST_F(CDivantaSkinTest, ASkinItemKeepsThePictureItReadUntilItsSkinIsReadAgain)
+{
+    const CWString strPath = WriteSkin(
+        "Pictures", Skin("<Dialog><DialogBack Bitmap=\"back.bmp\"/><DisableOverlay Bitmap=\"gone.bmp\"/></Dialog>"),
+        {"gone.bmp"});
+    const fs::path picture = HomePath() / "FullSkins/Pictures/back.bmp";
+    divanta_test::WriteRowBitmap(picture, {0xFF0000, 0x00FF00});
+    CDivantaSkin skin;
+    ASSERT_TRUE(skin.Load(strPath, true));
+    const CDivantaSkinItem& back = skin.GetDialog().dialogBack;
+    const CDivantaPicture* pFirst = back.GetImage();
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->GetWidth(), 2);
+    EXPECT_EQ(back.GetImage(), pFirst) << "read once";
+    const CDivantaPicture* pGone = skin.GetDialog().disableOverlay.GetImage();
+    ASSERT_NE(pGone, nullptr) << "an unreadable file gives an empty picture, not none";
+    EXPECT_TRUE(pGone->IsEmpty());
+
+    divanta_test::WriteRowBitmap(picture, {0xFF0000, 0x00FF00, 0x0000FF});
+    EXPECT_EQ(back.GetImage()->GetWidth(), 2) << "kept until the skin is read again";
+    ASSERT_TRUE(skin.Load(strPath, true));
+    EXPECT_EQ(skin.GetDialog().dialogBack.GetImage()->GetWidth(), 3);
+    divanta_test::WriteRowBitmap(picture, {0xFF0000});
+    EXPECT_EQ(skin.GetDialog().dialogBack.Unload(), 1);
+    EXPECT_EQ(skin.GetDialog().dialogBack.GetImage()->GetWidth(), 1);
+    const CDivantaSkinItem copy = skin.GetDialog().dialogBack;
+    EXPECT_NE(copy.GetImage(), skin.GetDialog().dialogBack.GetImage()) << "a copy reads its own";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaPlugins.h"
+#include "ui/fullscreen/DivantaSkinItems.h"
 #include "ui/fullscreen/DivantaState.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +86,40 @@ TEST_F(CDivantaThemeTest, NamedColoursAndItemsComeFromTheSkinWhateverTheirCase)
     const RECT rc = theme.GetLayoutRect(u"Window");
     EXPECT_TRUE(rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0) << "no window, no layout";
     EXPECT_EQ(theme.Destroy(0), &theme) << "without the delete flag the theme stays";
+}
+
+// A list item of the theme's style: the skin's list picture, then the text inside the margins,
+// the list's own margins when all four are -1; an empty text leaves the picture alone.
+TEST_F(CDivantaThemeTest, AListItemOfTheStyleDrawsItsTextInsideTheListsMarginsOrTheGivenOnes)
+{
+    const fs::path folder = HomePath() / "Skin";
+    fs::create_directories(folder);
+    WriteRowBitmap(folder / "Item.bmp", {0xFF0000, 0x00FF00});
+    std::ofstream(folder / "main.xml")
+        << "<ZNFS Version=\"2.3\"><List><Text TextColor=\"FFFFFF\"/>"
+           "<ListBackground Bitmap=\"Item.bmp\" InternalMargins=\"60,0,0,0\"/></List></ZNFS>";
+    CDivantaTheme theme(nullptr);
+    ASSERT_TRUE(theme.GetSkin().Load(CWString::FromUtf8((folder / "main.xml").string()), true));
+    const CDivantaStyle& style = theme.GetStyle();
+    EXPECT_EQ(&style, &theme.GetStyle()) << "made once";
+    // The first column that is not the red picture's, -1 for none.
+    const auto FirstTextColumn = [&](const CWString& strText, const RECT& rcMargins) {
+        VXPaintImage image;
+        EXPECT_TRUE(image.SetSize(120, 30));
+        image.Clear();
+        EXPECT_EQ(1, DrawListItem(style, image.GetDC(), strText, false, RECT{0, 0, 120, 30}, rcMargins));
+        GdiFlush();
+        for (int x = 0; x < 120; ++x)
+            for (int y = 0; y < 30; ++y)
+                if ((image.GetBits()[y * 120 + x] & 0xFFFFFF) != 0xFF0000)
+                    return x;
+        return -1;
+    };
+    EXPECT_EQ(-1, FirstTextColumn(CWString(), RECT{-1, -1, -1, -1})) << "the picture alone";
+    const int nOwn = FirstTextColumn(u"ii", RECT{-1, -1, -1, -1});
+    const int nNone = FirstTextColumn(u"ii", RECT{0, 0, 0, 0});
+    ASSERT_GE(nNone, 0);
+    EXPECT_NEAR(nOwn - nNone, 30, 2) << "centred in the 60 pixels right of the list's left margin";
 }
 
 // A plug-in's tile: the host's list picture, selected for the second tile.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,16 @@
 #include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Paint.h"
+#include "platform/window/UiThread.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaChoiceScreen.h"
 #include "ui/fullscreen/DivantaContainerWnd.h"
 #include "ui/fullscreen/DivantaModeWindows.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaScreenObjectList.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/main/commands/GeneralCommandServices.h"
@@ -243,6 +247,74 @@ TEST_F(CDivantaWndTest, TheCommandsReachTheInterfaceThroughItsContainer)
     SetProgramDivantaHost(nullptr);
     SetUIModeWindows(nullptr);
     RegisterOptionsPage(kDivantaOptionsCreateId, OptionsPageMaker());
+}
+
+// The choices are the items of the box's list: the arrow keys move its selection, wrapping at
+// the ends after a pause, Enter answers the selected one and a click the one under the pointer.
+TEST_F(CDivantaWndTest, AChoiceScreensListTakesTheKeysAndClicksOfItsChoices)
+{
+    WriteSkin("Plain", "<ZNFS Version=\"2.3\"/>");
+    ChooseSkin(u"Plain");
+    ASSERT_TRUE(AttachUiThread());
+    ASSERT_TRUE(m_window.Create(VXWndRef::FromHwnd(m_parent.GetHwnd())));
+    SetWindowPos(m_window.GetHwnd(), nullptr, 0, 0, 640, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    SMessageBoxRequest request;
+    request.m_strText = u"Which?";
+    request.m_astrButtons = {u"Alpha", u"Beta", u"Gamma"};
+    request.m_strDefaultButton = u"Beta";
+    request.m_strCancelButton = u"Alpha";
+    struct SSeen {
+        int nItems = 0;
+        std::vector<int> anSelections;
+        bool bInBox = true;
+    };
+    const auto RunWith = [&](CDivantaChoiceScreen& screen, SSeen& seen, const std::function<void()>& fnInput) {
+        ASSERT_TRUE(PostToUiThread([&] {
+            CDivantaScreenObjectList* pList = screen.GetList();
+            ASSERT_NE(pList, nullptr);
+            seen.nItems = pList->GetCount();
+            const VXRect& rcBox = screen.GetBoxRect();
+            for (int i = 0; i < pList->GetCount(); ++i) {
+                const VXRect rc = pList->GetItemRect(i);
+                seen.bInBox = seen.bInBox && !rc.IsRectEmpty() && rc.left >= rcBox.left && rc.top >= rcBox.top &&
+                              rc.right <= rcBox.right && rc.bottom <= rcBox.bottom;
+            }
+            seen.anSelections.push_back(screen.GetSelection());
+            fnInput();
+            // Unanswered, it would wait for ever.
+            if (!screen.IsDone())
+                screen.Close();
+        }));
+        screen.Run();
+    };
+
+    CDivantaChoiceScreen byKeys(&m_window.GetTheme(), request);
+    SSeen keys;
+    RunWith(byKeys, keys, [&] {
+        for (BYTE nKey : {VK_DOWN, VK_DOWN, VK_UP, VK_UP}) {
+            Clock().Advance(600);
+            Send(WM_KEYDOWN, nKey, 0, 0);
+            keys.anSelections.push_back(byKeys.GetSelection());
+        }
+        Send(WM_KEYDOWN, VK_RETURN, 0, 0);
+    });
+    EXPECT_EQ(3, keys.nItems);
+    EXPECT_TRUE(keys.bInBox);
+    EXPECT_EQ((std::vector<int>{1, 2, 0, 2, 1}), keys.anSelections) << "from the default, wrapping at the ends";
+    EXPECT_EQ(u"Beta", byKeys.GetAnswer().m_strButton);
+    EXPECT_EQ(nullptr, byKeys.GetList()) << "the list goes with the answer";
+
+    CDivantaChoiceScreen byClick(&m_window.GetTheme(), request);
+    SSeen clicks;
+    RunWith(byClick, clicks, [&] {
+        CDivantaScreenObjectList& list = *byClick.GetList();
+        const VXRect rc = list.GetItemRect(2);
+        (void)list.HandleAction(eDivantaActionClick,
+                                DivantaParamFromPoint(POINT{rc.CenterPoint().x, rc.CenterPoint().y}));
+    });
+    EXPECT_EQ(u"Gamma", byClick.GetAnswer().m_strButton);
+    m_window.Destroy();
+    DetachUiThread();
 }
 
 } // namespace
