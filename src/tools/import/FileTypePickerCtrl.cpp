@@ -22,7 +22,7 @@ constexpr UINT kChecked = 2;
 size_t BranchOfMediaType(int nMediaType)
 {
     return nMediaType >= 1 && static_cast<size_t>(nMediaType) <= kBranchCount ? static_cast<size_t>(nMediaType) - 1
-                                                                               : kOtherBranch;
+                                                                              : kOtherBranch;
 }
 
 } // namespace
