@@ -136,10 +136,11 @@ int CViewHeaderWnd::FillWebLinksBar()
     const SHeaderLinkServices& services = HeaderLinkServices();
     if (services.fnGetLinks && CollectLinkFiles(files))
         m_aWebLinks = services.fnGetLinks(files);
-    for (size_t i = 0; i < m_aWebLinks.size(); ++i)
-        m_spWebLinksBar->AddItem(CWString::FormatNew(u"%d", static_cast<int>(i)), m_aWebLinks[i].strName, 0, false);
+    // The links keep the bar's right end; the button goes before them.
     if (!m_aWebLinks.empty() && services.fnCustomize)
         m_spWebLinksBar->AddItem(std::make_unique<CCustomizeLinksButton>());
+    for (size_t i = 0; i < m_aWebLinks.size(); ++i)
+        m_spWebLinksBar->AddItem(CWString::FormatNew(u"%d", static_cast<int>(i)), m_aWebLinks[i].strName, 0, false);
     m_spWebLinksBar->MarkForLayout();
     return 1;
 }

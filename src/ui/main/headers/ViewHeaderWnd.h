@@ -60,7 +60,7 @@ struct SHeaderLinkServices {
 };
 void SetHeaderLinkServices(SHeaderLinkServices services);
 
-// The links bar's button after the links, "Customize Links...": pressing it runs the link
+// The links bar's button before the links, "Customize Links...": pressing it runs the link
 // editor as the bar's menu entry does.
 class CCustomizeLinksButton final : public CHVBarItem {
 public:

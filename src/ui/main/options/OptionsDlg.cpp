@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <unordered_map>
 
 #include "platform/gdi/Drawing.h"
@@ -112,7 +113,7 @@ VXWndRef VXOptionsPageInfo::GetDialog(bool bCreate)
 // ---- COptionsPageListItem
 
 COptionsPageListItem::COptionsPageListItem(VXItemView* pView, const VXOptionsPageInfo& info, int nPageIndex)
-    : VXTreeItem(pView)
+    : VXListRowItem(pView)
 {
     SetText(info.name, 0);
     m_nImage = info.icon;
@@ -146,8 +147,12 @@ int COptionsPageList::FillCellInfo(VXListCellInfo& info)
 
 COptionsPageListItem* COptionsPageList::AddPageItem(const VXOptionsPageInfo& info, int nPageIndex)
 {
+    static_assert(sizeof(COptionsPageListItem) == sizeof(VXListRowItem));
+    void* pMemory = TakeItemSlot();
+    if (!pMemory)
+        return nullptr;
     return static_cast<COptionsPageListItem*>(
-        InsertItem(nullptr, new COptionsPageListItem(this, info, nPageIndex), kItemInsertLast));
+        InsertItem(nullptr, new (pMemory) COptionsPageListItem(this, info, nPageIndex), kItemInsertLast));
 }
 
 COptionsPageListItem* COptionsPageList::FindPageItem(int nIndex) const

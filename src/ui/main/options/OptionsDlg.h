@@ -58,8 +58,8 @@ public:
 };
 
 // One page's row in the list: the page name, its icon and its index in the dialog's page
-// infos. A hidden row has no height.
-class COptionsPageListItem final : public VXTreeItem {
+// infos. A hidden row has no height. A row of the list's own kind, made in its item memory.
+class COptionsPageListItem final : public VXListRowItem {
 public:
     COptionsPageListItem(VXItemView* pView, const VXOptionsPageInfo& info, int nPageIndex);
     int GetPageIndex() const { return static_cast<int>(m_nData); }

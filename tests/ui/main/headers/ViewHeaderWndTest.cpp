@@ -491,9 +491,9 @@ TEST_F(CViewHeaderTest, TheLinksBarOffersTheFittingLinksAndRunsTheChosenOne)
     SetHeaderLinkServices({});
 }
 
-// With the link editor installed, the links bar ends in "Customize Links...", which runs it;
+// With the link editor installed, the links bar starts with "Customize Links...", which runs it;
 // without a fitting link the bar stays hidden, the button with it.
-TEST_F(CViewHeaderTest, TheLinksBarEndsInTheButtonThatRunsTheLinkEditor)
+TEST_F(CViewHeaderTest, TheLinksBarStartsWithTheButtonThatRunsTheLinkEditor)
 {
     std::vector<SHeaderLink> aLinks{{u"Wiki", u"https://wiki.example/[Artist]"}};
     int nCustomized = 0;
@@ -507,8 +507,8 @@ TEST_F(CViewHeaderTest, TheLinksBarEndsInTheButtonThatRunsTheLinkEditor)
     CHVBarWnd* pBar = header.GetWebLinksBar();
     ASSERT_NE(nullptr, pBar);
     ASSERT_EQ(2, pBar->GetItemCount());
-    EXPECT_EQ(CWString(u"Customize Links..."), pBar->GetItem(1)->GetString(u"Text"));
-    EXPECT_EQ(1, header.OnBarItemChosen(pBar, pBar->GetItem(1)->GetString(u"Name"), 0));
+    EXPECT_EQ(CWString(u"Customize Links..."), pBar->GetItem(0)->GetString(u"Text"));
+    EXPECT_EQ(1, header.OnBarItemChosen(pBar, pBar->GetItem(0)->GetString(u"Name"), 0));
     EXPECT_EQ(1, nCustomized);
 
     aLinks.clear();
