@@ -1,8 +1,11 @@
-// The library view's 3D mode as a user meets it: the menu of Audio in the tree offers it under
-// "View As" > "More" > "3D", which shows the view's albums as a wall of tiles with their
-// pictures; a click on a tile turns its card over and Enter on "Play All" plays the album.
+// The library view's modes as a user meets them: the menu of Audio in the tree offers the 3D
+// mode under "View As" > "More" > "3D", which shows the view's albums as a wall of tiles with
+// their pictures; a click on a tile turns its card over and Enter on "Play All" plays the album.
+// "View As" > "Artist Thumbnails" lists the artists as stacks of their files' pictures, fanned
+// out for an artist with several albums, each stack named and counted below its picture.
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,15 +37,38 @@ std::string WallSongBytes(int nAlbum, int nSong)
            MpegFrames(2);
 }
 
+constexpr int kStackSongsPerAlbum = 3;
+constexpr int kStackCoverSide = 64;
+// Two albums of the first artist and one of the second, each picture one colour far from the
+// list's greys and from each other.
+struct SStackAlbum {
+    const char* pszArtist;
+    const char* pszAlbum;
+    uint32_t nColour;
+};
+constexpr SStackAlbum kStackAlbums[] = {
+    {"Fanned Artist", "Red Album", 0xE02020},
+    {"Fanned Artist", "Blue Album", 0x2040E0},
+    {"Single Artist", "Green Album", 0x20C040},
+};
+
+std::string StackSongBytes(const SStackAlbum& album, int nSong)
+{
+    return Id3v23Tag(Id3v2TextFrame("TIT2", std::string(album.pszAlbum) + " " + std::to_string(nSong)) +
+                     Id3v2TextFrame("TPE1", album.pszArtist) + Id3v2TextFrame("TALB", album.pszAlbum) +
+                     Id3v2CoverFrame(SolidBmpBytes(album.nColour, kStackCoverSide))) +
+           MpegFrames(2);
+}
+
 // Where the tiles of one album's colour are on the screen: the box of its pixels (empty
-// without any) within the rectangle.
-RECT ColourBox(const SScreenImage& screen, const RECT& rcWithin, uint32_t nColour)
+// without any) within the rectangle, each channel within the tolerance.
+RECT ColourBox(const SScreenImage& screen, const RECT& rcWithin, uint32_t nColour, int nTolerance = 24)
 {
     RECT rc{rcWithin.right, rcWithin.bottom, rcWithin.left, rcWithin.top};
-    const auto Near = [nColour](uint32_t nPixel) {
+    const auto Near = [nColour, nTolerance](uint32_t nPixel) {
         for (int nShift : {0, 8, 16}) {
             const int nDiff = int(nPixel >> nShift & 0xFF) - int(nColour >> nShift & 0xFF);
-            if (nDiff < -24 || nDiff > 24)
+            if (nDiff < -nTolerance || nDiff > nTolerance)
                 return false;
         }
         return true;
@@ -147,6 +173,64 @@ TEST_F(DesktopWallTest, TheThreeDModeShowsTheAlbumsAsTilesAndTheCardPlaysOne)
     Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Album 0/Song 0.mp3'")) << "\"Play All\" did not play the album";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded"));
+}
+
+TEST_F(DesktopWallTest, TheArtistListShowsEachArtistAsAStackOfItsAlbumsPictures)
+{
+    const fs::path music = HomePath() / "music";
+    for (const SStackAlbum& album : kStackAlbums) {
+        fs::create_directories(music / album.pszAlbum);
+        for (int i = 0; i < kStackSongsPerAlbum; ++i)
+            std::ofstream(music / album.pszAlbum / ("Song " + std::to_string(i) + ".mp3"), std::ios::binary)
+                << StackSongBytes(album, i);
+    }
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(u"Playback Engine", key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
+    }
+    CloseSettingsRegistry();
+    ASSERT_TRUE(StartOnDesktop());
+
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    Desktop().Click(ptAudio.x, ptAudio.y);
+    ASSERT_TRUE(ClickForMenu("audio-menu", ptAudio, 3, ptAudio.x, kMenuSize));
+    RECT rcViewAs{};
+    ASSERT_TRUE(ClickForMenu("view-as", {ptAudio.x + 40, ptAudio.y + 131}, 1, ptAudio.x + 192, {80, 40}, &rcViewAs));
+    // "Artist Thumbnails", the third entry.
+    Desktop().Click(int(rcViewAs.left) + 40, ptAudio.y + 168);
+
+    // The first artist's stack shows both albums' pictures fanned out, one over the other; the
+    // second artist's stack beside it shows its one album.
+    const RECT& rcTree = Parts().at("Main Frame - Tree");
+    const RECT rcList{rcTree.right, MainWindow().top + 100, MainWindow().right, MainWindow().top + 400};
+    RECT rcRed{}, rcBlue{}, rcGreen{};
+    EXPECT_TRUE(WaitForScreen("stacks", [&](const SScreenImage& screen) {
+        // The picture below is drawn translucent over the list's back.
+        rcRed = ColourBox(screen, rcList, kStackAlbums[0].nColour, 72);
+        rcBlue = ColourBox(screen, rcList, kStackAlbums[1].nColour);
+        rcGreen = ColourBox(screen, rcList, kStackAlbums[2].nColour);
+        const auto Shown = [](const RECT& rc) { return rc.right - rc.left >= 32 && rc.bottom - rc.top >= 32; };
+        return Shown(rcRed) && Shown(rcBlue) && Shown(rcGreen);
+    })) << "the artists are not shown as stacks of their albums' pictures";
+    const RECT rcFanned{std::min(rcRed.left, rcBlue.left), std::min(rcRed.top, rcBlue.top),
+                        std::max(rcRed.right, rcBlue.right), std::max(rcRed.bottom, rcBlue.bottom)};
+    EXPECT_LT(std::max(rcRed.left, rcBlue.left), std::min(rcRed.right, rcBlue.right))
+        << "the first artist's two pictures are not one stack";
+    EXPECT_NE(rcRed.top, rcBlue.top) << "the pictures are not fanned out";
+    EXPECT_LE(rcFanned.right, rcGreen.left) << "the second artist's stack is not beside the first";
+    EXPECT_LT(std::abs(int(rcGreen.top + rcGreen.bottom) - int(rcFanned.top + rcFanned.bottom)), 40)
+        << "the stacks are not on one row";
+
+    // Below each picture: the name and the number of files, dark text on the list's light back.
+    const SScreenImage screen = SettledScreen();
+    const RECT rcText{rcFanned.left - 20, rcFanned.bottom + 2, rcGreen.right + 20, rcFanned.bottom + 46};
+    int nDark = 0;
+    for (int y = int(rcText.top); y < int(rcText.bottom); ++y)
+        for (int x = int(rcText.left); x < int(rcText.right); ++x)
+            nDark += (screen.At(x, y) & 0xFF) < 100 && (screen.At(x, y) >> 8 & 0xFF) < 100 ? 1 : 0;
+    EXPECT_GT(nDark, 200) << "no names under the stacks";
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "app/core/RecentCommands.h"
 #include "app/core/ToolsCore.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/shell/SystemEntryPoints.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
@@ -105,14 +107,13 @@ bool CHVToolsCore::ConfirmStopTools(CLogScope& scope, int nMode, const CWStringA
 {
     const CWString strProgram = GetProductDisplayName();
     if (nMode == kStopToolsExit) {
-        // Nothing on this system lets a program hold up the session's end with a reason (the
-        // caller answers the end-of-session query itself), so the reason text is only logged.
         const CWString strReason = CWString::FormatNew(
             Translate(CWString(u"%s is running these tools: %s.  If you continue, these tools "
                                u"will be stopped."))
                 .GetString(),
             strProgram, astrNames.Join(u", "));
-        scope.Log(u"%s", strReason);
+        if (!GetSystemEntryPoints().ShutdownBlockReasonCreate(GetCommandFrameWindow(), strReason))
+            scope.Log(u"No shutdown inhibitor for: %s", strReason);
     }
     CWStringArray astrLines;
     for (int i = 0; i < astrNames.GetCount(); ++i)

@@ -45,7 +45,7 @@ void GetRecordingFiles(CMediaInfoArray& files)
 } // namespace
 
 STVProgramStatus GetTVProgramStatus(CMediaFile* pProgram, bool bRecordingsFilter, const std::vector<CTVStatus>& aTuners,
-                                    const std::vector<CTVRecordingAction>& aActions, CTVRecordingDatabase& database,
+                                    const CTVRecordingActionArray& aActions, CTVRecordingDatabase& database,
                                     const CDateTime& now)
 {
     if (!pProgram || !pProgram->GetDatabase())
@@ -195,7 +195,7 @@ void CTVProgramListCtrl::Fill()
         for (const auto& spPlayer : pManager->GetPlayers())
             aTuners.push_back(spPlayer->GetStatus());
     CTVRecordingDatabase& database = m_pGuide->GetRecordingDatabase();
-    std::vector<CTVRecordingAction> aActions;
+    CTVRecordingActionArray aActions;
     database.GetActions(aActions, false);
     CTVProgramStatusRules rules(options.bRecordings, aTuners, aActions, database, options.chosen);
     m_rows.Fill(programmes, options, &rules);

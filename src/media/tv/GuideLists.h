@@ -27,7 +27,7 @@ class CTVGuideWnd;
 // The tuners' states in device order, the current recording actions and the time the list is
 // for; bRecordingsFilter: the list shows recordings.
 STVProgramStatus GetTVProgramStatus(CMediaFile* pProgram, bool bRecordingsFilter, const std::vector<CTVStatus>& aTuners,
-                                    const std::vector<CTVRecordingAction>& aActions, CTVRecordingDatabase& database,
+                                    const CTVRecordingActionArray& aActions, CTVRecordingDatabase& database,
                                     const CDateTime& now);
 
 class CTVChannelListCtrl : public VXListCtrl {

@@ -92,8 +92,8 @@ CWString CTVProgramFields::GetTextLocked(CMediaFile* pProgram, CLibraryField* pF
 // ---- Status
 
 CTVProgramStatusRules::CTVProgramStatusRules(bool bRecordingsFilter, const std::vector<CTVStatus>& aTuners,
-                                             const std::vector<CTVRecordingAction>& aActions,
-                                             CTVRecordingDatabase& database, const CDateTime& now)
+                                             const CTVRecordingActionArray& aActions, CTVRecordingDatabase& database,
+                                             const CDateTime& now)
     : m_bRecordingsFilter(bRecordingsFilter), m_aTuners(aTuners), m_database(database), m_now(now)
 {
     // A programme meets only its channel's actions, in their order; the rules are asked here,

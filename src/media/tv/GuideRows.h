@@ -76,7 +76,7 @@ public:
     // The tuners' states in device order, the current recording actions and the time the list
     // is for; bRecordingsFilter: the list shows recordings.
     CTVProgramStatusRules(bool bRecordingsFilter, const std::vector<CTVStatus>& aTuners,
-                          const std::vector<CTVRecordingAction>& aActions, CTVRecordingDatabase& database,
+                          const CTVRecordingActionArray& aActions, CTVRecordingDatabase& database,
                           const CDateTime& now);
     // The caller holds the library's lock; start and end are the programme's.
     STVStatusCode GetStatusLocked(CMediaFile* pProgram, const CTVProgramFields& fields, const CDateTime& start,

@@ -32,6 +32,7 @@ constexpr int kRecordIndent = 20;
 constexpr int kRecordLongLabelWidth = 250;
 constexpr double kRecordMsPerDay = 86400000.0;
 constexpr int kRecordMsPerMinute = 60000;
+constexpr double kRecordMaxExtendMinutes = 24 * 60;
 constexpr int kRecordChoiceFirstId = 200;
 constexpr int kRecordByNameId = 300;
 constexpr int kRecordByTimeId = 301;
@@ -402,12 +403,8 @@ public:
         AddComboItem(hPriority, Translate(u"Medium"), 50);
         AddComboItem(hPriority, Translate(u"High"), 75);
         AddRow(hPriority, kRecordRowHeight, Translate(u"Priority:"));
-        AddRow(AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kRecordBeforeId),
-               kRecordRowHeight, Translate(u"Start recording early by:"));
-        AddToRowEnd(AddControl(u"Static", Translate(u"minutes"), SS_LEFT | SS_NOPREFIX, -1), 60);
-        AddRow(AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kRecordAfterId),
-               kRecordRowHeight, Translate(u"Keep recording after the program ends by:"));
-        AddToRowEnd(AddControl(u"Static", Translate(u"minutes"), SS_LEFT | SS_NOPREFIX, -1), 60);
+        m_pBefore = AddMinutesRow(Translate(u"Start recording early by:"), kRecordBeforeId);
+        m_pAfter = AddMinutesRow(Translate(u"Keep recording after the program ends by:"), kRecordAfterId);
         AddRow(AddControl(u"Button", Translate(u"Keep forever"), WS_TABSTOP | BS_AUTORADIOBUTTON | WS_GROUP,
                           kRecordKeepForeverId),
                kRecordRowHeight, Translate(u"Cleanup:"));
@@ -426,8 +423,8 @@ public:
             return false;
         const CTVRecordingRule& rule = Rule();
         SelectComboData(Control(kRecordPriorityId), rule.GetInt(u"Priority", 50));
-        SetMinutes(kRecordBeforeId, rule.GetInt(u"Extend Before Milliseconds", kRecordMsPerMinute));
-        SetMinutes(kRecordAfterId, rule.GetInt(u"Extend After Milliseconds", kRecordMsPerMinute));
+        SetMinutes(m_pBefore, rule.GetInt(u"Extend Before Milliseconds", kRecordMsPerMinute));
+        SetMinutes(m_pAfter, rule.GetInt(u"Extend After Milliseconds", kRecordMsPerMinute));
         const bool bDays = rule.GetString(u"Cleanup Mode") == u"Days";
         SetChecked(Control(kRecordKeepForeverId), !bDays);
         SetChecked(Control(kRecordKeepDaysId), bDays);
@@ -446,8 +443,8 @@ public:
             rule.SetInt(u"Program Database Key", m_wizard.programKey);
         }
         rule.SetInt(u"Priority", GetComboData(Control(kRecordPriorityId), 50));
-        rule.SetInt(u"Extend Before Milliseconds", ReadNumber(GetText(Control(kRecordBeforeId))) * kRecordMsPerMinute);
-        rule.SetInt(u"Extend After Milliseconds", ReadNumber(GetText(Control(kRecordAfterId))) * kRecordMsPerMinute);
+        rule.SetInt(u"Extend Before Milliseconds", GetMinutes(m_pBefore) * kRecordMsPerMinute);
+        rule.SetInt(u"Extend After Milliseconds", GetMinutes(m_pAfter) * kRecordMsPerMinute);
         rule.Set(u"Cleanup Mode", IsChecked(Control(kRecordKeepDaysId)) ? CWString(u"Days") : CWString());
         rule.SetInt(u"Cleanup Days", std::clamp<int64_t>(ReadNumber(GetText(Control(kRecordCleanupDaysId))), 1, 14));
         return true;
@@ -461,13 +458,25 @@ protected:
     }
 
 private:
-    void SetMinutes(int nId, int64_t nMilliseconds)
+    // Whole minutes from none to a day, one per step.
+    VXStepCtrl* AddMinutesRow(const CWString& strCaption, int nId)
     {
-        ::SetWindowTextW(
-            Control(nId),
-            CWString::FormatNew(u"%lld", static_cast<long long>(nMilliseconds / kRecordMsPerMinute)).GetString());
+        VXStepCtrl* pStep = AddStepRow(strCaption, Translate(u"minutes"), nId, kRecordRowHeight);
+        if (pStep)
+            pStep->maximum = kRecordMaxExtendMinutes;
+        return pStep;
     }
+    static void SetMinutes(VXStepCtrl* pStep, int64_t nMilliseconds)
+    {
+        if (pStep)
+            pStep->SetValue(false, true, static_cast<double>(nMilliseconds / kRecordMsPerMinute));
+    }
+    // The minutes as the edit shows them.
+    static int64_t GetMinutes(const VXStepCtrl* pStep) { return pStep ? std::llround(pStep->value) : 0; }
     void UpdateEnabled() { ::EnableWindow(Control(kRecordCleanupDaysId), IsChecked(Control(kRecordKeepDaysId))); }
+
+    VXStepCtrl* m_pBefore = nullptr;
+    VXStepCtrl* m_pAfter = nullptr;
 };
 
 } // namespace

@@ -45,7 +45,7 @@ double DistanceOf(double p, double r, bool bWeekly)
 }
 
 // Trims two actions of one channel where they meet; with bCurrentOnly drops the one that is over.
-void TrimMeetingActions(std::vector<CTVRecordingAction>& aActions, std::vector<bool>& abDropped, size_t i, size_t j,
+void TrimMeetingActions(CTVRecordingActionArray& aActions, std::vector<bool>& abDropped, size_t i, size_t j,
                         bool bCurrentOnly, double dNow)
 {
     CTVRecordingAction& a = aActions[i];
@@ -287,7 +287,7 @@ void CTVRecordingDatabase::RebuildActions()
     m_nRebuildTicks = CClock::Get().GetTickCount64();
 }
 
-void CTVRecordingDatabase::GetActions(std::vector<CTVRecordingAction>& aActions, bool bCurrentOnly)
+void CTVRecordingDatabase::GetActions(CTVRecordingActionArray& aActions, bool bCurrentOnly)
 {
     CLogScope scope(eLogTV, u"CTVRecordingDatabase::GetActions");
     aActions.clear();
@@ -325,7 +325,7 @@ CTVRecordingRulePtr CTVRecordingDatabase::FindRuleForProgram(int nProgramKey)
     CMediaFile* pProgram = Database() ? Database()->GetFileMap()->GetFile(nProgramKey) : nullptr;
     if (!pProgram)
         return nullptr;
-    std::vector<CTVRecordingAction> aActions;
+    CTVRecordingActionArray aActions;
     GetActions(aActions, false);
     CDateTime start;
     CDateTime end;

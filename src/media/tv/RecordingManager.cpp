@@ -133,7 +133,7 @@ bool CTVRecordingManager::GetIsDiskSpaceLow()
 }
 
 const CTVRecordingAction* CTVRecordingManager::FindServedAction(CTVPlayer& player,
-                                                                const std::vector<CTVRecordingAction>& aActions)
+                                                                const CTVRecordingActionArray& aActions)
 {
     const CTVStatus status = player.GetStatus();
     for (const CTVRecordingAction& action : aActions) {
@@ -146,7 +146,7 @@ const CTVRecordingAction* CTVRecordingManager::FindServedAction(CTVPlayer& playe
     return nullptr;
 }
 
-bool CTVRecordingManager::StopUnwantedRecordings(const std::vector<CTVRecordingAction>& aActions, bool& bLow)
+bool CTVRecordingManager::StopUnwantedRecordings(const CTVRecordingActionArray& aActions, bool& bLow)
 {
     bool bChanged = false;
     bool bTested = false;
@@ -211,7 +211,7 @@ bool CTVRecordingManager::StartRecording(const CTVRecordingAction& action, CMedi
     return false;
 }
 
-bool CTVRecordingManager::StartDueRecordings(std::vector<CTVRecordingAction>& aActions)
+bool CTVRecordingManager::StartDueRecordings(CTVRecordingActionArray& aActions)
 {
     bool bChanged = false;
     std::stable_sort(aActions.begin(), aActions.end(),
@@ -237,7 +237,7 @@ void CTVRecordingManager::Process()
     if (m_bBusy)
         return;
     m_bBusy = true;
-    std::vector<CTVRecordingAction> aActions;
+    CTVRecordingActionArray aActions;
     m_database.GetActions(aActions, true);
     LoadGuideWhenDue(!aActions.empty());
     if (aActions.empty() && m_manager.GetPlayers().empty()) {

@@ -51,9 +51,9 @@ private:
     // Stops and deletes a running guide load, killing its producer.
     void StopGuideLoad();
     // The due action the player's recording serves; null when none.
-    const CTVRecordingAction* FindServedAction(CTVPlayer& player, const std::vector<CTVRecordingAction>& aActions);
-    bool StopUnwantedRecordings(const std::vector<CTVRecordingAction>& aActions, bool& bLow);
-    bool StartDueRecordings(std::vector<CTVRecordingAction>& aActions);
+    const CTVRecordingAction* FindServedAction(CTVPlayer& player, const CTVRecordingActionArray& aActions);
+    bool StopUnwantedRecordings(const CTVRecordingActionArray& aActions, bool& bLow);
+    bool StartDueRecordings(CTVRecordingActionArray& aActions);
     bool StartRecording(const CTVRecordingAction& action, CMediaFile* pChannel);
     void LoadGuideWhenDue(bool bActionsDue);
     void AddRecordingToLibrary(const CWString& strFile, const CTVRecordingAction& action);

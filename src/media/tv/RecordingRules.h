@@ -60,6 +60,8 @@ struct CTVRecordingAction {
     int nRecord = 1;
     CWString strDescription;
 };
+// The action list: each list holds its own copies.
+using CTVRecordingActionArray = std::vector<CTVRecordingAction>;
 
 class CTVRecordingDatabase {
 public:
@@ -84,7 +86,7 @@ public:
     CMediaFile* GetRuleProgramTimes(const CTVRecordingRule& rule, CDateTime& start, CDateTime& end) const;
 
     void MarkActionsStale();
-    void GetActions(std::vector<CTVRecordingAction>& aActions, bool bCurrentOnly);
+    void GetActions(CTVRecordingActionArray& aActions, bool bCurrentOnly);
     CTVRecordingRulePtr FindRuleForProgram(int nProgramKey);
     // The one-time recordings (type 2) of the channel, by ID.
     std::vector<CTVRecordingRulePtr> GetManualRulesOnChannel(int nChannelKey) const;
@@ -105,7 +107,7 @@ private:
 
     HVDB* m_pGivenDatabase;
     std::map<int, CTVRecordingRulePtr> m_mapRules;
-    std::vector<CTVRecordingAction> m_aActions;
+    CTVRecordingActionArray m_aActions;
     bool m_bActionsValid = false;
     uint64_t m_nRebuildTicks = 0;
     CWString m_strLoadError;

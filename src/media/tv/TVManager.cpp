@@ -163,7 +163,7 @@ CTVPlayer* CTVDeviceManager::GetTVPlayer(int nZone)
 
 int64_t CTVDeviceManager::GetMillisecondsToNextWake()
 {
-    std::vector<CTVRecordingAction> aActions;
+    CTVRecordingActionArray aActions;
     GetRecordingDatabase().GetActions(aActions, false);
     const double dNow = GetCurrentTimeAsDate().GetValue();
     double dBest = -1;
@@ -196,7 +196,7 @@ void CTVDeviceManager::DumpStatus(CWStringArray& astrLines)
     }
     astrLines.Add(Translate(u"=== Actions ==="));
     astrLines.Add(CWString());
-    std::vector<CTVRecordingAction> aActions;
+    CTVRecordingActionArray aActions;
     GetRecordingDatabase().GetActions(aActions, true);
     for (size_t i = 0; i < aActions.size(); ++i) {
         const CTVRecordingAction& action = aActions[i];

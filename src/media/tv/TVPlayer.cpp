@@ -102,29 +102,30 @@ int CTVPlayer::GetStayAwakeCount()
 
 bool CTVPlayer::CreateTVCtrl()
 {
-    if (m_spControl)
+    if (m_spControlWnd)
         return true;
-    m_spControl = CreateTVControl(m_device);
-    if (!m_spControl)
+    std::unique_ptr<ITVControl> spControl = CreateTVControl(m_device);
+    if (!spControl)
         return false;
-    m_spControl->SetProperty(u"Zone", CWString::FormatNew(u"%d", m_nZone));
-    m_spControl->SetProperty(m_device.bDigital ? u"DigitalTVDevice" : u"AnalogTVDevice", m_device.strFriendlyName);
-    m_spControl->SetProperty(m_device.bDigital ? u"DigitalTVDevicePath" : u"AnalogTVDevicePath",
-                             m_device.strSerializedName);
-    m_spControl->SetEventSink(this);
+    m_spControlWnd = std::make_unique<CTVControlHostWnd>(std::move(spControl));
+    ITVControl* const pControl = m_spControlWnd->GetControl();
+    pControl->SetProperty(u"Zone", CWString::FormatNew(u"%d", m_nZone));
+    pControl->SetProperty(m_device.bDigital ? u"DigitalTVDevice" : u"AnalogTVDevice", m_device.strFriendlyName);
+    pControl->SetProperty(m_device.bDigital ? u"DigitalTVDevicePath" : u"AnalogTVDevicePath",
+                          m_device.strSerializedName);
+    pControl->SetEventSink(this);
     return true;
 }
 
 void CTVPlayer::DestroyTVCtrl()
 {
     CLogScope scope(eLogTV, u"CTVPlayer::DestroyTVCtrl");
-    if (m_spControl) {
+    if (m_spControlWnd) {
         LogLine(eLogTV, u"CTVPlayer::DestroyTVCtrl", u"calling TurnOffTV");
-        m_spControl->TurnOffTV();
-        m_spControl.reset();
+        m_spControlWnd->GetControl()->TurnOffTV();
+        m_spControlWnd.reset();
     }
     m_pListener = nullptr;
-    m_nRefCount = 0;
     std::lock_guard lock(m_lock);
     m_status = CTVStatus();
 }
@@ -133,7 +134,7 @@ ITVControl* CTVPlayer::GetTVCtrl(bool bCreate)
 {
     if (bCreate)
         (void)CreateTVCtrl();
-    return m_spControl.get();
+    return GetControl();
 }
 
 int CTVPlayer::AddRef()
@@ -141,59 +142,59 @@ int CTVPlayer::AddRef()
     std::lock_guard lock(m_lock);
     if (!CreateTVCtrl())
         return 0;
-    return ++m_nRefCount;
+    return m_spControlWnd->AddRef();
 }
 
 int CTVPlayer::Release()
 {
     std::lock_guard lock(m_lock);
-    if (!m_spControl)
+    if (!m_spControlWnd)
         return 0;
-    --m_nRefCount;
-    LogLine(eLogTV, u"CTVPlayer::Release", u"TV Control Release returned. RefCount=%d", m_nRefCount);
-    if (m_nRefCount > 0)
-        return m_nRefCount;
+    const int nRefCount = m_spControlWnd->Release();
+    LogLine(eLogTV, u"CTVPlayer::Release", u"TV Control Release returned. RefCount=%d", nRefCount);
+    if (nRefCount > 0)
+        return nRefCount;
     DestroyTVCtrl();
     return 0;
 }
 
 bool CTVPlayer::AttachToWindow(intptr_t hWindow, ITVEventListener* pListener)
 {
-    if (!m_spControl)
+    if (!GetControl())
         return false;
-    m_spControl->SetVideoWindow(hWindow, true);
+    GetControl()->SetVideoWindow(hWindow, true);
     m_pListener = pListener;
     return true;
 }
 
 bool CTVPlayer::DetachFromWindow()
 {
-    if (!m_spControl)
+    if (!GetControl())
         return false;
-    m_spControl->SetVideoWindow(0, false);
+    GetControl()->SetVideoWindow(0, false);
     m_pListener = nullptr;
     return true;
 }
 
 void CTVPlayer::HideTVCtrl()
 {
-    if (m_spControl)
-        m_spControl->SetVideoWindow(0, false);
+    if (ITVControl* pControl = GetControl())
+        pControl->SetVideoWindow(0, false);
 }
 
 bool CTVPlayer::InvokeOwnerWindow(intptr_t hWindow)
 {
     if (!CreateTVCtrl())
         return false;
-    (void)m_spControl->SetOwnerWindow(hWindow);
+    (void)GetControl()->SetOwnerWindow(hWindow);
     return true;
 }
 
 void CTVPlayer::SetZone(int nZone)
 {
     m_nZone = nZone;
-    if (m_spControl)
-        m_spControl->SetProperty(u"Zone", CWString::FormatNew(u"%d", nZone));
+    if (ITVControl* pControl = GetControl())
+        pControl->SetProperty(u"Zone", CWString::FormatNew(u"%d", nZone));
 }
 
 CTVStatus CTVPlayer::GetStatus()
@@ -208,9 +209,9 @@ CTVStatus CTVPlayer::GetStatus()
         m_status.nState = eTVError;
     } else if (m_bTimedOut) {
         m_status.nState = eTVRecordingTimedOut;
-    } else if (m_spControl) {
-        m_status.nState = StateOfText(m_spControl->GetProperty(u"TVState"));
-        strInputType = m_spControl->GetProperty(u"TunerInputTypeNoAux");
+    } else if (ITVControl* pControl = GetControl()) {
+        m_status.nState = StateOfText(pControl->GetProperty(u"TVState"));
+        strInputType = pControl->GetProperty(u"TunerInputTypeNoAux");
     } else {
         m_status.nState = eTVIdle;
         strInputType = GetConfiguredTunerInputType(m_device.strSerializedName, m_device.bDigital);
@@ -240,7 +241,7 @@ int CTVPlayer::Record(int nChannelKey, const CWString& strName, int nRuleID, con
     const CWString strChannel = pChannel->GetString(u"TV Channel");
     const CWString strChannelName = pChannel->GetString(u"Name");
     LogLine(eLogTV, u"CTVPlayer::Record", u"Recording channel %s, name %s", strChannel, strName);
-    (void)m_spControl->SetOwnerWindow(0);
+    (void)GetControl()->SetOwnerWindow(0);
     const CTVStatus status = GetStatus();
     if (status.nState == eTVWatching && status.strChannel != strChannel) {
         const bool bAux = status.strChannel.Left(12) == u"Input Source";
@@ -267,7 +268,7 @@ int CTVPlayer::Record(int nChannelKey, const CWString& strName, int nRuleID, con
         m_status.nRecordingRuleID = nRuleID;
         m_status.nProgramKey = nProgramKey;
     }
-    m_spControl->StartRecording(strChannel + u"|" + strChannelName, nStartOffsetMs, strTag);
+    GetControl()->StartRecording(strChannel + u"|" + strChannelName, nStartOffsetMs, strTag);
     if (!m_bHoldsStayAwake) {
         m_bHoldsStayAwake = true;
         if (++g_nStayAwake == 1)
@@ -281,8 +282,8 @@ void CTVPlayer::StopRecordingInternal()
 {
     CLogScope scope(eLogTV, u"CTVPlayer::StopRecordingInternal");
     LogLine(eLogTV, u"CTVPlayer::StopRecordingInternal", u"Stop recording %s", m_status.strChannel);
-    if (m_spControl)
-        m_spControl->StopRecording();
+    if (ITVControl* pControl = GetControl())
+        pControl->StopRecording();
     LogLine(eLogTV, u"CTVPlayer::StopRecordingInternal", u"Releasing");
     (void)Release();
     if (m_bHoldsStayAwake) {
@@ -298,7 +299,7 @@ void CTVPlayer::StopRecordingInternal()
 int CTVPlayer::StopRecording()
 {
     const int nState = GetStatus().nState;
-    if (m_spControl && (nState == eTVRecording || nState == eTVWatchingAndRecording))
+    if (GetControl() && (nState == eTVRecording || nState == eTVWatchingAndRecording))
         StopRecordingInternal();
     return 1;
 }
@@ -306,7 +307,7 @@ int CTVPlayer::StopRecording()
 void CTVPlayer::ClearRecordingError()
 {
     CLogScope scope(eLogTV, u"CTVPlayer::ClearRecordingError");
-    if (m_spControl)
+    if (GetControl())
         StopRecordingInternal();
     m_bTimedOut = false;
 }
@@ -324,7 +325,7 @@ bool CTVPlayer::Watch(int nChannelKey)
     if (!pChannel || AddRef() == 0)
         return false;
     const CWString strChannel = pChannel->GetString(u"TV Channel");
-    if (!m_spControl->Watch(strChannel + u"|" + pChannel->GetString(u"Name"))) {
+    if (!GetControl()->Watch(strChannel + u"|" + pChannel->GetString(u"Name"))) {
         (void)Release();
         return false;
     }

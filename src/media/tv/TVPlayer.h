@@ -43,6 +43,23 @@ public:
     virtual bool OnGenericCallback(int nType, const CWString& strValue) = 0;
 };
 
+// The host of a tuner's TV control: the control and the count of its users, 0 when made. The
+// control draws its picture into the window it is given (SetVideoWindow), not into a window of
+// the host's.
+class CTVControlHostWnd {
+public:
+    explicit CTVControlHostWnd(std::unique_ptr<ITVControl> spControl) : m_spControl(std::move(spControl)) {}
+
+    ITVControl* GetControl() const { return m_spControl.get(); }
+    // The count after the change.
+    int AddRef() { return ++m_nRefCount; }
+    int Release() { return --m_nRefCount; }
+
+private:
+    std::unique_ptr<ITVControl> m_spControl;
+    int m_nRefCount = 0;
+};
+
 class CTVPlayer final : public ITVControlEvents {
 public:
     // The conflict prompt: true to switch channels and record.
@@ -62,7 +79,7 @@ public:
     int AddRef();
     int Release();
     ITVControl* GetTVCtrl(bool bCreate);
-    bool IsTVCtrlCreated() const { return m_spControl != nullptr; }
+    bool IsTVCtrlCreated() const { return m_spControlWnd != nullptr; }
     // The control shows its picture in the window and the listener sees its events; false
     // without a control.
     bool AttachToWindow(intptr_t hWindow, ITVEventListener* pListener);
@@ -98,12 +115,12 @@ private:
     void DestroyTVCtrl();
     void StopRecordingInternal();
     void SetError();
+    ITVControl* GetControl() const { return m_spControlWnd ? m_spControlWnd->GetControl() : nullptr; }
 
     std::recursive_mutex m_lock;
     STunerDevice m_device;
     int m_nZone = 1002;
-    std::unique_ptr<ITVControl> m_spControl;
-    int m_nRefCount = 0;
+    std::unique_ptr<CTVControlHostWnd> m_spControlWnd; // empty while there is no control
     CTVStatus m_status;
     bool m_bError = false;
     uint64_t m_nErrorTicks = 0;

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kWizardRowGap = 6;
 constexpr int kWizardLabelGap = 6;
+constexpr int kWizardUnitWidth = 60;
 
 CWString ScreenCentre(HWND hWnd)
 {
@@ -40,7 +41,20 @@ HWND CTVWizardPage::AddControl(const char16_t* pszClass, const CWString& strText
 void CTVWizardPage::AddRow(HWND hControl, int nHeight, const CWString& strLabel, int nIndent)
 {
     const HWND hLabel = strLabel.IsEmpty() ? nullptr : AddControl(u"Static", strLabel, SS_LEFT | SS_NOPREFIX, -1);
-    m_aRows.push_back(SRow{hControl, hLabel, nullptr, nHeight, nIndent, 0, true});
+    m_aRows.push_back(SRow{hControl, hLabel, nullptr, hControl, nHeight, nIndent, 0, true});
+}
+
+VXStepCtrl* CTVWizardPage::AddStepRow(const CWString& strCaption, const CWString& strUnit, int nId, int nHeight)
+{
+    VXStepCtrl* pStep = AddStepControl(*this);
+    if (!pStep)
+        return nullptr;
+    ::SetWindowLongPtrW(pStep->GetHwnd(), GWLP_ID, nId);
+    pStep->headingText = strCaption;
+    pStep->Refresh(true);
+    m_aRows.push_back(SRow{pStep->GetHwnd(), nullptr, nullptr, pStep->edit.GetHwnd(), nHeight, 0, 0, true});
+    AddToRowEnd(AddControl(u"Static", strUnit, SS_LEFT | SS_NOPREFIX, -1), kWizardUnitWidth);
+    return pStep;
 }
 
 void CTVWizardPage::AddToRowEnd(HWND hControl, int nWidth)
@@ -139,7 +153,7 @@ void CTVWizardPage::LayoutChildren(VXLayoutRect& area)
         // The height left to the bottom for the last tall row.
         const int nHeight = row.nHeight < 0 ? std::max(rc.bottom - y, 20) : row.nHeight;
         ::SetWindowPos(row.hControl, nullptr, x, y, std::max(nRight - x, 10), nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-        strPlaces += CWString::FormatNew(u" %d=%s", ::GetDlgCtrlID(row.hControl), ScreenCentre(row.hControl));
+        strPlaces += CWString::FormatNew(u" %d=%s", ::GetDlgCtrlID(row.hControl), ScreenCentre(row.hInput));
         y += nHeight + kWizardRowGap;
     }
     LogLine(eLogTV, u"CTVWizardPage::LayoutChildren", u"Page %s:%s", GetTitle(), strPlaces);

@@ -2,12 +2,13 @@
 // CTVWizardPage: a page of the television's wizards built from standard controls in rows, top
 // to bottom: a row holds a control, optionally with a label column in front and an indent.
 // Each layout logs where the page's controls are, in screen coordinates, so the program can
-// be driven from outside. CTVWizard: a wizard that logs where its Next button is.
-// Thread: the UI thread.
+// be driven from outside (for a step control, where its edit is). CTVWizard: a wizard that logs where its Next button
+// is. Thread: the UI thread.
 
 #include <vector>
 
 #include "core/WString.h"
+#include "ui/framework/kit/StepCtrl.h"
 #include "ui/framework/kit/Wizard.h"
 
 class CTVWizardPage : public VXWizardPage {
@@ -20,6 +21,9 @@ public:
     void AddRow(HWND hControl, int nHeight, const CWString& strLabel = CWString(), int nIndent = 0);
     // A row of its own below, for the control that follows the last row on its right.
     void AddToRowEnd(HWND hControl, int nWidth);
+    // A row holding a step control with its caption and an edit, the unit text after it;
+    // null when it could not be made.
+    VXStepCtrl* AddStepRow(const CWString& strCaption, const CWString& strUnit, int nId, int nHeight);
     void ShowRow(HWND hControl, bool bShow);
     HWND Control(int nId) const;
     void SetLabelWidth(int nWidth) { m_nLabelWidth = nWidth; }
@@ -44,6 +48,8 @@ private:
         HWND hControl;
         HWND hLabel;
         HWND hRight;
+        // Where the layout log says the row is.
+        HWND hInput;
         int nHeight;
         int nIndent;
         int nRightWidth;

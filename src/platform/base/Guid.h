@@ -14,11 +14,11 @@ struct GUID {
     WORD Data3;
     BYTE Data4[8];
 };
-typedef GUID IID;
-typedef GUID CLSID;
-typedef const GUID& REFGUID;
-typedef const IID& REFIID;
-typedef const CLSID& REFCLSID;
+using IID = GUID;
+using CLSID = GUID;
+using REFGUID = const GUID&;
+using REFIID = const IID&;
+using REFCLSID = const CLSID&;
 
 static_assert(sizeof(GUID) == sizeof(SGuid) && alignof(GUID) == alignof(SGuid), "GUID and SGuid share one layout");
 

@@ -26,7 +26,7 @@ constexpr int kFolderBrowserName = 14149;
 
 // One folder shown in the tree; the item's lParam is its index.
 struct SFolderBrowserNode {
-    CIdListPtr m_spIdList;
+    CPidl m_spIdList;
     bool m_bFilled = false;
 };
 
@@ -44,7 +44,7 @@ public:
         return pThis != nullptr ? pThis->OnMessage(nMessage, wParam, lParam) : FALSE;
     }
 
-    CIdListPtr TakeChosen() { return std::move(m_spChosen); }
+    CPidl TakeChosen() { return std::move(m_spChosen); }
 
 private:
     HWND Tree() const { return ::GetDlgItem(m_hDlg, kFolderBrowserTree); }
@@ -176,7 +176,7 @@ private:
     }
 
     // A typed absolute path, or a name below the selected folder, that names a folder.
-    CIdListPtr TypedFolder() const
+    CPidl TypedFolder() const
     {
         CWString strTyped;
         const HWND hName = ::GetDlgItem(m_hDlg, kFolderBrowserName);
@@ -192,7 +192,7 @@ private:
                 return nullptr;
             strTyped = strFolder == u"/" ? strFolder + strTyped : strFolder + u"/" + strTyped;
         }
-        CIdListPtr spIdList = IdListFromPath(strTyped);
+        CPidl spIdList = IdListFromPath(strTyped);
         if (spIdList && !(GetShellAttributes(spIdList.get()) & SFGAO_FOLDER))
             spIdList.reset();
         return spIdList;
@@ -203,7 +203,7 @@ private:
         if (!::IsWindowEnabled(::GetDlgItem(m_hDlg, IDOK)))
             return;
         if (m_info.ulFlags & BIF_EDITBOX) {
-            if (CIdListPtr spTyped = TypedFolder()) {
+            if (CPidl spTyped = TypedFolder()) {
                 m_spChosen = std::move(spTyped);
                 ::EndDialog(m_hDlg, IDOK);
                 return;
@@ -238,7 +238,7 @@ private:
         case BFFM_SETSELECTIONW: {
             if (lParam == 0)
                 return TRUE;
-            CIdListPtr spTarget;
+            CPidl spTarget;
             if (wParam)
                 spTarget = IdListFromPath(CWString(reinterpret_cast<LPCWSTR>(lParam)));
             else
@@ -261,7 +261,7 @@ private:
     BROWSEINFOW& m_info;
     HWND m_hDlg = nullptr;
     std::vector<SFolderBrowserNode> m_aNodes;
-    CIdListPtr m_spChosen;
+    CPidl m_spChosen;
 };
 
 } // namespace
@@ -273,7 +273,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW pBrowseInfo)
     CFolderBrowserDialog dialog(*pBrowseInfo);
     const INT_PTR nResult = ::DialogBoxParamW(nullptr, u"BrowseForFolder", pBrowseInfo->hwndOwner,
                                               &CFolderBrowserDialog::Procedure, reinterpret_cast<LPARAM>(&dialog));
-    CIdListPtr spChosen = dialog.TakeChosen();
+    CPidl spChosen = dialog.TakeChosen();
     if (nResult != IDOK || !spChosen)
         return nullptr;
     if (pBrowseInfo->pszDisplayName != nullptr) {

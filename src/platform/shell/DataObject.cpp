@@ -62,15 +62,15 @@ FORMATETC MakeFormatEtc(CLIPFORMAT cfFormat)
     return FORMATETC{cfFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
 }
 
-// ---- CDataObject
+// ---- CTransferDataSource
 
-CDataObject::~CDataObject()
+CTransferDataSource::~CTransferDataSource()
 {
     for (const auto& format : m_aFormats)
         GlobalFree(format.hGlobal);
 }
 
-bool CDataObject::SetGlobal(CLIPFORMAT cfFormat, HGLOBAL hGlobal)
+bool CTransferDataSource::SetGlobal(CLIPFORMAT cfFormat, HGLOBAL hGlobal)
 {
     if (!hGlobal)
         return false;
@@ -85,12 +85,12 @@ bool CDataObject::SetGlobal(CLIPFORMAT cfFormat, HGLOBAL hGlobal)
     return true;
 }
 
-bool CDataObject::SetBytes(CLIPFORMAT cfFormat, const void* pData, size_t nBytes)
+bool CTransferDataSource::SetBytes(CLIPFORMAT cfFormat, const void* pData, size_t nBytes)
 {
     return SetGlobal(cfFormat, GlobalFromBytes(pData, nBytes));
 }
 
-bool CDataObject::SetText(const CWString& strText)
+bool CTransferDataSource::SetText(const CWString& strText)
 {
     const size_t nBytes = (static_cast<size_t>(strText.GetLength()) + 1) * sizeof(char16_t);
     if (!SetBytes(CF_UNICODETEXT, strText.GetString(), nBytes))
@@ -101,12 +101,12 @@ bool CDataObject::SetText(const CWString& strText)
     return true;
 }
 
-bool CDataObject::SetFiles(const std::vector<CWString>& aPaths, POINT pt, bool bNonClient)
+bool CTransferDataSource::SetFiles(const std::vector<CWString>& aPaths, POINT pt, bool bNonClient)
 {
     return SetGlobal(CF_HDROP, CreateDropFiles(aPaths, pt, bNonClient));
 }
 
-HRESULT CDataObject::CheckFormat(const FORMATETC* pformatetc, const SFormat** ppFormat) const
+HRESULT CTransferDataSource::CheckFormat(const FORMATETC* pformatetc, const SFormat** ppFormat) const
 {
     if (!pformatetc)
         return E_INVALIDARG;
@@ -124,7 +124,7 @@ HRESULT CDataObject::CheckFormat(const FORMATETC* pformatetc, const SFormat** pp
     return DV_E_FORMATETC;
 }
 
-HRESULT CDataObject::GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium)
+HRESULT CTransferDataSource::GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium)
 {
     if (!pmedium)
         return E_INVALIDARG;
@@ -141,19 +141,19 @@ HRESULT CDataObject::GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium)
     return S_OK;
 }
 
-HRESULT CDataObject::GetDataHere(FORMATETC* pformatetc, STGMEDIUM* pmedium)
+HRESULT CTransferDataSource::GetDataHere(FORMATETC* pformatetc, STGMEDIUM* pmedium)
 {
     (void)pformatetc;
     (void)pmedium;
     return E_NOTIMPL;
 }
 
-HRESULT CDataObject::QueryGetData(FORMATETC* pformatetc)
+HRESULT CTransferDataSource::QueryGetData(FORMATETC* pformatetc)
 {
     return CheckFormat(pformatetc, nullptr);
 }
 
-HRESULT CDataObject::GetCanonicalFormatEtc(FORMATETC* pformatectIn, FORMATETC* pformatetcOut)
+HRESULT CTransferDataSource::GetCanonicalFormatEtc(FORMATETC* pformatectIn, FORMATETC* pformatetcOut)
 {
     if (!pformatectIn || !pformatetcOut)
         return E_INVALIDARG;
@@ -162,7 +162,7 @@ HRESULT CDataObject::GetCanonicalFormatEtc(FORMATETC* pformatectIn, FORMATETC* p
     return DATA_S_SAMEFORMATETC;
 }
 
-HRESULT CDataObject::SetData(FORMATETC* pformatetc, STGMEDIUM* pmedium, BOOL fRelease)
+HRESULT CTransferDataSource::SetData(FORMATETC* pformatetc, STGMEDIUM* pmedium, BOOL fRelease)
 {
     if (!pformatetc || !pmedium)
         return E_INVALIDARG;
@@ -184,7 +184,7 @@ HRESULT CDataObject::SetData(FORMATETC* pformatetc, STGMEDIUM* pmedium, BOOL fRe
     return SetGlobal(pformatetc->cfFormat, hGlobal) ? S_OK : E_INVALIDARG;
 }
 
-HRESULT CDataObject::EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc)
+HRESULT CTransferDataSource::EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc)
 {
     if (!ppenumFormatEtc)
         return E_INVALIDARG;
@@ -198,7 +198,7 @@ HRESULT CDataObject::EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFor
     return S_OK;
 }
 
-HRESULT CDataObject::DAdvise(FORMATETC* pformatetc, DWORD advf, IUnknown* pAdvSink, DWORD* pdwConnection)
+HRESULT CTransferDataSource::DAdvise(FORMATETC* pformatetc, DWORD advf, IUnknown* pAdvSink, DWORD* pdwConnection)
 {
     (void)pformatetc;
     (void)advf;
@@ -208,13 +208,13 @@ HRESULT CDataObject::DAdvise(FORMATETC* pformatetc, DWORD advf, IUnknown* pAdvSi
     return OLE_E_ADVISENOTSUPPORTED;
 }
 
-HRESULT CDataObject::DUnadvise(DWORD dwConnection)
+HRESULT CTransferDataSource::DUnadvise(DWORD dwConnection)
 {
     (void)dwConnection;
     return OLE_E_ADVISENOTSUPPORTED;
 }
 
-HRESULT CDataObject::EnumDAdvise(IUnknown** ppenumAdvise)
+HRESULT CTransferDataSource::EnumDAdvise(IUnknown** ppenumAdvise)
 {
     if (ppenumAdvise)
         *ppenumAdvise = nullptr;

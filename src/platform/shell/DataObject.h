@@ -2,8 +2,9 @@
 // Data objects: what a drag (or the clipboard) carries, as formats that each hold a global
 // memory block (TYMED_HGLOBAL). GetData hands out a copy the receiver frees with
 // ReleaseStgMedium; SetData with fRelease takes the block over, otherwise it copies.
-// CDataObject holds its formats in the order they were first set, which is the order
-// EnumFormatEtc lists them.
+// CTransferDataSource, the data object of drags, drops from the desktop and file list
+// transfers, holds its formats in the order they were first set, which is the order
+// EnumFormatEtc lists them; SetData takes any format it does not hold yet.
 // Thread: a data object is used on the thread that made it (drags run on the UI thread).
 
 #include <vector>
@@ -92,7 +93,7 @@ void ReleaseStgMedium(STGMEDIUM* pmedium);
 // The FORMATETC callers use for a format held in global memory.
 FORMATETC MakeFormatEtc(CLIPFORMAT cfFormat);
 
-class CDataObject final : public CComObject<IDataObject> {
+class CTransferDataSource final : public CComObject<IDataObject> {
 public:
     // Takes the block over (it is freed with the object); false for a null block.
     bool SetGlobal(CLIPFORMAT cfFormat, HGLOBAL hGlobal);
@@ -113,7 +114,7 @@ public:
     HRESULT EnumDAdvise(IUnknown** ppenumAdvise) override;
 
 private:
-    ~CDataObject() override;
+    ~CTransferDataSource() override;
 
     struct SFormat {
         CLIPFORMAT cfFormat;

@@ -355,7 +355,7 @@ void DropFromDesktop(const SDesktopDrop& drop)
     if (spTarget) {
         POINT ptClient = drop.ptScreen;
         ScreenToClient(hTargetWnd, &ptClient);
-        CComPtr<CDataObject> spData = MakeRef<CDataObject>();
+        CComPtr<CTransferDataSource> spData = MakeRef<CTransferDataSource>();
         if (!drop.aFiles.empty() ? !spData->SetFiles(drop.aFiles, ptClient) : !spData->SetText(drop.strText))
             return;
         const POINTL ptl = {drop.ptScreen.x, drop.ptScreen.y};

@@ -236,7 +236,7 @@ bool DescribePath(const CWString& strPath, DWORD dwFileAttributes, UINT uFlags, 
         DescribeFile(item.m_strDisplayName, bFolder, bOpen, item);
         return true;
     }
-    CIdListPtr sp = IdListFromPath(strPath);
+    CPidl sp = IdListFromPath(strPath);
     return sp && DescribeIdList(sp.get(), bOpen, item);
 }
 

@@ -189,11 +189,11 @@ BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath)
     return TRUE;
 }
 
-CIdListPtr MakeShellItemId(EShellItemKind eKind, BYTE nFlags, const CWString& strName)
+CPidl MakeShellItemId(EShellItemKind eKind, BYTE nFlags, const CWString& strName)
 {
     const UINT nChars = std::min<UINT>(strName.GetLength(), kIdListMaxNameChars);
     const UINT cb = kIdListHeaderBytes + nChars * sizeof(char16_t);
-    CIdListPtr sp(IdListAllocate(cb + sizeof(USHORT)));
+    CPidl sp(IdListAllocate(cb + sizeof(USHORT)));
     if (!sp)
         return sp;
     auto* p = reinterpret_cast<BYTE*>(sp.get());
@@ -274,7 +274,7 @@ CWString GetPathFromIdList(PCIDLIST_ABSOLUTE pidl)
     return strPath;
 }
 
-CIdListPtr IdListFromPath(const CWString& strPath, bool bMustExist)
+CPidl IdListFromPath(const CWString& strPath, bool bMustExist)
 {
     if (strPath.IsEmpty() || strPath[0] != u'/' || strPath.Find(u'\0') >= 0)
         return nullptr;
@@ -286,8 +286,8 @@ CIdListPtr IdListFromPath(const CWString& strPath, bool bMustExist)
         return nullptr;
 
     const CWString strRoot = FindFileSystemRoot(CWString::FromUtf8(strNormal));
-    CIdListPtr sp = MakeShellItemId(EShellItemKind::Computer, kShellItemFolder, CWString());
-    auto Append = [&sp](CIdListPtr spItem) {
+    CPidl sp = MakeShellItemId(EShellItemKind::Computer, kShellItemFolder, CWString());
+    auto Append = [&sp](CPidl spItem) {
         if (sp && spItem)
             sp.reset(ILCombine(sp.get(), spItem.get()));
         else

@@ -43,7 +43,8 @@ inline constexpr BYTE kShellItemFolder = 0x01;
 struct SIdListFree {
     void operator()(ITEMIDLIST* pidl) const;
 };
-using CIdListPtr = std::unique_ptr<ITEMIDLIST, SIdListFree>;
+// The owner of one item-id list, freed with the shell allocator.
+using CPidl = std::unique_ptr<ITEMIDLIST, SIdListFree>;
 
 // ---- The Windows calls
 
@@ -78,7 +79,7 @@ BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath);
 // ---- For our own callers
 
 // One record of the given kind; the name is cut to what a record holds.
-CIdListPtr MakeShellItemId(EShellItemKind eKind, BYTE nFlags, const CWString& strName);
+CPidl MakeShellItemId(EShellItemKind eKind, BYTE nFlags, const CWString& strName);
 // The kind of the list's first record; false for an empty or damaged record.
 bool GetShellItemKind(PCUIDLIST_RELATIVE pidl, EShellItemKind& eKind, BYTE& nFlags);
 // The name of the list's first record.
@@ -89,4 +90,4 @@ int GetIdListCount(PCUIDLIST_RELATIVE pidl);
 CWString GetPathFromIdList(PCIDLIST_ABSOLUTE pidl);
 // The list of an absolute path whose folders exist up to the last component (which need not
 // exist when bMustExist is false); null for a relative or missing path.
-CIdListPtr IdListFromPath(const CWString& strPath, bool bMustExist = true);
+CPidl IdListFromPath(const CWString& strPath, bool bMustExist = true);

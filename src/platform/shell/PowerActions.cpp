@@ -6,6 +6,8 @@
 #include "platform/gdi/GObjectHandles.h"
 #include "platform/shell/GioHandles.h"
 
+#include <gio/gunixfdlist.h>
+
 namespace {
 
 struct SPowerActionInfo {
@@ -90,4 +92,32 @@ bool PerformPowerAction(int nAction)
         return false;
     const CGObjectPtr<GDBusConnection> spBus = ConnectSystemBus();
     return spBus && CallLogind(spBus.get(), pInfo->pszMethod, g_variant_new("(b)", FALSE), nullptr) != nullptr;
+}
+
+int TakeLogindInhibitor(const char* pszWhat, const CWString& strWho, const CWString& strWhy, const char* pszMode,
+                        CWString* pstrError)
+{
+    const CGObjectPtr<GDBusConnection> spBus = ConnectSystemBus();
+    if (!spBus) {
+        if (pstrError)
+            *pstrError = u"No system bus";
+        return -1;
+    }
+    GUnixFDList* pFds = nullptr;
+    GError* pError = nullptr;
+    const CGVariantPtr spReply(g_dbus_connection_call_with_unix_fd_list_sync(
+        spBus.get(), kLogindName, kLogindPath, kLogindManager, "Inhibit",
+        g_variant_new("(ssss)", pszWhat, strWho.ToUtf8().c_str(), strWhy.ToUtf8().c_str(), pszMode),
+        G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &pFds, nullptr, &pError));
+    const CGObjectPtr<GUnixFDList> spFds(pFds);
+    int nFd = -1;
+    if (spReply && spFds) {
+        gint32 nIndex = -1;
+        g_variant_get(spReply.get(), "(h)", &nIndex);
+        nFd = g_unix_fd_list_get(spFds.get(), nIndex, nullptr);
+    }
+    if (nFd < 0 && pstrError)
+        *pstrError = CWString::FromUtf8(pError ? pError->message : "No descriptor in logind's answer");
+    g_clear_error(&pError);
+    return nFd;
 }

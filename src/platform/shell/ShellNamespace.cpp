@@ -54,9 +54,9 @@ std::vector<CWString> NamespacePlaces()
     return aPlaces;
 }
 
-CIdListPtr NamespaceCombine(PCIDLIST_ABSOLUTE pidl1, PCUIDLIST_RELATIVE pidl2)
+CPidl NamespaceCombine(PCIDLIST_ABSOLUTE pidl1, PCUIDLIST_RELATIVE pidl2)
 {
-    return CIdListPtr(ILCombine(pidl1, pidl2));
+    return CPidl(ILCombine(pidl1, pidl2));
 }
 
 // Whether a folder holds a sub-folder.
@@ -123,7 +123,7 @@ HRESULT NamespaceOrder(int nOrder)
     return static_cast<HRESULT>(static_cast<USHORT>(static_cast<short>(nOrder)));
 }
 
-void NamespaceCopyOut(CIdListPtr sp, PIDLIST_RELATIVE* ppidl)
+void NamespaceCopyOut(CPidl sp, PIDLIST_RELATIVE* ppidl)
 {
     *ppidl = sp.release();
 }
@@ -150,7 +150,7 @@ HRESULT CShellFolder::ParseDisplayName(HWND hOwner, void* pBindContext, LPCWSTR 
     *ppidl = nullptr;
     if (!pszName || !ILIsEmpty(m_spIdList.get()))
         return E_INVALIDARG;
-    CIdListPtr sp = IdListFromPath(CWString(pszName));
+    CPidl sp = IdListFromPath(CWString(pszName));
     if (!sp)
         return kShellPathNotFound;
     if (pchEaten)
@@ -166,14 +166,14 @@ HRESULT CShellFolder::BindToObject(PCUIDLIST_RELATIVE pidl, std::unique_ptr<CShe
     spFolder.reset();
     if (ILIsEmpty(pidl))
         return E_INVALIDARG;
-    CIdListPtr spAbsolute = NamespaceCombine(m_spIdList.get(), pidl);
+    CPidl spAbsolute = NamespaceCombine(m_spIdList.get(), pidl);
     if (!spAbsolute || (GetShellAttributes(spAbsolute.get()) & SFGAO_FOLDER) == 0)
         return E_FAIL;
     spFolder = std::make_unique<CShellFolder>(spAbsolute.get());
     return S_OK;
 }
 
-HRESULT CShellFolder::EnumObjects(HWND hOwner, DWORD dwFlags, std::vector<CIdListPtr>& aChildren) const
+HRESULT CShellFolder::EnumObjects(HWND hOwner, DWORD dwFlags, std::vector<CPidl>& aChildren) const
 {
     (void)hOwner;
     aChildren.clear();
@@ -216,7 +216,7 @@ HRESULT CShellFolder::EnumObjects(HWND hOwner, DWORD dwFlags, std::vector<CIdLis
         }
     }
     const bool bPlacesInOrder = ILIsEmpty(pidl);
-    std::sort(aChildren.begin(), aChildren.end(), [bPlacesInOrder](const CIdListPtr& a, const CIdListPtr& b) {
+    std::sort(aChildren.begin(), aChildren.end(), [bPlacesInOrder](const CPidl& a, const CPidl& b) {
         return NamespaceCompareFirst(a.get(), b.get(), bPlacesInOrder) < 0;
     });
     return aChildren.empty() ? S_FALSE : S_OK;
@@ -246,7 +246,7 @@ HRESULT CShellFolder::GetAttributesOf(UINT nCount, PCUITEMID_CHILD* apidl, SFGAO
     if (nCount == 0)
         nCommon &= GetShellAttributes(m_spIdList.get());
     for (UINT i = 0; i < nCount; ++i) {
-        CIdListPtr sp = NamespaceCombine(m_spIdList.get(), apidl[i]);
+        CPidl sp = NamespaceCombine(m_spIdList.get(), apidl[i]);
         nCommon &= sp ? GetShellAttributes(sp.get()) : 0;
     }
     *pdwInOut = nCommon;
@@ -255,7 +255,7 @@ HRESULT CShellFolder::GetAttributesOf(UINT nCount, PCUITEMID_CHILD* apidl, SFGAO
 
 HRESULT CShellFolder::GetDisplayNameOf(PCUIDLIST_RELATIVE pidl, DWORD dwFlags, CWString& strName) const
 {
-    CIdListPtr sp = NamespaceCombine(m_spIdList.get(), pidl);
+    CPidl sp = NamespaceCombine(m_spIdList.get(), pidl);
     if (!sp)
         return E_INVALIDARG;
     strName.Empty();
@@ -287,7 +287,7 @@ HRESULT SHGetFolderLocation(HWND hOwner, int nCsidl, HANDLE hToken, DWORD dwRese
     if (!ppidl)
         return E_INVALIDARG;
     *ppidl = nullptr;
-    CIdListPtr sp;
+    CPidl sp;
     switch (nCsidl & ~CSIDL_FLAG_MASK) {
     case CSIDL_DESKTOP:
         sp.reset(ILClone(CShellFolder().GetIdList()));
@@ -317,7 +317,7 @@ std::vector<SShellFolderEntry> EnumerateChildFolders(PCIDLIST_ABSOLUTE pidlFolde
 {
     std::vector<SShellFolderEntry> aEntries;
     const CShellFolder folder(pidlFolder);
-    std::vector<CIdListPtr> aChildren;
+    std::vector<CPidl> aChildren;
     if (FAILED(folder.EnumObjects(nullptr, SHCONTF_FOLDERS | (bIncludeHidden ? SHCONTF_INCLUDEHIDDEN : 0), aChildren)))
         return aEntries;
     for (const auto& spChild : aChildren) {

@@ -57,7 +57,7 @@ public:
     HRESULT BindToObject(PCUIDLIST_RELATIVE pidl, std::unique_ptr<CShellFolder>& spFolder) const;
     // The children as one-record lists, as the flags ask (SHCONTF_*). S_FALSE when there are
     // none; E_FAIL when the folder cannot be read.
-    HRESULT EnumObjects(HWND hOwner, DWORD dwFlags, std::vector<CIdListPtr>& aChildren) const;
+    HRESULT EnumObjects(HWND hOwner, DWORD dwFlags, std::vector<CPidl>& aChildren) const;
     // Lists relative to this folder: the low 16 bits of the result hold the order (negative,
     // 0, positive). lParam (the column) is not used.
     HRESULT CompareIDs(LPARAM lParam, PCUIDLIST_RELATIVE pidl1, PCUIDLIST_RELATIVE pidl2) const;
@@ -67,7 +67,7 @@ public:
     HRESULT GetDisplayNameOf(PCUIDLIST_RELATIVE pidl, DWORD dwFlags, CWString& strName) const;
 
 private:
-    CIdListPtr m_spIdList;
+    CPidl m_spIdList;
 };
 
 // ---- The Windows calls
@@ -83,8 +83,8 @@ HRESULT SHGetFolderLocation(HWND hOwner, int nCsidl, HANDLE hToken, DWORD dwRese
 // ---- For our own callers (the folder browser)
 
 struct SShellFolderEntry {
-    CIdListPtr m_spIdList; // absolute
-    CWString m_strName;    // the display name
+    CPidl m_spIdList;   // absolute
+    CWString m_strName; // the display name
     bool m_bHasChildren = false;
     bool m_bHidden = false;
 };

@@ -74,7 +74,7 @@ SFileDialogAnswer PresentFolderBrowser(HWND hOwner, const SFileDialogRequest& re
     info.lpfn = PresenterFolderCallback;
     info.lParam = reinterpret_cast<LPARAM>(&request.m_strFolder);
     SFileDialogAnswer answer;
-    if (CIdListPtr spChosen{SHBrowseForFolderW(&info)}) {
+    if (CPidl spChosen{SHBrowseForFolderW(&info)}) {
         answer.m_astrPaths.emplace_back(GetPathFromIdList(spChosen.get()).View());
         answer.m_bChosen = !answer.m_astrPaths.front().empty();
     }

@@ -408,10 +408,10 @@ void CVideoConversionQueue::ProcessMainThreadMessage(int nCode, LPARAM nArgument
 
 namespace {
 
-CVideoConversionQueue* ProgramQueue()
+CVideoConvertQueue* ProgramQueue()
 {
     CHVToolsCore* pTools = GetToolsCore();
-    return pTools ? dynamic_cast<CVideoConversionQueue*>(pTools->GetConvertHelper()) : nullptr;
+    return pTools ? dynamic_cast<CVideoConvertQueue*>(pTools->GetConvertHelper()) : nullptr;
 }
 
 // The converter page's jobs, over the tools core's queue.
@@ -419,37 +419,37 @@ class CProgramConvertJobs final : public IConvertJobs {
 public:
     bool IsRunning() override
     {
-        CVideoConversionQueue* pQueue = ProgramQueue();
+        CVideoConvertQueue* pQueue = ProgramQueue();
         return pQueue && pQueue->IsConverting();
     }
     int GetFileCount() override
     {
-        CVideoConversionQueue* pQueue = ProgramQueue();
+        CVideoConvertQueue* pQueue = ProgramQueue();
         return pQueue ? pQueue->GetFileCount() : 0;
     }
     CWString GetStatusText() override
     {
-        CVideoConversionQueue* pQueue = ProgramQueue();
+        CVideoConvertQueue* pQueue = ProgramQueue();
         return pQueue ? pQueue->GetStatusText() : CWString();
     }
     void AddFiles(const CMediaInfoArray& files) override
     {
-        if (CVideoConversionQueue* pQueue = ProgramQueue())
+        if (CVideoConvertQueue* pQueue = ProgramQueue())
             (void)pQueue->Enqueue(files);
     }
     void Start() override
     {
-        if (CVideoConversionQueue* pQueue = ProgramQueue())
+        if (CVideoConvertQueue* pQueue = ProgramQueue())
             (void)pQueue->Start();
     }
     void Stop() override
     {
-        if (CVideoConversionQueue* pQueue = ProgramQueue())
+        if (CVideoConvertQueue* pQueue = ProgramQueue())
             (void)pQueue->Stop();
     }
     void ClearFiles() override
     {
-        if (CVideoConversionQueue* pQueue = ProgramQueue())
+        if (CVideoConvertQueue* pQueue = ProgramQueue())
             (void)pQueue->ClearFiles();
     }
     void ChooseFormat(HWND) override
@@ -469,8 +469,7 @@ public:
 void InstallVideoConversionQueue()
 {
     static CProgramConvertJobs s_jobs;
-    CHVToolsCore::SetToolCreator(EHVTool::ConvertHelper, [](CHVToolsCore&, intptr_t) -> CHVTool* {
-        return new CVideoConversionQueue(GetHVDB());
-    });
+    CHVToolsCore::SetToolCreator(EHVTool::ConvertHelper,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CVideoConvertQueue(GetHVDB()); });
     JobServices().pConversions = &s_jobs;
 }

@@ -95,5 +95,8 @@ private:
     std::vector<CWString> m_astrAdded; // outputs to add, by entry
 };
 
+// The tools core's convert helper and the converter page know the queue by this name.
+using CVideoConvertQueue = CVideoConversionQueue;
+
 // Start-up: the tools core makes the queue, and the converter page reaches it.
 void InstallVideoConversionQueue();

@@ -3,26 +3,16 @@
 #include <mutex>
 
 #include "core/HashMap.h"
-#include "platform/base/Time.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "ui/framework/MessageWnd.h"
+#include "ui/framework/SubclassMap.h"
 
 namespace {
-
-// Forwarding entries of dead windows are dropped at most this often.
-constexpr ULONGLONG kKitForwardingPurgeMs = 1000;
 
 struct SKitHandleMap {
     std::mutex m_mutex;
     CHashTable<HWND, VXMessageWnd*> m_map{64};
-};
-
-struct SKitForwarding {
-    std::mutex m_mutex;
-    CHashTable<HWND, WNDPROC> m_map;
-    std::atomic<int> m_nCount{0};
-    ULONGLONG m_nLastPurge = 0;
 };
 
 // Made on first use and never destroyed, so windows that outlive static destruction still
@@ -31,30 +21,6 @@ SKitHandleMap& KitHandleMap()
 {
     static auto* s_pMap = new SKitHandleMap;
     return *s_pMap;
-}
-
-SKitForwarding& KitForwarding()
-{
-    static auto* s_pForwarding = new SKitForwarding;
-    return *s_pForwarding;
-}
-
-WNDPROC KitForwardedProc(HWND hWnd)
-{
-    SKitForwarding& fwd = KitForwarding();
-    std::lock_guard lock(fwd.m_mutex);
-    const ULONGLONG nNow = GetTickCount64();
-    if (nNow - fwd.m_nLastPurge > kKitForwardingPurgeMs) {
-        fwd.m_nLastPurge = nNow;
-        for (auto pos = fwd.m_map.GetStartPosition(); !pos.IsEnd();) {
-            auto* pNode = fwd.m_map.GetNextPosition(pos);
-            if (!IsWindow(pNode->m_key))
-                fwd.m_map.RemoveKey(pNode->m_key);
-        }
-        fwd.m_nCount = fwd.m_map.GetCount();
-    }
-    auto* pNode = fwd.m_map.Find(hWnd);
-    return pNode ? pNode->m_value : nullptr;
 }
 
 } // namespace
@@ -100,26 +66,13 @@ int GetHandleMapCount()
     return map.m_map.GetCount();
 }
 
-void AddForwarding(HWND hWnd, WNDPROC pfnProc)
-{
-    SKitForwarding& fwd = KitForwarding();
-    std::lock_guard lock(fwd.m_mutex);
-    fwd.m_map.SetAt(hWnd, pfnProc);
-    fwd.m_nCount = fwd.m_map.GetCount();
-}
-
-int GetForwardingCount()
-{
-    return KitForwarding().m_nCount;
-}
-
 LRESULT KitWindowProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     if (VXMessageWnd* pWnd = KitObjectFromHandle(hWnd))
         return VXMessageWnd::RunBound(pWnd, hWnd, nMessage, wParam, lParam);
     WNDPROC pfnProc = nullptr;
-    if (KitForwarding().m_nCount > 0)
-        pfnProc = KitForwardedProc(hWnd);
+    if (CSubclassMap& forwarding = CSubclassMap::Get(); forwarding.GetCount() > 0)
+        pfnProc = forwarding.Lookup(hWnd);
     if (!pfnProc || pfnProc == KitWindowProc)
         return DefWindowProcW(hWnd, nMessage, wParam, lParam);
     return CallWindowProcW(pfnProc, hWnd, nMessage, wParam, lParam);

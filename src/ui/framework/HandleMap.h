@@ -1,10 +1,11 @@
 #pragma once
 // The kit's process-wide state for binding windows to objects: the handle map (window handle
-// to kit object), the forwarding table (handles whose kit object is gone but whose procedure
-// chain still passes through the kit's), the kit window procedure and the pre-translation chain.
-// Thread: the map and the forwarding table from any thread (each operation takes its own lock
-// for that operation only; the object is used after the lock is released); the window
-// procedure and PreTranslateChain on the window's thread.
+// to kit object), the kit window procedure and the pre-translation chain. A window with no
+// object whose procedure chain still passes through the kit's goes on to the procedure the
+// subclass map keeps for it (SubclassMap.h).
+// Thread: the map from any thread (each operation takes its lock for that operation only;
+// the object is used after the lock is released); the window procedure and PreTranslateChain
+// on the window's thread.
 
 #include "platform/window/WinUser.h"
 
@@ -21,10 +22,6 @@ int GetHandleMapCount();
 
 // The class procedure of every kit window class and the procedure Subclass installs.
 LRESULT KitWindowProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
-
-// Messages for the handle go on to pfnProc once no object is bound to it.
-void AddForwarding(HWND hWnd, WNDPROC pfnProc);
-int GetForwardingCount();
 
 // IsWindow and the window answers the kit test message with non-zero.
 bool IsKitWindow(HWND hWnd);

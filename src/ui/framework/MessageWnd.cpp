@@ -10,6 +10,7 @@
 #include "platform/window/Window.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/framework/PostedPayload.h"
+#include "ui/framework/SubclassMap.h"
 #include "ui/framework/UserAlert.h"
 
 namespace {
@@ -163,7 +164,7 @@ bool VXMessageWnd::Unsubclass()
     if (pfnCurrent == KitWindowProc)
         ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnPrevWndProc));
     else
-        AddForwarding(m_hWnd, m_pfnPrevWndProc);
+        CSubclassMap::Get().SetAt(m_hWnd, m_pfnPrevWndProc);
     m_pfnPrevWndProc = DefWindowProcW;
     return true;
 }

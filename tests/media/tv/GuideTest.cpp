@@ -78,7 +78,7 @@ TEST_F(GuideTest, TheStatusComesFromTheTunersThenTheActionsThatCoverTheProgramme
 
     const struct {
         std::vector<CTVStatus> aTuners;
-        std::vector<CTVRecordingAction> aActions;
+        CTVRecordingActionArray aActions;
         const char16_t* pszText;
         const char16_t* pszIcon;
     } aCases[] = {
@@ -114,7 +114,7 @@ TEST_F(GuideTest, TheProgrammeRowsShowTimesChannelsAndStatusAndTheFilterKeepsThe
     CTVRecordingDatabase database;
     auto spSingle = std::make_shared<CTVRecordingRule>();
     spSingle->SetInt(u"Type", eRuleProgram);
-    const std::vector<CTVRecordingAction> aActions{Action(database.AddRule(spSingle), 60, 90)};
+    const CTVRecordingActionArray aActions{Action(database.AddRule(spSingle), 60, 90)};
     const std::vector<CTVStatus> aTuners;
     const CDateTime now = Local(2026, 12, 17, 20, 10);
     CMediaInfoArray programmes;

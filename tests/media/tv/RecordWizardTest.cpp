@@ -14,6 +14,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/tools/MessageBox.h"
+#include "ui/framework/kit/StepCtrl.h"
 
 namespace {
 
@@ -136,6 +137,56 @@ TEST_F(RecordWizardTest, TheToggleRecordsAnUncoveredProgrammeAndReenablesACancel
     nAnswer = IDYES;
     EXPECT_EQ(reenable.Run(VXWndRef()), 1);
     EXPECT_EQ(StoredRules(), (std::vector<std::pair<int, int>>{{eRuleByName, 0}}));
+}
+
+TEST_F(RecordWizardTest, TheOptionsPageStepsTheExtensionsInWholeMinutesUpToADay)
+{
+    CTVRecordingDatabase database;
+    // Recorded from the guide: half a minute on either side.
+    const int nRule = AddRule(database, eRuleProgram, 0);
+    database.GetRule(nRule)->SetInt(u"Extend Before Milliseconds", 30000);
+    database.GetRule(nRule)->SetInt(u"Extend After Milliseconds", 30000);
+    {
+        CTVRecordWizard wizard(database, m_pFilm, eActionConfigure);
+        wizard.Prepare();
+        ASSERT_TRUE(wizard.Create(false, VXWndRef(), VXSize(520, 360)));
+        wizard.GoNext();
+        ASSERT_EQ(wizard.choice, eChoiceRecordingOptions);
+        const HWND hPage = wizard.GetPage(-1)->GetHwnd();
+        auto* pBefore = dynamic_cast<VXStepCtrl*>(VXWnd::FromHandle(::GetDlgItem(hPage, 401)));
+        auto* pAfter = dynamic_cast<VXStepCtrl*>(VXWnd::FromHandle(::GetDlgItem(hPage, 402)));
+        ASSERT_NE(pBefore, nullptr);
+        ASSERT_NE(pAfter, nullptr);
+        EXPECT_EQ(pBefore->heading.GetText(), CWString(u"Start recording early by:"));
+        EXPECT_EQ(pAfter->edit.GetText(), CWString(u"0")) << "whole minutes, rounded down";
+        const auto click = [](const VXWndRef& button) {
+            RECT rc{};
+            ::GetClientRect(button.GetHwnd(), &rc);
+            const LPARAM nPoint = MAKELPARAM(rc.right / 2, rc.bottom / 2);
+            ::SendMessageW(button.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, nPoint);
+            ::SendMessageW(button.GetHwnd(), WM_LBUTTONUP, 0, nPoint);
+            // The button posts its command to the step control.
+            MSG msg{};
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessageW(&msg);
+        };
+        click(pAfter->stepUpButton);
+        EXPECT_EQ(pAfter->edit.GetText(), CWString(u"1"));
+        click(pAfter->stepDownButton);
+        click(pAfter->stepDownButton);
+        EXPECT_EQ(pAfter->edit.GetText(), CWString(u"0")) << "no less than none";
+        // The edit tells its control of the change as typing does.
+        pBefore->edit.GetRegisteredWnd()->SetWindowText(u"2000");
+        EXPECT_EQ(pBefore->edit.GetText(), CWString(u"1440")) << "a typed value beyond a day is written back";
+        wizard.GoNext();
+        EXPECT_TRUE(wizard.finished);
+    }
+    CTVRecordingDatabase stored;
+    ASSERT_TRUE(stored.Load());
+    const auto aRules = stored.GetAll();
+    ASSERT_EQ(aRules.size(), 1u);
+    EXPECT_EQ(aRules[0]->GetInt(u"Extend Before Milliseconds", -1), 1440 * 60000);
+    EXPECT_EQ(aRules[0]->GetInt(u"Extend After Milliseconds", -1), 0);
 }
 
 TEST_F(RecordWizardTest, AChannelGetsAOneTimeRecordingAtAChosenTimeAndItsTickedOnesAreCancelled)

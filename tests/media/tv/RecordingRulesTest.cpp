@@ -135,7 +135,7 @@ TEST_F(RecordingRulesTest, ADamagedFileIsKeptAndCancellingKeepsTheSubscription)
     EXPECT_LE(spNews->nID, 1073741824);
     database.CancelRecording(spNews->nID, nShowing);
     ASSERT_EQ(database.GetAll().size(), 2u);
-    std::vector<CTVRecordingAction> aActions;
+    CTVRecordingActionArray aActions;
     database.GetActions(aActions, false);
     ASSERT_EQ(aActions.size(), 1u);
     EXPECT_EQ(aActions[0].nRecord, 0) << "the cancelled showing is not recorded";
@@ -160,7 +160,7 @@ TEST_F(RecordingRulesTest, AQueryMatchesOnlyItsOwnNameWhateverItHolds)
         const CTVRecordingRulePtr spRule = AddNameRule(database, szName);
         spRule->SetInt(u"Subscription Search Exact Match", 1);
         database.MarkActionsStale();
-        std::vector<CTVRecordingAction> aActions;
+        CTVRecordingActionArray aActions;
         database.GetActions(aActions, false);
         ASSERT_EQ(aActions.size(), 1u);
         EXPECT_EQ(GetHVDB()->GetFileMap()->GetFile(aActions[0].nProgramKey)->GetString(u"Name"), CWString(szName));
@@ -190,7 +190,7 @@ TEST_F(RecordingRulesTest, ASubscriptionRecordsWhatItsWholeSearchFinds)
             const CTVRecordingRulePtr spRule = AddNameRule(database, u"News");
             spRule->SetInt(u"Subscription Search Exact Match", bExact ? 1 : 0);
             spRule->Set(u"Subscription Channels", strChannels);
-            std::vector<CTVRecordingAction> aActions;
+            CTVRecordingActionArray aActions;
             database.GetActions(aActions, false);
             std::set<int> setActions;
             for (const CTVRecordingAction& action : aActions)
@@ -218,7 +218,7 @@ TEST_F(RecordingRulesTest, BackToBackProgrammesMeetAndTheCurrentOneIsRecorded)
         spRule->SetInt(u"Program Database Key", nKey);
         (void)database.AddRule(spRule);
     }
-    std::vector<CTVRecordingAction> aActions;
+    CTVRecordingActionArray aActions;
     database.GetActions(aActions, false);
     ASSERT_EQ(aActions.size(), 2u);
     for (const auto& action : aActions) {
@@ -260,7 +260,7 @@ TEST_F(RecordingRulesTest, SubscriptionModesSlotsAndManualRules)
     (void)Programme(u"Show", Local(2026, 12, 19, 23, 30), 1800);
     CTVRecordingDatabase daily;
     (void)AddNameRule(daily, u"Show", 4, Local(2026, 12, 1, 0, 0).GetValue());
-    std::vector<CTVRecordingAction> aActions;
+    CTVRecordingActionArray aActions;
     daily.GetActions(aActions, false);
     ASSERT_EQ(aActions.size(), 1u);
     EXPECT_EQ(aActions[0].nProgramKey, nMorning);

@@ -110,7 +110,7 @@ protected:
         CInputInjector::MouseButton(EMouseButton::Left, EKeyAction::Press);
         Pump();
         fnScript();
-        auto spData = MakeRef<CDataObject>();
+        auto spData = MakeRef<CTransferDataSource>();
         spData->SetFiles({u"/music/Song.flac"});
         dwEffect = 0xFF;
         return DoDragDrop(spData.Get(), pSource, dwAllowed, &dwEffect);

@@ -44,32 +44,32 @@ protected:
 
 TEST_F(IdListTest, PathRoundTripsThroughTheList)
 {
-    CIdListPtr sp(ILCreateFromPathW(Home("My Music/Abba").GetString()));
+    CPidl sp(ILCreateFromPathW(Home("My Music/Abba").GetString()));
     ASSERT_TRUE(sp);
     EXPECT_EQ(Home("My Music/Abba"), PathOf(sp.get()));
     EXPECT_EQ(4, GetIdListCount(sp.get())) << "computer, the volume, \"My Music\", \"Abba\"";
     EXPECT_EQ(u"Abba", GetShellItemName(ILFindLastID(sp.get())));
 
-    CIdListPtr spRoot(ILCreateFromPathW(u"/"));
+    CPidl spRoot(ILCreateFromPathW(u"/"));
     EXPECT_EQ(u"/", PathOf(spRoot.get()));
     EXPECT_EQ(u"File System", GetShellDisplayName(spRoot.get()));
 
-    CIdListPtr spFile(ILCreateFromPathW(Home("My Music/../My Music/song.mp3").GetString()));
+    CPidl spFile(ILCreateFromPathW(Home("My Music/../My Music/song.mp3").GetString()));
     EXPECT_EQ(Home("My Music/song.mp3"), PathOf(spFile.get()));
     EXPECT_EQ(nullptr, ILCreateFromPathW(Home("missing").GetString()));
 }
 
 TEST_F(IdListTest, CombineParentAndEquality)
 {
-    CIdListPtr spMusic(ILCreateFromPathW(Home("My Music").GetString()));
-    CIdListPtr spAbba(ILCreateFromPathW(Home("My Music/Abba").GetString()));
-    CIdListPtr spCombined(ILCombine(spMusic.get(), ILFindLastID(spAbba.get())));
+    CPidl spMusic(ILCreateFromPathW(Home("My Music").GetString()));
+    CPidl spAbba(ILCreateFromPathW(Home("My Music/Abba").GetString()));
+    CPidl spCombined(ILCombine(spMusic.get(), ILFindLastID(spAbba.get())));
     EXPECT_TRUE(ILIsEqual(spAbba.get(), spCombined.get()));
     EXPECT_TRUE(ILIsParent(spMusic.get(), spAbba.get(), TRUE));
     EXPECT_FALSE(ILIsParent(spAbba.get(), spMusic.get(), FALSE));
     EXPECT_EQ(ILGetSize(spMusic.get()) + ILFindLastID(spAbba.get())->mkid.cb, ILGetSize(spAbba.get()));
 
-    CIdListPtr spClone(ILClone(spAbba.get()));
+    CPidl spClone(ILClone(spAbba.get()));
     ASSERT_TRUE(ILRemoveLastID(spClone.get()));
     EXPECT_TRUE(ILIsEqual(spMusic.get(), spClone.get()));
     EXPECT_EQ(Home("My Music"), PathOf(spClone.get()));
@@ -84,17 +84,17 @@ TEST_F(IdListTest, VirtualFoldersHaveNoPath)
 {
     PIDLIST_ABSOLUTE pidl = nullptr;
     ASSERT_EQ(S_OK, SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &pidl));
-    CIdListPtr spComputer(pidl);
+    CPidl spComputer(pidl);
     EXPECT_EQ(1, GetIdListCount(spComputer.get()));
     EXPECT_EQ(u"<none>", PathOf(spComputer.get()));
     EXPECT_EQ(u"Computer", GetShellDisplayName(spComputer.get()));
     ASSERT_EQ(S_OK, SHGetFolderLocation(nullptr, CSIDL_NETWORK, nullptr, 0, &pidl));
-    CIdListPtr spNetwork(pidl);
+    CPidl spNetwork(pidl);
     EXPECT_EQ(u"<none>", PathOf(spNetwork.get()));
     EXPECT_FALSE(ILIsEqual(spComputer.get(), spNetwork.get()));
 
-    CIdListPtr spAbba(ILCreateFromPathW(Home("My Music/Abba").GetString()));
-    CIdListPtr spFirst(ILCloneFirst(spAbba.get()));
+    CPidl spAbba(ILCreateFromPathW(Home("My Music/Abba").GetString()));
+    CPidl spFirst(ILCloneFirst(spAbba.get()));
     EXPECT_TRUE(ILIsEqual(spComputer.get(), spFirst.get())) << "every path hangs below the computer";
 }
 
@@ -106,8 +106,8 @@ TEST_F(IdListTest, DamagedListsAreRefused)
     const BYTE kForeign[] = {6, 0, 0x1F, 0, 'a', 0, 0, 0};
     EXPECT_EQ(u"<none>", PathOf(reinterpret_cast<PCIDLIST_ABSOLUTE>(kForeign)));
     // A component that would climb out of its folder.
-    CIdListPtr sp(ILCreateFromPathW(Home("My Music").GetString()));
-    CIdListPtr spDots(ILCombine(sp.get(), MakeShellItemId(EShellItemKind::Component, kShellItemFolder, u"..").get()));
+    CPidl sp(ILCreateFromPathW(Home("My Music").GetString()));
+    CPidl spDots(ILCombine(sp.get(), MakeShellItemId(EShellItemKind::Component, kShellItemFolder, u"..").get()));
     EXPECT_EQ(u"<none>", PathOf(spDots.get()));
 }
 
@@ -126,12 +126,12 @@ TEST_F(IdListTest, ParseDisplayNameFailsForMissingPaths)
 
 TEST_F(IdListTest, EnumerationListsFoldersInOrder)
 {
-    CIdListPtr spMusic(ILCreateFromPathW(Home("My Music").GetString()));
+    CPidl spMusic(ILCreateFromPathW(Home("My Music").GetString()));
     const CShellFolder desktop;
     std::unique_ptr<CShellFolder> spFolder;
     ASSERT_EQ(S_OK, desktop.BindToObject(spMusic.get(), spFolder));
 
-    std::vector<CIdListPtr> aChildren;
+    std::vector<CPidl> aChildren;
     ASSERT_EQ(S_OK, spFolder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, aChildren));
     ASSERT_EQ(2u, aChildren.size()) << "the hidden folder is left out";
     EXPECT_EQ(u"Abba", GetShellItemName(aChildren[0].get())) << "folders before files";
@@ -147,7 +147,7 @@ TEST_F(IdListTest, EnumerationListsFoldersInOrder)
 
     PIDLIST_ABSOLUTE pidl = nullptr;
     ASSERT_EQ(S_OK, SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &pidl));
-    CIdListPtr spComputer(pidl);
+    CPidl spComputer(pidl);
     const auto aDrives = EnumerateChildFolders(spComputer.get(), false);
     ASSERT_EQ(2u, aDrives.size());
     EXPECT_EQ(u"File System", aDrives[0].m_strName);

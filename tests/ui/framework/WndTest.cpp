@@ -4,6 +4,7 @@
 #include "KitTestSupport.h"
 #include "platform/window/Paint.h"
 #include "ui/framework/HiddenWnd.h"
+#include "ui/framework/SubclassMap.h"
 #include "ui/framework/UserAlert.h"
 
 using namespace kit_test;
@@ -267,7 +268,7 @@ TEST_F(WndTest, AnUnsubclassBeneathAnotherSubclassForwardsUntilTheWindowIsGone)
                 return CallWindowProcW(s_pfnBelow, h, n, w, l);
             })));
         EXPECT_TRUE(wnd.Unsubclass());
-        EXPECT_EQ(GetForwardingCount(), 1);
+        EXPECT_EQ(CSubclassMap::Get().GetCount(), 1);
         wnd.Attach(nullptr);
     }
     EXPECT_EQ(SendMessageW(hForeign, WM_USER + 77, 0, 0), 770) << "the object is gone; the forwarding entry routes";
@@ -280,7 +281,7 @@ TEST_F(WndTest, AnUnsubclassBeneathAnotherSubclassForwardsUntilTheWindowIsGone)
     unbound.Attach(nullptr); // the kit procedure stays, the object leaves: the next message is unbound
     Clock().Advance(1001);
     SendMessageW(hOther, WM_USER, 0, 0);
-    EXPECT_EQ(GetForwardingCount(), 0) << "the dead window's entry is purged";
+    EXPECT_EQ(CSubclassMap::Get().GetCount(), 0) << "the dead window's entry is purged";
 }
 
 TEST_F(WndTest, TheHiddenWindowIsAMessageOnlyKitWindow)

@@ -52,6 +52,9 @@ private:
     std::atomic<BOOL> m_bCancel{FALSE};
 };
 
+// The tools core's table of tools knows it as its gallery helper.
+using CGalleryHelper = MyGalHelper;
+
 // Gives the worker the list and the pane's settings and starts it after checking the limits
 // (a message tells the user why not). 1 when it started.
 int StartGalleryUpload(const CMyGalSettings& settings, MyGalHelper* pThread, const CMediaInfoArray& files);

@@ -36,6 +36,6 @@ void InstallGalleryService()
         return VXWndPtr<CActionWindowPageBase>(new CWebGalleryPage(pane, strParameter));
     });
     CHVToolsCore::SetToolCreator(EHVTool::GalleryHelper,
-                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new MyGalHelper(); });
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CGalleryHelper(); });
     SetShareFilesHandler(EShareTarget::ShareToWeb, &ShareToWeb);
 }

@@ -45,6 +45,9 @@ private:
     int m_nOptimize = 0;
 };
 
+// What is attached to a message: the paths handed to the mail program, in order.
+using CMapiAttachmentArray = std::vector<CWString>;
+
 class CEmailJob final : public CThread {
 public:
     CEmailJob(const CMediaInfoArray& files, const CWString& strBody, const CWString& strSubject, bool bZip,
@@ -63,7 +66,7 @@ public:
     // 1 when there is something to send.
     int Prepare(const CMediaInfoArray& files, const CWString& strBody, const CWString& strSubject, bool bZip,
                 bool bAllowNoFiles);
-    const std::vector<CWString>& GetAttachments() const { return m_astrAttachments; }
+    const CMapiAttachmentArray& GetAttachments() const { return m_astrAttachments; }
     const CWString& GetSubject() const { return m_strSubject; }
     const CWString& GetBody() const { return m_strBody; }
     bool IsPrepared() const { return m_bPrepared; }
@@ -78,7 +81,7 @@ private:
     void SetSubjectNames(const CWString& strNames);
     void RemoveTemporaryCopies();
 
-    std::vector<CWString> m_astrAttachments;
+    CMapiAttachmentArray m_astrAttachments;
     std::vector<CWString> m_astrOriginals; // the library files, for sending by hand
     std::vector<CWString> m_astrTemporary; // copies this job made
     CWString m_strSubject;

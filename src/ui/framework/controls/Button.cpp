@@ -1,5 +1,7 @@
 #include "ui/framework/controls/Button.h"
 
+#include <algorithm>
+
 #include "platform/controls/Button.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/gdi/DeviceContext.h"
@@ -34,6 +36,25 @@ constexpr int kButtonIndeterminateOpacity = 128;
 constexpr int kPlainBoxSize = 13;
 
 // A sunken white box (round for a radio button) with a tick, a dot or, half set, a grey square.
+// A triangle a third of the button high, centred, its point up or down.
+void DrawPlainArrow(HDC hDC, const VXRect& rc, bool bDown, COLORREF crArrow)
+{
+    const int nHalf = std::max(1, std::min(rc.Width() / 2 - 2, rc.Height() / 3));
+    const int x = rc.left + rc.Width() / 2;
+    const int yTip = rc.top + (rc.Height() - nHalf) / 2 + (bDown ? nHalf : 0);
+    const int yBase = bDown ? yTip - nHalf : yTip + nHalf;
+    const POINT aPoints[] = {{x, yTip}, {x - nHalf, yBase}, {x + nHalf, yBase}};
+    const HBRUSH hFill = CreateSolidBrush(crArrow);
+    const HPEN hEdge = CreatePen(PS_SOLID, 1, crArrow);
+    const HGDIOBJ hOldBrush = SelectObject(hDC, hFill);
+    const HGDIOBJ hOldPen = SelectObject(hDC, hEdge);
+    Polygon(hDC, aPoints, 3);
+    SelectObject(hDC, hOldPen);
+    SelectObject(hDC, hOldBrush);
+    DeleteObject(hEdge);
+    DeleteObject(hFill);
+}
+
 void DrawPlainBox(HDC hDC, const VXRect& rcBox, bool bRound, int nCheck)
 {
     RECT rc = rcBox.ToRECT();
@@ -431,7 +452,14 @@ bool VXUpDown::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint)
     DrawParentBackground(dc, rcClient, true);
     const char16_t* pszItem = direction == 1 ? u"Down" : u"Up";
     SIZE size{};
-    if (ButtonSkinItemSize(u"UpDown", pszItem, size))
+    if (ButtonSkinItemSize(u"UpDown", pszItem, size)) {
         ButtonDrawSkinItem(dc, u"UpDown", pszItem, rcClient, GetStateFrame());
+        return true;
+    }
+    // A skin without the arrows still shows a plain button with a triangle on it.
+    RECT rcEdge = rcClient.ToRECT();
+    DrawEdge(dc.GetDC(), &rcEdge, visualState == 2 ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    DrawPlainArrow(dc.GetDC(), rcClient, direction == 1,
+                   GetSysColor(IsWindowEnabled(m_hWnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     return true;
 }

@@ -95,7 +95,7 @@ bool DecodeFileListTransfer(const uint8_t* pBytes, size_t nBytes, SFileListTrans
 
 CComPtr<IDataObject> MakeFileListData(const SFileListTransfer& transfer, const std::vector<CWString>& aPaths)
 {
-    CComPtr<CDataObject> spData = MakeRef<CDataObject>();
+    CComPtr<CTransferDataSource> spData = MakeRef<CTransferDataSource>();
     const std::vector<uint8_t> aBytes = EncodeFileListTransfer(transfer);
     spData->SetBytes(static_cast<CLIPFORMAT>(GetFileListClipboardFormat()), aBytes.data(), aBytes.size());
     if (!aPaths.empty())

@@ -53,6 +53,8 @@ CWString TileFieldText(HVDB* pLibrary, CMediaFile* pFile, const char16_t* szFiel
     return strValue;
 }
 
+} // namespace
+
 void TileDrawText(HDC hDC, const CWString& strText, const VXRect& rc, HFONT hFont, COLORREF cr, UINT nFormat)
 {
     if (strText.IsEmpty() || rc.Width() <= 0 || rc.Height() <= 0)
@@ -65,8 +67,6 @@ void TileDrawText(HDC hDC, const CWString& strText, const VXRect& rc, HFONT hFon
     if (hOld)
         SelectObject(hDC, hOld);
 }
-
-} // namespace
 
 int GetTileOverlaySide(int nPictureWidth)
 {

@@ -39,6 +39,8 @@ inline constexpr uint64_t kTileButtonDelayMs = 500;
 // The product option of the stack indicator.
 inline constexpr int kTileStackOption = 141;
 
+// Text in the font and colour, transparent, with the DrawText format.
+void TileDrawText(HDC hDC, const CWString& strText, const VXRect& rc, HFONT hFont, COLORREF cr, UINT nFormat);
 // The side of the state overlay for a picture width: a quarter of it below 65, else 64.
 int GetTileOverlaySide(int nPictureWidth);
 // Alpha of row i of h rows of a strip with the fade scalar (percent): i x scalar x 255 /

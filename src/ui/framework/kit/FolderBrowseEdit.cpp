@@ -69,7 +69,7 @@ CWString CFolderBrowseEdit::BrowseForFolder()
     info.lpfn = &CFolderBrowseEdit::BrowseCallback;
     info.lParam = reinterpret_cast<LPARAM>(this);
     CWString strResult;
-    if (CIdListPtr spChosen{SHBrowseForFolderW(&info)})
+    if (CPidl spChosen{SHBrowseForFolderW(&info)})
         strResult = GetPathFromIdList(spChosen.get());
     // The picker is gone; its subclassing and the edit went with it.
     if (m_hWnd)

@@ -153,6 +153,9 @@ public:
     VXWndRef controlWindow;
 };
 
+// The combo box knows a menu-hosted control as the popup menu's content handler.
+using VXPopupContentHandler = VXMenuControl;
+
 // Tests that walk the program's menus read every shown level from the debug log: one line per
 // item (its state, its place on the screen and its text), then the end of each tracking.
 // Off by default. Thread: the UI thread.

@@ -114,7 +114,7 @@ bool VXComboPopup::Show(VXComboData& data, const VXRect& rcScreen)
     VXComboBox* pOwner = data.GetOwner();
     const HWND hOwner = pOwner ? pOwner->GetHwnd() : nullptr;
     bool bDestroyed = false;
-    VXMenuControl::Show(VXWndRef::FromHwnd(hOwner), 0, rcScreen, -1, &bDestroyed);
+    VXPopupContentHandler::Show(VXWndRef::FromHwnd(hOwner), 0, rcScreen, -1, &bDestroyed);
     // A list that could not be made leaves the box as it was.
     OnClosed();
     return hOwner && ::IsWindow(hOwner);
@@ -122,7 +122,7 @@ bool VXComboPopup::Show(VXComboData& data, const VXRect& rcScreen)
 
 void VXComboPopup::Close()
 {
-    VXMenuControl::Close();
+    VXPopupContentHandler::Close();
 }
 
 VXWndRef VXComboPopup::GetControlWindow()

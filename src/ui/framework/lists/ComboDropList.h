@@ -36,7 +36,7 @@ private:
     VXComboPopup& m_popup;
 };
 
-class VXComboPopup : public VXMenuControl, public IVXComboPopup {
+class VXComboPopup : public VXPopupContentHandler, public IVXComboPopup {
 public:
     VXComboPopup();
     ~VXComboPopup() override;

@@ -174,7 +174,26 @@ CWString ExplorerFolderName(const CWString& strFolder)
     return strPath.Mid(strPath.ReverseFind(u'/') + 1, strPath.GetLength());
 }
 
-std::vector<SExplorerChild> ListComputerFolders()
+std::vector<SExplorerChild> CShellFolderEnumerator::EnumerateChildren(const CWString& strParent, bool bTopLevel) const
+{
+    return bTopLevel ? ListTopPlaces() : ListSubfolders(strParent);
+}
+
+std::vector<SExplorerChild> CShellFolderEnumerator::ListSubfolders(const CWString& strFolder)
+{
+    std::vector<SExplorerChild> aChildren;
+    const std::string strPath = ExplorerFolderPath(strFolder).ToUtf8();
+    if (strPath.empty())
+        return aChildren;
+    for (const SFolderEntry& entry : ReadFolder(strPath)) {
+        if (entry.bFolder)
+            aChildren.push_back({CWString::FromUtf8(strPath + entry.strName + '/'),
+                                 HasVisibleSubfolder(strPath + entry.strName + '/')});
+    }
+    return aChildren;
+}
+
+std::vector<SExplorerChild> CShellFolderEnumerator::ListTopPlaces()
 {
     std::vector<SExplorerChild> aChildren;
     auto add = [&](const CWString& strFolder) {
@@ -196,28 +215,14 @@ std::vector<SExplorerChild> ListComputerFolders()
     return aChildren;
 }
 
-std::vector<SExplorerChild> ListSubfolders(const CWString& strFolder)
-{
-    std::vector<SExplorerChild> aChildren;
-    const std::string strPath = ExplorerFolderPath(strFolder).ToUtf8();
-    if (strPath.empty())
-        return aChildren;
-    for (const SFolderEntry& entry : ReadFolder(strPath)) {
-        if (entry.bFolder)
-            aChildren.push_back({CWString::FromUtf8(strPath + entry.strName + '/'),
-                                 HasVisibleSubfolder(strPath + entry.strName + '/')});
-    }
-    return aChildren;
-}
-
-CWStringArray ExplorerTreeCaptions(const CWString& strFolder)
+CWStringArray CShellFolderEnumerator::GetTreePathForFolder(const CWString& strFolder) const
 {
     CWStringArray aNames;
     CWString strPath = ExplorerFolderPath(strFolder);
     while (strPath.GetLength() > 1 && !FolderExists(strPath))
         strPath = GetPathFolder(strPath.Left(strPath.GetLength() - 1));
     CWString strTop;
-    for (const SExplorerChild& top : ListComputerFolders())
+    for (const SExplorerChild& top : ListTopPlaces())
         if (strPath.StartsWith(top.strFolder.View(), ECase::Sensitive) &&
             top.strFolder.GetLength() > strTop.GetLength())
             strTop = top.strFolder;

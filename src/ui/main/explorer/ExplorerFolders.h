@@ -62,17 +62,25 @@ struct SExplorerChild {
     CWString strFolder;
     bool bHasSubfolders = false;
 };
-// The computer's top places: the file system's root, the home folder, then each mounted
-// volume but discs (those appear as drives of their own).
-std::vector<SExplorerChild> ListComputerFolders();
-// A folder's visible subfolders, in name order.
-std::vector<SExplorerChild> ListSubfolders(const CWString& strFolder);
 
-// The captions of the tree items from the computer down to the folder: the deepest of the
-// computer's top places that holds it, then each folder below. Folders at the end that do not
-// exist are left out, and so is a hidden folder with everything below it (the tree lists
-// neither). Empty when no top place holds the folder.
-CWStringArray ExplorerTreeCaptions(const CWString& strFolder);
+// CShellFolderEnumerator: one per filling of explorer items, for the tree: the children of an
+// explorer place and the captions of the tree path to a folder.
+class CShellFolderEnumerator {
+public:
+    // At top level (the computer) its top places: the file system's root, the home folder, then
+    // each mounted volume but discs (those appear as drives of their own). Else the parent's
+    // visible subfolders, in name order.
+    std::vector<SExplorerChild> EnumerateChildren(const CWString& strParent, bool bTopLevel) const;
+    // The captions of the tree items from the computer down to the folder: the deepest of the
+    // computer's top places that holds it, then each folder below. Folders at the end that do
+    // not exist are left out, and so is a hidden folder with everything below it (the tree
+    // lists neither). Empty when no top place holds the folder.
+    CWStringArray GetTreePathForFolder(const CWString& strFolder) const;
+
+private:
+    static std::vector<SExplorerChild> ListTopPlaces();
+    static std::vector<SExplorerChild> ListSubfolders(const CWString& strFolder);
+};
 
 // Whether the folder may be renamed or deleted (see the rulings).
 bool IsExplorerFolderChangeable(const CWString& strFolder);

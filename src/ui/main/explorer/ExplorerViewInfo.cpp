@@ -355,9 +355,8 @@ void InstallExplorer()
         const auto* pExplorer = dynamic_cast<const CHVExplorerViewInfo*>(&viewInfo);
         if (!pExplorer)
             return aChildren;
-        const std::vector<SExplorerChild> aFolders = pExplorer->IsComputerRoot()
-                                                         ? ListComputerFolders()
-                                                         : ListSubfolders(pExplorer->GetFolderPath());
+        const std::vector<SExplorerChild> aFolders = CShellFolderEnumerator().EnumerateChildren(
+            pExplorer->GetFolderPath(), pExplorer->IsComputerRoot());
         for (const SExplorerChild& folder : aFolders)
             aChildren.push_back({std::make_unique<CHVExplorerViewInfo>(folder.strFolder), folder.bHasSubfolders});
         return aChildren;
@@ -365,7 +364,7 @@ void InstallExplorer()
     SetTreePathMaker(eViewKindExplorer, [](const CHVViewInfo& viewInfo, CWStringArray& aNames) {
         const auto* pExplorer = dynamic_cast<const CHVExplorerViewInfo*>(&viewInfo);
         if (pExplorer && !pExplorer->IsComputerRoot())
-            aNames.Append(ExplorerTreeCaptions(pExplorer->GetFolderPath()));
+            aNames.Append(CShellFolderEnumerator().GetTreePathForFolder(pExplorer->GetFolderPath()));
     });
     // The stacks' place (mode 2) belongs to its own part.
     SetFileListLocationShower([](HWND hList, CMediaInfoArray& file, int nMode, int nTool) {

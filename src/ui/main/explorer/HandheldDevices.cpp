@@ -79,7 +79,7 @@ std::vector<CWString> CFolderDevice::GetFolders(const CWString&, const CWString&
     std::vector<CWString> aFolders;
     CWString strBase = strPath;
     strBase.TrimRightSet(u"\\");
-    for (const SExplorerChild& child : ListSubfolders(DiskFolder(strPath)))
+    for (const SExplorerChild& child : CShellFolderEnumerator().EnumerateChildren(DiskFolder(strPath), false))
         aFolders.push_back(strBase + u"\\" + ExplorerFolderName(child.strFolder) + u"\\");
     return aFolders;
 }

@@ -7,6 +7,7 @@
 #include "ui/main/libraryview/LibraryViewHeaderWnd.h"
 #include "ui/main/libraryview/LibraryViewLayout.h"
 #include "ui/main/views/FileView.h"
+#include "ui/main/viewsettings/ViewSettings.h"
 
 namespace {
 
@@ -30,7 +31,10 @@ bool ParseNameRange(const CWString& strSearch, char16_t& chFirst, char16_t& chLa
 // ---- CCategoryStackList
 
 CCategoryStackList::CCategoryStackList(HVDB* pLibrary, CLibraryView* pView, CLibraryViewLayoutBase& layout)
-    : m_pLibrary(pLibrary), m_pView(pView), m_layout(layout)
+    : m_pLibrary(pLibrary),
+      m_pView(pView),
+      m_layout(layout),
+      m_spItemDrawer(std::make_unique<CStackItemDrawer>(*this, *this, pLibrary))
 {
 }
 
@@ -41,14 +45,55 @@ bool CCategoryStackList::CreateList(const VXWndRef& refParent)
     if (!CreateWithStyle(refParent, WS_CHILD | WS_VISIBLE, VXRect(), 0))
         return false;
     InsertColumn(u"Name", 0, 0, kNameColumnWidth);
+    m_spItemDrawer->ShowStacks(m_nListMode != kListModeDetails);
     return true;
+}
+
+void CCategoryStackList::SetCategoryListMode(int nMode)
+{
+    m_nListMode = nMode;
+    m_spItemDrawer->ShowStacks(nMode != kListModeDetails);
+}
+
+void CCategoryStackList::ApplyStyles()
+{
+    VXTextListCtrl::ApplyStyles();
+    if (!m_spItemDrawer || !m_spItemDrawer->IsShowingStacks())
+        return;
+    m_dwListStyle = (m_dwListStyle & ~DWORD(LVS_TYPEMASK)) | LVS_ICON;
+    VXListCtrl::ApplyStyles();
+}
+
+int CCategoryStackList::DrawItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint)
+{
+    // A bound tile draws the stack; the list level would draw a row.
+    if (presentersEnabled && GetPresenter(pItem))
+        return VXListWnd::DrawItem(nPass, pItem, paint);
+    return VXTextListCtrl::DrawItem(nPass, pItem, paint);
+}
+
+int CCategoryStackList::GetMinItemWidth()
+{
+    return m_spItemDrawer && m_spItemDrawer->IsShowingStacks() ? -1 : VXTextListCtrl::GetMinItemWidth();
+}
+
+const CMediaInfoArray* CCategoryStackList::GetStackFiles(const VXViewItem* pItem) const
+{
+    const auto nIndex = pItem ? static_cast<int>(pItem->m_nData) : -1;
+    return nIndex >= 0 && nIndex < m_aValues.GetCount() ? m_aValues.GetAt(nIndex)->m_pFiles : nullptr;
+}
+
+bool CCategoryStackList::ShowFannedStacks() const
+{
+    return !m_pView || m_pView->ShowFannedThumbnails();
 }
 
 void CCategoryStackList::Fill(CBrowserCategory& category, const CMediaInfoArray& files)
 {
     DeleteAllItems();
     m_aValues.Clear(true);
-    CollectValues(category, m_aValues, files, false, kNoAllRow, CWString(), true);
+    // Each stack shows its own files.
+    CollectValues(category, m_aValues, files, true, kNoAllRow, CWString(), true);
     for (int i = 0; i < m_aValues.GetCount(); ++i)
         AddRow(category.GetValueDisplayText(m_aValues.GetAt(i)), static_cast<VXItemData>(i), CWString(),
                ETextListRelayout::No);

@@ -1,7 +1,9 @@
 #pragma once
-// CCategoryStackList: the category list of a library view's Category-list mode: one row per
-// value of the current level's shown category among the level's files; activating rows opens
-// them (the view's drill-down), a changed selection re-captions the files below.
+// CCategoryStackList: the category list of a library view's Category-list mode: one item per
+// value of the current level's shown category among the level's files, drawn as a stack of
+// the value's files by its stack-item drawer (as text rows in the details list mode);
+// activating items opens them (the view's drill-down), a changed selection re-captions the
+// files below.
 // CLibraryFilesPane: the nested layout under the category list: the files header on top of
 // the category's file list.
 // Thread: the UI thread.
@@ -10,6 +12,7 @@
 
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/CategoryValues.h"
+#include "ui/framework/filelist/StackItemDrawer.h"
 #include "ui/framework/filelist/TextListCtrl.h"
 #include "ui/framework/LayoutWnd.h"
 
@@ -18,7 +21,7 @@ class CLibraryViewLayoutBase;
 class CLibraryViewHeaderWnd;
 class CFileViewListCtrl;
 
-class CCategoryStackList final : public VXTextListCtrl {
+class CCategoryStackList final : public VXTextListCtrl, public IStackItemSource {
 public:
     CCategoryStackList(HVDB* pLibrary, CLibraryView* pView, CLibraryViewLayoutBase& layout);
     ~CCategoryStackList() override;
@@ -30,9 +33,10 @@ public:
     const CBrowserCategoryValueArray& GetValues() const { return m_aValues; }
     // The values of the selected rows.
     void GetSelectedValues(std::vector<const CBrowserCategoryValue*>& apValues) const;
-    // 10 and above: thumbnails.
+    // 10 and above: thumbnails; 1 (details) shows text rows instead of stacks.
     int GetCategoryListMode() const { return m_nListMode; }
-    void SetCategoryListMode(int nMode) { m_nListMode = nMode; }
+    void SetCategoryListMode(int nMode);
+    CStackItemDrawer* GetItemDrawer() const { return m_spItemDrawer.get(); }
     // The state of the deepest last item: 0 when it opens no further level.
     int GetLastItemState() const;
     // Selects the next row after the current one whose name falls in the letter range of a
@@ -41,6 +45,14 @@ public:
 
     int OnItemActivate(VXViewItem* pItem, VXPoint pt) override;
     int OnSelectionChanged() override;
+    void ApplyStyles() override;
+    int DrawItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint) override;
+    // Stacks take their tile's width, not the name column's.
+    int GetMinItemWidth() override;
+
+    // ---- Stacks
+    const CMediaInfoArray* GetStackFiles(const VXViewItem* pItem) const override;
+    bool ShowFannedStacks() const override;
 
 private:
     HVDB* m_pLibrary;
@@ -48,6 +60,7 @@ private:
     CLibraryViewLayoutBase& m_layout;
     CBrowserCategoryValueArray m_aValues;
     int m_nListMode = 0;
+    std::unique_ptr<CStackItemDrawer> m_spItemDrawer;
 };
 
 class CLibraryFilesPane final : public VXLayoutWnd {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <new>
-#include <unordered_map>
 
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
@@ -15,6 +14,7 @@
 #include "ui/framework/kit/KitChildren.h"
 #include "ui/framework/KitMessages.h"
 #include "ui/framework/SkinDrawing.h"
+#include "ui/framework/SubclassMap.h"
 #include "ui/main/options/OptionsPage.h"
 
 namespace {
@@ -26,24 +26,17 @@ constexpr int kIconCount = 16;
 HWND g_hOptionsDialog = nullptr;
 bool g_bOptionsClosing = false;
 
-std::unordered_map<HWND, WNDPROC>& PageProcedures()
-{
-    static std::unordered_map<HWND, WNDPROC> s_map;
-    return s_map;
-}
-
 LRESULT CALLBACK OptionsPageProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    const auto it = PageProcedures().find(hWnd);
-    const WNDPROC pfnPrevious = it == PageProcedures().end() ? nullptr : it->second;
+    const WNDPROC pfnPrevious = CSubclassMap::Get().Lookup(hWnd);
     if (nMessage == WM_COMMAND && HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) &&
         !g_bOptionsClosing && g_hOptionsDialog) {
         ::PostMessageW(g_hOptionsDialog, WM_COMMAND, MAKEWPARAM(LOWORD(wParam), 0), 0);
         return 1;
     }
-    if (nMessage == WM_NCDESTROY && it != PageProcedures().end()) {
+    if (nMessage == WM_NCDESTROY && pfnPrevious) {
         ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pfnPrevious));
-        PageProcedures().erase(it);
+        CSubclassMap::Get().RemoveKey(hWnd);
     }
     return pfnPrevious ? CallWindowProcW(pfnPrevious, hWnd, nMessage, wParam, lParam) : 0;
 }
@@ -217,11 +210,11 @@ int COptionsDlg::RunModal(int nMinWidth, int nMinHeight)
 
 void COptionsDlg::SubclassPageWindow(HWND hPage)
 {
-    if (!hPage || PageProcedures().count(hPage))
+    if (!hPage || reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hPage, GWLP_WNDPROC)) == &OptionsPageProc)
         return;
     const auto pfnPrevious = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(hPage, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OptionsPageProc)));
-    PageProcedures()[hPage] = pfnPrevious;
+    CSubclassMap::Get().SetAt(hPage, pfnPrevious);
 }
 
 void COptionsDlg::InitDialog()

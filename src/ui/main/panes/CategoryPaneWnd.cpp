@@ -622,7 +622,8 @@ int CCategoryPaneWnd::BeginDrag(const VXItemList& items)
     CMediaInfoArray files(GetCategory().GetDatabase());
     if (!SelectionFiles(files))
         return 0;
-    BeginFilesDrag(VXSkinWnd::GetHwnd(), files, {}, 0, nullptr);
+    if (CDragDropService* pService = GetDragPayload())
+        BeginFilesDrag(VXSkinWnd::GetHwnd(), files, {}, 0, *pService, nullptr);
     return 1;
 }
 

@@ -313,5 +313,6 @@ bool CClipboardHelper::ReadForeignFiles(IDataObject* pData, CMediaInfoArray& fil
 int CClipboardHelper::DragFiles(CZNFileListCtrl& list, const CMediaInfoArray& files, const std::vector<int>& anRows,
                                 IDataObject* pData)
 {
-    return BeginFilesDrag(list.GetHwnd(), files, anRows, 0, pData);
+    CDragDropHelper* pPayload = GetDragPayload();
+    return pPayload ? BeginFilesDrag(list.GetHwnd(), files, anRows, 0, *pPayload, pData) : 0;
 }

@@ -41,24 +41,22 @@ CDragDropHelper* GetDragPayload()
 }
 
 int BeginFilesDrag(HWND hSource, const CMediaInfoArray& files, const std::vector<int>& anRows, int nSourceTag,
-                   IDataObject* pData)
+                   CDragDropHelper& payload, IDataObject* pData)
 {
-    CDragDropHelper* pPayload = GetDragPayload();
-    if (!pPayload || !pPayload->SetFiles(files, 1, &anRows))
+    if (!payload.SetFiles(files, 1, &anRows))
         return 0;
-    pPayload->m_hSourceWnd = hSource;
-    pPayload->m_nSourceTag = nSourceTag;
-    return DoDragFiles(GetFilePaths(files), *pPayload, hSource, pData);
+    payload.m_hSourceWnd = hSource;
+    payload.m_nSourceTag = nSourceTag;
+    return DoDragFiles(GetFilePaths(files), payload, hSource, pData);
 }
 
-int BeginTreeItemsDrag(const CHVViewInfo* const* apItems, int nCount, HWND hSource)
+int BeginTreeItemsDrag(CDragDropHelper& payload, const CHVViewInfo* const* apItems, int nCount, HWND hSource)
 {
-    CDragDropHelper* pPayload = GetDragPayload();
-    if (!pPayload || !pPayload->SetFromTreeItems(apItems, nCount))
+    if (!payload.SetFromTreeItems(apItems, nCount))
         return 0;
-    pPayload->m_hSourceWnd = hSource;
-    const CMediaInfoArray* pFiles = pPayload->GetFiles();
-    return DoDragFiles(pFiles ? GetFilePaths(*pFiles) : std::vector<CWString>(), *pPayload, hSource, nullptr);
+    payload.m_hSourceWnd = hSource;
+    const CMediaInfoArray* pFiles = payload.GetFiles();
+    return DoDragFiles(pFiles ? GetFilePaths(*pFiles) : std::vector<CWString>(), payload, hSource, nullptr);
 }
 
 int DoDragFiles(const std::vector<CWString>& aPaths, CDragDropHelper& payload, HWND hSource, IDataObject* pData)
@@ -66,7 +64,7 @@ int DoDragFiles(const std::vector<CWString>& aPaths, CDragDropHelper& payload, H
     CLogScope scope(eLogGeneral, u"DoDragFiles");
     CComPtr<IDataObject> spData = CComPtr<IDataObject>::Share(pData);
     if (!spData) {
-        CComPtr<CDataObject> spNew = MakeRef<CDataObject>();
+        CComPtr<CTransferDataSource> spNew = MakeRef<CTransferDataSource>();
         spData = CComPtr<IDataObject>::Share(spNew.Get());
     }
     if (!aPaths.empty() && !OfferPaths(spData.Get(), aPaths))

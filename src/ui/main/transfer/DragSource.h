@@ -28,14 +28,17 @@ private:
     bool m_bDragging = false;
 };
 
+// The library view's panes know it as the drag-and-drop service.
+using CDragDropService = CDragDropHelper;
+
 // The tools core's drag payload (made on first use); null before the tools core exists.
 CDragDropHelper* GetDragPayload();
 
 // pData: the source's own data object, which gains the paths; null makes one. 0 when the
-// payload cannot be had or filled.
+// payload cannot be filled.
 int BeginFilesDrag(HWND hSource, const CMediaInfoArray& files, const std::vector<int>& anRows, int nSourceTag,
-                   IDataObject* pData);
-int BeginTreeItemsDrag(const CHVViewInfo* const* apItems, int nCount, HWND hSource);
+                   CDragDropHelper& payload, IDataObject* pData);
+int BeginTreeItemsDrag(CDragDropHelper& payload, const CHVViewInfo* const* apItems, int nCount, HWND hSource);
 // Runs the drag loop; 0 when the file-drop block cannot be made.
 int DoDragFiles(const std::vector<CWString>& aPaths, CDragDropHelper& payload, HWND hSource, IDataObject* pData);
 

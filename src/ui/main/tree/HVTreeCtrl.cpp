@@ -439,7 +439,8 @@ int CHVTreeCtrl::BeginDrag(const VXItemList& items)
     }
     if (apViewInfos.empty())
         return 0;
-    BeginTreeItemsDrag(apViewInfos.data(), static_cast<int>(apViewInfos.size()), VXSkinWnd::GetHwnd());
+    if (CDragDropHelper* pPayload = GetDragPayload())
+        BeginTreeItemsDrag(*pPayload, apViewInfos.data(), static_cast<int>(apViewInfos.size()), VXSkinWnd::GetHwnd());
     return 1;
 }
 

@@ -360,13 +360,10 @@ bool TessarkSetItemImage(CTessarkItem* pItem, const CWString& strFile, int nTran
     pItem->m_spImage = std::move(spImage);
     if (pItem->m_nKind == eTessarkPlaceholder) {
         HWND hControl = static_cast<CTessarkPlaceholder*>(pItem)->m_hControl;
-        if (hControl && pItem->m_hRegion) {
-            HRGN hCopy = CreateRectRgn(0, 0, 0, 0);
-            CombineRgn(hCopy, pItem->m_hRegion, nullptr, RGN_COPY);
-            SetWindowRgn(hControl, hCopy, TRUE);
-        }
-        if (hControl)
+        if (hControl) {
+            pItem->ShapeWindow(hControl);
             ::RedrawWindow(hControl, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        }
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "platform/com/Forward.h"
 #include "system/xml/XmlDocument.h"
 #include "ui/framework/MessageWnd.h"
 #include "ui/skins/engine/TessarkReader.h"
@@ -35,6 +36,10 @@ struct STessarkScriptSeam {
     std::function<void(const CWString& strFunction, const CWString* pArgument)> fnRunFunction;
     // A window's script object under the window's name.
     std::function<void(const CWString& strName, CTessarkWnd* pWnd)> fnAddWindow;
+    // A placeholder's control becomes a script object under the placeholder's name and its
+    // events fire the window's events; the window's are let go before its controls are.
+    std::function<void(CTessarkWnd* pWnd, const CWString& strName, IUnknown* pControl)> fnConnectPlaceholder;
+    std::function<void(CTessarkWnd* pWnd)> fnDisconnectPlaceholders;
     // The skin's state file: saved when the skin hides, loaded when it shows again.
     std::function<void()> fnSaveState;
     std::function<void()> fnLoadState;

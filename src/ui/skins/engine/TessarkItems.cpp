@@ -7,6 +7,7 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
 #include "platform/gdi/Text.h"
+#include "platform/window/WindowRegion.h"
 
 namespace {
 
@@ -37,6 +38,15 @@ void CTessarkItem::SetRegion(HRGN hRegion)
     if (m_hRegion)
         DeleteObject(m_hRegion);
     m_hRegion = hRegion;
+}
+
+void CTessarkItem::ShapeWindow(HWND hWnd) const
+{
+    if (!m_hRegion)
+        return;
+    HRGN hCopy = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(hCopy, m_hRegion, nullptr, RGN_COPY);
+    SetWindowRgn(hWnd, hCopy, TRUE);
 }
 
 SIZE CTessarkItem::GetFrameSize() const

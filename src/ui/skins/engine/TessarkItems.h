@@ -73,6 +73,8 @@ public:
     SIZE GetFrameSize() const;
     virtual int GetFrameCount() const { return 1; }
     void SetRegion(HRGN hRegion);
+    // Gives the window a copy of the item's region; nothing without one.
+    void ShapeWindow(HWND hWnd) const;
 
     HRGN m_hRegion = nullptr; // item coordinates, owned
     RECT m_rect{};

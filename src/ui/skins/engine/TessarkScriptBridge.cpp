@@ -255,6 +255,14 @@ CTessarkScriptBridge::CTessarkScriptBridge(CTessarkEngine& engine, CTessarkSkin&
         RunFunction(strFunction, pArgument);
     };
     seam.fnAddWindow = [this](const CWString& strName, CTessarkWnd* pWnd) { AddWindow(strName, pWnd); };
+    seam.fnConnectPlaceholder = [this](CTessarkWnd* pWnd, const CWString& strName, IUnknown* pControl) {
+        if (const auto it = m_mapWindows.find(pWnd); it != m_mapWindows.end())
+            it->second.spEvents->ConnectPlaceholderEvents(*m_spHost, strName, pControl);
+    };
+    seam.fnDisconnectPlaceholders = [this](CTessarkWnd* pWnd) {
+        if (const auto it = m_mapWindows.find(pWnd); it != m_mapWindows.end())
+            it->second.spEvents->DisconnectPlaceholderEvents();
+    };
     seam.fnSaveState = [this] { m_spHost->GetEngineObject().SaveSkinState(); };
     seam.fnLoadState = [this] { LoadState(); };
 }
@@ -317,6 +325,7 @@ void CTessarkScriptBridge::AddWindow(const CWString& strName, CTessarkWnd* pWnd)
     SWindow& window = m_mapWindows[pWnd];
     window.spFace = std::make_unique<CTessarkScriptWindow>(*pWnd);
     window.spObject = std::make_unique<CTessarkWindowCmdTarget>(*this, *window.spFace);
+    window.spEvents = std::make_unique<CTessarkPlaceholderEvents>(*window.spFace);
     m_spHost->AddScriptObject(strName, window.spObject->GetIDispatch());
 }
 

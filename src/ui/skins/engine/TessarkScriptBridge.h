@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/skins/engine/ScriptEventSink.h"
 #include "ui/skins/engine/ScriptHost.h"
 #include "ui/skins/engine/ScriptSkinModel.h"
 #include "ui/skins/engine/ScriptWindowObject.h"
@@ -104,6 +105,8 @@ private:
     struct SWindow {
         std::unique_ptr<CTessarkScriptWindow> spFace;
         std::unique_ptr<CTessarkWindowCmdTarget> spObject;
+        // Last, so it goes first: its sinks reach the face.
+        std::unique_ptr<CTessarkPlaceholderEvents> spEvents;
     };
     std::map<const CTessarkWnd*, SWindow> m_mapWindows;
     // Last member: the script goes before the faces it may still reach.

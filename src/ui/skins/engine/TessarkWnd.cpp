@@ -197,11 +197,7 @@ bool CTessarkWnd::OnCreate(const CREATESTRUCTW* pCreate)
     const RECT& rcBack = m_items.m_background.m_rect;
     ::SetWindowPos(GetSafeHwnd(), nullptr, 0, 0, rcBack.right - rcBack.left, rcBack.bottom - rcBack.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (m_items.m_background.m_hRegion) {
-        HRGN hCopy = CreateRectRgn(0, 0, 0, 0);
-        CombineRgn(hCopy, m_items.m_background.m_hRegion, nullptr, RGN_COPY);
-        SetWindowRgn(GetSafeHwnd(), hCopy, TRUE);
-    }
+    m_items.m_background.ShapeWindow(GetSafeHwnd());
     if (g_TessarkSkin->m_script.fnAddWindow)
         g_TessarkSkin->m_script.fnAddWindow(strName, this);
     CreatePlaceholders();
@@ -229,15 +225,42 @@ void CTessarkWnd::CreatePlaceholders()
             g_TessarkEngine.CallHost(1, this, 0, &placeholder);
             continue;
         }
-        // Only the program's own controls can be placed: a picture control and the two the
-        // host makes. Any other class is unknown here.
         if (placeholder.m_clsid == TessarkPictureClsid()) {
             CreatePictureControl(placeholder);
             continue;
         }
-        ShowInformationBox(CWString(u"Unable to create placeholder object '%s'.\r\nClass id is unknown."),
-                           placeholder.m_strName);
+        // A class that is not registered is as unknown as one without an id.
+        if (placeholder.m_clsid.Data1 == 0 || !CreateComPlaceholder(placeholder))
+            ShowInformationBox(CWString(u"Unable to create placeholder object '%s'.\r\nClass id is unknown."),
+                               placeholder.m_strName);
     }
+}
+
+bool CTessarkWnd::CreateComPlaceholder(CTessarkPlaceholder& placeholder)
+{
+    auto spWnd = MakeVXWnd<CComPlaceholderWnd>();
+    if (!spWnd->Create(placeholder, GetSafeHwnd()))
+        return false;
+    placeholder.m_hControl = spWnd->GetHwnd();
+    IOleObject* pControl = spWnd->GetControl();
+    m_aspComPlaceholders.push_back(std::move(spWnd));
+    if (g_TessarkSkin && g_TessarkSkin->m_script.fnConnectPlaceholder)
+        g_TessarkSkin->m_script.fnConnectPlaceholder(this, placeholder.m_strName, pControl);
+    return true;
+}
+
+void CTessarkWnd::DestroyComPlaceholders()
+{
+    if (g_TessarkSkin && g_TessarkSkin->m_script.fnDisconnectPlaceholders)
+        g_TessarkSkin->m_script.fnDisconnectPlaceholders(this);
+    for (const auto& spItem : m_items.GetList(eTessarkPlaceholder)) {
+        auto& placeholder = static_cast<CTessarkPlaceholder&>(*spItem);
+        for (const auto& spWnd : m_aspComPlaceholders) {
+            if (placeholder.m_hControl == spWnd->GetHwnd())
+                placeholder.m_hControl = nullptr;
+        }
+    }
+    m_aspComPlaceholders.clear();
 }
 
 void CTessarkWnd::CreatePictureControl(const CTessarkPlaceholder& placeholder)
@@ -512,6 +535,7 @@ bool CTessarkWnd::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT
         ::KillTimer(GetSafeHwnd(), kInfoDisplayTimer);
         SetWindowRgn(GetSafeHwnd(), nullptr, FALSE);
         m_aPictures.clear();
+        DestroyComPlaceholders();
         for (auto& spHandler : m_aspHandlers)
             spHandler.reset();
         nResult = Default();

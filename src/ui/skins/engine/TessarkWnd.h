@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/afx/Wnd.h"
+#include "ui/skins/engine/ComPlaceholderWnd.h"
 #include "ui/skins/engine/PicturePlaceholder.h"
 #include "ui/skins/engine/SkinItemHandlers.h"
 #include "ui/skins/engine/TessarkItems.h"
@@ -71,6 +72,9 @@ private:
     void OnDisplayChange(int nWidth, int nHeight);
     void CreatePlaceholders();
     void CreatePictureControl(const CTessarkPlaceholder& placeholder);
+    // False when the class cannot be made.
+    bool CreateComPlaceholder(CTessarkPlaceholder& placeholder);
+    void DestroyComPlaceholders();
     void CreateHandlers();
     static void OpenLink(const CWString& strLink);
 
@@ -85,4 +89,5 @@ private:
     bool m_bDragging = false;
     bool m_bCaptured = false;
     std::vector<SPicture> m_aPictures;
+    std::vector<VXWndPtr<CComPlaceholderWnd>> m_aspComPlaceholders;
 };

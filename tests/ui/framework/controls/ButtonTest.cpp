@@ -4,7 +4,9 @@
 #include "platform/controls/Button.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/SysColors.h"
 #include "platform/window/Keyboard.h"
 #include "ui/framework/controls/ButtonText.h"
 #include "ui/framework/DrawContext.h"
@@ -246,6 +248,30 @@ TEST(VXButtonTextTest, TheTextAreaIsLeftOpaque)
     EXPECT_EQ(255, ButtonTestAlphaAt(dc.GetDC(), 2, 2));
     EXPECT_EQ(255, ButtonTestAlphaAt(dc.GetDC(), 39, 19));
     EXPECT_EQ(0, ButtonTestAlphaAt(dc.GetDC(), 45, 10)) << "outside the rectangle";
+}
+
+TEST(VXButtonTextTest, ASkinWithoutTheArrowsShowsPlainArrowsPointingTheirWay)
+{
+    CButtonTestSkinning skinning;
+    // Without a window the arrow is drawn as a disabled one.
+    const COLORREF crArrow = GetSysColor(COLOR_GRAYTEXT);
+    // Near the tip and near the base of each triangle, on its middle line.
+    struct SArrow {
+        int nDirection;
+        int yTip;
+        int yBase;
+    };
+    for (const SArrow& a : {SArrow{0, 11, 17}, SArrow{1, 17, 11}}) {
+        VXUpDown arrow;
+        arrow.direction = a.nDirection;
+        VXDrawContext dc;
+        ASSERT_TRUE(dc.Prepare(20, 28));
+        arrow.PaintContent(dc, VXRect(0, 0, 20, 28), VXPoint(-1, -1));
+        GdiFlush();
+        EXPECT_EQ(GetPixel(dc.GetDC(), 10, a.yTip), crArrow) << "direction " << a.nDirection;
+        EXPECT_NE(GetPixel(dc.GetDC(), 7, a.yTip), crArrow) << "the tip is narrow, direction " << a.nDirection;
+        EXPECT_EQ(GetPixel(dc.GetDC(), 7, a.yBase), crArrow) << "the base is wide, direction " << a.nDirection;
+    }
 }
 
 } // namespace

@@ -81,7 +81,7 @@ TEST_F(FileListDropTest, ADropFromElsewhereOrRefusedLeavesTheSelection)
     EXPECT_EQ(S_FALSE, m_spList->DropData(Payload(m_spList->GetHwnd(), {1}).Get(), 0, RowPoint(9), DROPEFFECT_MOVE));
     EXPECT_EQ(std::vector<int>{1}, SelectedRows());
 
-    CComPtr<CDataObject> spText = MakeRef<CDataObject>();
+    CComPtr<CTransferDataSource> spText = MakeRef<CTransferDataSource>();
     spText->SetText(u"not files");
     EXPECT_EQ(S_FALSE, m_spList->DropData(spText.Get(), 0, RowPoint(9), DROPEFFECT_COPY));
     EXPECT_EQ(2u, m_spView->m_anDropRows.size()) << "a payload without files is not offered";

@@ -210,7 +210,7 @@ TEST_F(DropTargetHostTest, AFinishedDropReportsACopyNeverAMove)
     host.EnableDrop(Target(), true, nullptr);
     CComPtr<IDropTarget> spTarget = FindDropTarget(Target());
     ASSERT_TRUE(spTarget);
-    CComPtr<CDataObject> spData = MakeRef<CDataObject>();
+    CComPtr<CTransferDataSource> spData = MakeRef<CTransferDataSource>();
     const POINTL pt{150, 150};
     struct SCase {
         DWORD nAllowed;
@@ -264,7 +264,7 @@ TEST_F(DropTargetHostTest, ADropOfOneFittingActionTakesItWithoutAskingAndASource
     EXPECT_EQ(moveOnly.m_aDone, std::vector<std::u16string>{u"Move"});
 
     CComPtr<IDropTarget> spTarget = FindDropTarget(Target());
-    CComPtr<CDataObject> spData = MakeRef<CDataObject>();
+    CComPtr<CTransferDataSource> spData = MakeRef<CTransferDataSource>();
     DWORD nEffect = DROPEFFECT_COPY;
     ASSERT_EQ(spTarget->DragEnter(spData.Get(), 0, POINTL{150, 150}, &nEffect), S_OK);
     ASSERT_EQ(spTarget->DragOver(0, POINTL{150, 150}, &nEffect), S_OK);
@@ -375,7 +375,7 @@ TEST_F(DropTargetHostTest, ADropWithoutMediaPlaysNothingElseInstead)
     std::ofstream(notes) << "not media";
     CMediaDropTargetHost host;
     host.EnableDrop(Target(), true, nullptr);
-    CComPtr<CDataObject> spData = MakeRef<CDataObject>();
+    CComPtr<CTransferDataSource> spData = MakeRef<CTransferDataSource>();
     ASSERT_TRUE(spData->SetFiles({CWString::FromUtf8(notes.string())}));
     PickFromMenu(0);
     EXPECT_EQ(host.Drop(spData.Get(), POINT{10, 10}), 0);

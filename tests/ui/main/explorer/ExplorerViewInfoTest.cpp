@@ -325,14 +325,14 @@ TEST_F(ExplorerViewInfoTest, AFolderHasItsVisibleSubfoldersAsChildrenInNameOrder
     fs::create_directories(m_root / "a");
     fs::create_directories(m_root / ".hidden");
     WriteText(m_root / "file.txt");
-    const std::vector<SExplorerChild> aChildren = ListSubfolders(Path(m_root));
+    const std::vector<SExplorerChild> aChildren = CShellFolderEnumerator().EnumerateChildren(Path(m_root), false);
     ASSERT_EQ(2u, aChildren.size());
     EXPECT_EQ((m_root / "a").string() + "/", aChildren[0].strFolder.ToUtf8());
     EXPECT_FALSE(aChildren[0].bHasSubfolders);
     EXPECT_EQ((m_root / "b").string() + "/", aChildren[1].strFolder.ToUtf8());
     EXPECT_TRUE(aChildren[1].bHasSubfolders);
     // The computer starts with the file system's root.
-    const std::vector<SExplorerChild> aTop = ListComputerFolders();
+    const std::vector<SExplorerChild> aTop = CShellFolderEnumerator().EnumerateChildren(CWString(), true);
     ASSERT_FALSE(aTop.empty());
     EXPECT_EQ("/", aTop[0].strFolder.ToUtf8());
 }
@@ -357,7 +357,7 @@ TEST_F(ExplorerViewInfoTest, AFoldersTreePathRunsFromTheComputersTopPlaceDownToI
     CHVTreeHandler handler(nullptr, u"Navigation");
     for (const auto& test : kCases) {
         SCOPED_TRACE(test.folder.string());
-        const CWStringArray aCaptions = ExplorerTreeCaptions(Path(test.folder));
+        const CWStringArray aCaptions = CShellFolderEnumerator().GetTreePathForFolder(Path(test.folder));
         std::vector<std::string> astrNames;
         for (int i = 0; i < aCaptions.GetCount(); ++i)
             astrNames.push_back(aCaptions[i].ToUtf8());

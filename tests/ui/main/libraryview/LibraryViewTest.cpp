@@ -11,6 +11,7 @@
 #include "ui/main/views/Splitter.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
+#include "ui/main/viewsettings/ViewSettings.h"
 
 namespace libraryview_test {
 namespace {
@@ -208,6 +209,40 @@ TEST_F(LibraryViewTest, SelectingValuesNarrowsTheFilesBelowAndCaptionsThem)
     Pump();
     EXPECT_EQ(u"Selected Files", layout.GetFilesHeader()->GetCaption());
     EXPECT_EQ(3, layout.GetFilesList()->GetShownFiles().GetCount());
+}
+
+TEST_F(LibraryViewTest, TheCategoryListDrawsItsValuesAsStacksOfTheirFilesAndRowsInDetails)
+{
+    StoreModeIndex(m_nScheme, u"1");
+    CLibraryView* pView = ShowScheme(m_nScheme);
+    ASSERT_NE(nullptr, pView);
+    CCategoryStackList* pList = pView->GetLayout()->GetCategoryList();
+    ASSERT_NE(nullptr, pList);
+    ::MoveWindow(pList->GetHwnd(), 0, 0, 600, 400, FALSE);
+    Pump();
+    UpdateWindow(pList->GetHwnd());
+    ASSERT_TRUE(pList->IsIconMode()) << "stacks are tiles";
+    ASSERT_EQ(2, pList->GetBoundPresenterCount()) << "a stack for Abba and one for Queen";
+    std::vector<int> anFiles;
+    for (int i = 0; i < pList->GetItemCount(); ++i) {
+        VXViewItem* pItem = pList->GetItemByIndex(i);
+        const VXListPresenter* pTile = pList->GetPresenter(pItem);
+        ASSERT_NE(nullptr, pTile);
+        EXPECT_GE(pTile->GetRect().Width(), kStackTileWidth) << "tiles share out the row";
+        EXPECT_LT(pTile->GetRect().Width(), 2 * kStackTileWidth);
+        EXPECT_EQ(pList->GetItemDrawer()->GetTileHeight(), pTile->GetRect().Height());
+        anFiles.push_back(pList->GetStackFiles(pItem)->GetCount());
+    }
+    EXPECT_EQ((std::vector<int>{2, 1}), anFiles) << "each stack holds its value's files";
+    EXPECT_LT(pList->GetPresenter(pList->GetItemByIndex(0))->GetRect().right,
+              pList->GetPresenter(pList->GetItemByIndex(1))->GetRect().right)
+        << "the stacks share a row";
+
+    pList->SetCategoryListMode(kListModeDetails);
+    Pump();
+    UpdateWindow(pList->GetHwnd());
+    EXPECT_FALSE(pList->IsIconMode());
+    EXPECT_EQ(0, pList->GetBoundPresenterCount()) << "details are text rows";
 }
 
 TEST_F(LibraryViewTest, ApplyingTwiceKeepsTheWindowsAnd3DDropsBothFileLists)

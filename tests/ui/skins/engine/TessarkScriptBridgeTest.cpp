@@ -13,6 +13,7 @@
 #include "platform/gdi/GdiObject.h"
 #include "system/tools/MessageBox.h"
 #include "TessarkTestSupport.h"
+#include "ui/framework/kit/AxTestControl.h"
 #include "ui/skins/engine/TessarkEngine.h"
 #include "ui/skins/engine/TessarkWnd.h"
 
@@ -154,6 +155,46 @@ TEST_F(TessarkScriptBridgeTest, AScriptsSetPictureReachesThePicturePlaceholder)
     ASSERT_EQ(1u, m_astrBoxes.size());
     EXPECT_NE(std::string::npos, m_astrBoxes[0].find("Unable to load picture")) << m_astrBoxes[0];
     EXPECT_EQ(RGB(0, 255, 0), PaintedAt(24, 24)) << "the shown picture stays";
+}
+
+TEST_F(TessarkScriptBridgeTest, APlaceholdersControlIsAScriptObjectWhoseEventsRunTheScript)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    ax_test::SAxTestControlState state;
+    auto spClass = std::make_unique<ax_test::CAxTestControlClass>(state);
+    WriteText(m_skin / "main.xml",
+              "<ZNS Version=\"1.0\"><Extras><Entry Type=\"Script\" File=\"main.js\"/></Extras>"
+              "<Window Name=\"Main\" Type=\"Main\" Bitmap=\"Back.bmp\"><Placeholders>"
+              "<Entry Name=\"Clock\" Type=\"{6A1E0C11-2B7D-4C55-913E-0D527A441001}\" Rect=\"20,10,70,30\"/>"
+              "<Entry Name=\"Gone\" Type=\"{6A1E0C11-2B7D-4C55-913E-0D527A4410FF}\" Rect=\"0,0,5,5\"/>"
+              "</Placeholders><InfoDisplays><Entry Name=\"Title\" Rect=\"0,40,120,60\"/></InfoDisplays>"
+              "<Events><Entry Item=\"Clock\" Event=\"Tick\" Action=\"Script\" ActionData=\"tick\"/>"
+              "</Events></Window></ZNS>");
+    WriteText(m_skin / "main.js",
+              "function tick(a) { Main.GetSkinItem(3, 'Title').Text = 'tick ' + a + ' of ' + Clock.Answer(); }\n");
+    ASSERT_EQ(1, Load());
+    ASSERT_EQ(1u, m_astrBoxes.size()) << "the class nobody made is reported";
+    EXPECT_NE(std::string::npos, m_astrBoxes[0].find("Unable to create placeholder object 'Gone'")) << m_astrBoxes[0];
+
+    auto* pClock = static_cast<CTessarkPlaceholder*>(Item(eTessarkPlaceholder, u"Clock"));
+    ASSERT_NE(nullptr, pClock);
+    auto* pHost = dynamic_cast<CComPlaceholderWnd*>(VXWnd::FromHandle(pClock->m_hControl));
+    ASSERT_NE(nullptr, pHost) << "the placeholder hosts the control";
+    EXPECT_EQ(::GetParent(pHost->GetHwnd()), g_TessarkEngine.m_pMainWnd->GetSafeHwnd());
+    RECT rc{};
+    ::GetWindowRect(pHost->GetHwnd(), &rc);
+    EXPECT_EQ(50, rc.right - rc.left);
+    EXPECT_EQ(20, rc.bottom - rc.top);
+    static_cast<ax_test::CAxTestControl*>(pHost->GetControl())->FireEvent(ax_test::kAxTestTickEvent, 7);
+    auto* pTitle = static_cast<CTessarkInfoDisplay*>(Item(eTessarkInfoDisplay, u"Title"));
+    ASSERT_NE(nullptr, pTitle);
+    EXPECT_EQ(u"tick 7 of 42", pTitle->m_strText.View());
+
+    TessarkUnloadSkin(g_TessarkEngine);
+    EXPECT_EQ(0, state.nLive) << "unloading lets the control go";
+    EXPECT_EQ(0u, state.nConnectionsAtClose) << "its events were let go first";
+    spClass.reset();
+    CoUninitialize();
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// CSystemEntryPoints: the optional services of the system, looked for when they are asked for;
+// one the system does not offer answers false.
+// ShutdownBlockReasonCreate is logind's "shutdown" inhibitor in delay mode with the reason as
+// its "why": the end of the session waits for the program (up to logind's InhibitDelayMaxSec)
+// while it stops its tools, and the inhibitor lists (systemd-inhibit --list, the desktop's
+// log-out dialog) show the reason. The lock is the process's: a new reason replaces the one
+// before, and the lock ends with the object or the process.
+// Thread: the UI thread.
+
+#include "core/WString.h"
+#include "platform/base/WinTypes.h"
+
+class CSystemEntryPoints {
+public:
+    CSystemEntryPoints() = default;
+    ~CSystemEntryPoints();
+    CSystemEntryPoints(const CSystemEntryPoints&) = delete;
+    CSystemEntryPoints& operator=(const CSystemEntryPoints&) = delete;
+
+    // False for a window that does not exist and when logind cannot be reached or refuses
+    // (the reason before stays then).
+    bool ShutdownBlockReasonCreate(HWND hWnd, const CWString& strReason);
+
+private:
+    int m_nShutdownLock = -1;
+};
+
+// The program's entry points.
+CSystemEntryPoints& GetSystemEntryPoints();
