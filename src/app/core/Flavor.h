@@ -65,9 +65,12 @@ public:
 };
 
 // The rip and burn list view, as its context menu needs it.
-struct SBurnListState {
-    bool m_bHasDiscToRip = false;
-    int m_nMode = 0; // 2: burn mode
+class CBurnListView {
+public:
+    virtual ~CBurnListView() = default;
+    virtual bool HasDiscToRip() = 0;
+    // 2: burn mode.
+    virtual int GetBurnMode() = 0;
 };
 
 // An internet-radio directory for the web-media handlers.
@@ -119,7 +122,7 @@ public:
     virtual void PlayAtStartup();
     virtual void BackupLibraryIfDue();
     virtual CWString GetDeleteText();
-    virtual void FillBurnListMenu(IHVMenuFill& menu, const SBurnListState& list);
+    virtual void FillBurnListMenu(CBurnListView& list, IHVMenuFill& menu);
     virtual int ShowNoDiscHint();
     virtual int GetRipColumnOption();
     virtual int GetHeaderBarTextStyle();

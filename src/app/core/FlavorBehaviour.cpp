@@ -117,14 +117,14 @@ int CHVFlavor::ConfirmStartBurn(const CWString& strQueueText)
     return nAnswer == IDYES ? 0 : 1;
 }
 
-void CHVFlavor::FillBurnListMenu(IHVMenuFill& menu, const SBurnListState& list)
+void CHVFlavor::FillBurnListMenu(CBurnListView& list, IHVMenuFill& menu)
 {
-    if (list.m_bHasDiscToRip) {
+    if (list.HasDiscToRip()) {
         menu.AddCommand(CWString(), 23001, 0);
         menu.AddCommand(Translate(CWString(u"Uncheck All")), 26011, 0);
         menu.AddCommand(Translate(CWString(u"Check All")), 26011, 1);
     }
-    if (list.m_nMode == 2) {
+    if (list.GetBurnMode() == 2) {
         menu.AddCommand(CWString(), 23001, 0);
         menu.AddCommand(CWString(), 26000, 0);
     }

@@ -61,6 +61,19 @@ public:
 void SetKeyboardShortcuts(IHVKeyboardShortcuts* pShortcuts);
 IHVKeyboardShortcuts* GetKeyboardShortcuts();
 
+// The notification-area icon object as the main frame holds it: an icon added with a tip, the
+// tip set later, and a callback for the user's clicks on it (kind 0 a click, 1 the context
+// menu). The user interface makes it (IMainFrameServices::CreateTrayIcon).
+class CTrayIcon {
+public:
+    using FClickCallback = void (*)(int nKind, int nReserved, void* pUserData);
+    virtual ~CTrayIcon() = default;
+    // The icon is copied; false when the desktop has no notification area.
+    virtual bool AddIcon(const CWString& strTip, HICON hIcon) = 0;
+    virtual void SetTip(const CWString& strTip) = 0;
+    virtual void SetClickCallback(FClickCallback fnCallback, void* pUserData) = 0;
+};
+
 class IMainFrameServices {
 public:
     virtual ~IMainFrameServices() = default;
@@ -117,6 +130,8 @@ public:
     virtual void RefreshZoneColors() {}
 
     // ---- Tray and title
+    // A new notification-area icon object; null without a user interface.
+    virtual std::unique_ptr<CTrayIcon> CreateTrayIcon() { return nullptr; }
     virtual void ShowTrayMenu(POINT /*ptScreen*/) {}
     // The tip's text expanded for the current zone's playing file; false when nothing plays.
     virtual bool GetNowPlayingTip(CWString& /*strTip*/) { return false; }

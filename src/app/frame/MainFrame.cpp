@@ -1,7 +1,5 @@
 #include "app/frame/MainFrame.h"
 
-#include <algorithm>
-
 #include "app/application/RegisteredMessages.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
@@ -12,7 +10,6 @@
 #include "app/frame/TitleText.h"
 #include "platform/gdi/Icon.h"
 #include "platform/gdi/WinGdi.h"
-#include "platform/shell/TrayIcon.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
@@ -134,9 +131,6 @@ bool CMainFrame::Create(int nUIMode)
     m_nTaskbarCreated = RegisteredMessage(ERegisteredMessage::TaskbarCreated);
     m_nGetAutomation = RegisteredMessage(ERegisteredMessage::GetAutomation);
     m_nQueryCancelAutoPlay = RegisteredMessage(ERegisteredMessage::QueryCancelAutoPlay);
-    m_nTrayMessage = RegisteredMessage(ERegisteredMessage::TrayIconNotification);
-    if (m_nTrayMessage == 0)
-        m_nTrayMessage = WM_APP + 2101;
     m_spSkin = MakeMainFrameSkin();
     CProductInfo* pProduct = GetProductInfo(0);
     const CWString strTitle = pProduct ? CWString(pProduct->GetProductName()) : CWString(u"Halvora");
@@ -235,8 +229,6 @@ LRESULT CMainFrame::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
     if (nMessage != 0 && nMessage == m_nQueryCancelAutoPlay)
         return 0; // the desktop has no AutoPlay to cancel
-    if (nMessage == m_nTrayMessage)
-        return OnTrayEvent(lParam);
     return DefWindowProcW(m_hWnd, nMessage, wParam, lParam);
 }
 
@@ -549,62 +541,46 @@ bool CMainFrame::CyclePaneFocus(bool bBackwards)
 
 void CMainFrame::UpdateTrayIcon()
 {
-    if (m_bTrayIcon) {
-        NOTIFYICONDATAW data{};
-        data.cbSize = sizeof(data);
-        data.hWnd = m_hWnd;
-        data.uID = kMainFrameTrayId;
-        Shell_NotifyIconW(NIM_DELETE, &data);
-        m_bTrayIcon = false;
-    }
+    m_spTrayIcon.reset();
     if (!m_hWnd || GetSettingsHelper().GetInt(kMainFrameMinimizeToTraySetting) == 0 ||
         MainFrameNormalizedMode() == kUIModeHidden)
         return;
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof(data);
-    data.hWnd = m_hWnd;
-    data.uID = kMainFrameTrayId;
-    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    data.uCallbackMessage = m_nTrayMessage;
+    std::unique_ptr<CTrayIcon> spIcon = GetMainFrameServices().CreateTrayIcon();
+    if (!spIcon)
+        return;
     const CWString strIcon = FindDataFile(u"Application.ico");
     HICON hIcon = strIcon.IsEmpty() ? nullptr
                                     : static_cast<HICON>(LoadImageW(nullptr, strIcon.GetString(), IMAGE_ICON, 16, 16,
                                                                     LR_LOADFROMFILE));
-    data.hIcon = hIcon;
-    m_bTrayIcon = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    const bool bAdded = spIcon->AddIcon(CWString(), hIcon);
     if (hIcon)
         DestroyIcon(hIcon);
-    if (m_bTrayIcon)
-        UpdateTrayTip();
+    if (!bAdded)
+        return;
+    spIcon->SetClickCallback(
+        [](int nKind, int /*nReserved*/, void* pFrame) { (void)static_cast<CMainFrame*>(pFrame)->OnTrayEvent(nKind); },
+        this);
+    m_spTrayIcon = std::move(spIcon);
+    UpdateTrayTip();
 }
 
 void CMainFrame::UpdateTrayTip()
 {
-    if (!m_bTrayIcon)
+    if (!m_spTrayIcon)
         return;
     CWString strTip;
     if (!GetMainFrameServices().GetNowPlayingTip(strTip)) {
         CProductInfo* pProduct = GetProductInfo(0);
         strTip = pProduct ? CWString(pProduct->GetProductName()) : CWString(u"Halvora");
     }
-    strTip = EscapeTrayTip(strTip);
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof(data);
-    data.hWnd = m_hWnd;
-    data.uID = kMainFrameTrayId;
-    data.uFlags = NIF_TIP;
-    const int nLength = std::min(strTip.GetLength(), 127);
-    for (int i = 0; i < nLength; ++i)
-        data.szTip[i] = strTip[i];
-    Shell_NotifyIconW(NIM_MODIFY, &data);
+    m_spTrayIcon->SetTip(EscapeTrayTip(strTip));
 }
 
-LRESULT CMainFrame::OnTrayEvent(LPARAM lParam)
+int CMainFrame::OnTrayEvent(int nEvent)
 {
-    const UINT nMouse = static_cast<UINT>(LOWORD(lParam));
-    if (nMouse == WM_LBUTTONUP || nMouse == NIN_SELECT) {
+    if (nEvent == 0) {
         SendHVCommandArgs(kFrameRestoreWindowCommand, 1);
-    } else if (nMouse == WM_RBUTTONUP || nMouse == WM_CONTEXTMENU) {
+    } else if (nEvent == 1) {
         POINT pt{};
         GetCursorPos(&pt);
         GetMainFrameServices().ShowTrayMenu(pt);
@@ -630,14 +606,7 @@ void CMainFrame::UpdateTitle()
 
 void CMainFrame::Destroy()
 {
-    if (m_bTrayIcon) {
-        NOTIFYICONDATAW data{};
-        data.cbSize = sizeof(data);
-        data.hWnd = m_hWnd;
-        data.uID = kMainFrameTrayId;
-        Shell_NotifyIconW(NIM_DELETE, &data);
-        m_bTrayIcon = false;
-    }
+    m_spTrayIcon.reset();
     m_spSessionWatcher.reset();
     m_spDeviceWatcher.reset();
     if (m_hWnd && IsWindow(m_hWnd)) {

@@ -23,6 +23,7 @@
 #include "system/ipc/FileCommand.h"
 
 class CSessionEndWatcher;
+class CTrayIcon;
 class CDeviceWatcher;
 class IMainFrameSkin;
 
@@ -49,9 +50,6 @@ struct SDrivesChangedRecord {
 inline constexpr DWORD kMainFrameStyle = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU |
                                          WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 static_assert(kMainFrameStyle == 0x960B0000);
-
-// The tray icon's callback message and id on the frame.
-inline constexpr UINT kMainFrameTrayId = 1;
 
 class CMainFrame {
 public:
@@ -82,7 +80,7 @@ public:
     // True when the message is used up.
     bool PreTranslateMessage(MSG* pMsg);
 
-    bool HasTrayIcon() const { return m_bTrayIcon; }
+    bool HasTrayIcon() const { return m_spTrayIcon != nullptr; }
     CDeviceWatcher* GetDeviceWatcher() const { return m_spDeviceWatcher.get(); }
     // The main UI window's redraw lock (the first lock hides it, the last unlock shows it).
     void LockMainUIRedraw();
@@ -108,13 +106,13 @@ private:
     LRESULT OnHotKey(int nId);
     LRESULT OnSysCommand(WPARAM nCommand, LPARAM lParam);
     LRESULT OnHVCommand(int nCode, intptr_t nParam);
-    LRESULT OnTrayEvent(LPARAM lParam);
+    // The tray icon's event: 0 a click, 1 the context menu.
+    int OnTrayEvent(int nEvent);
     bool IsKeyboardExcluded() const;
 
     HWND m_hWnd = nullptr;
     HWND m_hMainUI = nullptr;
     HWND m_hSavedFocus = nullptr;
-    bool m_bTrayIcon = false;
     bool m_bCreated = false;
     bool m_bDestroying = false;
     int m_nRedrawLocks = 0;
@@ -122,7 +120,7 @@ private:
     UINT m_nTaskbarCreated = 0;
     UINT m_nGetAutomation = 0;
     UINT m_nQueryCancelAutoPlay = 0;
-    UINT m_nTrayMessage = 0;
+    std::unique_ptr<CTrayIcon> m_spTrayIcon;
     std::unique_ptr<CSessionEndWatcher> m_spSessionWatcher;
     std::unique_ptr<CDeviceWatcher> m_spDeviceWatcher;
     std::unique_ptr<IMainFrameSkin> m_spSkin;

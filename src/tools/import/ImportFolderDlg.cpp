@@ -1,12 +1,8 @@
 #include "tools/import/ImportFolderDlg.h"
 
-#include <set>
-#include <string>
-
 #include "core/WStringArray.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
-#include "platform/controls/ListView.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
@@ -177,13 +173,7 @@ BOOL CSynchronizeDatabaseFolderDlg::OnInitDialog()
             SetChecked(kImportFolderCheckId, true);
         }
     }
-    if (CWnd* pList = GetDlgItem(kImportTypesListId)) {
-        pList->SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
-        LVCOLUMNW column{};
-        column.mask = LVCF_WIDTH;
-        column.cx = 200;
-        pList->SendMessage(LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-    }
+    (void)m_picker.CreateOver(m_hWnd, kImportTypesListId);
     FillPicker();
     SetTimer(kTypesTimer, kTypesTimerMs);
 
@@ -213,79 +203,42 @@ BOOL CSynchronizeDatabaseFolderDlg::OnInitDialog()
 
 void CSynchronizeDatabaseFolderDlg::FillPicker()
 {
-    CWnd* pList = GetDlgItem(kImportTypesListId);
-    if (!pList)
-        return;
-    pList->SendMessage(LVM_DELETEALLITEMS);
     CWStringArray astrChecked;
     (void)astrChecked.Split(m_strTypes.View(), u",", true, ESplitEmpty::DropAll);
-    // Every known type but "cda", then the checked ones the table does not know.
-    CWStringArray astrTypes;
-    if (const auto spTable = GetFileAssociationTable())
-        for (const SFileTypeEntry& entry : spTable->GetEntries())
-            for (int i = 0; i < entry.m_aExtensions.GetCount(); ++i)
-                astrTypes.Add(entry.m_aExtensions[i]);
-    astrTypes.Append(astrChecked);
-    astrTypes.RemoveDuplicates();
-    int nRow = 0;
-    for (int i = 0; i < astrTypes.GetCount(); ++i) {
-        if (astrTypes[i].CompareNoCase(u"cda") == 0)
-            continue;
-        LVITEMW item{};
-        item.mask = LVIF_TEXT;
-        item.iItem = nRow;
-        item.pszText = const_cast<LPWSTR>(astrTypes[i].GetString());
-        pList->SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        LVITEMW state{};
-        state.stateMask = LVIS_STATEIMAGEMASK;
-        state.state = INDEXTOSTATEIMAGEMASK(astrChecked.ContainsNoCase(astrTypes[i].View()) ? 2 : 1);
-        pList->SendMessage(LVM_SETITEMSTATE, WPARAM(nRow), reinterpret_cast<LPARAM>(&state));
-        ++nRow;
-    }
+    m_picker.SetCheckedTypes(astrChecked);
+    CWStringArray astrExcluded;
+    astrExcluded.Add(u"cda");
+    m_picker.SetExcludedTypes(astrExcluded);
+    m_picker.Rebuild();
 }
 
 void CSynchronizeDatabaseFolderDlg::CheckAllTypes(bool bChecked)
 {
-    if (CWnd* pList = GetDlgItem(kImportTypesListId)) {
-        LVITEMW state{};
-        state.stateMask = LVIS_STATEIMAGEMASK;
-        state.state = INDEXTOSTATEIMAGEMASK(bChecked ? 2 : 1);
-        pList->SendMessage(LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
-    }
+    m_picker.SetAllChecked(bChecked);
     m_strTypes = GetTypesText();
 }
 
 CWString CSynchronizeDatabaseFolderDlg::GetTypesText() const
 {
-    const CWnd* pList = GetDlgItem(kImportTypesListId);
-    if (!pList)
+    if (!m_picker.GetHwnd())
         return m_strTypes;
     CWStringArray astrChecked;
-    const int nCount = int(pList->SendMessage(LVM_GETITEMCOUNT));
-    for (int i = 0; i < nCount; ++i) {
-        if (UINT(pList->SendMessage(LVM_GETITEMSTATE, WPARAM(i), LVIS_STATEIMAGEMASK)) != INDEXTOSTATEIMAGEMASK(2))
-            continue;
-        std::u16string strText(64, u'\0');
-        LVITEMW item{};
-        item.pszText = strText.data();
-        item.cchTextMax = int(strText.size());
-        pList->SendMessage(LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
-        astrChecked.Add(CWString(strText.c_str()));
-    }
-    astrChecked.RemoveDuplicates();
+    bool bAll = false;
+    m_picker.GetSelectedTypes(astrChecked, bAll);
     return astrChecked.Join(u",");
 }
 
 CWString CSynchronizeDatabaseFolderDlg::GetTypesDisplayText() const
 {
-    const CWString strTypes = GetTypesText();
-    const CWnd* pList = GetDlgItem(kImportTypesListId);
-    const int nCount = pList ? int(pList->SendMessage(LVM_GETITEMCOUNT)) : 0;
-    if (strTypes.IsEmpty())
+    CWStringArray astrChecked;
+    bool bAll = false;
+    if (m_picker.GetHwnd())
+        m_picker.GetSelectedTypes(astrChecked, bAll);
+    else
+        (void)astrChecked.Split(m_strTypes.View(), u",", true, ESplitEmpty::DropAll);
+    if (astrChecked.GetCount() == 0)
         return Translate(u"No Types Selected");
-    CWStringArray astrTypes;
-    (void)astrTypes.Split(strTypes.View(), u",", false, ESplitEmpty::DropAll);
-    return astrTypes.GetCount() >= nCount ? Translate(u"All Types Selected") : strTypes;
+    return bAll ? Translate(u"All Types Selected") : astrChecked.Join(u",");
 }
 
 BOOL CSynchronizeDatabaseFolderDlg::OnCmdMsg(UINT nID, int nCode)
@@ -329,6 +282,7 @@ BOOL CSynchronizeDatabaseFolderDlg::OnCmdMsg(UINT nID, int nCode)
 bool CSynchronizeDatabaseFolderDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
 {
     if (nMessage == WM_TIMER && wParam == kTypesTimer) {
+        m_picker.SyncBranches();
         const CWString strShown = GetTypesDisplayText();
         if (GetDlgItemText(kImportTypesTextId) != strShown)
             SetDlgItemText(kImportTypesTextId, strShown.GetString());

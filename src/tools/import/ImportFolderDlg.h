@@ -4,7 +4,7 @@
 // import from it. Import mode (the menus' Import Folder) imports it after "Import" and can add
 // it to the auto-import list; watch-list mode ("Auto-Import Folder") edits one entry of that
 // list and can mark it "Exclude: ". Closing, accepted or not, keeps the settings as "Default
-// Folder" and the dialog's choices. The file types are a checked list of the known types.
+// Folder" and the dialog's choices. The file types are a tree of the known types by media type.
 // CImportSummaryDlg ("Summary"): the end of an import that was not automatic, with its
 // in-depth details on request.
 // Thread: the UI thread.
@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/afx/Dialog.h"
+#include "tools/import/FileTypePickerCtrl.h"
 #include "tools/import/ImportSettings.h"
 
 inline constexpr UINT kImportFolderDlgId = 7093;
@@ -80,6 +81,7 @@ private:
     bool m_bAdvanced = false;
     bool m_bAccepted = false;
     bool m_bClosed = false;
+    CFileTypePickerCtrl m_picker;
 };
 
 class CImportSummaryDlg : public CDialog {

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "app/application/RegisteredMessages.h"
 #include "app/frame/DeviceWatcher.h"
 #include "app/frame/TitleText.h"
 #include "MainFrameTestSupport.h"
@@ -301,13 +300,16 @@ TEST_F(CMainFrameTest, MinimisingToTheTrayHidesAndAClickRestores)
     SendMessageW(m_hFrame, WM_SIZE, SIZE_MINIMIZED, 0);
     EXPECT_FALSE(IsWindowVisible(m_hFrame));
     EXPECT_EQ(1u, CommandsWithCode(HVC_MAIN_WINDOW_HIDDEN).size());
-    SendMessageW(m_hFrame, RegisteredMessage(ERegisteredMessage::TrayIconNotification), kMainFrameTrayId, WM_LBUTTONUP);
+    ASSERT_NE(nullptr, m_services.m_pTrayIcon);
+    EXPECT_FALSE(m_services.m_pTrayIcon->m_strTip.IsEmpty()) << "the product name without a playing file";
+    m_services.m_pTrayIcon->Click(0);
     const auto aRestores = CommandsWithCode(kFrameRestoreWindowCommand);
     ASSERT_EQ(1u, aRestores.size());
     EXPECT_EQ(1, aRestores[0].nParam);
     ASSERT_TRUE(GetSettingsHelper().Set(kMainFrameTestTraySetting, 0));
     GetMainFrame()->UpdateTrayIcon();
     EXPECT_FALSE(GetMainFrame()->HasTrayIcon());
+    EXPECT_EQ(nullptr, m_services.m_pTrayIcon) << "the icon object is gone";
 }
 
 TEST(MainFrameTitleTest, TitleAndTrayTipTexts)

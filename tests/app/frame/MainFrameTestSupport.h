@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,47 @@ struct SMainFrameTestShutdown {
     bool bEndSession;
 };
 
+// The notification-area icon the frame holds: its tip, and the user's clicks on it. The live
+// one is known to the services.
+class CMainFrameTestTrayIcon final : public CTrayIcon {
+public:
+    explicit CMainFrameTestTrayIcon(CMainFrameTestTrayIcon*& rpLive) : m_rpLive(rpLive) { rpLive = this; }
+    ~CMainFrameTestTrayIcon() override
+    {
+        if (m_rpLive == this)
+            m_rpLive = nullptr;
+    }
+    bool AddIcon(const CWString& strTip, HICON /*hIcon*/) override
+    {
+        m_strTip = strTip;
+        return true;
+    }
+    void SetTip(const CWString& strTip) override { m_strTip = strTip; }
+    void SetClickCallback(FClickCallback fnCallback, void* pUserData) override
+    {
+        m_fnClick = fnCallback;
+        m_pUserData = pUserData;
+    }
+    void Click(int nKind)
+    {
+        if (m_fnClick)
+            m_fnClick(nKind, 0, m_pUserData);
+    }
+
+    CWString m_strTip;
+
+private:
+    CMainFrameTestTrayIcon*& m_rpLive;
+    FClickCallback m_fnClick = nullptr;
+    void* m_pUserData = nullptr;
+};
+
 class CMainFrameTestServices final : public IMainFrameServices {
 public:
+    std::unique_ptr<CTrayIcon> CreateTrayIcon() override
+    {
+        return std::make_unique<CMainFrameTestTrayIcon>(m_pTrayIcon);
+    }
     int GetAutomationObjectCount() override { return m_nAutomationObjects; }
     bool IsServerModeOn() override { return m_bServerMode; }
     bool StopToolsForExit(bool bAsk) override
@@ -54,6 +94,7 @@ public:
         return true;
     }
 
+    CMainFrameTestTrayIcon* m_pTrayIcon = nullptr;
     int m_nAutomationObjects = 0;
     bool m_bServerMode = false;
     bool m_bStopTools = true;

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/TreeView.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
@@ -47,6 +51,44 @@ protected:
 
     std::vector<std::u16string> m_aBoxes;
 };
+
+// The picker's tree: each branch's text with its types' texts.
+struct STreeBranch {
+    CWString strText;
+    HTREEITEM hItem = nullptr;
+    std::vector<CWString> astrTypes;
+};
+
+CWString TreeItemText(HWND hTree, HTREEITEM hItem)
+{
+    char16_t szText[64] = {};
+    TVITEMW item{};
+    item.mask = TVIF_HANDLE | TVIF_TEXT;
+    item.hItem = hItem;
+    item.pszText = szText;
+    item.cchTextMax = 64;
+    ::SendMessageW(hTree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return CWString(szText);
+}
+
+HTREEITEM NextTreeItem(HWND hTree, UINT nCode, HTREEITEM hItem)
+{
+    return reinterpret_cast<HTREEITEM>(::SendMessageW(hTree, TVM_GETNEXTITEM, nCode, reinterpret_cast<LPARAM>(hItem)));
+}
+
+std::vector<STreeBranch> TreeBranches(HWND hTree)
+{
+    std::vector<STreeBranch> aBranches;
+    for (HTREEITEM hBranch = NextTreeItem(hTree, TVGN_ROOT, nullptr); hBranch;
+         hBranch = NextTreeItem(hTree, TVGN_NEXT, hBranch)) {
+        STreeBranch branch{TreeItemText(hTree, hBranch), hBranch, {}};
+        for (HTREEITEM hType = NextTreeItem(hTree, TVGN_CHILD, hBranch); hType;
+             hType = NextTreeItem(hTree, TVGN_NEXT, hType))
+            branch.astrTypes.push_back(TreeItemText(hTree, hType));
+        aBranches.push_back(std::move(branch));
+    }
+    return aBranches;
+}
 
 TEST_F(ImportFolderDlgTest, FolderTextsGetOneSeparatorAndTheirPrefix)
 {
@@ -113,6 +155,56 @@ TEST_F(ImportFolderDlgTest, WatchListModeStoresAnExcludedFolderWithoutTypes)
     ASSERT_TRUE(dialog.IsAccepted());
     EXPECT_EQ(CWString(u"Exclude: /srv/media/skip/"), dialog.GetSettings().GetString(kImportFolder));
     EXPECT_TRUE(LoadWatchFolders().empty()) << "the options page stores the entry";
+    dialog.DestroyWindow();
+}
+
+// The file types are a tree by media type in place of the template's placeholder; a type the
+// table does not know stays under "Other", "cda" is never offered, and a branch's box checks
+// or unchecks its types.
+TEST_F(ImportFolderDlgTest, TheTypesAreATreeByMediaTypeWhoseBranchesCheckTheirTypes)
+{
+    CImportFolderSettings entry;
+    entry.SetString(kImportFolder, u"/srv/media/");
+    entry.SetString(kImportFileTypes, u"mp3,xyz,jpg");
+    CSynchronizeDatabaseFolderDlg dialog(eImportFolderWatchList, &entry);
+    ASSERT_TRUE(dialog.Create(kImportFolderDlgId));
+    const HWND hTree = dialog.GetDlgItem(kImportTypesListId)->m_hWnd;
+    char16_t szClass[32] = {};
+    ::GetClassNameW(hTree, szClass, 32);
+    EXPECT_EQ(CWString(WC_TREEVIEWW), CWString(szClass));
+    const std::vector<STreeBranch> aBranches = TreeBranches(hTree);
+    std::vector<CWString> astrNames;
+    for (const STreeBranch& branch : aBranches)
+        astrNames.push_back(branch.strText);
+    EXPECT_EQ((std::vector<CWString>{u"Audio", u"Image", u"Video", u"Data", u"Playlists", u"Other"}), astrNames);
+    const auto Holds = [](const STreeBranch& branch, const char16_t* pszType) {
+        return std::find(branch.astrTypes.begin(), branch.astrTypes.end(), CWString(pszType)) != branch.astrTypes.end();
+    };
+    EXPECT_TRUE(Holds(aBranches[0], u"mp3"));
+    EXPECT_TRUE(Holds(aBranches[1], u"jpg"));
+    EXPECT_TRUE(Holds(aBranches[5], u"xyz"));
+    for (const STreeBranch& branch : aBranches)
+        EXPECT_FALSE(Holds(branch, u"cda")) << branch.strText.ToUtf8();
+    EXPECT_EQ(CWString(u"mp3,xyz,jpg"), dialog.GetTypesText()) << "an unchanged choice keeps its text";
+
+    // The user ticks the box of "Image": at the next tick all its types are checked.
+    TVITEMW item{};
+    item.mask = TVIF_HANDLE | TVIF_STATE;
+    item.hItem = aBranches[1].hItem;
+    item.stateMask = TVIS_STATEIMAGEMASK;
+    item.state = 2U << 12;
+    ::SendMessageW(hTree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    dialog.SendMessage(WM_TIMER, 100);
+    CWStringArray astrTypes;
+    (void)astrTypes.Split(dialog.GetTypesText().View(), u",", true, ESplitEmpty::DropAll);
+    EXPECT_EQ(static_cast<int>(2 + aBranches[1].astrTypes.size()), astrTypes.GetCount());
+    EXPECT_TRUE(astrTypes.ContainsNoCase(u"png"));
+    EXPECT_EQ(astrTypes.Join(u","), dialog.GetDlgItemText(kImportTypesTextId));
+
+    dialog.OnCmdMsg(kImportAllTypesId, BN_CLICKED);
+    EXPECT_EQ(CWString(u"All Types Selected"), dialog.GetTypesDisplayText());
+    dialog.OnCmdMsg(kImportNoTypesId, BN_CLICKED);
+    EXPECT_EQ(CWString(u"No Types Selected"), dialog.GetTypesDisplayText());
     dialog.DestroyWindow();
 }
 

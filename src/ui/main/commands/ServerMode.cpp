@@ -14,8 +14,8 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
-#include "ui/main/commands/TrayIconWnd.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/uicore/TrayIconWnd.h"
 
 namespace {
 

@@ -33,6 +33,15 @@ void CHVBarWnd::AddItem(const CWString& strName, const CWString& strText, int nF
     spItem->SetString(u"Text", strText);
     spItem->SetInt(u"Flags", nFlags);
     spItem->SetInt(u"Menu", bMenuMark ? 1 : 0);
+    AddItem(std::move(spItem));
+}
+
+void CHVBarWnd::AddItem(std::unique_ptr<CHVBarItem> spItem)
+{
+    const CWString strName = spItem->GetString(u"Name");
+    const CWString strText = spItem->GetString(u"Text");
+    const int nFlags = spItem->GetInt(u"Flags", 0);
+    const bool bMenuMark = spItem->GetInt(u"Menu", 0) != 0;
     m_aspItems.push_back(std::move(spItem));
     if (m_bPath) {
         AddPathElement(strText, strName, (nFlags & kBarItemLink) != 0, bMenuMark);
@@ -41,6 +50,15 @@ void CHVBarWnd::AddItem(const CWString& strName, const CWString& strText, int nF
     GetItems().Add(VXToolbarItem(bMenuMark ? ItemMenuButton : ItemCommand, 0, strName, -1, strText, CWString(),
                                  kSideBySideLinkFlags));
     InvalidateLayout();
+}
+
+CHVBarItem* CHVBarWnd::FindItem(const CWString& strName) const
+{
+    for (const auto& spItem : m_aspItems) {
+        if (spItem->GetString(u"Name") == strName)
+            return spItem.get();
+    }
+    return nullptr;
 }
 
 void CHVBarWnd::ClearItems()

@@ -58,6 +58,10 @@ public:
 
     // nFlags kBarItemLink: a link; bMenuMark: a menu element.
     void AddItem(const CWString& strName, const CWString& strText, int nFlags, bool bMenuMark);
+    // An element that the owner made (its "Name", "Text", "Flags" and "Menu" as above).
+    void AddItem(std::unique_ptr<CHVBarItem> spItem);
+    // The element of that name; null when there is none.
+    CHVBarItem* FindItem(const CWString& strName) const;
     void ClearItems();
     // Only when the bar has an element: its text changes and the bar lays out again.
     void SetFirstItemText(const CWString& strText);

@@ -58,6 +58,19 @@ void SetHeaderLinkServices(SHeaderLinkServices services)
     HeaderLinkServices() = std::move(services);
 }
 
+CCustomizeLinksButton::CCustomizeLinksButton()
+{
+    SetString(u"Name", c_pszName);
+    SetString(u"Text", Translate(u"Customize Links..."));
+    SetInt(u"Flags", kBarItemLink);
+}
+
+void CCustomizeLinksButton::Press() const
+{
+    if (const SHeaderLinkServices& services = HeaderLinkServices(); services.fnCustomize)
+        services.fnCustomize();
+}
+
 int CViewHeaderWnd::IsUpdateNotification(int nCode, intptr_t)
 {
     return nCode == HVC_UPDATE_VIEW || nCode == HVC_VIEW_SETTINGS_APPLIED ? 1 : 0;
@@ -123,6 +136,9 @@ int CViewHeaderWnd::FillWebLinksBar()
     const SHeaderLinkServices& services = HeaderLinkServices();
     if (services.fnGetLinks && CollectLinkFiles(files))
         m_aWebLinks = services.fnGetLinks(files);
+    // The links keep the bar's right end; the button goes before them.
+    if (!m_aWebLinks.empty() && services.fnCustomize)
+        m_spWebLinksBar->AddItem(std::make_unique<CCustomizeLinksButton>());
     for (size_t i = 0; i < m_aWebLinks.size(); ++i)
         m_spWebLinksBar->AddItem(CWString::FormatNew(u"%d", static_cast<int>(i)), m_aWebLinks[i].strName, 0, false);
     m_spWebLinksBar->MarkForLayout();
@@ -134,6 +150,10 @@ int CViewHeaderWnd::OnBarItemChosen(CHVBarWnd* pBar, const CWString& strItem, in
     // The title's only item opens the menu: only the links bar has something to choose.
     if (!pBar || pBar != m_spWebLinksBar.get())
         return 0;
+    if (const auto* pButton = dynamic_cast<const CCustomizeLinksButton*>(pBar->FindItem(strItem))) {
+        pButton->Press();
+        return 1;
+    }
     const int nIndex = ParseLeadingInt(strItem.View());
     const SHeaderLinkServices& services = HeaderLinkServices();
     CMediaInfoArray files;

@@ -59,6 +59,15 @@ struct SHeaderLinkServices {
     std::function<void()> fnCustomize;
 };
 void SetHeaderLinkServices(SHeaderLinkServices services);
+
+// The links bar's button before the links, "Customize Links...": pressing it runs the link
+// editor as the bar's menu entry does.
+class CCustomizeLinksButton final : public CHVBarItem {
+public:
+    static constexpr const char16_t* c_pszName = u"Customize Links";
+    CCustomizeLinksButton();
+    void Press() const;
+};
 class VXBorderRow;
 class VXImageWnd;
 class VXThumbnailImageItem;

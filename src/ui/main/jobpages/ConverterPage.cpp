@@ -16,6 +16,7 @@
 #include "ui/main/jobpages/JobServices.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/viewinfo/ServiceViewInfos.h"
 
 namespace {
 
@@ -217,7 +218,8 @@ void CActionWindowPageConverter::OnItemClicked(int nIndex, VXSkinItem* pItem)
     if (pItem && pItem == m_pStart) {
         OnStart();
     } else if (pItem && pItem == m_pDetails) {
-        ShowJobDetailsView(eViewKindService27);
+        CHVConvertViewInfo queue{CWString(), CWString(), CWString()};
+        ShowJobDetailsView(queue);
     } else if (pItem && pItem == m_pOptions) {
         if (m_pOptions->GetInt(u"Enabled", 1) != 0)
             ShowOptionsMenu();

@@ -27,7 +27,7 @@ bool IsAudioTrack(CMediaFile* pFile)
 // The flavor's rip and burn items of a disc's list, the first part of its context menu.
 class CBurnListMenuSection final : public VXCommandHandler, private IHVMenuFill {
 public:
-    explicit CBurnListMenuSection(const SBurnListState& state) : m_state(state) {}
+    explicit CBurnListMenuSection(CBurnListView& list) : m_list(list) {}
     int Fill(VXMenuLevel* pPopup, CHVMenu& menu) override
     {
         CHVFlavor* pFlavor = GetFlavor();
@@ -35,7 +35,7 @@ public:
             return 0;
         m_pPopup = pPopup;
         m_pMenu = &menu;
-        pFlavor->FillBurnListMenu(*this, m_state);
+        pFlavor->FillBurnListMenu(m_list, *this);
         return 1;
     }
 
@@ -50,7 +50,7 @@ private:
     // The file list's own items are the menu's next section.
     void AddFileListItems() override {}
 
-    SBurnListState m_state;
+    CBurnListView& m_list;
     VXMenuLevel* m_pPopup = nullptr;
     CHVMenu* m_pMenu = nullptr;
 };
@@ -303,20 +303,21 @@ bool CDiscTrackListCtrl::HasAudioTracks()
     return false;
 }
 
-SBurnListState CDiscTrackListCtrl::GetBurnListState()
+bool CDiscTrackListCtrl::HasDiscToRip()
 {
-    SBurnListState state;
-    state.m_bHasDiscToRip = m_eKind == EDiscListKind::Drive && HasAudioTracks();
-    state.m_nMode = m_eKind == EDiscListKind::Queue || (m_eKind == EDiscListKind::Drive && HasQueue()) ? 2 : 0;
-    return state;
+    return m_eKind == EDiscListKind::Drive && HasAudioTracks();
+}
+
+int CDiscTrackListCtrl::GetBurnMode()
+{
+    return m_eKind == EDiscListKind::Queue || (m_eKind == EDiscListKind::Drive && HasQueue()) ? 2 : 0;
 }
 
 int CDiscTrackListCtrl::ShowMenuAt(POINT ptScreen)
 {
-    const SBurnListState state = GetBurnListState();
-    LogLine(eLogGeneral, u"CDiscTrackListCtrl::ShowMenuAt", u"Disc to rip %d, mode %d", state.m_bHasDiscToRip ? 1 : 0,
-            state.m_nMode);
-    return ShowFileListMenu(*this, ptScreen.x, ptScreen.y, std::make_unique<CBurnListMenuSection>(state));
+    LogLine(eLogGeneral, u"CDiscTrackListCtrl::ShowMenuAt", u"Disc to rip %d, mode %d", HasDiscToRip() ? 1 : 0,
+            GetBurnMode());
+    return ShowFileListMenu(*this, ptScreen.x, ptScreen.y, std::make_unique<CBurnListMenuSection>(*this));
 }
 
 bool CDiscTrackListCtrl::HasQueue()

@@ -12,12 +12,12 @@
 #include <functional>
 #include <vector>
 
+#include "app/core/Flavor.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/ServiceColumnTypes.h"
 
 class CMediaInfoArray;
 class CMediaFile;
-struct SBurnListState;
 
 // A column the list adds: its field, title, width and whether its width is kept out of the
 // saved column settings.
@@ -55,7 +55,7 @@ inline constexpr int kDiscCmdSetRipSelection = 26011;
 // by its view), or a writer's burn queue (no empty-disc hint).
 enum class EDiscListKind { Drive, Folder, Queue };
 
-class CDiscTrackListCtrl : public CZNFileListCtrl, public IRipTrackList {
+class CDiscTrackListCtrl : public CZNFileListCtrl, public IRipTrackList, public CBurnListView {
 public:
     CDiscTrackListCtrl(HVDB* pLibrary, const CWString& strDrive, EDiscListKind eKind);
 
@@ -85,8 +85,10 @@ public:
     int DeleteSelected() override;
     // A track of a drive's disc edited in its cell marks the disc as edited.
     int CommitEdit(const VXItemList& items, int nColumn, const CWString& strText) override;
-    // A drive's audio CD is a disc to rip; a writer's queue puts the list in burn mode (2).
-    SBurnListState GetBurnListState();
+    // CBurnListView: a drive's audio CD is a disc to rip; a writer's queue puts the list in
+    // burn mode (2).
+    bool HasDiscToRip() override;
+    int GetBurnMode() override;
     int ShowMenuAt(POINT ptScreen) override;
 
 private:

@@ -10,6 +10,7 @@
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/jobpages/JobServices.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/viewinfo/ServiceViewInfos.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ void CActionWindowPageDownloadProgress::OnItemClicked(int nIndex, VXSkinItem* pI
     if (pItem && pItem == GetButton()) {
         OnButton();
     } else if (pItem && pItem == GetDetailsItem()) {
-        ShowJobDetailsView(eViewKindDownloads);
+        CHVDownloadViewInfo downloads{CWString(), CWString(), CWString()};
+        ShowJobDetailsView(downloads);
         // Every window that shows download progress refreshes at once (no pointer travels).
         SendHVCommandArgs(kNotifyDownloadProgress, 0);
     } else {

@@ -11,8 +11,12 @@ SJobServices& JobServices()
 
 void ShowJobDetailsView(int nViewKind)
 {
-    std::unique_ptr<CHVViewInfo> spView = MakeViewInfoOfKind(nViewKind);
-    CHVViewTab* pTab = GetActiveViewTab();
-    if (spView && pTab)
-        CHVViewTabView::Of(*pTab).ShowViewInfo(*spView, 0, false);
+    if (std::unique_ptr<CHVViewInfo> spView = MakeViewInfoOfKind(nViewKind))
+        ShowJobDetailsView(*spView);
+}
+
+void ShowJobDetailsView(CHVViewInfo& viewInfo)
+{
+    if (CHVViewTab* pTab = GetActiveViewTab())
+        CHVViewTabView::Of(*pTab).ShowViewInfo(viewInfo, 0, false);
 }

@@ -15,6 +15,7 @@
 #include "platform/base/WinTypes.h"
 #include "platform/window/WinUser.h"
 
+class CHVViewInfo;
 class CMediaInfoArray;
 class CMediaFile;
 
@@ -314,6 +315,8 @@ struct SJobServices {
 // The installed services; the installer keeps them alive and removes them (null) before they go.
 SJobServices& JobServices();
 
-// "Details": the active view tab shows a new view of the kind (the drive, device or download
-// view); nothing when no such view kind is known yet.
+// "Details": the active view tab shows a new view of the kind (the drive or device view);
+// nothing when no such view kind is known yet.
 void ShowJobDetailsView(int nViewKind);
+// "Details": the active view tab shows the place.
+void ShowJobDetailsView(CHVViewInfo& viewInfo);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
@@ -102,6 +103,21 @@ VXWndRef VXOptionsPageInfo::GetDialog(bool bCreate)
     return VXWndRef();
 }
 
+// ---- COptionsPageListItem
+
+COptionsPageListItem::COptionsPageListItem(VXItemView* pView, const VXOptionsPageInfo& info, int nPageIndex)
+    : VXListRowItem(pView)
+{
+    SetText(info.name, 0);
+    m_nImage = info.icon;
+    m_nData = nPageIndex;
+}
+
+void COptionsPageListItem::SetPageHidden(bool bHidden)
+{
+    m_nFlags = bHidden ? (m_nFlags | kOptionsItemHidden) : (m_nFlags & ~kOptionsItemHidden);
+}
+
 // ---- COptionsPageList
 
 int COptionsPageList::OnSelectionChanged()
@@ -109,7 +125,7 @@ int COptionsPageList::OnSelectionChanged()
     const int nResult = VXListCtrl::OnSelectionChanged();
     VXListPosition position = GetFirstSelectedPosition();
     if (position && m_pDialog)
-        m_pDialog->SelectPage(static_cast<int>(position->m_nData), false);
+        m_pDialog->SelectPage(static_cast<COptionsPageListItem*>(position)->GetPageIndex(), false);
     return nResult;
 }
 
@@ -122,26 +138,37 @@ int COptionsPageList::FillCellInfo(VXListCellInfo& info)
     return 1;
 }
 
-VXViewItem* COptionsPageList::FindPageItem(int nIndex) const
+COptionsPageListItem* COptionsPageList::AddPageItem(const VXOptionsPageInfo& info, int nPageIndex)
+{
+    static_assert(sizeof(COptionsPageListItem) == sizeof(VXListRowItem));
+    void* pMemory = TakeItemSlot();
+    if (!pMemory)
+        return nullptr;
+    return static_cast<COptionsPageListItem*>(
+        InsertItem(nullptr, new (pMemory) COptionsPageListItem(this, info, nPageIndex), kItemInsertLast));
+}
+
+COptionsPageListItem* COptionsPageList::FindPageItem(int nIndex) const
 {
     VXViewItem* pRoot = GetRoot();
     for (int i = 0; pRoot && i < pRoot->GetChildCount(); ++i) {
-        if (pRoot->GetChild(i)->m_nData == nIndex)
-            return pRoot->GetChild(i);
+        auto* pItem = static_cast<COptionsPageListItem*>(pRoot->GetChild(i));
+        if (pItem->GetPageIndex() == nIndex)
+            return pItem;
     }
     return nullptr;
 }
 
 void COptionsPageList::SetPageItemHidden(int nIndex, bool bHidden)
 {
-    if (VXViewItem* pItem = FindPageItem(nIndex))
-        pItem->m_nFlags = bHidden ? (pItem->m_nFlags | kOptionsItemHidden) : (pItem->m_nFlags & ~kOptionsItemHidden);
+    if (COptionsPageListItem* pItem = FindPageItem(nIndex))
+        pItem->SetPageHidden(bHidden);
 }
 
 bool COptionsPageList::IsPageItemHidden(int nIndex) const
 {
-    const VXViewItem* pItem = FindPageItem(nIndex);
-    return !pItem || pItem->HasFlag(kOptionsItemHidden);
+    const COptionsPageListItem* pItem = FindPageItem(nIndex);
+    return !pItem || pItem->IsPageHidden();
 }
 
 // ---- COptionsDlg
@@ -210,11 +237,8 @@ void COptionsDlg::InitDialog()
     if (m_pList) {
         if (m_hImages)
             m_pList->listImages = m_hImages;
-        for (int i = 0; i < GetPageCount(); ++i) {
-            const VXOptionsPageInfo& info = *m_aPages[static_cast<size_t>(i)];
-            if (VXViewItem* pItem = m_pList->InsertTextItem(i + 1, info.name, info.icon))
-                pItem->m_nData = i;
-        }
+        for (int i = 0; i < GetPageCount(); ++i)
+            (void)m_pList->AddPageItem(*m_aPages[static_cast<size_t>(i)], i);
     }
     SelectPage(m_nCurrent, true);
 }

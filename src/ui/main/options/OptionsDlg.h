@@ -57,6 +57,16 @@ public:
     IOptionsPageSearch* search = nullptr;
 };
 
+// One page's row in the list: the page name, its icon and its index in the dialog's page
+// infos. A hidden row has no height. A row of the list's own kind, made in its item memory.
+class COptionsPageListItem final : public VXListRowItem {
+public:
+    COptionsPageListItem(VXItemView* pView, const VXOptionsPageInfo& info, int nPageIndex);
+    int GetPageIndex() const { return static_cast<int>(m_nData); }
+    void SetPageHidden(bool bHidden);
+    bool IsPageHidden() const { return HasFlag(kOptionsItemHidden); }
+};
+
 class COptionsPageList : public VXListCtrl {
 public:
     explicit COptionsPageList(COptionsDlg* pDialog) : m_pDialog(pDialog) {}
@@ -64,8 +74,10 @@ public:
     int OnSelectionChanged() override;
     // The page's icon beside its name.
     int FillCellInfo(VXListCellInfo& info) override;
+    // Appends the row of the page at that index of the dialog's page infos.
+    COptionsPageListItem* AddPageItem(const VXOptionsPageInfo& info, int nPageIndex);
     // The item of the page index; null when there is none.
-    VXViewItem* FindPageItem(int nIndex) const;
+    COptionsPageListItem* FindPageItem(int nIndex) const;
     void SetPageItemHidden(int nIndex, bool bHidden);
     bool IsPageItemHidden(int nIndex) const;
 

@@ -14,6 +14,7 @@
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/uicore/TrayIconWnd.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ public:
         if (CHHManagerMap* pDevices = pTools ? pTools->GetHandheldEngine(false) : nullptr)
             pDevices->OnDeviceNodesChanged();
     }
+    std::unique_ptr<CTrayIcon> CreateTrayIcon() override { return std::make_unique<CTrayIconWnd>(); }
     void ShowTrayMenu(POINT ptScreen) override
     {
         CHVMenu menu(1, 1, VXWndRef());

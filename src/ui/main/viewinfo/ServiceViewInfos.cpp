@@ -163,17 +163,18 @@ int CHVSearchViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo*, int)
 }
 
 CHVDownloadsViewInfo::CHVDownloadsViewInfo(const CWString& strName, const CWString& strIcon, const CWString& strTooltip)
-    : CHVDownloadsViewInfo(eViewKindDownloads, strName, strIcon, strTooltip)
+    : CHVDownloadsViewInfo(eViewKindDownloads, strName, Translate(u"Downloads"), strIcon, strTooltip)
 {
 }
 
-CHVDownloadsViewInfo::CHVDownloadsViewInfo(int nKind, const CWString& strName, const CWString& strIcon,
-                                           const CWString& strTooltip)
+CHVDownloadsViewInfo::CHVDownloadsViewInfo(int nKind, const CWString& strName, const CWString& strDefaultName,
+                                           const CWString& strIcon, const CWString& strTooltip)
     : CHVViewInfo(nKind)
 {
-    SetString(kViewInfoDisplayName, strName);
+    const CWString& strShownName = strName.IsEmpty() ? strDefaultName : strName;
+    SetString(kViewInfoDisplayName, strShownName);
     SetString(kViewInfoSmallIcon, strIcon.IsEmpty() ? CWString(u"DownloadManager") : strIcon);
-    SetString(kViewInfoTooltip, strTooltip.IsEmpty() ? u"Access " + strName : strTooltip);
+    SetString(kViewInfoTooltip, strTooltip.IsEmpty() ? u"Access " + strShownName : strTooltip);
 }
 
 std::unique_ptr<CHVViewContent> CHVDownloadsViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
@@ -193,7 +194,7 @@ CWString CHVDownloadsViewInfo::GetViewStateDefault(const CWString& strType, cons
 }
 
 CHVConverterViewInfo::CHVConverterViewInfo(const CWString& strName, const CWString& strIcon, const CWString& strTooltip)
-    : CHVDownloadsViewInfo(eViewKindService27, strName, strIcon, strTooltip)
+    : CHVDownloadsViewInfo(eViewKindService27, strName, Translate(u"Video Converter"), strIcon, strTooltip)
 {
 }
 
@@ -283,12 +284,12 @@ void InstallServiceViewInfos()
     RegisterViewInfoKind(eViewKindWebMedia, [](int) { return std::make_unique<CHVWebMediaViewInfo>(); });
     RegisterViewInfoKind(eViewKindMediaTypeLink, [](int) { return std::make_unique<CHVMediaTypeLinkViewInfo>(); });
     RegisterViewInfoKind(eViewKindSearch, [](int nKind) { return std::make_unique<CHVSearchViewInfo>(nKind); });
-    // A new downloads place (the job pages' "Details") is named; a saved one brings its texts.
+    // A new place takes its default texts; a saved one brings its own.
     RegisterViewInfoKind(eViewKindDownloads, [](int) {
-        return std::make_unique<CHVDownloadsViewInfo>(Translate(u"Downloads"), CWString(), CWString());
+        return std::make_unique<CHVDownloadsViewInfo>(CWString(), CWString(), CWString());
     });
     RegisterViewInfoKind(eViewKindService27, [](int) {
-        return std::make_unique<CHVConverterViewInfo>(Translate(u"Video Converter"), CWString(), CWString());
+        return std::make_unique<CHVConverterViewInfo>(CWString(), CWString(), CWString());
     });
     RegisterViewInfoKind(eViewKindInterfacePlugin, [](int) { return std::make_unique<CHVInterfacePluginViewInfo>(); });
     RegisterViewInfoKind(eViewKindScheduler, [](int) { return std::make_unique<CHVSchedulerViewInfo>(); });

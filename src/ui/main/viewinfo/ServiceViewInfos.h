@@ -86,7 +86,8 @@ public:
     CHVMediaTypeLinkViewInfo() : CHVSearchViewInfo(eViewKindMediaTypeLink) {}
 };
 
-// The downloads list: empty icon and tooltip take "DownloadManager" and "Access " + name.
+// The downloads list: an empty name takes "Downloads", empty icon and tooltip take
+// "DownloadManager" and "Access " + name.
 class CHVDownloadsViewInfo : public CHVViewInfo {
 public:
     CHVDownloadsViewInfo() : CHVViewInfo(eViewKindDownloads) {}
@@ -99,10 +100,13 @@ public:
     CWString GetViewStateDefault(const CWString& strType, const CWString& strName) const override;
 
 protected:
-    CHVDownloadsViewInfo(int nKind, const CWString& strName, const CWString& strIcon, const CWString& strTooltip);
+    CHVDownloadsViewInfo(int nKind, const CWString& strName, const CWString& strDefaultName, const CWString& strIcon,
+                         const CWString& strTooltip);
 };
+// The job pages' "Details" know the downloads place by this name.
+using CHVDownloadViewInfo = CHVDownloadsViewInfo;
 
-// The video converter queue; texts as the downloads list's.
+// The video converter queue; texts as the downloads list's, an empty name "Video Converter".
 class CHVConverterViewInfo : public CHVDownloadsViewInfo {
 public:
     CHVConverterViewInfo(const CWString& strName, const CWString& strIcon, const CWString& strTooltip);
@@ -111,6 +115,8 @@ public:
     // Every file of the conversion queue, appended.
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
 };
+// The converter page's "Details" knows the converter queue's place by this name.
+using CHVConvertViewInfo = CHVConverterViewInfo;
 
 class CHVSchedulerViewInfo : public CHVViewInfo {
 public:

@@ -13,8 +13,8 @@
 #include "ui/framework/kit/KitStepRunner.h"
 #include "ui/framework/KitTestSupport.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
-#include "ui/main/commands/TrayIconWnd.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/uicore/TrayIconWnd.h"
 
 namespace {
 

@@ -491,6 +491,32 @@ TEST_F(CViewHeaderTest, TheLinksBarOffersTheFittingLinksAndRunsTheChosenOne)
     SetHeaderLinkServices({});
 }
 
+// With the link editor installed, the links bar starts with "Customize Links...", which runs it;
+// without a fitting link the bar stays hidden, the button with it.
+TEST_F(CViewHeaderTest, TheLinksBarStartsWithTheButtonThatRunsTheLinkEditor)
+{
+    std::vector<SHeaderLink> aLinks{{u"Wiki", u"https://wiki.example/[Artist]"}};
+    int nCustomized = 0;
+    SHeaderLinkServices services;
+    services.fnGetLinks = [&aLinks](const CMediaInfoArray&) { return aLinks; };
+    services.fnRunLink = [](const SHeaderLink&, CMediaInfoArray&, bool) { return true; };
+    services.fnCustomize = [&nCustomized] { ++nCustomized; };
+    SetHeaderLinkServices(services);
+    CTestViewHeader& header = MakeHeader(0, 0, 800, nullptr, CWString(), 1);
+    header.UpdateUI();
+    CHVBarWnd* pBar = header.GetWebLinksBar();
+    ASSERT_NE(nullptr, pBar);
+    ASSERT_EQ(2, pBar->GetItemCount());
+    EXPECT_EQ(CWString(u"Customize Links..."), pBar->GetItem(0)->GetString(u"Text"));
+    EXPECT_EQ(1, header.OnBarItemChosen(pBar, pBar->GetItem(0)->GetString(u"Name"), 0));
+    EXPECT_EQ(1, nCustomized);
+
+    aLinks.clear();
+    header.UpdateUI();
+    EXPECT_EQ(0, pBar->GetItemCount());
+    SetHeaderLinkServices({});
+}
+
 TEST_F(CViewHeaderTest, AnAdvertisementPictureTopsTheTopRowCentred)
 {
     CTestViewHeader& plain = MakeHeader(0, 0);

@@ -140,8 +140,8 @@ TEST_F(DiscTrackListTest, TheViewsUpdateAndTheQueueChangeAnalyseTheDiscAgainAndC
     EXPECT_EQ(2, analyzer.m_nAnalyses);
     EXPECT_EQ(2, spList->GetItemCount());
 
-    EXPECT_TRUE(spList->GetBurnListState().m_bHasDiscToRip) << "the menu offers the rip and the selection";
-    EXPECT_EQ(0, spList->GetBurnListState().m_nMode);
+    EXPECT_TRUE(spList->HasDiscToRip()) << "the menu offers the rip and the selection";
+    EXPECT_EQ(0, spList->GetBurnMode());
     EXPECT_EQ(kCommandAvailable, spList->OnCommand(-kDiscCmdSetRipSelection, 0));
     spList->OnCommand(kDiscCmdSetRipSelection, 0);
     CMediaInfoArray files(GetHVDB());
@@ -174,8 +174,8 @@ TEST_F(DiscTrackListTest, AQueuesEntriesGoOrMoveOnlyWhileTheWriterDoesNotBurn)
     }
     spList->FinishFileInsertion(false, -1, nullptr, nullptr, kFileListAutosizeDefault);
     EXPECT_TRUE(spList->GetBusyText().IsEmpty()) << "a queue has no empty-disc hint";
-    EXPECT_EQ(2, spList->GetBurnListState().m_nMode) << "a queue's menu offers the burn";
-    EXPECT_FALSE(spList->GetBurnListState().m_bHasDiscToRip);
+    EXPECT_EQ(2, spList->GetBurnMode()) << "a queue's menu offers the burn";
+    EXPECT_FALSE(spList->HasDiscToRip());
 
     spList->SelectRows(2, 3, 1, 0);
     EXPECT_EQ(0, spList->CanRemoveFiles()) << "entry 14 is not queued";

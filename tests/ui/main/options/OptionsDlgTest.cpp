@@ -289,7 +289,7 @@ TEST_F(OptionsDlgTest, TheSearchHidesPagesThatDoNotMatchAndMovesOffAHiddenPage)
         ASSERT_NE(pList, nullptr);
         dialog.ApplySearch(u"zzz");
         for (int i = 0; i < dialog.GetPageCount(); ++i)
-            abHiddenAll.push_back(pList->IsPageItemHidden(i));
+            abHiddenAll.push_back(pList->IsPageItemHidden(i) && pList->FindPageItem(i)->GetHeight() == 0);
         strAfterNoMatch = CurrentName(dialog);
         dialog.ApplySearch(u"tree");
         strAfterMatch = CurrentName(dialog);

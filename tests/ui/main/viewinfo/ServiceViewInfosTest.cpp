@@ -56,7 +56,7 @@ TEST_F(ServiceViewInfosTest, AWebMediaSiteIsRestoredOnlyUnderItsExactName)
     EXPECT_EQ(0, none.IsValid());
 }
 
-TEST_F(ServiceViewInfosTest, TheDownloadsItemFillsAnEmptyIconAndTooltip)
+TEST_F(ServiceViewInfosTest, TheDownloadsAndConverterItemsFillAnEmptyNameIconAndTooltip)
 {
     CHVDownloadsViewInfo downloads(u"Downloads", u"", u"");
     EXPECT_EQ(CWString(u"Downloads"), downloads.GetDisplayName());
@@ -67,6 +67,15 @@ TEST_F(ServiceViewInfosTest, TheDownloadsItemFillsAnEmptyIconAndTooltip)
     CHVDownloadsViewInfo named(u"Downloads", u"Icon", u"Tip");
     EXPECT_EQ(CWString(u"Icon"), named.GetSmallIconImageName());
     EXPECT_EQ(CWString(u"Tip"), named.GetTooltip());
+    // The job pages' "Details" make them from three empty texts.
+    const CHVDownloadViewInfo fresh{CWString(), CWString(), CWString()};
+    EXPECT_EQ(CWString(u"Downloads"), fresh.GetDisplayName());
+    EXPECT_EQ(CWString(u"Access Downloads"), fresh.GetTooltip());
+    const CHVConvertViewInfo queue{CWString(), CWString(), CWString()};
+    EXPECT_EQ(eViewKindService27, queue.GetKind());
+    EXPECT_EQ(CWString(u"Video Converter"), queue.GetDisplayName());
+    EXPECT_EQ(CWString(u"DownloadManager"), queue.GetSmallIconImageName());
+    EXPECT_EQ(CWString(u"Access Video Converter"), queue.GetTooltip());
 }
 
 TEST_F(ServiceViewInfosTest, AListsSettingsLiveUnderItsKindTwiceAndItsName)

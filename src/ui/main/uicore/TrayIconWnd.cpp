@@ -1,4 +1,4 @@
-#include "ui/main/commands/TrayIconWnd.h"
+#include "ui/main/uicore/TrayIconWnd.h"
 
 #include <algorithm>
 
