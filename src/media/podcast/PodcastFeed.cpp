@@ -500,7 +500,6 @@ void CPodcastFeed::DownloadComplete(CWString& strError, const std::string& strCo
     if (!podcast || !podcast->GetFeedByURL(url)) {
         strError = Translate(u"Feed deleted\n");
     } else {
-        SetDownloading(false);
         {
             std::lock_guard lock(m_lock);
             RestartLastAttempt();
@@ -531,19 +530,24 @@ void CPodcastFeed::DownloadComplete(CWString& strError, const std::string& strCo
         }
         // The cover art is fetched without the feed's lock.
         const CWString strCoverArt = FetchCoverArt(strImageUrl);
-        std::lock_guard lock(m_lock);
-        if (bParsed) {
-            image = strCoverArt;
-            loaded = 1;
-            requested = 0;
-            tries = 0;
-            bChanged = UpdateDB(false);
-        } else {
-            ++tries;
-            loaded = 0;
-            bChanged = true;
+        {
+            std::lock_guard lock(m_lock);
+            if (bParsed) {
+                image = strCoverArt;
+                loaded = 1;
+                requested = 0;
+                tries = 0;
+                bChanged = UpdateDB(false);
+            } else {
+                ++tries;
+                loaded = 0;
+                bChanged = true;
+            }
+            statusText = strError;
         }
-        statusText = strError;
+        // Only now, with the outcome written: a scheduler pass in between would take the feed
+        // for due again and fetch it twice, and a delete would pull it from under the parse.
+        SetDownloading(false);
     }
     (void)PostHVCommandArgs(HVC_UPDATE_VIEW, bChanged ? kUpdateViewsChanged : 0, kPodcastFeedViewKind);
 }

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
@@ -152,6 +154,48 @@ TEST_F(PodcastSchedulerTest, WithoutANetworkOnlyFeedsOnThisMachineAreFetched)
         EXPECT_EQ(scheduler.GetStatus() & kReasonNetworkDown, 0u);
         ASSERT_TRUE(scheduler.ScheduleDownload());
         EXPECT_NE(scheduler.FindWorker(kFeedUrl), nullptr);
+    }
+    SetNetworkState(nullptr);
+}
+
+// A feed stays downloading until what its fetch found is written: a scheduler pass while the
+// worker still reads it (here: waits for the cover art) must not fetch it a second time.
+TEST_F(PodcastSchedulerTest, AFeedIsNotFetchedAgainWhileItsFetchIsStillRead)
+{
+    SetNetworkState(std::make_shared<CFixedNetworkState>()); // only this machine's feeds
+    CHttpTestServer server;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> bArtAsked{false};
+    server.SetHandler([&](const CHttpTestServer::SRequest& request, std::string& strBody) {
+        if (request.strPath != "/art.png")
+            return false;
+        bArtAsked = true;
+        released.wait();
+        strBody = "not a picture";
+        return true;
+    });
+    server.SetAnswer("/feed.xml", "<rss><channel><title>Here</title><image><url>" + server.Url("/art.png") +
+                                      "</url></image></channel></rss>");
+    auto spLocal = std::make_shared<CPodcastFeed>(&m_podcast, u"Here", CWString::FromUtf8(server.Url("/feed.xml")));
+    m_podcast.AddFeed(spLocal);
+    {
+        CPodcastScheduler scheduler(&m_podcast);
+        ASSERT_TRUE(scheduler.ScheduleDownload());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!bArtAsked && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(bArtAsked);
+        EXPECT_TRUE(spLocal->IsDownloading());
+        EXPECT_FALSE(scheduler.ScheduleDownload()) << "the feed is still being read";
+        release.set_value();
+        while (spLocal->IsDownloading() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_FALSE(spLocal->IsDownloading());
+        int nFeedFetches = 0;
+        for (const auto& request : server.GetRequests())
+            nFeedFetches += request.strPath == "/feed.xml" ? 1 : 0;
+        EXPECT_EQ(nFeedFetches, 1);
     }
     SetNetworkState(nullptr);
 }
