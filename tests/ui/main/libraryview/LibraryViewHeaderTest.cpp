@@ -5,6 +5,10 @@
 #include "core/NumberText.h"
 #include "library/root/HVDBCore.h"
 #include "LibraryViewTestSupport.h"
+#include "platform/window/Input.h"
+#include "platform/window/InputInjector.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Window.h"
 #include "ui/main/libraryview/CategoryStackList.h"
 #include "ui/main/libraryview/LibraryViewHeaderWnd.h"
 #include "ui/main/views/FileView.h"
@@ -74,10 +78,16 @@ TEST_F(LibraryViewHeaderTest, ALetterJumpsToTheNextValueStartingWithItAndDigitsS
     EXPECT_EQ(u"0-9", pBar->GetEntries().back().Label);
     EXPECT_EQ(u"[Name]=0-9", pBar->GetEntries().back().Search);
 
-    // A click on a letter's item, as the header hears it, selects the next value after the
-    // selected one that starts with it, wrapping around.
+    // A click on a letter selects the next value after the selected one that starts with it,
+    // wrapping around.
+    ::UpdateWindow(pHeader->GetHwnd());
     const auto ClickLetter = [&](size_t nLetter) {
-        pHeader->OnItemClicked(0, pBar->GetEntries()[nLetter].pItem);
+        const VXRect& rc = pBar->GetEntries()[nLetter].pItem->GetRect();
+        POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        ::ClientToScreen(pHeader->GetHwnd(), &pt);
+        Clock().Advance(GetDoubleClickTime() + 1);
+        CInputInjector::Click(pt.x, pt.y);
+        Pump();
         std::vector<const CBrowserCategoryValue*> apSelected;
         pView->GetLayout()->GetCategoryList()->GetSelectedValues(apSelected);
         return apSelected.size() == 1 ? apSelected.front()->GetName().ToUtf8() : std::to_string(apSelected.size());
