@@ -28,6 +28,8 @@ namespace {
 constexpr const char16_t* kShowAlphabetSetting = u"Library View Show Navigation Alphabet";
 constexpr const char16_t* kAlwaysFilesAtBottomSetting = u"Library View Always Show Files At Bottom";
 constexpr const char16_t* kFannedThumbnailsSetting = u"Library View Show Fanned Thumbnails";
+// The fewest values of a category list that get the alphabet bar.
+constexpr int kAlphabetMinimumItems = 10;
 
 CHVViewTabView* ActiveTabView()
 {
@@ -100,8 +102,9 @@ bool CLibraryView::ShowAlphabet() const
 {
     if (!IsAlphabetSettingOn() || IsPanesMode() || !m_spLayout)
         return false;
+    // A short list is read at a glance; a view without a list (3D) keeps the bar.
     const CCategoryStackList* pList = m_spLayout->GetCategoryList();
-    return pList && pList->GetCategoryListMode() >= 10;
+    return !pList || pList->GetItemCount() >= kAlphabetMinimumItems;
 }
 
 bool CLibraryView::AreFilesAtBottom() const

@@ -73,6 +73,8 @@ public:
 
     bool IsPanesMode() const;
     void GetLevelNames(CWStringArray& aNames) const;
+    // The alphabet bar is wanted: the setting on, outside the Panes mode, and a category list
+    // (when there is one) of at least ten values.
     bool ShowAlphabet() const;
     // The view's "Show Alphabet" setting alone.
     bool IsAlphabetSettingOn() const;

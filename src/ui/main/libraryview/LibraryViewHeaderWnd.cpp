@@ -117,13 +117,7 @@ void CLibraryViewHeaderWnd::SetCaption(const CWString& strCaption)
 
 CAlphabetBar* CLibraryViewHeaderWnd::EnsureAlphabetBar()
 {
-    bool bWanted = m_nRole == kLibraryHeaderRole && !m_view.IsPanesMode() && m_view.IsAlphabetSettingOn();
-    const CLibraryViewLayout* pLayout = m_view.GetLayout();
-    if (bWanted && pLayout) {
-        if (const CCategoryStackList* pList = pLayout->GetCategoryList())
-            bWanted = pList->GetItemCount() >= 10;
-    }
-    if (!bWanted)
+    if (m_nRole != kLibraryHeaderRole || !m_view.ShowAlphabet())
         m_spAlphabet.reset();
     else if (!m_spAlphabet)
         m_spAlphabet = std::make_unique<CAlphabetBar>(*this);

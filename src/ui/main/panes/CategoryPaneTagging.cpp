@@ -1,5 +1,5 @@
 // Tagging mode of a category pane: the check states of the values over the files to tag,
-// the "New " row, and assigning or removing a value on a click.
+// the "New " row, and assigning or removing a value on a click or a drop.
 
 #include <utility>
 
@@ -17,6 +17,7 @@
 #include "system/tools/MessageBox.h"
 #include "ui/main/panes/CategoryPaneWnd.h"
 #include "ui/main/panes/PanesWnd.h"
+#include "ui/main/transfer/DragSource.h"
 #include "ui/main/transfer/TransferData.h"
 
 namespace {
@@ -213,27 +214,48 @@ bool CCategoryPaneWnd::AcceptsDropOn(const VXViewItem* pItem, const CTransferDat
     return m_spCategory->CanEdit(pValue, false);
 }
 
+int CCategoryPaneWnd::Drop(IDataObject* pData, POINT ptClient)
+{
+    // A drop from the desktop comes without a drag over the pane: the value is the one under it.
+    TrackDragItem(HitTest(ptClient.x, ptClient.y, nullptr, 0));
+    return CKeyedTreeListCtrl::Drop(pData, ptClient);
+}
+
 int CCategoryPaneWnd::FillTransferChoices(CTransferData& transfer)
 {
     transfer.ClearActions();
-    if (AcceptsDropOn(GetDragItem(), transfer))
+    if (!AcceptsDropOn(GetDragItem(), transfer))
+        return 1;
+    // A payload of our own holds library files; anything else comes from another program.
+    if (transfer.m_bFilled)
         transfer.SetCopyOnly();
+    else
+        transfer.AddAction(kDropActionTagAndImport, kDropEffectCopy);
     return 1;
 }
 
 int CCategoryPaneWnd::ExecuteTransfer(CTransferData& transfer)
 {
     VXViewItem* pItem = GetDragItem();
-    CMediaInfoArray* pFiles = transfer.GetFiles();
-    if (!AcceptsDropOn(pItem, transfer) || !pFiles || pFiles->GetCount() == 0)
+    if (!AcceptsDropOn(pItem, transfer))
         return 0;
+    // The files of an import are read (and taken into the library) only once it is chosen.
+    const bool bImport = transfer.IsDropAction(kDropActionTagAndImport);
+    CMediaInfoArray* pFiles = transfer.GetFiles();
     if (transfer.m_bQuery)
-        return 1;
+        return bImport || (pFiles && pFiles->GetCount() > 0) ? 1 : 0;
+    if (!pFiles || pFiles->GetCount() == 0)
+        return 0;
     CWString strValue;
     if (!GetTargetValue(pItem, strValue))
         return 0;
     CMediaInfoArray files(*pFiles);
     return ApplyValue(files, strValue, CATEGORY_EDIT_ASSIGN) ? 1 : 0;
+}
+
+int CCategoryPaneWnd::GetDropFileMode(CTransferData&)
+{
+    return kDropFilesMedia;
 }
 
 bool CCategoryPaneWnd::ApplyValue(CMediaInfoArray& files, const CWString& strGiven, int nMode)

@@ -83,9 +83,12 @@ public:
     void ToggleTag(VXViewItem* pItem);
     // Sets (mode 0) or removes (mode 2) the value on the files; true when done.
     bool ApplyValue(CMediaInfoArray& files, const CWString& strValue, int nMode);
-    // Drops of files on a value.
+    // Drops of files on a value: library files get it (Copy), files from outside the library
+    // are imported and get it ("Tag & Import").
+    int Drop(IDataObject* pData, POINT ptClient) override;
     int FillTransferChoices(CTransferData& transfer) override;
     int ExecuteTransfer(CTransferData& transfer) override;
+    int GetDropFileMode(CTransferData& transfer) override;
 
     // ---- Search box
     CPaneSearchEdit* GetSearchEdit() const { return m_spSearchEdit.get(); }

@@ -30,6 +30,8 @@ private:
 
 // The library view's panes know it as the drag-and-drop service.
 using CDragDropService = CDragDropHelper;
+// The action a category pane offers for files dropped from outside the library.
+inline constexpr char16_t kDropActionTagAndImport[] = u"Tag & Import";
 
 // The tools core's drag payload (made on first use); null before the tools core exists.
 CDragDropHelper* GetDragPayload();

@@ -5,6 +5,10 @@
 #include "core/NumberText.h"
 #include "library/root/HVDBCore.h"
 #include "LibraryViewTestSupport.h"
+#include "platform/window/Input.h"
+#include "platform/window/InputInjector.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Window.h"
 #include "ui/main/libraryview/CategoryStackList.h"
 #include "ui/main/libraryview/LibraryViewHeaderWnd.h"
 #include "ui/main/views/FileView.h"
@@ -51,12 +55,13 @@ TEST_F(LibraryViewHeaderTest, TheAlphabetNeedsTenValuesOutsideThePanesMode)
         CLibraryView* pView = ShowScheme(m_nScheme);
         ASSERT_NE(nullptr, pView);
         ASSERT_EQ(nArtists, pView->GetLayout()->GetCategoryList()->GetItemCount());
-        CLibraryViewHeaderWnd* pHeader = pView->GetLayout()->GetHeader();
-        EXPECT_EQ(bBar, pHeader->EnsureAlphabetBar() != nullptr);
+        EXPECT_EQ(bBar, pView->ShowAlphabet());
+        EXPECT_EQ(bBar, pView->GetLayout()->GetHeader()->GetAlphabetBar() != nullptr) << "as the view shows";
     }
     CLibraryView* pView = ShowScheme(m_nScheme);
     ASSERT_EQ(1, pView->SwitchMode(0));
-    EXPECT_EQ(nullptr, pView->GetLayout()->GetHeader()->EnsureAlphabetBar()) << "never in the Panes mode";
+    EXPECT_FALSE(pView->ShowAlphabet()) << "never in the Panes mode";
+    EXPECT_EQ(nullptr, pView->GetLayout()->GetHeader()->GetAlphabetBar());
 }
 
 TEST_F(LibraryViewHeaderTest, ALetterJumpsToTheNextValueStartingWithItAndDigitsSearch09)
@@ -73,13 +78,25 @@ TEST_F(LibraryViewHeaderTest, ALetterJumpsToTheNextValueStartingWithItAndDigitsS
     EXPECT_EQ(u"0-9", pBar->GetEntries().back().Label);
     EXPECT_EQ(u"[Name]=0-9", pBar->GetEntries().back().Search);
 
-    const CAlphabetEntry& z = pBar->GetEntries()[25];
-    ASSERT_EQ(1, pHeader->OnAlphabetClicked(z));
-    std::vector<const CBrowserCategoryValue*> apSelected;
-    pView->GetLayout()->GetCategoryList()->GetSelectedValues(apSelected);
-    ASSERT_EQ(1U, apSelected.size());
-    EXPECT_EQ(u"Zed", apSelected.front()->GetName());
+    // A click on a letter selects the next value after the selected one that starts with it,
+    // wrapping around.
+    ::UpdateWindow(pHeader->GetHwnd());
+    const auto ClickLetter = [&](size_t nLetter) {
+        const VXRect& rc = pBar->GetEntries()[nLetter].pItem->GetRect();
+        POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        ::ClientToScreen(pHeader->GetHwnd(), &pt);
+        Clock().Advance(GetDoubleClickTime() + 1);
+        CInputInjector::Click(pt.x, pt.y);
+        Pump();
+        std::vector<const CBrowserCategoryValue*> apSelected;
+        pView->GetLayout()->GetCategoryList()->GetSelectedValues(apSelected);
+        return apSelected.size() == 1 ? apSelected.front()->GetName().ToUtf8() : std::to_string(apSelected.size());
+    };
+    EXPECT_EQ("Zed", ClickLetter(25));
+    EXPECT_EQ("Artist 1", ClickLetter(0)) << "from the last value back to the first";
+    EXPECT_EQ("Artist 2", ClickLetter(0));
     EXPECT_EQ(0, pHeader->OnAlphabetClicked(pBar->GetEntries()[16])) << "no value starts with Q";
+    EXPECT_EQ("Artist 2", ClickLetter(16)) << "the selection stays";
 }
 
 TEST_F(LibraryViewHeaderTest, CloseCollapsesTheOpenFilesOnlyOnce)
