@@ -3,23 +3,25 @@
 // engine publishes samples (at most 5000 ms old) and the analysers can be seen, the thread
 // reads them through a CVisDataReader and draws both analysers (CVisSpectrumBars) over
 // snapshots of the bar's paint buffer into pictures of its own, at most about 33 times a
-// second and no faster than the engine writes, and has the UI thread put the two pictures on
-// the bar's window when their pixels changed (nothing else of the bar is painted for them);
-// a repaint of the bar copies them in too (Paint). Samples that did not change since the last
-// frame draw nothing, unless bars are still falling. Otherwise it looks again every 250 ms.
-// When it starts or stops drawing, the whole bar is repainted once, with or without the
-// analysers.
-// The thread never touches a window: it posts to the UI thread, at most one frame at a time,
-// and the window layer checks the bar's handle there. Its stop is cooperative, within 1000 ms.
+// second and no faster than the engine writes, and puts the two pictures on the bar's window
+// itself when their pixels changed (PutWindowPixels: no message, DC or paint of the UI
+// thread per frame); a repaint of the bar copies them in too (Paint). Samples that did not
+// change since the last frame draw nothing, unless bars are still falling. Otherwise it
+// looks again every 250 ms. When it starts or stops drawing, the whole bar is repainted
+// once, with or without the analysers (posted to the UI thread, where the window layer
+// checks the bar's handle). Its stop is cooperative, within 1000 ms.
 // Thread: the constructor, the destructor and every method on the UI thread, except
-// GetIdleTime (any); the body on its own thread. The lock serialises the pictures, the
-// rectangles, the colour and the visibility between them.
+// GetIdleTime and GetFramesDrawn (any); the body on its own thread. The lock serialises the
+// pictures, the rectangles, the colour and the visibility between them.
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <span>
 
 #include "platform/base/ThreadChecker.h"
+#include "platform/window/WindowDC.h"
 #include "playback/zones/VisualizationData.h"
 #include "system/threads/Thread.h"
 #include "ui/framework/DrawContext.h"
@@ -47,8 +49,6 @@ public:
     void SetZone(int nZone) { m_nZone.store(nZone); }
     // Copies both analysers into the bar's paint while the thread draws.
     void Paint(VXDrawContext& dc);
-    // Puts the latest frames on the bar's window, each through a DC clipped to its rectangle.
-    void PresentFrames();
     // Right and bottom edges outside.
     bool HitTest(VXPoint pt) const;
     bool IsActive() const;
@@ -71,9 +71,12 @@ private:
     // How long the body waits after an active pass.
     DWORD ActiveWait(EFrame eFrame) const;
     void PostInvalidate() const;
-    void PostPresent();
+    // The latest frames onto the bar's window at their rectangles.
+    void PutFrames();
     // The frames at their rectangles into a DC of the bar (m_lock held).
     void CopyFramesLocked(HDC hdc);
+    // The frames that fit their rectangles, as blocks at them (m_lock held).
+    std::span<const SWindowPixels> FrameBlocksLocked(std::array<SWindowPixels, 2>& aBlocks) const;
 
     const HWND m_hBar;
     std::atomic<int> m_nZone;
@@ -85,10 +88,6 @@ private:
     bool m_bDrawnAged = false;
     // Between the last two writes drawn; 0 until two were.
     DWORD m_dwWriteInterval = 0;
-    // One frame at a time on its way to the UI thread.
-    std::atomic<bool> m_bPresentPending{false};
-    // Cleared by the destructor: a frame posted before it finds the thread gone (UI thread).
-    std::shared_ptr<bool> m_spAlive = std::make_shared<bool>(true);
 
     mutable std::mutex m_lock;
     CVisSpectrumBars m_firstBars;
