@@ -64,6 +64,7 @@ CDisplayVisualizationThread::CDisplayVisualizationThread(HWND hBar, int nZone, c
 CDisplayVisualizationThread::~CDisplayVisualizationThread()
 {
     m_threadChecker.Check();
+    *m_spAlive = false;
     Stop(kVisualizationStopTimeoutMs);
 }
 
@@ -103,8 +104,27 @@ void CDisplayVisualizationThread::Paint(VXDrawContext& dc)
 {
     m_threadChecker.Check();
     std::lock_guard lock(m_lock);
-    if (m_bActive && dc.GetDC())
-        CopyFramesLocked(dc.GetDC());
+    if (!m_bActive || !dc.GetDC())
+        return;
+    CopyFramesLocked(dc.GetDC());
+    m_nFramesPainted = m_nFramesMade;
+    if (m_bPaintCheckPosted)
+        return;
+    m_bPaintCheckPosted = true;
+    // Runs after the message that paints, when the paint's pixels are on the window.
+    PostToUiThread([this, spAlive = m_spAlive] {
+        if (*spAlive)
+            PutFramesDrawnSincePaint();
+    });
+}
+
+void CDisplayVisualizationThread::PutFramesDrawnSincePaint()
+{
+    m_threadChecker.Check();
+    std::lock_guard lock(m_lock);
+    m_bPaintCheckPosted = false;
+    if (m_bActive && m_nFramesMade != m_nFramesPainted)
+        PutFramesLocked();
 }
 
 void CDisplayVisualizationThread::CopyFramesLocked(HDC hdc)
@@ -154,10 +174,12 @@ int CDisplayVisualizationThread::Thread()
             bChanged = m_bActive != (bActive ? 1 : 0);
             m_bActive = bActive ? 1 : 0;
         }
-        if (bChanged)
+        if (bChanged) {
             PostInvalidate();
-        else if (eFrame == EFrame::New)
-            PutFrames();
+        } else if (eFrame == EFrame::New) {
+            std::lock_guard lock(m_lock);
+            PutFramesLocked();
+        }
         if (eFrame == EFrame::New || eFrame == EFrame::Unchanged) {
             // Counted once its pixels are on the window, so that a test sees the frame whole.
             std::lock_guard lock(m_lock);
@@ -201,7 +223,10 @@ CDisplayVisualizationThread::EFrame CDisplayVisualizationThread::DrawFrame()
     // Both always: each analyser's levels fall with every frame drawn.
     const bool bFirstChanged = DrawBars(m_firstBars, m_firstBackground, m_firstFrame);
     const bool bSecondChanged = DrawBars(m_secondBars, m_secondBackground, m_secondFrame);
-    return bFirstChanged || bSecondChanged ? EFrame::New : EFrame::Unchanged;
+    if (!bFirstChanged && !bSecondChanged)
+        return EFrame::Unchanged;
+    ++m_nFramesMade;
+    return EFrame::New;
 }
 
 DWORD CDisplayVisualizationThread::ActiveWait(EFrame eFrame) const
@@ -222,9 +247,8 @@ void CDisplayVisualizationThread::PostInvalidate() const
     PostToUiThread([hBar] { InvalidateRect(hBar, nullptr, FALSE); });
 }
 
-void CDisplayVisualizationThread::PutFrames()
+void CDisplayVisualizationThread::PutFramesLocked()
 {
-    std::lock_guard lock(m_lock);
     std::array<SWindowPixels, 2> aBlocks;
     PutWindowPixels(m_hBar, FrameBlocksLocked(aBlocks));
 }

@@ -127,6 +127,23 @@ protected:
         }));
     }
 
+    // The analysers' pixels on the window unlike those a repaint of the bar copies in now; -1
+    // when no repaint could be made.
+    static int AnalyserPixelsUnlikeARepaint(HDC hdc, CDisplayVisualizationThread& thread)
+    {
+        VXDrawContext dc;
+        if (!dc.Prepare(kBarWidth, kBarHeight))
+            return -1;
+        thread.Paint(dc);
+        GdiFlush();
+        int nDiffering = 0;
+        for (const VXRect& rc : {kLeft, kRight})
+            for (int y = rc.top; y < rc.bottom; ++y)
+                for (int x = rc.left; x < rc.right; ++x)
+                    nDiffering += GetPixel(hdc, x, y) != ColorRefFromArgb(dc.GetImage()->GetBits()[y * kBarWidth + x]);
+        return nDiffering;
+    }
+
     CBarWnd m_bar;
     COffscreenImage m_paintBuffer;
     CTestVisualizationBlock m_block;
@@ -222,17 +239,32 @@ TEST_F(DisplayVisualizationThreadTest, FramesReachTheWindowWithoutTheUiThread)
     DrawNextFrame(thread, 120);
     MSG msg;
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) << "nothing for the UI thread to run";
-    VXDrawContext dc;
-    ASSERT_TRUE(dc.Prepare(kBarWidth, kBarHeight));
-    thread.Paint(dc);
-    GdiFlush();
-    int nDiffering = 0;
-    for (const VXRect& rc : {kLeft, kRight})
-        for (int y = rc.top; y < rc.bottom; ++y)
-            for (int x = rc.left; x < rc.right; ++x)
-                nDiffering += GetPixel(hdc, x, y) != ColorRefFromArgb(dc.GetImage()->GetBits()[y * kBarWidth + x]);
-    EXPECT_EQ(0, nDiffering) << "the window's analysers are the frame a repaint copies in";
+    EXPECT_EQ(0, AnalyserPixelsUnlikeARepaint(hdc, thread))
+        << "the window's analysers are the frame a repaint copies in";
     EXPECT_EQ(RGB(0, 0, 0), GetPixel(hdc, kLeft.right, kLeft.top)) << "nothing between them";
+    ReleaseDC(m_bar.GetHwnd(), hdc);
+    EXPECT_TRUE(thread.Stop(kVisualizationStopTimeoutMs));
+}
+
+// A repaint of the bar copies the frames of silence, the thread puts a tone's bars on the window,
+// then the repaint's pixels reach it: once the repaint is done, the window shows the bars, though
+// the steady tone draws no new ones.
+TEST_F(DisplayVisualizationThreadTest, AFramePutWhileTheBarRepaintsIsNotLeftUnderTheRepaint)
+{
+    m_block.Write(0);
+    CDisplayVisualizationThread thread(m_bar.GetHwnd(), 0, m_paintBuffer, kLeft, kRight);
+    ASSERT_TRUE(WaitForUpdate());
+    TakeUpdateRect();
+    VXDrawContext repaint;
+    ASSERT_TRUE(repaint.Prepare(kBarWidth, kBarHeight));
+    thread.Paint(repaint);
+    DrawNextFrame(thread, 120);
+    HDC hdc = GetDC(m_bar.GetHwnd());
+    ASSERT_NE(nullptr, hdc);
+    repaint.CopyToDC(hdc, VXRect(0, 0, kBarWidth, kBarHeight));
+    Pump();
+
+    EXPECT_EQ(0, AnalyserPixelsUnlikeARepaint(hdc, thread)) << "the tone's bars, not the repaint's silence";
     ReleaseDC(m_bar.GetHwnd(), hdc);
     EXPECT_TRUE(thread.Stop(kVisualizationStopTimeoutMs));
 }
