@@ -261,9 +261,11 @@ LRESULT CHVRouter::BroadcastNotification(int nCode, intptr_t nParam, int nTarget
     if (--m_nRoutingDepth == 0)
         CompactEntries();
     FollowUpNotification(nCode, nParam);
-    if (nCode != HVC_UPDATE_VIEW) {
+    if (nCode != HVC_UPDATE_VIEW && (nCode != m_nLastLoggedCode || nParam != m_nLastLoggedParam)) {
         // Other programs hear our notices through a system-wide broadcast, which this desktop
         // does not have.
+        m_nLastLoggedCode = nCode;
+        m_nLastLoggedParam = nParam;
         LogLine(eLogGeneral, u"CHVRouter::ExecuteCommand", u"Notification %d (%d) not broadcast to other programs",
                 nCode, static_cast<long long>(nParam));
     }

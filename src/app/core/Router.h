@@ -132,6 +132,10 @@ private:
     // walk over them stays valid; the outermost walk compacts them.
     int m_nRoutingDepth = 0;
     bool m_bHasEmptySlots = false;
+    // The notice last written to the log as not sent to other programs: a player's position
+    // ticks would repeat it twice a second.
+    int m_nLastLoggedCode = 0;
+    intptr_t m_nLastLoggedParam = 0;
 };
 
 // The main frame's handling of WM_HVCOMMAND_RECORD (system/commands/HVCommand.h): the record

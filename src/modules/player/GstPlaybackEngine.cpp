@@ -282,8 +282,8 @@ private:
     void AwaitHttpOpenLocked(std::unique_lock<std::mutex>& lock);
     void SetState(EEngineState eState);
     int QueryPositionMs() const;
-    int QueryDurationMs() const;
-    bool IsSeekable() const;
+    int QueryDurationMs();
+    bool IsSeekable();
     void DoSeek(int nMs);
     void AnswerNext(std::optional<std::string> strUri, std::optional<SPlayerStreamGain> gain);
     void ApplyOutput(const SPlaybackEngineSettings& settings);
@@ -293,7 +293,9 @@ private:
         return settings.eOutput == m_eOutput && settings.strOutputFile == m_strOutputFile &&
                settings.strOutputElements == m_strOutputElements && m_aEffects == m_aAppliedEffects;
     }
-    int AudioCapsValue(int nCode) const;
+    int AudioCapsValue(int nCode);
+    // What is known of the current stream lasts until it ends or says it changed.
+    void ForgetStreamFormat();
 
     // Posts work to the UI thread for the pipeline of generation nGeneration; it runs only
     // while the engine lives and has not started another pipeline since.
@@ -389,6 +391,15 @@ private:
     CWString m_strStreamTitle, m_strStreamArtist, m_strStreamAlbum;
     int m_nBitrateKbps = 0;
     int m_nInfoCounter = 0;
+    // The stream's duration and seekability once known, and its audio pad with the caps last read from it
+    // and what they hold (channels, rate, depth), so a poll reads them again only when new.
+    int m_nKnownDurationMs = 0;
+    bool m_bKnownSeekable = false;
+    CGstPadPtr m_spAudioPad;
+    CGstCapsPtr m_spFormatCaps;
+    int m_nFormatChannels = 0;
+    int m_nFormatRate = 0;
+    int m_nFormatDepth = 0;
     std::map<int, CWString> m_mapInfo; // values the zone sets and reads back
     double m_dVolume = 1.0;
     bool m_bMute = false;
@@ -546,6 +557,7 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     // What the stream reported belongs to it: the next file starts with nothing known.
     m_strStreamTitle = m_strStreamArtist = m_strStreamAlbum = CWString();
     m_nBitrateKbps = 0;
+    ForgetStreamFormat();
 }
 
 // The WAV encoder writes the sizes into the file's header at the end of the stream: send one
@@ -850,57 +862,80 @@ int CGstPlaybackEngine::CImpl::QueryPositionMs() const
     return static_cast<int>(nPosition / kPlayerNsPerMs);
 }
 
-int CGstPlaybackEngine::CImpl::QueryDurationMs() const
+int CGstPlaybackEngine::CImpl::QueryDurationMs()
 {
     if (m_eState == eEngineStopped)
         return 0;
+    if (m_nKnownDurationMs > 0)
+        return m_nKnownDurationMs;
     gint64 nDuration = 0;
     if (!gst_element_query_duration(m_spPlaybin.get(), GST_FORMAT_TIME, &nDuration) || nDuration < 0)
         return 0;
-    return static_cast<int>(nDuration / kPlayerNsPerMs);
+    m_nKnownDurationMs = static_cast<int>(nDuration / kPlayerNsPerMs);
+    return m_nKnownDurationMs;
 }
 
-bool CGstPlaybackEngine::CImpl::IsSeekable() const
+bool CGstPlaybackEngine::CImpl::IsSeekable()
 {
     if (m_eState == eEngineStopped)
         return false;
+    // A stream that can be sought stays so; one that cannot yet may become so once buffered.
+    if (m_bKnownSeekable)
+        return true;
     GstQuery* pQuery = gst_query_new_seeking(GST_FORMAT_TIME);
     gboolean bSeekable = FALSE;
     if (gst_element_query(m_spPlaybin.get(), pQuery))
         gst_query_parse_seeking(pQuery, nullptr, &bSeekable, nullptr, nullptr);
     gst_query_unref(pQuery);
+    m_bKnownSeekable = bSeekable;
     return bSeekable;
 }
 
+void CGstPlaybackEngine::CImpl::ForgetStreamFormat()
+{
+    m_nKnownDurationMs = 0;
+    m_bKnownSeekable = false;
+    m_spAudioPad.reset();
+    m_spFormatCaps.reset();
+    m_nFormatChannels = m_nFormatRate = m_nFormatDepth = 0;
+}
+
 // Channels, sample rate or bits per sample of the decoded stream.
-int CGstPlaybackEngine::CImpl::AudioCapsValue(int nCode) const
+int CGstPlaybackEngine::CImpl::AudioCapsValue(int nCode)
 {
     if (m_eState == eEngineStopped)
         return 0;
-    GstPad* pPad = nullptr;
-    g_signal_emit_by_name(m_spPlaybin.get(), "get-audio-pad", 0, &pPad);
-    if (!pPad)
+    if (!m_spAudioPad) {
+        GstPad* pPad = nullptr;
+        g_signal_emit_by_name(m_spPlaybin.get(), "get-audio-pad", 0, &pPad);
+        if (!pPad)
+            return 0;
+        m_spAudioPad.reset(pPad);
+    }
+    CGstCapsPtr spCaps(gst_pad_get_current_caps(m_spAudioPad.get()));
+    if (!spCaps || gst_caps_get_size(spCaps.get()) == 0) {
+        // Not negotiated yet, or a pad the pipeline let go: ask for the pad again next time.
+        m_spAudioPad.reset();
         return 0;
-    CGstPadPtr spPad(pPad);
-    CGstCapsPtr spCaps(gst_pad_get_current_caps(pPad));
-    if (!spCaps || gst_caps_get_size(spCaps.get()) == 0)
-        return 0;
-    const GstStructure* pStructure = gst_caps_get_structure(spCaps.get(), 0);
-    gint nValue = 0;
+    }
+    if (spCaps.get() != m_spFormatCaps.get()) {
+        const GstStructure* pStructure = gst_caps_get_structure(spCaps.get(), 0);
+        m_nFormatChannels = m_nFormatRate = m_nFormatDepth = 0;
+        gst_structure_get_int(pStructure, "channels", &m_nFormatChannels);
+        gst_structure_get_int(pStructure, "rate", &m_nFormatRate);
+        if (const gchar* pszFormat = gst_structure_get_string(pStructure, "format")) {
+            const GstAudioFormatInfo* pInfo = gst_audio_format_get_info(gst_audio_format_from_string(pszFormat));
+            m_nFormatDepth = pInfo ? GST_AUDIO_FORMAT_INFO_DEPTH(pInfo) : 0;
+        }
+        m_spFormatCaps = std::move(spCaps);
+    }
     switch (nCode) {
     case eEngineValueChannels:
-        gst_structure_get_int(pStructure, "channels", &nValue);
-        return nValue;
+        return m_nFormatChannels;
     case eEngineValueSampleRate:
-        gst_structure_get_int(pStructure, "rate", &nValue);
-        return nValue;
-    default: {
-        const gchar* pszFormat = gst_structure_get_string(pStructure, "format");
-        if (!pszFormat)
-            return 0;
-        const GstAudioFormatInfo* pInfo = gst_audio_format_get_info(gst_audio_format_from_string(pszFormat));
-        return pInfo ? GST_AUDIO_FORMAT_INFO_DEPTH(pInfo) : 0;
-    }
+        return m_nFormatRate;
+    default:
+        return m_nFormatDepth;
     }
 }
 
@@ -1111,6 +1146,7 @@ void CGstPlaybackEngine::CImpl::OnError(int nCode, const CWString& strText)
 
 void CGstPlaybackEngine::CImpl::OnStreamStart()
 {
+    ForgetStreamFormat();
     // The zone hears of the stream once its Play starts it.
     if (m_preroll) {
         m_bPrerollStarted = true;
@@ -1263,8 +1299,11 @@ GstBusSyncReply CGstPlaybackEngine::CImpl::OnBusMessage(GstBus* /*pBus*/, GstMes
         break;
     }
     case GST_MESSAGE_DURATION_CHANGED:
-        pThis->PostUi(nGeneration,
-                      [pThis] { pThis->CallSink([pThis] { pThis->m_pSink->OnEngineInfoChange(pThis->m_pOwner); }); });
+        pThis->PostUi(nGeneration, [pThis] {
+            pThis->m_nKnownDurationMs = 0;
+            pThis->m_bKnownSeekable = false;
+            pThis->CallSink([pThis] { pThis->m_pSink->OnEngineInfoChange(pThis->m_pOwner); });
+        });
         break;
     case GST_MESSAGE_CLOCK_LOST:
         pThis->PostUi(nGeneration, [pThis] {

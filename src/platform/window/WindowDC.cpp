@@ -147,6 +147,7 @@ struct SDcRequest {
 };
 
 struct SDcTarget {
+    HWND hTop = nullptr;
     std::shared_ptr<CGdiSurface> spSurface;
     POINT ptOrigin{0, 0};
     CRegion rgnVisible;
@@ -177,9 +178,27 @@ bool ResolveRequest(const SDcRequest& request, SDcTarget& target)
     CRegion rgnSurface(RECT{0, 0, target.spSurface->Width(), target.spSurface->Height()});
     rgnSurface.Offset(-plan.ptOrigin.x, -plan.ptOrigin.y);
     plan.rgnVisible.Intersect(rgnSurface);
+    target.hTop = plan.hTop;
     target.ptOrigin = plan.ptOrigin;
     target.rgnVisible = std::move(plan.rgnVisible);
     return true;
+}
+
+// The block's visible part onto the target's surface (its mutex held); that part.
+CRegion CopyBlockLocked(const SWindowPixels& block, const SDcTarget& target)
+{
+    CRegion rgn(RECT{block.ptAt.x, block.ptAt.y, block.ptAt.x + block.nWidth, block.ptAt.y + block.nHeight});
+    rgn.Intersect(target.rgnVisible);
+    CGdiSurface& surface = *target.spSurface;
+    for (const RECT& rc : rgn.Rects()) {
+        for (int y = rc.top; y < rc.bottom; ++y) {
+            const uint32_t* pFrom = block.pPixels + size_t(y - block.ptAt.y) * size_t(block.nWidth) +
+                                    size_t(rc.left - block.ptAt.x);
+            std::copy(pFrom, pFrom + (rc.right - rc.left),
+                      surface.Row(target.ptOrigin.y + y) + target.ptOrigin.x + rc.left);
+        }
+    }
+    return rgn;
 }
 
 // The window DCs alive now.
@@ -301,6 +320,33 @@ void RefreshWindowDCs()
         else
             RetargetSurfaceDC(hdc, CGdiSurface::Create(1, 1), POINT{0, 0}, CRegion());
     }
+}
+
+bool PutWindowPixels(HWND hWnd, std::span<const SWindowPixels> aBlocks)
+{
+    SDcRequest request;
+    request.hWnd = hWnd;
+    SDcTarget target;
+    if (!ResolveRequest(request, target))
+        return false;
+    std::vector<RECT> aChanged;
+    {
+        std::lock_guard lock(target.spSurface->Mutex());
+        target.spSurface->Flush();
+        for (const SWindowPixels& block : aBlocks) {
+            const RECT rcPut = block.nWidth > 0 && block.nHeight > 0 && block.pPixels
+                                   ? CopyBlockLocked(block, target).Bounds()
+                                   : RECT{};
+            if (!IsRectEmptyValue(rcPut))
+                aChanged.push_back(OffsetRectBy(rcPut, target.ptOrigin.x, target.ptOrigin.y));
+        }
+        if (!aChanged.empty())
+            target.spSurface->MarkDirty();
+    }
+    // A box each: the backend shows blocks apart from each other apart.
+    for (const RECT& rc : aChanged)
+        CWindowManager::Get().Backend().OnSurfaceChanged(target.hTop, rc);
+    return !aChanged.empty();
 }
 
 bool ReleaseWindowDC(HWND hWnd, HDC hdc)

@@ -9,6 +9,9 @@
 // GetDC(null) is a screen DC over a desktop composited at that moment.
 // Thread: any; a DC is then used by one thread at a time. No CWaitLock held by callers.
 
+#include <cstdint>
+#include <span>
+
 #include "platform/gdi/Region.h"
 #include "platform/window/WinUser.h"
 
@@ -45,6 +48,19 @@ RECT DesktopScreenRect();
 // visible region is further narrowed by rgnClient (client coordinates). Null when hWnd is
 // not a window with a top-level surface.
 HDC GetClippedWindowDC(HWND hWnd, DWORD dwFlags, const CRegion& rgnClient);
+// A block of premultiplied 0xAARRGGBB pixels, rows top first, for a window's client area.
+struct SWindowPixels {
+    POINT ptAt{0, 0}; // the block's top left, client coordinates
+    int nWidth = 0;
+    int nHeight = 0;
+    const uint32_t* pPixels = nullptr;
+};
+// Copies the blocks onto the window's client area as they are (as SRCCOPY would), clipped to
+// the part of it a DC would draw on, and tells the backend the box each changed.
+// From any thread, without a DC: a thread that draws part of a window by itself hands it over
+// so, with no message to the window's thread. False when none of it can be seen.
+bool PutWindowPixels(HWND hWnd, std::span<const SWindowPixels> aBlocks);
+
 // Frees a window DC and tells the backend which part of the surface it could have
 // changed. False when hdc is not a window or screen DC (of hWnd, when hWnd is given).
 bool ReleaseWindowDC(HWND hWnd, HDC hdc);

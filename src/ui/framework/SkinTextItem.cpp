@@ -122,7 +122,23 @@ int CSkinTextItem::GetFontScale()
 VXSize CSkinTextItem::MeasureText(const CWString& strText)
 {
     EnsureFont(false);
-    return MeasureWindowText(strText.View(), m_font.GetFont(), kTextNoClip, kMeasureUnlimited);
+    return MeasureInFont(strText);
+}
+
+VXSize CSkinTextItem::MeasureInFont(const CWString& strText)
+{
+    for (const SMeasuredText& kept : m_aMeasured) {
+        if (kept.bValid && kept.strText == strText && std::memcmp(&kept.font, &m_cachedFont, sizeof(kept.font)) == 0)
+            return kept.size;
+    }
+    SMeasuredText& slot = m_aMeasured[m_nNextMeasured];
+    m_nNextMeasured = (m_nNextMeasured + 1) % m_aMeasured.size();
+    slot.strText = strText;
+    slot.font = m_cachedFont;
+    slot.size = MeasureWindowText(strText.View(), m_font.GetFont(), kTextNoClip, kMeasureUnlimited);
+    slot.bValid = true;
+    ++m_nMeasures;
+    return slot.size;
 }
 
 int CSkinTextItem::GetLabelWidth(bool bWithGaps)
@@ -162,7 +178,7 @@ int CSkinTextItem::PaintLabel(HDC hDC, COLORREF crText, bool bHovered)
     const int nLabelScale = GetInt(u"Text Label Size Scale", 100);
     CTextItemScaleScope scope(*this, nLabelScale * GetInt(kTextSizeScale, 100) / 100);
     EnsureFont(bHovered);
-    const VXSize measured = MeasureWindowText(strLabel.View(), m_font.GetFont(), kTextNoClip, kMeasureUnlimited);
+    const VXSize measured = MeasureInFont(strLabel);
     const int nFixedWidth = GetInt(u"Text Label Width", 0);
     const int nLeft = rc.left + GetInt(u"Text Label Left Gap", 0);
     const int nTop = rc.top + (nLabelScale < 100 ? 2 : 0);
@@ -219,7 +235,7 @@ void CSkinTextItem::Paint(VXDrawContext& dc, VXPoint ptCursor, int nFlags)
 
     EnsureFont(bHovered);
     auto nDrawFlags = static_cast<unsigned>(GetInt(u"Text Draw Flags", 0));
-    const VXSize measured = MeasureWindowText(strText.View(), m_font.GetFont(), kTextNoClip, kMeasureUnlimited);
+    const VXSize measured = MeasureInFont(strText);
     VXRect rcText(rcArea.left, rcArea.top, rcArea.left + measured.cx, rcArea.top + measured.cy);
     if (nDrawFlags & kSkinTextCentreV) {
         rcText.top = rc.top + (rc.Height() - measured.cy) / 2;
@@ -262,7 +278,7 @@ void CSkinTextItem::Paint(VXDrawContext& dc, VXPoint ptCursor, int nFlags)
     if (nOverflow > 0 && GetInt(u"Text Scroll Enabled", 0)) {
         if (GetInt(u"Text Scroll Mode", 0) == 1) {
             const CWString strFirst = strText + kSkinTextScrollJoint;
-            nOverflow = MeasureWindowText(strFirst.View(), m_font.GetFont(), kTextNoClip, kMeasureUnlimited).cx;
+            nOverflow = MeasureInFont(strFirst).cx;
             strText = strFirst + strText;
         }
         const auto nOffset = static_cast<int>(nOverflow * GetDouble(u"Text Scroll Position", 0.0));

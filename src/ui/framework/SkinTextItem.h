@@ -19,7 +19,10 @@
 //
 // Rulings:
 // - The text is measured on one line; the overflow is what does not fit the text area.
+// - A measure is kept with its text and font: a repaint of unchanged text measures nothing.
 // Thread: the UI thread.
+
+#include <array>
 
 #include "core/WString.h"
 #include "platform/gdi/WinGdi.h"
@@ -56,12 +59,26 @@ public:
     HFONT GetFont() const { return m_font.GetFont(); }
     // How often the font was made (tests read it to see the cache work).
     int GetFontBuildCount() const { return m_nFontBuilds; }
+    // How often a text was measured anew (tests read it to see the measures kept).
+    int GetMeasureCount() const { return m_nMeasures; }
 
 private:
     // The label in front of the text; returns where the text area starts.
     int PaintLabel(HDC hDC, COLORREF crText, bool bHovered);
     void PaintArrow(HDC hDC, const VXRect& rcArrow, COLORREF cr) const;
+    // The text's size in the font built last, measured only when that pair is not kept.
+    VXSize MeasureInFont(const CWString& strText);
 
+    // The label, the text and a text scrolling round each keep a measure.
+    struct SMeasuredText {
+        CWString strText;
+        LOGFONTW font{};
+        VXSize size;
+        bool bValid = false;
+    };
+    std::array<SMeasuredText, 4> m_aMeasured;
+    size_t m_nNextMeasured = 0;
+    int m_nMeasures = 0;
     LOGFONTW m_cachedFont{};
     CGdiObjectHolder m_font;
     int m_nFontBuilds = 0;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/DebugOutput.h"
@@ -96,6 +97,30 @@ TEST_F(RouterTableTest, NotificationsReachEveryWindowAndOnly34007StaysInside)
     }
     EXPECT_EQ((std::vector<std::string>{"Notification 34004 (5) not broadcast to other programs",
                                         "Notification 134007 (0) not broadcast to other programs"}),
+              aSentOut);
+}
+
+TEST_F(RouterTableTest, ANoticeRepeatedBackToBackIsLoggedOnceButStillReachesTheWindows)
+{
+    SetDebugOutputEnabled(false);
+    CDebugLog::Instance().SaveSettings(eLogGeneral, false, true);
+    ASSERT_TRUE(CDebugLog::Instance().Start());
+    MakeWindow(1);
+    m_log.clear();
+    for (const auto& [nCode, nParam] : {std::pair{34004, 4}, {34004, 4}, {34004, 4}, {34004, 2}, {34004, 4}})
+        EXPECT_EQ(1, Execute(nCode, nParam));
+    CDebugLog::Instance().Stop();
+    EXPECT_EQ(5u, m_log.size());
+
+    std::vector<std::string> aSentOut;
+    std::ifstream file(GetLogFilePath().ToUtf8());
+    for (std::string strLine; std::getline(file, strLine);) {
+        if (strLine.find("not broadcast") != std::string::npos)
+            aSentOut.push_back(strLine.substr(strLine.find("Notification")));
+    }
+    EXPECT_EQ((std::vector<std::string>{"Notification 34004 (4) not broadcast to other programs",
+                                        "Notification 34004 (2) not broadcast to other programs",
+                                        "Notification 34004 (4) not broadcast to other programs"}),
               aSentOut);
 }
 

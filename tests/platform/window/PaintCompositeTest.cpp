@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
+#include <thread>
+#include <vector>
 
 #include <cairo/cairo.h>
 
@@ -10,6 +13,7 @@
 #include "platform/gdi/Region.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/window/Input.h"
+#include "platform/window/WindowDC.h"
 #include "platform/window/WindowManager.h"
 #include "platform/window/WindowRegion.h"
 
@@ -336,6 +340,41 @@ TEST_F(CPaintCompositeTest, BackendHearsOfChangedPixelsAndWindows)
     EXPECT_EQ(pBackend->m_ahTopLevelChanged.back(), hOther);
 
     DestroyWindow(hTop);
+    CWindowManager::Get().InstallBackend(std::move(spPrevious));
+}
+
+// Pixels put on a window from another thread, with no DC and no message: clipped as the
+// window's DC would be (the sibling above, the window's own edges), the backend told once.
+TEST_F(CPaintCompositeTest, PixelsPutFromAnotherThreadAreClippedLikeTheWindowsDc)
+{
+    auto spOwned = std::make_unique<CRecordingBackend>();
+    CRecordingBackend* pBackend = spOwned.get();
+    auto spPrevious = CWindowManager::Get().InstallBackend(std::move(spOwned));
+    MakeOverlappingChildren();
+    pBackend->m_aSurfaceChanged.clear();
+
+    // Wider than the lower child: what falls beside it is the parent's, not the block's.
+    const std::vector<uint32_t> anBlue(150 * 60, 0xFF0000FF);
+    const SWindowPixels block{POINT{0, 0}, 150, 60, anBlue.data()};
+    const auto Put = [&] {
+        bool bPut = false;
+        std::thread([&] { bPut = PutWindowPixels(m_hLower, std::span(&block, 1)); }).join();
+        return bPut;
+    };
+    ASSERT_TRUE(Put());
+    EXPECT_EQ(DesktopPixel(130, 130), Opaque(kBlue));
+    EXPECT_EQ(DesktopPixel(219, 149), Opaque(kBlue)) << "the lower child's last pixel above the upper one";
+    EXPECT_EQ(DesktopPixel(180, 160), Opaque(kRed)) << "the sibling above keeps its pixels";
+    EXPECT_EQ(DesktopPixel(225, 130), Opaque(kWhite)) << "beside the child, the parent's";
+    ASSERT_EQ(pBackend->m_aSurfaceChanged.size(), 1u);
+    EXPECT_EQ(pBackend->m_aSurfaceChanged[0].first, m_hParent);
+    EXPECT_TRUE(RectsEqual(pBackend->m_aSurfaceChanged[0].second, RECT{20, 20, 120, 80}));
+
+    ShowWindow(m_hLower, SW_HIDE);
+    pBackend->m_aSurfaceChanged.clear();
+    EXPECT_FALSE(Put()) << "a hidden window shows none of it";
+    EXPECT_TRUE(pBackend->m_aSurfaceChanged.empty());
+    DestroyWindow(m_hParent);
     CWindowManager::Get().InstallBackend(std::move(spPrevious));
 }
 

@@ -12,10 +12,12 @@
 #include "platform/window/DesktopDrop.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/sdl/SdlHandles.h"
 #include "platform/window/sdl/SdlKeys.h"
 #include "platform/window/sdl/SdlWindowKind.h"
+#include "platform/window/WindowDC.h"
 #include "platform/window/WindowManager.h"
 #include "WindowTestSupport.h"
 
@@ -184,6 +186,29 @@ TEST_F(SdlBackendThreadTest, ShowsBorderlessAndFramedWindowsWithTheCompositorsPi
         SCOPED_TRACE("framed by the desktop: the client area at its place");
         ExpectShownAsComposited(hFramed);
     }
+}
+
+// Two boxes put on a shown window from another thread, far apart (the player bar's two
+// analysers), both reach the display in their colours; the pixels beside them stay.
+TEST_F(SdlBackendThreadTest, BoxesPutApartFromAnotherThreadReachTheDisplay)
+{
+    const HWND hPopup = MakePaintedWindow(WS_POPUP, 50, 60, 200, 100);
+    ExpectShownAsComposited(hPopup);
+    constexpr uint32_t kBoxArgb = 0xFF123456;
+    const std::vector<uint32_t> anBox(20 * 10, kBoxArgb);
+    const SWindowPixels aBlocks[] = {{POINT{5, 5}, 20, 10, anBox.data()}, {POINT{170, 80}, 20, 10, anBox.data()}};
+    bool bPut = false;
+    std::thread([&] { bPut = PutWindowPixels(hPopup, aBlocks); }).join();
+    ASSERT_TRUE(bPut);
+    const auto Shown = [&](int x, int y) {
+        POINT pt{x, y};
+        ClientToScreen(hPopup, &pt);
+        uint32_t nShown = 0;
+        return ReadScreenPixel(pt.x, pt.y, nShown) ? nShown : 0xFFFFFFFFU;
+    };
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Shown(5, 5) == 0x123456 && Shown(189, 89) == 0x123456; }));
+    EXPECT_EQ(RgbOf(kLeftColour), Shown(4, 5)) << "left of the first box";
+    EXPECT_EQ(RgbOf(kRightColour), Shown(190, 89)) << "right of the second box";
 }
 
 // A menu is no ordinary window to the desktop: unmanaged, a popup menu, transient for its owner,

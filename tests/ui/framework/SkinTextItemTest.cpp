@@ -81,6 +81,30 @@ TEST_F(SkinTextItemTest, TheFontIsRebuiltOnlyWhenItsDescriptionChanges)
     EXPECT_EQ(4, item.GetFontBuildCount()) << "underline off, then on while hovered";
 }
 
+TEST_F(SkinTextItemTest, ARepaintOfUnchangedTextMeasuresNothing)
+{
+    CSkinTextItem item(u"0:01", true, true, 0, 0, 0, 100, 100);
+    item.SetString(u"Text Label", u"Time");
+    item.SetRect(VXRect(0, 0, 300, 40));
+    VXDrawContext dc;
+    ASSERT_TRUE(dc.Prepare(300, 40));
+    item.Paint(dc, VXPoint(-1, -1), 0);
+    const int nFirst = item.GetMeasureCount();
+    ASSERT_EQ(2, nFirst) << "the label and the text";
+    item.Paint(dc, VXPoint(-1, -1), 0);
+    item.GetSize();
+    EXPECT_EQ(nFirst, item.GetMeasureCount());
+    item.SetString(u"Text", u"0:02");
+    item.Paint(dc, VXPoint(-1, -1), 0);
+    EXPECT_EQ(nFirst + 1, item.GetMeasureCount()) << "a new text";
+    item.SetInt(u"Text Weight Scale", 175);
+    item.Paint(dc, VXPoint(-1, -1), 0);
+    EXPECT_EQ(nFirst + 3, item.GetMeasureCount()) << "a new font";
+    item.SetInt(u"Text Weight Scale", 100);
+    item.MeasureText(u"0:02");
+    EXPECT_EQ(nFirst + 3, item.GetMeasureCount()) << "each font keeps its own measure";
+}
+
 TEST_F(SkinTextItemTest, SizeIsTheTextWithTheLabelAndTheArrow)
 {
     CSkinTextItem item(u"Value", true, true, 0, 0, 0, 100, 100);

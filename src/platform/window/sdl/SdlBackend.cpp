@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <set>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core/Clock.h"
 #include "platform/base/Rect.h"
@@ -151,6 +153,37 @@ RECT BoundingBox(const RECT& a, const RECT& b)
                 std::max(a.bottom, b.bottom)};
 }
 
+// More boxes changed between two presents than this go as the one box around them.
+constexpr size_t kMaxDirtyBoxes = 4;
+
+// A box joins the boxes that touch or overlap it; apart, the two analysers at the ends of the
+// player bar's display go as two small boxes, not the wide one around the text between them.
+void AddDirtyBox(std::vector<RECT>& aBoxes, RECT rc)
+{
+    const auto Touches = [&](const RECT& box) {
+        return rc.left <= box.right && box.left <= rc.right && rc.top <= box.bottom && box.top <= rc.bottom;
+    };
+    for (auto it = std::find_if(aBoxes.begin(), aBoxes.end(), Touches); it != aBoxes.end();
+         it = std::find_if(aBoxes.begin(), aBoxes.end(), Touches)) {
+        rc = BoundingBox(rc, *it);
+        aBoxes.erase(it);
+    }
+    aBoxes.push_back(rc);
+    if (aBoxes.size() <= kMaxDirtyBoxes)
+        return;
+    RECT rcAll = aBoxes.front();
+    for (const RECT& box : aBoxes)
+        rcAll = BoundingBox(rcAll, box);
+    aBoxes.assign(1, rcAll);
+}
+
+// Rows of our pixels into a target of 32-bit pixels that keep red, green and blue where ours
+// do: copied as they are (the target has no alpha, or an opaque window's is 255).
+bool TakesPixelsAsTheyAre(Uint32 nFormat)
+{
+    return nFormat == SDL_PIXELFORMAT_RGB888 || nFormat == SDL_PIXELFORMAT_ARGB8888;
+}
+
 std::vector<SMonitorDesc> ReadMonitors(const SSdlApi& sdl)
 {
     std::vector<SMonitorDesc> aMonitors;
@@ -188,14 +221,10 @@ public:
     {
         Request([&] { m_setChanged.insert(hWnd); });
     }
-    // rcDirty in window coordinates; what changed between two presents is shown as one box.
+    // rcDirty in window coordinates; what changed between two presents is shown as a few boxes.
     void PixelsChanged(HWND hWnd, const RECT& rcDirty)
     {
-        Request([&] {
-            auto [it, bNew] = m_mapDirty.try_emplace(hWnd, rcDirty);
-            if (!bNew)
-                it->second = BoundingBox(it->second, rcDirty);
-        });
+        Request([&] { AddDirtyBox(m_mapDirty[hWnd], rcDirty); });
     }
     void Wake()
     {
@@ -242,8 +271,11 @@ private:
     void Sync(HWND hWnd);
     void Create(HWND hWnd, SShown& shown, const SWindowState& state, Uint32 nFlags);
     void Forget(HWND hWnd);
-    // The window's pixels on its SDL window: all of them, or the box (window coordinates).
-    void Present(HWND hWnd, const RECT* prcDirty = nullptr);
+    // The window's pixels on its SDL window: all of them, or the boxes (window coordinates).
+    void Present(HWND hWnd, const std::vector<RECT>* paDirty = nullptr);
+    // One box (the shown rectangle's coordinates) of the source, at ptOffset in it, into the
+    // locked target.
+    void CopyBox(const CGdiSurface& source, POINT ptOffset, const RECT& rc, SDL_Surface* pTarget) const;
     void ShowCursorShape(ECursorShape eShape);
     void HandleEvent(const SDL_Event& event);
     // The event and every one queued behind it; the wake event only clears its mark.
@@ -270,7 +302,7 @@ private:
     CWString m_strStartError;
     std::vector<SMonitorDesc> m_aMonitors;
     std::set<HWND> m_setChanged;
-    std::map<HWND, RECT> m_mapDirty;
+    std::map<HWND, std::vector<RECT>> m_mapDirty;
     std::deque<std::function<void()>> m_aCalls;
     std::map<HWND, uint32_t> m_mapIds;
     ECursorShape m_eCursorWanted = ECursorShape::Arrow;
@@ -581,7 +613,7 @@ void CSdlDisplay::ServeRequests()
 {
     std::deque<std::function<void()>> aCalls;
     std::set<HWND> setChanged;
-    std::map<HWND, RECT> mapDirty;
+    std::map<HWND, std::vector<RECT>> mapDirty;
     ECursorShape eCursor;
     {
         std::lock_guard lock(m_mutex);
@@ -601,8 +633,8 @@ void CSdlDisplay::ServeRequests()
         Present(hWnd);
         mapDirty.erase(hWnd);
     }
-    for (const auto& [hWnd, rcDirty] : mapDirty)
-        Present(hWnd, &rcDirty);
+    for (const auto& [hWnd, aDirty] : mapDirty)
+        Present(hWnd, &aDirty);
 }
 
 void CSdlDisplay::ShowCursorShape(ECursorShape eShape)
@@ -739,7 +771,7 @@ void CSdlDisplay::Forget(HWND hWnd)
     m_mapIds.erase(hWnd);
 }
 
-void CSdlDisplay::Present(HWND hWnd, const RECT* prcDirty)
+void CSdlDisplay::Present(HWND hWnd, const std::vector<RECT>* paDirty)
 {
     auto it = m_mapShown.find(hWnd);
     if (it == m_mapShown.end() || !it->second.bVisible)
@@ -752,7 +784,7 @@ void CSdlDisplay::Present(HWND hWnd, const RECT* prcDirty)
     if (!pTarget)
         return;
     const CGdiSurface& source = *image.spSurface;
-    SDL_Rect rcUpdate{};
+    std::vector<SDL_Rect> aUpdates;
     {
         std::lock_guard lock(source.Mutex());
         const int nWidth = std::min(pTarget->w, source.Width() - shown.ptOffset.x);
@@ -761,28 +793,49 @@ void CSdlDisplay::Present(HWND hWnd, const RECT* prcDirty)
             return;
         // Only what changed goes to the display: a frame of the analysers is a few hundred
         // pixels, the window a million.
-        RECT rc{0, 0, nWidth, nHeight};
-        if (prcDirty)
-            rc = IntersectRects(rc, RECT{prcDirty->left - shown.ptOffset.x, prcDirty->top - shown.ptOffset.y,
-                                         prcDirty->right - shown.ptOffset.x, prcDirty->bottom - shown.ptOffset.y});
-        if (IsRectEmptyValue(rc))
+        const RECT rcAll{0, 0, nWidth, nHeight};
+        std::vector<RECT> aBoxes;
+        if (!paDirty)
+            aBoxes.push_back(rcAll);
+        for (size_t i = 0; paDirty && i < paDirty->size(); ++i) {
+            const RECT& rcDirty = (*paDirty)[i];
+            const RECT rc = IntersectRects(rcAll,
+                                           RECT{rcDirty.left - shown.ptOffset.x, rcDirty.top - shown.ptOffset.y,
+                                                rcDirty.right - shown.ptOffset.x, rcDirty.bottom - shown.ptOffset.y});
+            if (!IsRectEmptyValue(rc))
+                aBoxes.push_back(rc);
+        }
+        if (aBoxes.empty())
             return;
-        rcUpdate = SDL_Rect{rc.left, rc.top, RectWidth(rc), RectHeight(rc)};
         source.Flush();
         m_sdl.LockSurface(pTarget);
-        // Premultiplied pixels of an opaque window are its colours; the target has no alpha.
-        m_sdl.ConvertPixels(rcUpdate.w, rcUpdate.h, SDL_PIXELFORMAT_ARGB8888,
-                            source.Row(shown.ptOffset.y + rc.top) + shown.ptOffset.x + rc.left, source.Stride(),
-                            pTarget->format->format,
-                            static_cast<Uint8*>(pTarget->pixels) + rc.top * pTarget->pitch +
-                                rc.left * pTarget->format->BytesPerPixel,
-                            pTarget->pitch);
+        for (const RECT& rc : aBoxes)
+            CopyBox(source, shown.ptOffset, rc, pTarget);
         m_sdl.UnlockSurface(pTarget);
+        for (const RECT& rc : aBoxes)
+            aUpdates.push_back(SDL_Rect{rc.left, rc.top, RectWidth(rc), RectHeight(rc)});
     }
-    if (prcDirty)
-        m_sdl.UpdateWindowSurfaceRects(shown.pWindow, &rcUpdate, 1);
+    if (paDirty)
+        m_sdl.UpdateWindowSurfaceRects(shown.pWindow, aUpdates.data(), int(aUpdates.size()));
     else
         m_sdl.UpdateWindowSurface(shown.pWindow);
+}
+
+void CSdlDisplay::CopyBox(const CGdiSurface& source, POINT ptOffset, const RECT& rc, SDL_Surface* pTarget) const
+{
+    const uint32_t* pFrom = source.Row(ptOffset.y + rc.top) + ptOffset.x + rc.left;
+    Uint8* pTo = static_cast<Uint8*>(pTarget->pixels) + rc.top * pTarget->pitch +
+                 rc.left * pTarget->format->BytesPerPixel;
+    if (!TakesPixelsAsTheyAre(pTarget->format->format)) {
+        // Premultiplied pixels of an opaque window are its colours; the target has no alpha.
+        m_sdl.ConvertPixels(RectWidth(rc), RectHeight(rc), SDL_PIXELFORMAT_ARGB8888, pFrom, source.Stride(),
+                            pTarget->format->format, pTo, pTarget->pitch);
+        return;
+    }
+    for (int y = 0; y < RectHeight(rc); ++y)
+        std::memcpy(pTo + size_t(y) * size_t(pTarget->pitch),
+                    reinterpret_cast<const Uint8*>(pFrom) + size_t(y) * size_t(source.Stride()),
+                    size_t(RectWidth(rc)) * sizeof(uint32_t));
 }
 
 HWND CSdlDisplay::WindowFor(Uint32 nWindowId) const

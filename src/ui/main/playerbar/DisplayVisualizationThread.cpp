@@ -1,17 +1,14 @@
 #include "ui/main/playerbar/DisplayVisualizationThread.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/base/ThreadId.h"
 #include "platform/base/Time.h"
 #include "platform/gdi/DeviceContext.h"
-#include "platform/gdi/GdiObject.h"
-#include "platform/gdi/Region.h"
-#include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
-#include "platform/window/Window.h"
 #include "platform/window/WindowDC.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/Skinning.h"
@@ -107,49 +104,51 @@ void CDisplayVisualizationThread::Paint(VXDrawContext& dc)
 {
     m_threadChecker.Check();
     std::lock_guard lock(m_lock);
-    if (m_bActive && dc.GetDC())
-        CopyFramesLocked(dc.GetDC());
+    if (!m_bActive || !dc.GetDC())
+        return;
+    CopyFramesLocked(dc.GetDC());
+    m_nFramesPainted = m_nFramesMade;
+    if (m_bPaintCheckPosted)
+        return;
+    m_bPaintCheckPosted = true;
+    // Runs after the message that paints, when the paint's pixels are on the window.
+    PostToUiThread([this, spAlive = m_spAlive] {
+        if (*spAlive)
+            PutFramesDrawnSincePaint();
+    });
+}
+
+void CDisplayVisualizationThread::PutFramesDrawnSincePaint()
+{
+    m_threadChecker.Check();
+    std::lock_guard lock(m_lock);
+    m_bPaintCheckPosted = false;
+    if (m_bActive && m_nFramesMade != m_nFramesPainted)
+        PutFramesLocked();
 }
 
 void CDisplayVisualizationThread::CopyFramesLocked(HDC hdc)
 {
-    const std::pair<const SPixelPicture*, const VXRect*> aFrames[] = {{&m_firstFrame, &m_rcFirst},
-                                                                      {&m_secondFrame, &m_rcSecond}};
-    for (const auto& [pFrame, pRect] : aFrames) {
-        if (pFrame->IsEmpty() || pFrame->nWidth != pRect->Width() || pFrame->nHeight != pRect->Height() ||
-            !m_copyImage.SetSize(pFrame->nWidth, pFrame->nHeight))
+    std::array<SWindowPixels, 2> aBlocks;
+    for (const SWindowPixels& block : FrameBlocksLocked(aBlocks)) {
+        if (!m_copyImage.SetSize(block.nWidth, block.nHeight))
             continue;
         GdiFlush();
-        std::copy(pFrame->anPixels.begin(), pFrame->anPixels.end(), m_copyImage.GetBits());
-        m_copyImage.CopyRectTo(hdc, VXRect(0, 0, pFrame->nWidth, pFrame->nHeight), pRect->left, pRect->top);
+        std::copy_n(block.pPixels, size_t(block.nWidth) * size_t(block.nHeight), m_copyImage.GetBits());
+        m_copyImage.CopyRectTo(hdc, VXRect(0, 0, block.nWidth, block.nHeight), block.ptAt.x, block.ptAt.y);
     }
 }
 
-void CDisplayVisualizationThread::PresentFrames()
+std::span<const SWindowPixels>
+CDisplayVisualizationThread::FrameBlocksLocked(std::array<SWindowPixels, 2>& aBlocks) const
 {
-    m_threadChecker.Check();
-    m_bPresentPending = false;
-    if (!IsWindowVisible(m_hBar))
-        return;
-    std::lock_guard lock(m_lock);
-    if (!m_bActive)
-        return;
-    // One DC clipped to both rectangles: one report of changed pixels, one present for the frame.
-    HRGN hClip = CreateRectRgn(0, 0, 0, 0);
-    for (const VXRect* pRect : {&m_rcFirst, &m_rcSecond}) {
-        if (pRect->IsRectEmpty())
-            continue;
-        POINT pt{pRect->left, pRect->top};
-        ClientToScreen(m_hBar, &pt);
-        HRGN hRect = CreateRectRgn(pt.x, pt.y, pt.x + pRect->Width(), pt.y + pRect->Height());
-        CombineRgn(hClip, hClip, hRect, RGN_OR);
-        DeleteObject(hRect);
+    size_t nBlocks = 0;
+    for (const auto& [pFrame, pRect] : {std::pair{&m_firstFrame, &m_rcFirst}, std::pair{&m_secondFrame, &m_rcSecond}}) {
+        if (!pFrame->IsEmpty() && pFrame->nWidth == pRect->Width() && pFrame->nHeight == pRect->Height())
+            aBlocks[nBlocks++] = SWindowPixels{POINT{pRect->left, pRect->top}, pFrame->nWidth, pFrame->nHeight,
+                                               pFrame->anPixels.data()};
     }
-    if (HDC hdc = GetDCEx(m_hBar, hClip, DCX_INTERSECTRGN)) {
-        CopyFramesLocked(hdc);
-        ReleaseDC(m_hBar, hdc);
-    }
-    DeleteObject(hClip);
+    return std::span(aBlocks.data(), nBlocks);
 }
 
 bool CDisplayVisualizationThread::HitTest(VXPoint pt) const
@@ -175,12 +174,14 @@ int CDisplayVisualizationThread::Thread()
             bChanged = m_bActive != (bActive ? 1 : 0);
             m_bActive = bActive ? 1 : 0;
         }
-        if (bChanged)
+        if (bChanged) {
             PostInvalidate();
-        else if (eFrame == EFrame::New)
-            PostPresent();
+        } else if (eFrame == EFrame::New) {
+            std::lock_guard lock(m_lock);
+            PutFramesLocked();
+        }
         if (eFrame == EFrame::New || eFrame == EFrame::Unchanged) {
-            // Counted once its present is posted, so that a test sees the frame whole.
+            // Counted once its pixels are on the window, so that a test sees the frame whole.
             std::lock_guard lock(m_lock);
             ++m_nFramesDrawn;
         }
@@ -222,7 +223,10 @@ CDisplayVisualizationThread::EFrame CDisplayVisualizationThread::DrawFrame()
     // Both always: each analyser's levels fall with every frame drawn.
     const bool bFirstChanged = DrawBars(m_firstBars, m_firstBackground, m_firstFrame);
     const bool bSecondChanged = DrawBars(m_secondBars, m_secondBackground, m_secondFrame);
-    return bFirstChanged || bSecondChanged ? EFrame::New : EFrame::Unchanged;
+    if (!bFirstChanged && !bSecondChanged)
+        return EFrame::Unchanged;
+    ++m_nFramesMade;
+    return EFrame::New;
 }
 
 DWORD CDisplayVisualizationThread::ActiveWait(EFrame eFrame) const
@@ -243,12 +247,8 @@ void CDisplayVisualizationThread::PostInvalidate() const
     PostToUiThread([hBar] { InvalidateRect(hBar, nullptr, FALSE); });
 }
 
-void CDisplayVisualizationThread::PostPresent()
+void CDisplayVisualizationThread::PutFramesLocked()
 {
-    if (m_bPresentPending.exchange(true))
-        return;
-    PostToUiThread([this, spAlive = m_spAlive] {
-        if (*spAlive)
-            PresentFrames();
-    });
+    std::array<SWindowPixels, 2> aBlocks;
+    PutWindowPixels(m_hBar, FrameBlocksLocked(aBlocks));
 }

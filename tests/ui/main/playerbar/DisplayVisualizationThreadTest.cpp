@@ -9,6 +9,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
@@ -108,6 +109,41 @@ protected:
         return false;
     }
 
+    // New samples, and the thread's next frame drawn from them (put on the window, when it
+    // put one, before it counts).
+    void DrawNextFrame(const CDisplayVisualizationThread& thread, double dAmplitude)
+    {
+        const int nDrawn = thread.GetFramesDrawn();
+        Clock().Advance(kVisualizationActiveWaitMs);
+        m_block.Write(dAmplitude);
+        Clock().Advance(kVisualizationIdleWaitMs);
+        // A thread held up past those steps waits from the later time: the clock goes on, a few
+        // steps at most, so that the samples stay fresh.
+        int nSteps = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            if (nSteps++ < 40)
+                Clock().Advance(5);
+            return thread.GetFramesDrawn() > nDrawn;
+        }));
+    }
+
+    // The analysers' pixels on the window unlike those a repaint of the bar copies in now; -1
+    // when no repaint could be made.
+    static int AnalyserPixelsUnlikeARepaint(HDC hdc, CDisplayVisualizationThread& thread)
+    {
+        VXDrawContext dc;
+        if (!dc.Prepare(kBarWidth, kBarHeight))
+            return -1;
+        thread.Paint(dc);
+        GdiFlush();
+        int nDiffering = 0;
+        for (const VXRect& rc : {kLeft, kRight})
+            for (int y = rc.top; y < rc.bottom; ++y)
+                for (int x = rc.left; x < rc.right; ++x)
+                    nDiffering += GetPixel(hdc, x, y) != ColorRefFromArgb(dc.GetImage()->GetBits()[y * kBarWidth + x]);
+        return nDiffering;
+    }
+
     CBarWnd m_bar;
     COffscreenImage m_paintBuffer;
     CTestVisualizationBlock m_block;
@@ -164,18 +200,7 @@ TEST_F(DisplayVisualizationThreadTest, PresentsOnlyFramesWhosePixelsChanged)
     const RECT rcBar{0, 0, kBarWidth, kBarHeight};
     const auto NextFrame = [&](double dAmplitude) {
         FillRect(hdc, &rcBar, hMark);
-        const int nDrawn = thread.GetFramesDrawn();
-        Clock().Advance(kVisualizationActiveWaitMs);
-        m_block.Write(dAmplitude);
-        Clock().Advance(kVisualizationIdleWaitMs);
-        // A thread held up past those steps waits from the later time: the clock goes on, a few
-        // steps at most, so that the samples stay fresh.
-        int nSteps = 0;
-        ASSERT_TRUE(WaitUntil([&] {
-            if (nSteps++ < 40)
-                Clock().Advance(5);
-            return thread.GetFramesDrawn() > nDrawn;
-        }));
+        DrawNextFrame(thread, dAmplitude);
     };
 
     NextFrame(60);
@@ -194,6 +219,52 @@ TEST_F(DisplayVisualizationThreadTest, PresentsOnlyFramesWhosePixelsChanged)
     EXPECT_EQ(crMark, GetPixel(hdc, kLeft.right, kLeft.top)) << "nothing between them";
     EXPECT_TRUE(TakeUpdateRect().IsRectEmpty()) << "no repaint of the bar";
     DeleteObject(hMark);
+    ReleaseDC(m_bar.GetHwnd(), hdc);
+    EXPECT_TRUE(thread.Stop(kVisualizationStopTimeoutMs));
+}
+
+// A frame reaches the bar's window from the analysers' thread itself: the UI thread runs
+// nothing for it (no task, no paint), and the window shows what a repaint of the bar would.
+TEST_F(DisplayVisualizationThreadTest, FramesReachTheWindowWithoutTheUiThread)
+{
+    m_block.Write();
+    CDisplayVisualizationThread thread(m_bar.GetHwnd(), 0, m_paintBuffer, kLeft, kRight);
+    ASSERT_TRUE(WaitForUpdate());
+    TakeUpdateRect();
+    HDC hdc = GetDC(m_bar.GetHwnd());
+    ASSERT_NE(nullptr, hdc);
+    const RECT rcBar{0, 0, kBarWidth, kBarHeight};
+    FillRect(hdc, &rcBar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+
+    DrawNextFrame(thread, 120);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) << "nothing for the UI thread to run";
+    EXPECT_EQ(0, AnalyserPixelsUnlikeARepaint(hdc, thread))
+        << "the window's analysers are the frame a repaint copies in";
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(hdc, kLeft.right, kLeft.top)) << "nothing between them";
+    ReleaseDC(m_bar.GetHwnd(), hdc);
+    EXPECT_TRUE(thread.Stop(kVisualizationStopTimeoutMs));
+}
+
+// A repaint of the bar copies the frames of silence, the thread puts a tone's bars on the window,
+// then the repaint's pixels reach it: once the repaint is done, the window shows the bars, though
+// the steady tone draws no new ones.
+TEST_F(DisplayVisualizationThreadTest, AFramePutWhileTheBarRepaintsIsNotLeftUnderTheRepaint)
+{
+    m_block.Write(0);
+    CDisplayVisualizationThread thread(m_bar.GetHwnd(), 0, m_paintBuffer, kLeft, kRight);
+    ASSERT_TRUE(WaitForUpdate());
+    TakeUpdateRect();
+    VXDrawContext repaint;
+    ASSERT_TRUE(repaint.Prepare(kBarWidth, kBarHeight));
+    thread.Paint(repaint);
+    DrawNextFrame(thread, 120);
+    HDC hdc = GetDC(m_bar.GetHwnd());
+    ASSERT_NE(nullptr, hdc);
+    repaint.CopyToDC(hdc, VXRect(0, 0, kBarWidth, kBarHeight));
+    Pump();
+
+    EXPECT_EQ(0, AnalyserPixelsUnlikeARepaint(hdc, thread)) << "the tone's bars, not the repaint's silence";
     ReleaseDC(m_bar.GetHwnd(), hdc);
     EXPECT_TRUE(thread.Stop(kVisualizationStopTimeoutMs));
 }
