@@ -219,9 +219,10 @@ public:
     HRESULT GetClassInfo(ITypeInfo** pp) override
     {
         CComPtr<ITypeInfo> spClass = MakeClassTypeInfo(
-            kAxTestClsid, {{MakeDispatchTypeInfo(IID_IDispatch, {}), IMPLTYPEFLAG_FDEFAULT},
-                           {MakeDispatchTypeInfo(kAxTestEventsIid, {SDispatchMemberName{kAxTestTickEvent, CWString(u"Tick")}}),
-                            IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}});
+            kAxTestClsid,
+            {{MakeDispatchTypeInfo(IID_IDispatch, {}), IMPLTYPEFLAG_FDEFAULT},
+             {MakeDispatchTypeInfo(kAxTestEventsIid, {SDispatchMemberName{kAxTestTickEvent, CWString(u"Tick")}}),
+              IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}});
         *pp = spClass.Detach();
         return S_OK;
     }
@@ -300,9 +301,10 @@ public:
         wc.lpszClassName = kAxTestWindowClass;
         RegisterClassW(&wc);
         g_pAxTestState = &state;
-        m_spRegistration = std::make_unique<CClassRegistration>(kAxTestClsid, MakeClassFactory([] {
-            return CComPtr<IUnknown>::Adopt((new CAxTestControl(*g_pAxTestState))->GetIdentity());
-        }));
+        m_spRegistration = std::make_unique<CClassRegistration>(
+            kAxTestClsid, MakeClassFactory([] {
+                return CComPtr<IUnknown>::Adopt((new CAxTestControl(*g_pAxTestState))->GetIdentity());
+            }));
     }
     ~CAxTestControlClass()
     {
