@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/gdi/GObjectHandles.h"
 #include "platform/shell/GioHandles.h"
 
@@ -114,7 +116,17 @@ int TakeLogindInhibitor(const char* pszWhat, const CWString& strWho, const CWStr
     if (spReply && spFds) {
         gint32 nIndex = -1;
         g_variant_get(spReply.get(), "(h)", &nIndex);
-        nFd = g_unix_fd_list_get(spFds.get(), nIndex, nullptr);
+        // Taken out of the list, not copied: the answer's message holds the list too, and a
+        // copy left there would hold the lock until the bus thread frees the message.
+        gint nCount = 0;
+        gint* pnFds = g_unix_fd_list_steal_fds(spFds.get(), &nCount);
+        for (gint i = 0; i < nCount; ++i) {
+            if (i == nIndex)
+                nFd = pnFds[i];
+            else
+                ::close(pnFds[i]);
+        }
+        g_free(pnFds);
     }
     if (nFd < 0 && pstrError)
         *pstrError = CWString::FromUtf8(pError ? pError->message : "No descriptor in logind's answer");

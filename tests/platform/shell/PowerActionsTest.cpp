@@ -69,6 +69,14 @@ public:
         pollfd poll{m_anLockEnds.at(n), POLLIN, 0};
         return ::poll(&poll, 1, 0) == 0;
     }
+    // The stand-in's own copy of the lock leaves with its answer's message, which the bus
+    // thread frees when it likes: a release is waited for.
+    bool IsReleased(size_t n)
+    {
+        std::lock_guard lock(m_mutex);
+        pollfd poll{m_anLockEnds.at(n), POLLIN, 0};
+        return ::poll(&poll, 1, 10000) == 1;
+    }
 
     // The test asks nothing more of it by now.
     ~CFakeLogind()
@@ -201,7 +209,7 @@ TEST_F(PowerActionsTest, AnInhibitorLockLastsUntilItsDescriptorIsClosed)
     EXPECT_EQ((std::vector<std::string>{"sleep:idle|Halvora|TV recording|block"}), logind.Inhibitors());
     EXPECT_TRUE(logind.IsHeld(0));
     ::close(nLock);
-    EXPECT_FALSE(logind.IsHeld(0));
+    EXPECT_TRUE(logind.IsReleased(0));
 }
 
 // The frame's reason for holding up the end of the session: each new one replaces the lock of
@@ -225,13 +233,13 @@ TEST_F(PowerActionsTest, AShutdownReasonHoldsADelayLockUntilTheNextReasonOrTheEn
             (std::vector<std::string>{"shutdown|Halvora|Halvora is running these tools: Ripping.|delay",
                                       "shutdown|Halvora|Halvora is running these tools: Burning, Ripping.|delay"}),
             logind.Inhibitors());
-        EXPECT_FALSE(logind.IsHeld(0));
+        EXPECT_TRUE(logind.IsReleased(0));
         EXPECT_TRUE(logind.IsHeld(1));
         DestroyWindow(hWnd);
         EXPECT_FALSE(entryPoints.ShutdownBlockReasonCreate(hWnd, u"gone")) << "a window that no longer exists";
         EXPECT_TRUE(logind.IsHeld(1));
     }
-    EXPECT_FALSE(logind.IsHeld(1));
+    EXPECT_TRUE(logind.IsReleased(1));
     EXPECT_EQ(2u, logind.Inhibitors().size());
 }
 
