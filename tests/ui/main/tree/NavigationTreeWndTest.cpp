@@ -14,7 +14,6 @@
 #include "app/frame/FrameServices.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserScheme.h"
-#include "library/organise/Playlist.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/shell/DragDrop.h"
 #include "platform/window/DesktopDrop.h"
@@ -73,6 +72,8 @@ protected:
         SetCommandFrameWindow(nullptr);
         SetMainFrameServices(nullptr);
         SetViewTabEntryProvider({});
+        CHVToolsCore::SetToolCreator(EHVTool::DragDropHelper, {});
+        CHVToolsCore::SetToolCreator(EHVTool::Clipboard, {});
         CTreeTest::TearDown();
     }
     CHVViewTabView& ActiveView() { return CHVViewTabView::Of(*GetActiveViewTab()); }
@@ -314,8 +315,6 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnAPlaylistGoIntoThatPla
     EXPECT_EQ("", Names(nShown))
         << "neither the drop on the playlist nor the one on blank space goes to the current item";
     EXPECT_EQ(u"Shown", m_spTree->GetFocusedItem()->m_strText) << "the current item is given back after the drop";
-    CHVToolsCore::SetToolCreator(EHVTool::DragDropHelper, {});
-    CHVToolsCore::SetToolCreator(EHVTool::Clipboard, {});
 }
 
 } // namespace

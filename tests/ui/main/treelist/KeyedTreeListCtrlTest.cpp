@@ -64,6 +64,8 @@ protected:
         m_spTree.reset();
         Pump();
         DestroyHVCore();
+        CHVToolsCore::SetToolCreator(EHVTool::DragDropHelper, {});
+        CHVToolsCore::SetToolCreator(EHVTool::Clipboard, {});
         CKitTest::TearDown();
     }
     POINT CentreOf(VXViewItem* pItem)
@@ -159,8 +161,6 @@ TEST_F(KeyedTreeListCtrlTest, ADragOrADropAnswersForTheItemUnderItsPoint)
     EXPECT_EQ(0, m_spTree->Drop(nullptr, CentreOf(m_pOdd)));
     EXPECT_EQ(std::vector<VXViewItem*>{m_pJazz}, m_spTree->m_apDroppedOn);
     EXPECT_EQ(m_pMusic, m_spTree->GetCaretItem()) << "the current item is given back";
-    CHVToolsCore::SetToolCreator(EHVTool::DragDropHelper, {});
-    CHVToolsCore::SetToolCreator(EHVTool::Clipboard, {});
 }
 
 TEST_F(KeyedTreeListCtrlTest, MarkedItemsAreRefreshedForFiveSecondsOrUntilTheyAreGone)
