@@ -214,13 +214,6 @@ bool CCategoryPaneWnd::AcceptsDropOn(const VXViewItem* pItem, const CTransferDat
     return m_spCategory->CanEdit(pValue, false);
 }
 
-int CCategoryPaneWnd::Drop(IDataObject* pData, POINT ptClient)
-{
-    // A drop from the desktop comes without a drag over the pane: the value is the one under it.
-    TrackDragItem(HitTest(ptClient.x, ptClient.y, nullptr, 0));
-    return CKeyedTreeListCtrl::Drop(pData, ptClient);
-}
-
 int CCategoryPaneWnd::FillTransferChoices(CTransferData& transfer)
 {
     transfer.ClearActions();

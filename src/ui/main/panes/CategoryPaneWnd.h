@@ -85,7 +85,6 @@ public:
     bool ApplyValue(CMediaInfoArray& files, const CWString& strValue, int nMode);
     // Drops of files on a value: library files get it (Copy), files from outside the library
     // are imported and get it ("Tag & Import").
-    int Drop(IDataObject* pData, POINT ptClient) override;
     int FillTransferChoices(CTransferData& transfer) override;
     int ExecuteTransfer(CTransferData& transfer) override;
     int GetDropFileMode(CTransferData& transfer) override;

@@ -463,9 +463,17 @@ int CHVTreeCtrl::ShowItemMenu(const VXItemList&, POINT ptScreen)
 // ---------------------------------------------------------------------------------------
 // Drops
 
+CHVViewInfo* CHVTreeCtrl::ViewInfoOfTransferTarget() const
+{
+    // A drag over blank space has no target: the current item is only where the last one was.
+    if (IsDragOver())
+        return GetDragItem() ? ViewInfoOfItem(GetDragItem()) : nullptr;
+    return ViewInfoOfItem(nullptr);
+}
+
 int CHVTreeCtrl::FillTransferChoices(CTransferData& transfer)
 {
-    CHVViewInfo* pViewInfo = ViewInfoOfItem(nullptr);
+    CHVViewInfo* pViewInfo = ViewInfoOfTransferTarget();
     transfer.ClearActions();
     if (!pViewInfo || !pViewInfo->GetDropChoices(transfer))
         return CKeyedTreeListCtrl::FillTransferChoices(transfer);
@@ -474,7 +482,7 @@ int CHVTreeCtrl::FillTransferChoices(CTransferData& transfer)
 
 int CHVTreeCtrl::ExecuteTransfer(CTransferData& transfer)
 {
-    CHVViewInfo* pViewInfo = ViewInfoOfItem(nullptr);
+    CHVViewInfo* pViewInfo = ViewInfoOfTransferTarget();
     if (!pViewInfo)
         return 0;
     if (transfer.m_bQuery)

@@ -114,6 +114,7 @@ public:
     void OnItemRemoved(VXViewItem* pItem) override;
 
     // ---- Drop target
+    // A drag or drop goes to the item under the pointer, a paste to the focused item.
     int FillTransferChoices(CTransferData& transfer) override;
     int ExecuteTransfer(CTransferData& transfer) override;
 
@@ -134,6 +135,8 @@ protected:
     void OnSetFocus(const VXWndRef& refLosing) override;
     // The item the captions name from the top down, expanding on the way; null when none.
     VXViewItem* FindItemByNames(const CWStringArray& aNames);
+    // The view info a drag, drop or paste goes to (see FillTransferChoices); null for none.
+    CHVViewInfo* ViewInfoOfTransferTarget() const;
     int RunEditCommand(int nCode);
     int QueryEditCommand(int nCode);
     bool CanRenameItem(VXViewItem* pItem) const;

@@ -40,6 +40,7 @@ void CKeyedTreeListCtrl::OnDestroying()
     StopRefreshTimer();
     m_mapMarked.RemoveAll();
     m_pDragItem = nullptr;
+    m_bDragOver = false;
     if (m_spOwnedChild) {
         if (m_spOwnedChild->GetHwnd() && ::IsWindow(m_spOwnedChild->GetHwnd()))
             m_spOwnedChild->Destroy();
@@ -117,16 +118,28 @@ void CKeyedTreeListCtrl::OnTimer(UINT_PTR nId)
 
 DWORD CKeyedTreeListCtrl::DragOver(IDataObject* pData, POINT ptClient)
 {
+    PickDragItem(ptClient);
     const DWORD nEffect = CDropTargetHost::DragOver(pData, ptClient);
+    if (const HWND hWnd = VXSkinWnd::GetHwnd())
+        ::UpdateWindow(hWnd);
+    return nEffect;
+}
+
+int CKeyedTreeListCtrl::Drop(IDataObject* pData, POINT ptClient)
+{
+    PickDragItem(ptClient);
+    return CDropTargetHost::Drop(pData, ptClient);
+}
+
+void CKeyedTreeListCtrl::PickDragItem(POINT ptClient)
+{
+    m_bDragOver = true;
     VXViewItem* pItem = HitTest(ptClient.x, ptClient.y, nullptr, 0);
     if (pItem) {
         SetCaretItem(pItem, 1, 1);
         m_bDropHighlight = true;
     }
     TrackDragItem(pItem);
-    if (const HWND hWnd = VXSkinWnd::GetHwnd())
-        ::UpdateWindow(hWnd);
-    return nEffect;
 }
 
 void CKeyedTreeListCtrl::TrackDragItem(VXViewItem* pItem)
@@ -146,6 +159,7 @@ void CKeyedTreeListCtrl::TrackDragItem(VXViewItem* pItem)
 
 void CKeyedTreeListCtrl::OnDragLeave()
 {
+    m_bDragOver = false;
     m_pDragItem = nullptr;
     m_bOpenedByHover = false;
     if (m_bDropHighlight) {

@@ -11,6 +11,8 @@
 // - The refresh walk never creates lazy children: an item that is not there is forgotten.
 // - The hovered item of a drag becomes the current (caret) item, not the selection, so a
 //   tree whose selection shows a view does not switch views while something is dragged over.
+// - A drop takes the item under its point, not the current item: a drop from the desktop has
+//   no drag over the control before it to move the current item there.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -47,8 +49,13 @@ public:
 
     // ---- Drop target
     DWORD DragOver(IDataObject* pData, POINT ptClient) override;
+    // A drop from the desktop comes with no drag over the control first: it picks its item too.
+    int Drop(IDataObject* pData, POINT ptClient) override;
     void OnDragLeave() override;
+    // The item under the pointer of the drag or drop; null over blank space and outside one.
     VXViewItem* GetDragItem() const { return m_pDragItem; }
+    // Between a drag's first move over the control (or a drop) and its end.
+    bool IsDragOver() const { return m_bDragOver; }
     bool WasOpenedByHover() const { return m_bOpenedByHover; }
 
     // The item's own refresh: 1 when its data changed and it must be drawn again.
@@ -61,6 +68,9 @@ protected:
     void OnDestroying() override;
     // One tick of timer 200.
     void RefreshMarkedItems();
+    // The item under the point becomes the current item and the drag's item, before the
+    // transfer asks what it may do there.
+    void PickDragItem(POINT ptClient);
     // The hovered item: remembered with the time it arrived, opened once after the wait.
     void TrackDragItem(VXViewItem* pItem);
 
@@ -78,5 +88,6 @@ private:
     uint64_t m_nDragSince = 0;
     bool m_bOpenedByHover = false;
     bool m_bDropHighlight = false;
+    bool m_bDragOver = false;
     VXWndPtr<VXWnd> m_spOwnedChild;
 };

@@ -233,7 +233,7 @@ int CHVPlaylistViewInfo::GetDropChoices(CTransferData& data)
         data.AddAction(kCopyAction, kDropEffectCopy);
         return 1;
     }
-    if (const CMediaInfoArray* pFiles = data.GetFiles(); pFiles && pFiles->GetCount() > 0)
+    if (const CMediaInfoArray* pFiles = data.GetFiles(); !data.m_bFilled || (pFiles && pFiles->GetCount() > 0))
         data.AddAction(kCopyAction, kDropEffectCopy);
     return 1;
 }
@@ -274,7 +274,9 @@ int CHVPlaylistViewInfo::DropPlaylists(CTransferData& data)
 int CHVPlaylistViewInfo::DropFiles(CTransferData& data)
 {
     CMediaInfoArray* pFiles = data.GetFiles();
-    if (!pFiles || pFiles->GetCount() == 0 || !data.IsDropAction(kCopyAction))
+    // Files from another program are read only once the drop is chosen.
+    const bool bUnread = data.m_bQuery && !data.m_bFilled;
+    if (!pFiles || (pFiles->GetCount() == 0 && !bUnread) || !data.IsDropAction(kCopyAction))
         return 0;
     CPlaylistsExDB* pPlaylists = GetCurrentPlaylists();
     const int nKind = m_nPlaylistID == 0 ? PLAYLIST_KIND_GROUP : GetPlaylistKind();

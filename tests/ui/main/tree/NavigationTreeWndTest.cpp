@@ -2,23 +2,33 @@
 // active tab (a redirecting item shows its target once, then the tree moves to the target's
 // item), items other than playlists keep a single selection, a new playlist opens for renaming
 // while a new smartlist does not, a drive's new folders count up, and library notifications
-// re-populate the tree keeping what was expanded.
+// re-populate the tree keeping what was expanded. Files a file manager drops on a playlist go
+// into that playlist, whichever item was current.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "app/frame/FrameServices.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/shell/DragDrop.h"
+#include "platform/window/DesktopDrop.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Monitors.h"
+#include "support/WavFixture.h"
 #include "system/commands/HVCommand.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/MessageBox.h"
 #include "TreeTestSupport.h"
+#include "ui/main/transfer/DragSource.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/views/PlaylistViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 
 namespace tree_test {
@@ -62,6 +72,8 @@ protected:
         SetCommandFrameWindow(nullptr);
         SetMainFrameServices(nullptr);
         SetViewTabEntryProvider({});
+        CHVToolsCore::SetToolCreator(EHVTool::DragDropHelper, {});
+        CHVToolsCore::SetToolCreator(EHVTool::Clipboard, {});
         CTreeTest::TearDown();
     }
     CHVViewTabView& ActiveView() { return CHVViewTabView::Of(*GetActiveViewTab()); }
@@ -249,6 +261,60 @@ TEST_F(NavigationTreeWndTest, ARepopulateKeepsTheCaretOnItsPlaceSoItsMenuActsThe
     Pump();
     ASSERT_NE(nullptr, m_spTree->GetEditor());
     EXPECT_EQ(u"Rock", m_spTree->GetFocusedItem()->m_strText);
+}
+
+TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnAPlaylistGoIntoThatPlaylist)
+{
+    ASSERT_TRUE(g_pCore->CreateTools());
+    InstallTransferTools();
+    SetTreePlaylistKind({[](int nID) { return std::make_unique<CHVPlaylistViewInfo>(nID); },
+                         [](const CHVViewInfo& viewInfo) {
+                             const auto* pPlaylist = dynamic_cast<const CHVPlaylistViewInfo*>(&viewInfo);
+                             return pPlaylist ? pPlaylist->GetPlaylistID() : 0;
+                         }});
+    const int nMine = AddPlaylist(u"Mine");
+    const int nShown = AddPlaylist(u"Shown");
+    const std::filesystem::path media = HomePath() / "media";
+    std::filesystem::create_directories(media);
+    WriteTestWav(media / "one.wav");
+    WriteTestWav(media / "two.wav");
+    MakeTree();
+    VXViewItem* pPlaylists = Top(u"Playlists");
+    m_spTree->ExpandItem(pPlaylists, 1, 0);
+    Select(m_spTree->FindChildByText(pPlaylists, u"Shown"));
+    VXViewItem* pMine = m_spTree->FindChildByText(pPlaylists, u"Mine");
+    ASSERT_NE(nullptr, pMine);
+
+    // The file manager's drop comes with no drag over the tree before it.
+    const auto DropAt = [&](POINT pt) {
+        ::ClientToScreen(m_spTree->GetHwnd(), &pt);
+        ASSERT_EQ(m_spTree->GetHwnd(), ::WindowFromPoint(pt)) << "the point is not on the screen";
+        SDesktopDrop drop;
+        drop.ptScreen = pt;
+        drop.aFiles = {CWString::FromUtf8((media / "one.wav").string()),
+                       CWString::FromUtf8((media / "two.wav").string())};
+        DropFromDesktop(drop);
+        Pump();
+    };
+    m_spTree->RecalcLayout(1);
+    const VXItemRect rc = m_spTree->GetItemRect(pMine, 1, 1, 0);
+    ASSERT_EQ(nullptr, m_spTree->HitTest(10, 580, nullptr, 0));
+    DropAt(POINT{10, 580});
+    DropAt(POINT{static_cast<LONG>(rc.left + 10), static_cast<LONG>((rc.top + rc.bottom) / 2)});
+
+    const auto Names = [](int nID) {
+        CMediaInfoArray files(GetHVDB());
+        GetHVDB()->GetPLDB()->GetPlaylistFiles(nID, files);
+        std::string str;
+        for (int i = 0; i < files.GetCount(); ++i)
+            str += (str.empty() ? "" : "|") +
+                   std::filesystem::path(files.GetFileAt(i)->GetString(u"Filename").ToUtf8()).filename().string();
+        return str;
+    };
+    EXPECT_EQ("one.wav|two.wav", Names(nMine));
+    EXPECT_EQ("", Names(nShown))
+        << "neither the drop on the playlist nor the one on blank space goes to the current item";
+    EXPECT_EQ(u"Shown", m_spTree->GetFocusedItem()->m_strText) << "the current item is given back after the drop";
 }
 
 } // namespace

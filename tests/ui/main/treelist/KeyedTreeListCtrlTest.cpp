@@ -1,6 +1,7 @@
 // The keyed tree list: registered with the router while it lives, a drag resting on a closed
-// node for more than a second opens it (moving on restarts the wait), and marked items are
-// refreshed until they are gone or five seconds old.
+// node for more than a second opens it (moving on restarts the wait), a drag or drop answers for
+// the item under its point, and marked items are refreshed until they are gone or five seconds
+// old.
 
 #include <algorithm>
 #include <memory>
@@ -8,12 +9,15 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
+#include "app/core/ToolsCore.h"
 #include "ui/framework/KitTestSupport.h"
+#include "ui/main/transfer/DragSource.h"
+#include "ui/main/transfer/TransferData.h"
 #include "ui/main/treelist/KeyedTreeListCtrl.h"
 
 namespace {
 
-// Counts the refreshes each item gets.
+// Counts the refreshes each item gets; takes drops on "Jazz" only, noting where they went.
 class CCountingTree : public CKeyedTreeListCtrl {
 public:
     int RefreshItemData(VXViewItem* pItem) override
@@ -21,7 +25,21 @@ public:
         m_apRefreshed.push_back(pItem);
         return 1;
     }
+    int FillTransferChoices(CTransferData& transfer) override
+    {
+        transfer.ClearActions();
+        if (GetDragItem() && GetDragItem()->m_strText == u"Jazz")
+            transfer.AddAction(u"Copy", kDropEffectCopy);
+        return 1;
+    }
+    int ExecuteTransfer(CTransferData& transfer) override
+    {
+        if (!transfer.m_bQuery)
+            m_apDroppedOn.push_back(GetDragItem());
+        return 1;
+    }
     std::vector<VXViewItem*> m_apRefreshed;
+    std::vector<VXViewItem*> m_apDroppedOn;
 };
 
 class KeyedTreeListCtrlTest : public kit_test::CKitTest {
@@ -46,6 +64,8 @@ protected:
         m_spTree.reset();
         Pump();
         DestroyHVCore();
+        CHVToolsCore::SetToolCreator(EHVTool::DragDropHelper, {});
+        CHVToolsCore::SetToolCreator(EHVTool::Clipboard, {});
         CKitTest::TearDown();
     }
     POINT CentreOf(VXViewItem* pItem)
@@ -125,6 +145,22 @@ TEST_F(KeyedTreeListCtrlTest, LeavingTheDragGivesTheCurrentItemBackToTheSelectio
     m_spTree->OnDragLeave();
     EXPECT_EQ(m_spTree->GetDragItem(), nullptr);
     EXPECT_EQ(m_spTree->GetCaretItem(), m_pOdd);
+}
+
+TEST_F(KeyedTreeListCtrlTest, ADragOrADropAnswersForTheItemUnderItsPoint)
+{
+    ASSERT_TRUE(g_pCore->CreateTools());
+    InstallTransferTools();
+    m_spTree->SelectItem(m_pMusic, 0, 1, 0);
+    EXPECT_EQ(DWORD{DROPEFFECT_NONE}, m_spTree->DragOver(nullptr, CentreOf(m_pMusic)));
+    EXPECT_EQ(DWORD{DROPEFFECT_COPY}, m_spTree->DragOver(nullptr, CentreOf(m_pJazz))) << "not the item left";
+    EXPECT_EQ(DWORD{DROPEFFECT_NONE}, m_spTree->DragOver(nullptr, CentreOf(m_pMusic)));
+    m_spTree->OnDragLeave();
+    // A drop from the desktop comes with no drag over the tree first.
+    EXPECT_EQ(1, m_spTree->Drop(nullptr, CentreOf(m_pJazz)));
+    EXPECT_EQ(0, m_spTree->Drop(nullptr, CentreOf(m_pOdd)));
+    EXPECT_EQ(std::vector<VXViewItem*>{m_pJazz}, m_spTree->m_apDroppedOn);
+    EXPECT_EQ(m_pMusic, m_spTree->GetCaretItem()) << "the current item is given back";
 }
 
 TEST_F(KeyedTreeListCtrlTest, MarkedItemsAreRefreshedForFiveSecondsOrUntilTheyAreGone)

@@ -122,7 +122,16 @@ TEST_F(PlaylistPlacesTest, DroppedFilesGoWhereThePlaylistKindTakesThem)
         SCOPED_TRACE(c.szWhy);
         CHVPlaylistViewInfo place(c.nId);
         EXPECT_EQ(c.nAnswer, Drop(place, FilesOf(anDropped), c.pszAction));
+        // Files another program drops are read only once the drop is chosen: the kind answers.
+        CTransferData unread;
+        unread.m_bQuery = 1;
+        unread.SetDropAction(c.pszAction, kDropEffectCopy);
+        EXPECT_EQ(c.nAnswer, place.Drop(unread)) << "files not read yet";
     }
+    CTransferData unread;
+    CHVPlaylistViewInfo(nPlain).GetDropChoices(unread);
+    ASSERT_EQ(1u, unread.GetActions().size());
+    EXPECT_EQ(u"Copy", unread.GetActions()[0].strText);
     EXPECT_EQ((std::vector<int>{anSongs[0], anSongs[2], anSongs[3]}), PlaylistKeys(nPlain));
     EXPECT_EQ((std::vector<int>{anSongs[0]}), PlaylistKeys(nLocked));
     CDynArray<int> anChildren;
