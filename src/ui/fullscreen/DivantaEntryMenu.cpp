@@ -3,15 +3,21 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "library/databases/CurPlaylistDB.h"
+#include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
+#include "system/window/WindowGeometry.h"
 #include "ui/fullscreen/DivantaActions.h"
 #include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaSkinItems.h"
 #include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaWnd.h"
+#include "ui/main/menus/HVMenu.h"
 
 namespace {
 
@@ -23,6 +29,28 @@ CPlayerZone* EntryMenuZone()
 
 } // namespace
 
+int TrackDivantaMenu(CDivantaTheme& theme, const VXRect& rcClient, const std::function<void(CHVMenu&)>& fnFill)
+{
+    CDivantaWnd* pWindow = theme.GetWindow();
+    const HWND hWnd = pWindow ? pWindow->GetHwnd() : nullptr;
+    CHVMenu menu(1, 1, VXWndRef::FromHwnd(hWnd));
+    StyleDivantaMenu(menu.GetKitMenu(), theme.GetStyle());
+    fnFill(menu);
+    POINT aCorners[2] = {{rcClient.left, rcClient.top}, {rcClient.right, rcClient.bottom}};
+    if (hWnd)
+        for (POINT& pt : aCorners)
+            (void)::ClientToScreen(hWnd, &pt);
+    (void)menu.TrackAt(1, VXRect(aCorners[0].x, aCorners[0].y, aCorners[1].x, aCorners[1].y));
+    const bool bChosen = menu.GetChosen().m_pItem != nullptr;
+    LogLine(eLogGeneral, u"TrackDivantaMenu", u"Menu closed, '%s' chosen", menu.GetChosen().m_strText);
+    // The keys come back to the interface.
+    if (hWnd && ::IsWindow(hWnd)) {
+        ForceForegroundWindow(::GetAncestor(hWnd, GA_ROOT));
+        (void)::SetFocus(hWnd);
+    }
+    return bChosen ? 1 : 0;
+}
+
 CDivantaEntryMenuHost::CDivantaEntryMenuHost(CDivantaList& list, int nEntry) : m_list(list), m_nEntry(nEntry)
 {
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -31,9 +59,13 @@ CDivantaEntryMenuHost::CDivantaEntryMenuHost(CDivantaList& list, int nEntry) : m
     }
 }
 
-void CDivantaEntryMenuHost::Show(int x, int y)
+void CDivantaEntryMenuHost::Show(CDivantaTheme& theme, const VXRect& rcClient)
 {
-    ShowDivantaItemMenu(*this, m_nEntry, x, y);
+    if (m_nEntry < 0 || m_nEntry >= static_cast<int>(m_aEntries.size()))
+        return;
+    (void)TrackDivantaMenu(theme, rcClient, [this](CHVMenu& menu) {
+        (void)menu.AddSection(CWString(), std::make_unique<CDivantaItemMenuSection>(*this, m_nEntry));
+    });
     ApplyMarks();
 }
 

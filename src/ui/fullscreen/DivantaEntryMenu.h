@@ -5,18 +5,27 @@
 // list's entries when the menu closes.
 // Thread: the UI thread.
 
+#include <functional>
 #include <vector>
 
 #include "ui/main/mainmenus/FullScreenMenuSections.h"
 
 class CDivantaMenuList;
+class CDivantaTheme;
+class CHVMenu;
+
+// A program menu for the interface's window, dressed in the skin's menu style, filled by the
+// caller, tracked at the rectangle of the window's client area and running the chosen item;
+// the keys come back to the window when it closes. 1 when an item was chosen.
+int TrackDivantaMenu(CDivantaTheme& theme, const VXRect& rcClient, const std::function<void(CHVMenu&)>& fnFill);
 
 class CDivantaEntryMenuHost final : public IDivantaMenuHost {
 public:
     CDivantaEntryMenuHost(CDivantaMenuList& list, int nEntry);
 
-    // Opens the menu at the screen point and runs the choice.
-    void Show(int x, int y);
+    // Opens the entry's play menu at the rectangle of the window's client area and runs the
+    // choice.
+    void Show(CDivantaTheme& theme, const VXRect& rcClient);
 
     bool IsPlayingNowLevel() override;
     bool IsListRoot() override;

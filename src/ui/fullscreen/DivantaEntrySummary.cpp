@@ -5,6 +5,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/storage/MediaFile.h"
 #include "platform/gdi/Text.h"
 #include "system/tools/Translation.h"
 
@@ -49,7 +50,8 @@ CWStringArray BuildDivantaStatusLines(const CMediaInfoArray& files)
     if (files.GetCount() == 0)
         return astrLines;
     astrLines.Add(DescribeDivantaEntryFiles(files));
-    astrLines.Add(CWString::FormatNew(Translate(u"Date: %s").GetString(), files.GetFieldByNameAt(0, u"Date")));
+    astrLines.Add(
+        CWString::FormatNew(Translate(u"Date: %s").GetString(), files.GetFieldByNameAt(0, u"Date", kValueDisplay)));
     CWString strRating = files.GetFieldByNameAt(0, u"Rating");
     // No rating reads as none, whether stored as "0" or shown empty.
     if (strRating.IsEmpty() || strRating == u"0")

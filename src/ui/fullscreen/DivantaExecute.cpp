@@ -16,6 +16,7 @@
 #include "system/process/CommandLine.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaEntryMenu.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
@@ -23,6 +24,8 @@
 #include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/fullscreen/DivantaWnd.h"
 #include "ui/fullscreen/ItemRoller.h"
+#include "ui/main/mainmenus/ZoneMenuSections.h"
+#include "ui/main/menus/HVMenu.h"
 
 namespace {
 
@@ -113,7 +116,23 @@ int OpenSubLevel(CDivantaState& state, const CDivantaEntry& entry, bool bPushLev
     return OpenChildLevel(state, entry);
 }
 
-int ExecuteByKind(CDivantaState& state, const CDivantaEntry& entry, bool bPlay, bool bPushLevel)
+// The popup of the "Controls" group at the entry: the display submenu, the current zone's
+// commands and Cancel. Always 0.
+int ShowControlsMenu(CDivantaState& state, const CDivantaEntry& entry, const VXRect& rect)
+{
+    CDivantaTheme* pTheme = state.GetCurrent().GetTheme();
+    if (entry.m_strText != u"Controls" || !pTheme)
+        return 0;
+    const int bChosen = TrackDivantaMenu(*pTheme, rect, [](CHVMenu& menu) {
+        (void)menu.AddSection(CWString(), std::make_unique<CDivantaDisplayMenuSection>());
+    });
+    if (CDivantaWnd* pWindow = pTheme->GetWindow(); pWindow && bChosen)
+        (void)pWindow->Refresh(1);
+    (void)pTheme->ActivateScreen(pTheme->GetMainScreen());
+    return 0;
+}
+
+int ExecuteByKind(CDivantaState& state, const CDivantaEntry& entry, const VXRect& rect, bool bPlay, bool bPushLevel)
 {
     switch (entry.m_nKind) {
     case eDivantaEntryPlayingPosition: {
@@ -134,9 +153,10 @@ int ExecuteByKind(CDivantaState& state, const CDivantaEntry& entry, bool bPlay, 
         return 1;
     case eDivantaEntryProgram:
         return RunDivantaExternalProgram(entry.m_strText);
+    case eDivantaEntryControls:
+        return ShowControlsMenu(state, entry, rect);
     case eDivantaEntryList:
     case eDivantaEntryPlugin:
-    case eDivantaEntryControls:
     case eDivantaEntryPluginCommand:
     case eDivantaEntryScreenAction:
     case eDivantaEntrySearch:
@@ -161,11 +181,11 @@ std::string ToUtf8(const CWString& str)
 
 } // namespace
 
-int DivantaExecuteItem(CDivantaState& state, const CDivantaEntry& entry, const VXRect& /*rect*/, bool bPlay,
+int DivantaExecuteItem(CDivantaState& state, const CDivantaEntry& entry, const VXRect& rect, bool bPlay,
                        bool bPushLevel, bool bFlipIn)
 {
     CStopwatch stopwatch;
-    const int nResult = ExecuteByKind(state, entry, bPlay, bPushLevel);
+    const int nResult = ExecuteByKind(state, entry, rect, bPlay, bPushLevel);
     if (nResult == 0) {
         if (CDivantaTheme* pTheme = state.GetCurrent().GetTheme())
             pTheme->PlaySound(eDivantaSoundInvalid);

@@ -8,8 +8,7 @@
 //   it starts and restored (30004) when it ends, when the entry hides it; 1 when it started.
 // - Until the view tree is built, a view given by path opens its level by path, and a child
 //   entry (number 0 or more) of a library view opens the files of the album it names.
-// - Web pages, plug-in screens, the controls menu and plug-in commands come with their parts
-//   and give 0.
+// - Web pages, plug-in screens and plug-in commands come with their parts and give 0.
 // Thread: the UI thread.
 
 #include "core/WString.h"

@@ -27,7 +27,6 @@
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
-#include "system/window/WindowGeometry.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/filelist/ThumbnailImageItem.h"
 #include "ui/framework/HiddenWnd.h"
@@ -40,6 +39,7 @@
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaTelevision.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaViewTree.h"
@@ -244,8 +244,12 @@ void CDivantaMenuList::DescribeSelection(int nIndex)
         return;
     GetEntryFiles(files, *pEntry);
     m_strSelectedSummary = DescribeDivantaEntryFiles(files);
-    if (GetDivantaCurrentItem().GetKind() == eDivantaItemFiles)
-        m_astrStatusLines = BuildDivantaStatusLines(files);
+    if (GetDivantaCurrentItem().GetKind() != eDivantaItemFiles)
+        return;
+    m_astrStatusLines = BuildDivantaStatusLines(files);
+    GetOwner()->GetStatusBar().SetMessages(&m_astrStatusLines);
+    if (!m_astrStatusLines.IsEmpty())
+        LogLine(eLogGeneral, u"Divanta", u"Status lines '%s'", m_astrStatusLines.Join(u" | "));
 }
 
 int CDivantaMenuList::OnCommand(CDivantaScreenObjectList* /*pList*/, int nAction, int nParam)
@@ -617,16 +621,11 @@ int CDivantaMenuList::ShowEntryMenu(int nIndex)
         return 0;
     }
     VXRect rc = GetItemRect(nIndex);
-    POINT pt{(rc.left + rc.right) / 2, rc.bottom};
-    if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())
-        (void)::ClientToScreen(pWindow->GetHwnd(), &pt);
+    // A tile's menu opens from its middle.
+    if (m_nDisplayMode == 0)
+        rc.left = rc.right = (rc.left + rc.right) / 2;
     CDivantaEntryMenuHost host(*this, nIndex);
-    host.Show(pt.x, pt.y);
-    // The keys come back to the interface when the menu closes.
-    if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && ::IsWindow(pWindow->GetHwnd())) {
-        ForceForegroundWindow(::GetAncestor(pWindow->GetHwnd(), GA_ROOT));
-        (void)::SetFocus(pWindow->GetHwnd());
-    }
+    host.Show(*GetOwner(), rc);
     Invalidate();
     return 0;
 }

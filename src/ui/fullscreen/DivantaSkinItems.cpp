@@ -11,8 +11,10 @@
 #include "platform/gdi/Text.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/tools/Image.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaListEffects.h"
 #include "ui/fullscreen/DivantaSkin.h"
@@ -158,6 +160,38 @@ int DrawListItem(const CDivantaStyle& style, HDC hdc, const CWString& strText, b
                     DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     (void)SelectObject(hdc, hOldFont);
     return 1;
+}
+
+namespace {
+
+// A copy of the skin item's picture for the menu to keep; null for none.
+std::unique_ptr<CVXImage> CopyMenuPicture(const CDivantaSkinItem& item)
+{
+    if (item.IsEmpty() || item.GetImage()->IsEmpty())
+        return nullptr;
+    std::unique_ptr<CVXImage> spImage = CreateVXImage();
+    if (!spImage || !spImage->LoadFile(item.strBitmap.View()))
+        return nullptr;
+    return spImage;
+}
+
+} // namespace
+
+void StyleDivantaMenu(VXMenu& menu, const CDivantaStyle& style)
+{
+    const CDivantaSkin& skin = *style.pSkin;
+    menu.SetBackImage(CopyMenuPicture(skin.GetMenuBackground()));
+    const std::shared_ptr<const CVXImage> spItem = CopyMenuPicture(skin.GetMenuItem());
+    menu.SetItemImages(spItem, spItem, 1);
+    menu.SetFont(style.pTheme->GetFont(u"Font: Medium"));
+    menu.skinned = true;
+    const auto colour = [](uint32_t nColor) { return COLORREF(nColor); };
+    menu.SetColors(colour(skin.GetMenuTextColor()), COLORREF(-1), COLORREF(-1), colour(skin.GetMenuSelectedTextColor()),
+                   COLORREF(-1), COLORREF(-1), 0, false, false, true);
+    const RECT& rcMargins = skin.GetMenuItemMargins();
+    menu.itemHeight = rcMargins.top + rcMargins.bottom + style.pTheme->GetLayout().GetTextHeight(kDivantaMediumFont);
+    menu.itemSpacing = skin.GetMenuItemSpacing();
+    menu.textInset = VXRect(rcMargins.left, rcMargins.top, rcMargins.right, rcMargins.bottom);
 }
 
 SDivantaItemLook GetDivantaItemLook(EDivantaItemEffect eEffect, double dElapsedMs, double dDurationMs)

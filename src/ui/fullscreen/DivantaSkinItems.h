@@ -28,6 +28,7 @@
 
 class CDivantaSkin;
 class CDivantaTheme;
+class VXMenu;
 class VXPaintImage;
 struct CDivantaTextItem;
 
@@ -58,6 +59,11 @@ struct CDivantaStyle {
 // list's text colour and the medium font; 1. An empty text draws the background only.
 int DrawListItem(const CDivantaStyle& style, HDC hdc, const CWString& strText, bool bSelected, const RECT& rc,
                  const RECT& rcMargins);
+
+// Dresses a kit popup menu from the skin's menu style: its background picture, the item
+// picture's two states, the medium font, the menu's text colours, the item height of one medium
+// line inside the item margins, and the skin's item spacing.
+void StyleDivantaMenu(VXMenu& menu, const CDivantaStyle& style);
 
 enum class EDivantaItemEffect { None, FadeIn, ZoomIn, FadeOut, Shrink };
 

@@ -14,6 +14,8 @@
 #include "support/HalvoraTest.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/framework/kit/Menu.h"
+#include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaSkinItems.h"
@@ -153,6 +155,46 @@ BYTE StrongestItemAlpha(CDivantaSkinItemPainter& painter, VXPaintImage& frame, c
         for (int x = rc.left; x < rc.right; ++x)
             nStrongest = std::max(nStrongest, frame.GetAlphaAt(x, y));
     return nStrongest;
+}
+
+TEST_F(DivantaSkinItemsTest, APopupMenuIsDressedFromTheSkinsMenuStyle)
+{
+    const fs::path folder = HomePath() / "MenuSkin";
+    fs::create_directories(folder);
+    divanta_test::WriteRowBitmap(folder / "Back.bmp", {0x781430, 0x781430, 0x781430});
+    // Two states side by side: plain, selected.
+    divanta_test::WriteRowBitmap(folder / "Item.bmp", {0x102030, 0x102030, 0x40A0B0, 0x40A0B0});
+    const struct {
+        const char* pszBackground;
+        bool bBack;
+    } kSkins[] = {{"<Background Bitmap=\"Back.bmp\"/>", true}, {"", false}};
+    for (const auto& c : kSkins) {
+        SCOPED_TRACE(c.bBack ? "with a background" : "without a background");
+        std::ofstream(folder / "main.xml") << "<ZNFS Version=\"2.3\"><Menu>" << c.pszBackground
+                                           << "<Item Bitmap=\"Item.bmp\" InternalMargins=\"6,3,5,2\" Spacing=\"7\"/>"
+                                              "<Text TextColor=\"102030\" SelectedTextColor=\"A0B0C0\"/></Menu></ZNFS>";
+        CDivantaTheme theme(nullptr);
+        ASSERT_TRUE(theme.GetSkin().Load(CWString::FromUtf8((folder / "main.xml").string()), true));
+        VXMenu menu;
+        StyleDivantaMenu(menu, theme.GetStyle());
+        ASSERT_EQ(c.bBack, menu.GetBackBitmap() != nullptr);
+        if (c.bBack)
+            EXPECT_EQ(3, menu.GetBackBitmap()->GetWidth());
+        ASSERT_NE(nullptr, menu.GetItemBitmap(false));
+        ASSERT_NE(nullptr, menu.GetItemBitmap(true));
+        EXPECT_EQ(4, menu.GetItemBitmap(true)->GetWidth());
+        EXPECT_EQ(2, menu.GetItemCellCount()) << "the selected state is the picture's second cell";
+        EXPECT_EQ(1, menu.GetHighlightCell());
+        EXPECT_TRUE(menu.skinned);
+        EXPECT_EQ(theme.GetFont(u"Font: Medium"), menu.GetFont());
+        EXPECT_EQ(theme.GetSkin().GetMenuTextColor(), uint32_t(menu.textColor));
+        EXPECT_EQ(theme.GetSkin().GetMenuSelectedTextColor(), uint32_t(menu.highlightTextColor));
+        EXPECT_FALSE(menu.drawSeparators);
+        EXPECT_FALSE(menu.drawArrows);
+        EXPECT_EQ(3 + 2 + theme.GetLayout().GetTextHeight(kDivantaMediumFont), menu.itemHeight);
+        EXPECT_EQ(7, menu.itemSpacing);
+        EXPECT_EQ(VXRect(6, 3, 5, 2), menu.textInset);
+    }
 }
 
 TEST_F(DivantaSkinItemsTest, ATextFadesInAndOutAndABoxPictureZoomsInThenShrinksAway)

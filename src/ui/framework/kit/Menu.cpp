@@ -15,6 +15,7 @@
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
+#include "system/modules/IToolsImage.h"
 #include "system/tools/ProductInfo.h"
 #include "system/window/MessagePump.h"
 #include "ui/framework/kit/MenuWnd.h"
@@ -402,6 +403,40 @@ void VXMenu::SetColors(COLORREF crText, COLORREF crBack, COLORREF crHighlight, C
 void VXMenu::SetFont(HFONT hFont, bool /*bRedraw*/)
 {
     font = hFont ? hFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+namespace {
+
+// Premultiplied, as AlphaBlend takes it; null for no picture.
+std::unique_ptr<VXPaintImage> MakeMenuBitmap(const CVXImage* pImage)
+{
+    if (!pImage || !pImage->IsValid())
+        return nullptr;
+    auto spBitmap = std::make_unique<VXPaintImage>();
+    if (!spBitmap->SetSize(pImage->GetWidth(), pImage->GetHeight()))
+        return nullptr;
+    GdiFlush();
+    if (!pImage->ReadPixels(spBitmap->GetBits(), pImage->GetWidth(), true))
+        return nullptr;
+    return spBitmap;
+}
+
+} // namespace
+
+void VXMenu::SetBackImage(std::unique_ptr<CVXImage> spImage)
+{
+    m_spBackImage = std::move(spImage);
+    m_spBackBitmap = MakeMenuBitmap(m_spBackImage.get());
+}
+
+void VXMenu::SetItemImages(std::shared_ptr<const CVXImage> spNormal, std::shared_ptr<const CVXImage> spHighlighted,
+                           int nHighlightCell)
+{
+    m_spNormalImage = std::move(spNormal);
+    m_spHighlightImage = std::move(spHighlighted);
+    m_nHighlightCell = std::max(nHighlightCell, 0);
+    m_spNormalBitmap = MakeMenuBitmap(m_spNormalImage.get());
+    m_spHighlightBitmap = MakeMenuBitmap(m_spHighlightImage.get());
 }
 
 VXMenuLevel* VXMenu::NewLevel(VXMenuItem* pParentItem)

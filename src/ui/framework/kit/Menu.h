@@ -13,8 +13,11 @@
 #include <memory>
 #include <vector>
 
+#include "ui/framework/DrawContext.h"
 #include "ui/framework/HiddenWnd.h"
 #include "ui/framework/MenuResult.h"
+
+class CVXImage;
 
 class VXMenu;
 class VXMenuLevel;
@@ -202,6 +205,19 @@ public:
                    bool bArrows = true, bool bScrollArrows = true, bool bCheckText = false);
     // Null: the default UI font. The menu does not own it.
     void SetFont(HFONT hFont, bool bRedraw = false) override;
+    // Pictures of a skinned menu: the background stretched over each window (null: the plain
+    // fill and frame), and the item pictures as strips of nHighlightCell + 1 cells, the normal
+    // state drawn from cell 0 and the highlighted one from cell nHighlightCell.
+    void SetBackImage(std::unique_ptr<CVXImage> spImage);
+    void SetItemImages(std::shared_ptr<const CVXImage> spNormal, std::shared_ptr<const CVXImage> spHighlighted,
+                       int nHighlightCell);
+    const VXPaintImage* GetBackBitmap() const { return m_spBackBitmap.get(); }
+    const VXPaintImage* GetItemBitmap(bool bHighlighted) const
+    {
+        return (bHighlighted ? m_spHighlightBitmap : m_spNormalBitmap).get();
+    }
+    int GetItemCellCount() const { return m_nHighlightCell + 1; }
+    int GetHighlightCell() const { return m_nHighlightCell; }
 
     // ---- Used by the levels and windows
     void SetHot(VXMenuItem* pItem, EAction eAction, bool bStartOpenTimer, int nRowsBelow);
@@ -261,7 +277,13 @@ public:
     HFONT font = nullptr;
     int minItemTextHeight = 0;
     int itemInset = 2;
+    // The item margins.
     VXRect textInset;
+    // Items are drawn with the item pictures rather than the highlight fill.
+    bool skinned = false;
+    // A plain item's height (-1: the line's and the insets'), and the gap between items.
+    int itemHeight = -1;
+    int itemSpacing = 0;
 
 protected:
     void OnTimer(UINT_PTR nId) override;
@@ -269,6 +291,14 @@ protected:
 private:
     VXMenuResult m_result;
     ULONGLONG m_nStartTick = 0;
+    std::unique_ptr<CVXImage> m_spBackImage;
+    std::shared_ptr<const CVXImage> m_spNormalImage;
+    std::shared_ptr<const CVXImage> m_spHighlightImage;
+    // The pictures as device bitmaps, made when they are given.
+    std::unique_ptr<VXPaintImage> m_spBackBitmap;
+    std::unique_ptr<VXPaintImage> m_spNormalBitmap;
+    std::unique_ptr<VXPaintImage> m_spHighlightBitmap;
+    int m_nHighlightCell = 0;
 
     void LoadMenuSkin();
     void FillResult(VXMenuItem* pItem);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/base/Time.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
@@ -104,6 +105,17 @@ HFONT MenuWndMakeBold(HFONT hFont)
         return nullptr;
     lf.lfWeight = FW_BOLD;
     return CreateFontIndirectW(&lf);
+}
+
+// One cell of a strip of equal cells side by side, stretched over the rectangle.
+void DrawMenuPicture(HDC hDC, const VXPaintImage& picture, int nCell, int nCells, const VXRect& rc)
+{
+    const int nCellWidth = picture.GetWidth() / std::max(nCells, 1);
+    if (nCellWidth <= 0 || rc.IsRectEmpty())
+        return;
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    (void)AlphaBlend(hDC, rc.left, rc.top, rc.Width(), rc.Height(), picture.GetDC(), nCell * nCellWidth, 0, nCellWidth,
+                     picture.GetHeight(), blend);
 }
 
 bool MenuWndContainsNoCase(const CWString& strText, const CWString& strNeedle, bool bAtStart)
@@ -315,7 +327,9 @@ void VXMenuWnd::LayoutItems(bool bScrolling, int nWidth)
         else if (spItem->flags & kVXMenuHeader)
             nHeight = (lineSize.cy + 2 * nInset) * 150 / 100;
         else
-            nHeight = lineSize.cy + 2 * nInset;
+            nHeight = pMenu->itemHeight > 0 ? pMenu->itemHeight : lineSize.cy + 2 * nInset;
+        if (y > verticalMargin + (bScrolling ? c_nStripHeight : 0))
+            y += pMenu->itemSpacing;
         spItem->itemRect = VXRect(0, y, nWidth, y + nHeight);
         spItem->textRect = VXRect(outerMargin + checkColumn + pMenu->textInset.left, y + pMenu->textInset.top,
                                   nWidth - outerMargin - arrowColumn - pMenu->textInset.right,
@@ -326,7 +340,9 @@ void VXMenuWnd::LayoutItems(bool bScrolling, int nWidth)
 
 VXSize VXMenuWnd::CalcSize(bool bScrolling, int nMinWidth)
 {
-    const int nWidth = std::max(arrowColumn + 2 * outerMargin + checkColumn + measuredWidth, nMinWidth);
+    const VXRect& rcInset = level->menu->textInset;
+    const int nWidth = std::max(
+        arrowColumn + 2 * outerMargin + checkColumn + rcInset.left + rcInset.right + measuredWidth, nMinWidth);
     LayoutItems(bScrolling, nWidth);
     int nBottom = verticalMargin;
     for (const auto& spItem : level->items) {
@@ -754,11 +770,16 @@ bool VXMenuWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint)
     VXMenu* pMenu = level->menu;
     if (!pMenu)
         return false;
-    dc.FillRect(rcClient, pMenu->backColor);
-    dc.DrawLine(rcClient.left, rcClient.top, rcClient.right - 1, rcClient.top, pMenu->borderColor);
-    dc.DrawLine(rcClient.left, rcClient.top, rcClient.left, rcClient.bottom - 1, pMenu->borderColor);
-    dc.DrawLine(rcClient.right - 1, rcClient.top, rcClient.right - 1, rcClient.bottom - 1, pMenu->borderColor);
-    dc.DrawLine(rcClient.left, rcClient.bottom - 1, rcClient.right - 1, rcClient.bottom - 1, pMenu->borderColor);
+    if (const VXPaintImage* pBack = pMenu->GetBackBitmap()) {
+        dc.FillRect(rcClient, 0);
+        DrawMenuPicture(dc.GetDC(), *pBack, 0, 1, rcClient);
+    } else {
+        dc.FillRect(rcClient, pMenu->backColor);
+        dc.DrawLine(rcClient.left, rcClient.top, rcClient.right - 1, rcClient.top, pMenu->borderColor);
+        dc.DrawLine(rcClient.left, rcClient.top, rcClient.left, rcClient.bottom - 1, pMenu->borderColor);
+        dc.DrawLine(rcClient.right - 1, rcClient.top, rcClient.right - 1, rcClient.bottom - 1, pMenu->borderColor);
+        dc.DrawLine(rcClient.left, rcClient.bottom - 1, rcClient.right - 1, rcClient.bottom - 1, pMenu->borderColor);
+    }
 
     HDC hDC = dc.GetDC();
     const VXRect rcBand = scrolling ? VXRect(rcClient.left, rcClient.top + c_nStripHeight, rcClient.right,
@@ -815,7 +836,11 @@ bool VXMenuWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint)
             continue;
         }
         const bool bHighlighted = pItem->IsSelectable() && isOnHotChain(pItem);
-        if (bHighlighted) {
+        const VXPaintImage* pItemPicture = pMenu->skinned ? pMenu->GetItemBitmap(bHighlighted) : nullptr;
+        if (pItemPicture)
+            DrawMenuPicture(hDC, *pItemPicture, bHighlighted ? pMenu->GetHighlightCell() : 0, pMenu->GetItemCellCount(),
+                            rc);
+        else if (bHighlighted) {
             const int nInsetY = std::max(pMenu->itemInset - 2, 0);
             dc.FillRect(VXRect(rc.left + 3, rc.top + nInsetY, rc.right - 3, rc.bottom - nInsetY),
                         pMenu->highlightColor);
