@@ -432,11 +432,3 @@ void AskDivantaFieldValue(IDivantaMenuHost& host, const CWString& strFieldName)
     host.ShowMessage(FormatTranslated(u"Set %s to %s", {strDisplay, strValue}));
 }
 
-void ShowDivantaItemMenu(IDivantaMenuHost& host, int nEntry, int x, int y)
-{
-    if (nEntry < 0 || nEntry >= static_cast<int>(host.GetEntries().size()))
-        return;
-    CHVMenu menu(1, 1, VXWndRef());
-    if (menu.AddSection(CWString(), std::make_unique<CDivantaItemMenuSection>(host, nEntry)))
-        (void)menu.TrackAtPoint(1, x, y);
-}

@@ -160,5 +160,3 @@ private:
 // calls it directly too.
 void AskDivantaFieldValue(IDivantaMenuHost& host, const CWString& strFieldName);
 
-// Shows the menu of the entry at the screen point and runs the choice.
-void ShowDivantaItemMenu(IDivantaMenuHost& host, int nEntry, int x, int y);
