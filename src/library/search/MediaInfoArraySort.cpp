@@ -1,6 +1,7 @@
 #include "library/search/MediaInfoArraySort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -416,35 +417,49 @@ int CMediaInfoArraySort::Sort(CMediaInfoArray& list, bool bUseCache)
 void CMediaInfoArraySort::FillRecords(const CMediaInfoArray& list)
 {
     CMediaFileMap* pMap = m_pDatabase ? m_pDatabase->GetFileMap() : nullptr;
-    m_aRecords.assign(size_t(list.GetCount()), SSortRecord());
+    const size_t nRecords = size_t(list.GetCount());
+    m_aRecords.assign(nRecords, SSortRecord());
     m_nRankedColumns = 0;
-    // Each record's row, -1 for none, read while its file is at hand.
-    std::vector<int> anRows(m_aRecords.size(), -1);
+    // Each record's visit key (its row, then its position) is made while its file is at hand;
+    // a record of no row gets its slot once the last row is known.
+    const int nPositionBits = std::bit_width(unsigned(std::max<size_t>(nRecords, 1) - 1));
+    constexpr uint64_t kNoRowKey = ~uint64_t(0);
+    std::vector<uint64_t> anKeys(nRecords);
+    std::atomic<int> nMaxRow{-1};
+    std::atomic<bool> bNoRow{false};
     // This thread holds the lock for its helpers too: no lock per lookup.
-    RunInChunks(list.GetCount(), kSortMinChunk, [&](int nBegin, int nEnd) {
+    RunInChunks(int(nRecords), kSortMinChunk, [&](int nBegin, int nEnd) {
+        int nChunkMaxRow = -1;
+        bool bChunkNoRow = false;
         for (int i = nBegin; i < nEnd; ++i) {
             SSortRecord& record = m_aRecords[size_t(i)];
             record.pEntry = list.GetEntryAt(i);
             record.pFile = pMap ? pMap->GetFileLocked(record.pEntry->m_nKey) : nullptr;
-            if (record.pFile)
-                anRows[size_t(i)] = record.pFile->GetRowIndex();
+            const int nRow = record.pFile ? record.pFile->GetRowIndex() : -1;
+            if (nRow < 0) {
+                anKeys[size_t(i)] = kNoRowKey;
+                bChunkNoRow = true;
+                continue;
+            }
+            anKeys[size_t(i)] = (uint64_t(nRow) << nPositionBits) | unsigned(i);
+            nChunkMaxRow = std::max(nChunkMaxRow, nRow);
         }
+        for (int nSeen = nMaxRow.load(); nSeen < nChunkMaxRow && !nMaxRow.compare_exchange_weak(nSeen, nChunkMaxRow);)
+            ;
+        if (bChunkNoRow)
+            bNoRow.store(true);
     });
     const size_t nRankedColumns = size_t(std::min(m_description.GetColumnCount(), kCachedSortKeys));
     // Left unset: a column's ranks are all written when it is ranked, before any is read.
     m_anRanks = std::make_unique_for_overwrite<int[]>(nRankedColumns * m_aRecords.size());
-    OrderVisits(anRows);
+    OrderVisits(anKeys, nPositionBits, nMaxRow.load(), bNoRow.load());
 }
 
 // A sorted list holds its files in an order far from the one they lie in memory, and a pass
 // in list order would miss the cache at nearly every file and value: passes go by row.
-void CMediaInfoArraySort::OrderVisits(const std::vector<int>& anRows)
+void CMediaInfoArraySort::OrderVisits(std::vector<uint64_t>& anKeys, int nPositionBits, int nMaxRow, bool bNoRow)
 {
-    const size_t nRecords = anRows.size();
-    const int nMaxRow = anRows.empty() ? -1 : *std::max_element(anRows.begin(), anRows.end());
-    const int nPositionBits = std::bit_width(unsigned(std::max<size_t>(nRecords, 1) - 1));
-    // Records of no row come last.
-    const int nRowBits = std::bit_width(unsigned(nMaxRow) + 1);
+    const size_t nRecords = anKeys.size();
     m_anVisit.resize(nRecords);
     m_apVisitFiles.resize(nRecords);
     if (nMaxRow < 0 || size_t(nMaxRow) > 4 * nRecords) {
@@ -454,15 +469,18 @@ void CMediaInfoArraySort::OrderVisits(const std::vector<int>& anRows)
         }
         return;
     }
-    // By row, and records of one row in list order: the keys come in list order.
-    std::vector<uint64_t> anKeys(nRecords);
-    RunInChunks(int(nRecords), kSortMinChunk, [&](int nBegin, int nEnd) {
-        for (int i = nBegin; i < nEnd; ++i) {
-            const int nRow = anRows[size_t(i)];
-            const uint64_t nSlot = nRow < 0 ? uint64_t(nMaxRow) + 1 : uint64_t(nRow);
-            anKeys[size_t(i)] = (nSlot << nPositionBits) | unsigned(i);
-        }
-    });
+    // By row, and records of one row in list order: the keys come in list order. Records of
+    // no row come last.
+    if (bNoRow) {
+        const uint64_t nNoRowSlot = (uint64_t(nMaxRow) + 1) << nPositionBits;
+        RunInChunks(int(nRecords), kSortMinChunk, [&](int nBegin, int nEnd) {
+            for (int i = nBegin; i < nEnd; ++i) {
+                if (anKeys[size_t(i)] == ~uint64_t(0))
+                    anKeys[size_t(i)] = nNoRowSlot | unsigned(i);
+            }
+        });
+    }
+    const int nRowBits = std::bit_width(unsigned(nMaxRow) + 1);
     RadixSortKeys(anKeys, nRecords, nPositionBits, nRowBits);
     const uint64_t nPositionMask = (uint64_t(1) << nPositionBits) - 1;
     RunInChunks(int(nRecords), kSortMinChunk, [&](int nBegin, int nEnd) {
@@ -576,13 +594,17 @@ void CMediaInfoArraySort::RankColumn(int nColumn)
     m_nRankedColumns |= 1u << nColumn;
     int* anRanks = &m_anRanks[size_t(nColumn) * m_aRecords.size()];
     std::vector<int> anValueOfVisit;
-    std::vector<SColumnValue> aValues = CollectValues(nColumn, anValueOfVisit);
+    std::vector<SSortBlob> aBlobs;
+    std::vector<SColumnValue> aValues = CollectValues(nColumn, anValueOfVisit, aBlobs);
     std::vector<int> anRankOfValue(aValues.size());
     if (!RankValuesByKeys(nColumn, aValues, anRankOfValue))
         RankValuesByComparing(nColumn, aValues, anRankOfValue);
+    // A visit whose blob was met before takes the value of that visit.
     RunInChunks(int(m_anVisit.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
-        for (int nVisit = nBegin; nVisit < nEnd; ++nVisit)
-            anRanks[m_anVisit[size_t(nVisit)]] = anRankOfValue[size_t(anValueOfVisit[size_t(nVisit)])];
+        for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
+            const int nRead = aBlobs.empty() ? nVisit : aBlobs[size_t(nVisit)].nFirstEqual;
+            anRanks[m_anVisit[size_t(nVisit)]] = anRankOfValue[size_t(anValueOfVisit[size_t(nRead)])];
+        }
     });
     m_anRankCounts[size_t(nColumn)] = anRankOfValue.empty()
                                           ? 0
@@ -667,8 +689,8 @@ void CMediaInfoArraySort::RankValuesByComparing(int nColumn, std::vector<SColumn
     }
 }
 
-std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValues(int nColumn,
-                                                                                  std::vector<int>& anValueOfVisit)
+std::vector<CMediaInfoArraySort::SColumnValue>
+CMediaInfoArraySort::CollectValues(int nColumn, std::vector<int>& anValueOfVisit, std::vector<SSortBlob>& aBlobs)
 {
     CFileColumn* pColumn = m_description.GetColumn(nColumn);
     // Only a field's number can decide a comparison besides the text.
@@ -702,7 +724,7 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
             readValue(nVisit);
         return aValues;
     }
-    const std::vector<SSortBlob> aBlobs = FindBlobs(*pStore);
+    aBlobs = FindBlobs(*pStore);
     const SBlobValues blobValues = MakeBlobValues(*pColumn->GetField(), pNumberField, aBlobs);
     // Pooled in visit order, so that the values' order is the same however they were made.
     for (size_t nShare = 0; nShare < blobValues.aValues.size(); ++nShare) {
@@ -714,15 +736,6 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
                 readValue(value.nVisit);
         }
     }
-    // Records whose blob was met before take that record's value: a copy touches no library
-    // data, so the copies run on several threads.
-    RunInChunks(int(m_anVisit.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
-        for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
-            const int nFirst = aBlobs[size_t(nVisit)].nFirstEqual;
-            if (nFirst != nVisit)
-                anValueOfVisit[size_t(nVisit)] = anValueOfVisit[size_t(nFirst)];
-        }
-    });
     return aValues;
 }
 
@@ -735,33 +748,30 @@ std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CData
 {
     const int nRecords = int(m_aRecords.size());
     std::vector<SSortBlob> aBlobs(m_aRecords.size());
-    RunInChunks(nRecords, kSortMinChunk, [&](int nBegin, int nEnd) {
-        for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
-            CMediaFile* pFile = m_apVisitFiles[size_t(nVisit)];
-            SSortBlob& blob = aBlobs[size_t(nVisit)];
-            blob.nFirstEqual = nVisit;
-            if (!pFile || pFile->GetDatabase() != m_pDatabase || typeid(*pFile) != typeid(CLibraryMediaFile))
-                continue;
-            const uint8_t* pBlob = store.GetBlob(pFile);
-            blob.svBlob = CSortBlobValues::Content(pBlob);
-            blob.nHash = CSortBlobValues::Hash(blob.svBlob);
-            blob.bPooled = !pBlob || GetBlobHandler(pBlob) != eHandlerFilename;
-        }
-    });
     // The pooled visits are grouped by share first, each share's in visit order: a thread then
     // reads only the visits of its own shares, not every visit.
     constexpr int kShares = 1024;
     const auto shareOf = [](const SSortBlob& blob) { return size_t((blob.nHash >> 40) % kShares); };
     const int nChunks = std::clamp(nRecords / kSortMinChunk, 1, GetUsableCoreCount());
     const auto chunkBegin = [&](int nChunk) { return int(int64_t(nRecords) * nChunk / nChunks); };
-    // Per chunk, its visits of each share; then where they go in the grouped order.
+    // Per chunk, its visits of each share, counted as the blobs are found; then where they go
+    // in the grouped order.
     std::vector<int> anCounts(size_t(nChunks) * kShares, 0);
     RunInChunks(nChunks, 1, [&](int nFirstChunk, int nEndChunk) {
         for (int nChunk = nFirstChunk; nChunk < nEndChunk; ++nChunk) {
             int* anChunkCounts = &anCounts[size_t(nChunk) * kShares];
             for (int nVisit = chunkBegin(nChunk); nVisit < chunkBegin(nChunk + 1); ++nVisit) {
-                if (aBlobs[size_t(nVisit)].bPooled)
-                    ++anChunkCounts[shareOf(aBlobs[size_t(nVisit)])];
+                CMediaFile* pFile = m_apVisitFiles[size_t(nVisit)];
+                SSortBlob& blob = aBlobs[size_t(nVisit)];
+                blob.nFirstEqual = nVisit;
+                if (!pFile || pFile->GetDatabase() != m_pDatabase || typeid(*pFile) != typeid(CLibraryMediaFile))
+                    continue;
+                const uint8_t* pBlob = store.GetBlob(pFile);
+                blob.svBlob = CSortBlobValues::Content(pBlob);
+                blob.nHash = CSortBlobValues::Hash(blob.svBlob);
+                blob.bPooled = !pBlob || GetBlobHandler(pBlob) != eHandlerFilename;
+                if (blob.bPooled)
+                    ++anChunkCounts[shareOf(blob)];
             }
         }
     });

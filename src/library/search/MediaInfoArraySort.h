@@ -57,14 +57,13 @@ public:
 
 private:
     void FillRecords(const CMediaInfoArray& list);
-    void OrderVisits(const std::vector<int>& anRows);
+    // The keys: per record in list order, its row above its position.
+    void OrderVisits(std::vector<uint64_t>& anKeys, int nPositionBits, int nMaxRow, bool bNoRow);
     void SortRecords(std::vector<int>& anOrder);
     void StoreOrder(CKeyCache& cache, const CWString& strKey, std::vector<int> anOrder);
     int CompareTexts(CFileColumn& column, bool bAscending, std::u16string_view svA, std::u16string_view svB) const;
     // Fills every record's rank for one of the first columns.
     void RankColumn(int nColumn);
-    // Pools the records' values of the column; anValueOfVisit gets each visit's value index.
-    std::vector<SColumnValue> CollectValues(int nColumn, std::vector<int>& anValueOfVisit);
     // The value blob in the store of each record in visit order, for the records of this
     // library; records that share an equal blob share its value.
     struct SSortBlob {
@@ -73,6 +72,11 @@ private:
         int nFirstEqual = 0;  // the first visit whose blob is equal (itself if none)
         bool bPooled = false; // a record of this library whose blob may have equals
     };
+    // Pools the records' values of the column. anValueOfVisit gets the value index of each
+    // visit whose value was read; aBlobs, unless the column has no blobs, the blob of each
+    // visit, whose first equal visit has its value.
+    std::vector<SColumnValue> CollectValues(int nColumn, std::vector<int>& anValueOfVisit,
+                                            std::vector<SSortBlob>& aBlobs);
     std::vector<SSortBlob> FindBlobs(CDataHolder& store) const;
     // Each visit whose blob has no equal before it, in visit order, with the value made from
     // its blob where the blob is pooled.
