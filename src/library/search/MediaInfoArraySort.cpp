@@ -212,7 +212,7 @@ constexpr int kRadixMaxDigitBits = 16;
 // Sorts the keys by their bits from nLowBit on (nBits of them), least significant digit
 // first; keys equal in those bits keep their order. Each pass counts and moves the digits of
 // a share of the keys on a thread of its own, the shares' places found in between.
-void RadixSortKeys(std::vector<uint64_t>& anKeys, size_t nCount, int nLowBit, int nBits)
+void RadixSortKeys(uint64_t* pKeys, size_t nCount, int nLowBit, int nBits)
 {
     if (nBits <= 0)
         return;
@@ -222,11 +222,13 @@ void RadixSortKeys(std::vector<uint64_t>& anKeys, size_t nCount, int nLowBit, in
     const uint64_t nDigitMask = nDigits - 1;
     const int nShares = std::clamp(int(nCount / kSortMinChunk), 1, GetUsableCoreCount());
     const auto shareBegin = [&](int nShare) { return nCount * size_t(nShare) / size_t(nShares); };
-    std::vector<uint64_t> anOther(nCount);
+    // Left unset: each pass writes every key before the next reads it; the pages are first
+    // touched by the threads that move the keys.
+    const auto anOther = std::make_unique_for_overwrite<uint64_t[]>(nCount);
     std::vector<size_t> anStart(size_t(nShares) * nDigits);
     std::vector<size_t> anDigitStart(nDigits);
-    uint64_t* pFrom = anKeys.data();
-    uint64_t* pTo = anOther.data();
+    uint64_t* pFrom = pKeys;
+    uint64_t* pTo = anOther.get();
     for (int nShift = nLowBit; nShift < nLowBit + nBits; nShift += nDigitBits) {
         RunInChunks(nShares, 1, [&](int nFirstShare, int nEndShare) {
             for (int nShare = nFirstShare; nShare < nEndShare; ++nShare) {
@@ -262,8 +264,8 @@ void RadixSortKeys(std::vector<uint64_t>& anKeys, size_t nCount, int nLowBit, in
         });
         std::swap(pFrom, pTo);
     }
-    if (pFrom != anKeys.data())
-        std::copy(pFrom, pFrom + nCount, anKeys.data());
+    if (pFrom != pKeys)
+        std::copy(pFrom, pFrom + nCount, pKeys);
 }
 
 // Orders a run by the columns' ranks, then by position (a run holds its positions in list
@@ -297,7 +299,7 @@ void SortRunByRanks(std::vector<int>& anOrder, const SSortRun& run, std::span<co
     // The keys come in position order and the radix sort keeps the order of equal ranks: it
     // need not sort by the position bits.
     if (run.nCount >= kRadixSortMinCount)
-        RadixSortKeys(anKeys, run.nCount, nPositionBits, nRankBits);
+        RadixSortKeys(anKeys.data(), run.nCount, nPositionBits, nRankBits);
     else
         std::sort(anKeys.begin(), anKeys.begin() + ptrdiff_t(run.nCount));
     const uint64_t nPositionMask = (uint64_t(1) << nPositionBits) - 1;
@@ -372,7 +374,7 @@ CMediaInfoArraySort::CMediaInfoArraySort(HVDB* pDatabase, const CSortInfo& descr
 
 CMediaInfoArraySort::~CMediaInfoArraySort()
 {
-    m_aRecords.clear();
+    m_aRecords.reset();
     m_description.EndSort();
     m_pKeyTexts->Release();
 }
@@ -418,13 +420,15 @@ void CMediaInfoArraySort::FillRecords(const CMediaInfoArray& list)
 {
     CMediaFileMap* pMap = m_pDatabase ? m_pDatabase->GetFileMap() : nullptr;
     const size_t nRecords = size_t(list.GetCount());
-    m_aRecords.assign(nRecords, SSortRecord());
+    // Left unset: the lookups write every record, and their threads touch its pages first.
+    m_nRecords = nRecords;
+    m_aRecords = std::make_unique_for_overwrite<SSortRecord[]>(nRecords);
     m_nRankedColumns = 0;
     // Each record's visit key (its row, then its position) is made while its file is at hand;
     // a record of no row gets its slot once the last row is known.
     const int nPositionBits = std::bit_width(unsigned(std::max<size_t>(nRecords, 1) - 1));
     constexpr uint64_t kNoRowKey = ~uint64_t(0);
-    std::vector<uint64_t> anKeys(nRecords);
+    const auto anKeys = std::make_unique_for_overwrite<uint64_t[]>(nRecords);
     std::atomic<int> nMaxRow{-1};
     std::atomic<bool> bNoRow{false};
     // This thread holds the lock for its helpers too: no lock per lookup.
@@ -451,15 +455,15 @@ void CMediaInfoArraySort::FillRecords(const CMediaInfoArray& list)
     });
     const size_t nRankedColumns = size_t(std::min(m_description.GetColumnCount(), kCachedSortKeys));
     // Left unset: a column's ranks are all written when it is ranked, before any is read.
-    m_anRanks = std::make_unique_for_overwrite<int[]>(nRankedColumns * m_aRecords.size());
-    OrderVisits(anKeys, nPositionBits, nMaxRow.load(), bNoRow.load());
+    m_anRanks = std::make_unique_for_overwrite<int[]>(nRankedColumns * m_nRecords);
+    OrderVisits(anKeys.get(), nPositionBits, nMaxRow.load(), bNoRow.load());
 }
 
 // A sorted list holds its files in an order far from the one they lie in memory, and a pass
 // in list order would miss the cache at nearly every file and value: passes go by row.
-void CMediaInfoArraySort::OrderVisits(std::vector<uint64_t>& anKeys, int nPositionBits, int nMaxRow, bool bNoRow)
+void CMediaInfoArraySort::OrderVisits(uint64_t* anKeys, int nPositionBits, int nMaxRow, bool bNoRow)
 {
-    const size_t nRecords = anKeys.size();
+    const size_t nRecords = m_nRecords;
     m_anVisit.resize(nRecords);
     m_apVisitFiles.resize(nRecords);
     if (nMaxRow < 0 || size_t(nMaxRow) > 4 * nRecords) {
@@ -515,7 +519,7 @@ void CMediaInfoArraySort::SortRecords(std::vector<int>& anOrder)
             const int nPartBits = std::bit_width(unsigned(std::max(m_anRankCounts[size_t(nColumn)] - 1, 0)));
             if (!aParts.empty() && nBits + nPartBits > 64)
                 break;
-            aParts.push_back(SRankKeyPart{&m_anRanks[size_t(nColumn) * m_aRecords.size()], nPartBits});
+            aParts.push_back(SRankKeyPart{&m_anRanks[size_t(nColumn) * m_nRecords], nPartBits});
             nBits += nPartBits;
             dCombinations *= std::max(m_anRankCounts[size_t(nColumn)], 1);
             ++nColumn;
@@ -548,7 +552,7 @@ void CMediaInfoArraySort::StoreOrder(CKeyCache& cache, const CWString& strKey, s
 int CMediaInfoArraySort::Compare(int nA, int nB)
 {
     const int nColumns = m_description.GetColumnCount();
-    const size_t nRecords = m_aRecords.size();
+    const size_t nRecords = m_nRecords;
     for (int i = 0; i < nColumns; ++i) {
         if (i < kCachedSortKeys) {
             if ((m_nRankedColumns & (1u << i)) == 0)
@@ -592,9 +596,9 @@ int CMediaInfoArraySort::CompareTexts(CFileColumn& column, bool bAscending, std:
 void CMediaInfoArraySort::RankColumn(int nColumn)
 {
     m_nRankedColumns |= 1u << nColumn;
-    int* anRanks = &m_anRanks[size_t(nColumn) * m_aRecords.size()];
-    std::vector<int> anValueOfVisit;
-    std::vector<SSortBlob> aBlobs;
+    int* anRanks = &m_anRanks[size_t(nColumn) * m_nRecords];
+    std::unique_ptr<int[]> anValueOfVisit;
+    std::unique_ptr<SSortBlob[]> aBlobs;
     std::vector<SColumnValue> aValues = CollectValues(nColumn, anValueOfVisit, aBlobs);
     std::vector<int> anRankOfValue(aValues.size());
     if (!RankValuesByKeys(nColumn, aValues, anRankOfValue))
@@ -602,7 +606,7 @@ void CMediaInfoArraySort::RankColumn(int nColumn)
     // A visit whose blob was met before takes the value of that visit.
     RunInChunks(int(m_anVisit.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
         for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
-            const int nRead = aBlobs.empty() ? nVisit : aBlobs[size_t(nVisit)].nFirstEqual;
+            const int nRead = aBlobs ? aBlobs[size_t(nVisit)].nFirstEqual : nVisit;
             anRanks[m_anVisit[size_t(nVisit)]] = anRankOfValue[size_t(anValueOfVisit[size_t(nRead)])];
         }
     });
@@ -690,14 +694,16 @@ void CMediaInfoArraySort::RankValuesByComparing(int nColumn, std::vector<SColumn
 }
 
 std::vector<CMediaInfoArraySort::SColumnValue>
-CMediaInfoArraySort::CollectValues(int nColumn, std::vector<int>& anValueOfVisit, std::vector<SSortBlob>& aBlobs)
+CMediaInfoArraySort::CollectValues(int nColumn, std::unique_ptr<int[]>& anValueOfVisit,
+                                   std::unique_ptr<SSortBlob[]>& aBlobs)
 {
     CFileColumn* pColumn = m_description.GetColumn(nColumn);
     // Only a field's number can decide a comparison besides the text.
     CLibraryField* pNumberField = IsNumberValueKind(pColumn->GetValueKind()) ? pColumn->GetField() : nullptr;
     std::vector<SColumnValue> aValues;
     CValuePool pool(aValues);
-    anValueOfVisit.resize(m_anVisit.size());
+    // Left unset: only the visits whose value was read are read.
+    anValueOfVisit = std::make_unique_for_overwrite<int[]>(m_anVisit.size());
     const auto addValue = [&](int nVisit, std::u16string_view svText, double dNumber, size_t nHash) {
         int& nValue = anValueOfVisit[size_t(nVisit)];
         size_t nSlot = 0;
@@ -725,7 +731,7 @@ CMediaInfoArraySort::CollectValues(int nColumn, std::vector<int>& anValueOfVisit
         return aValues;
     }
     aBlobs = FindBlobs(*pStore);
-    const SBlobValues blobValues = MakeBlobValues(*pColumn->GetField(), pNumberField, aBlobs);
+    const SBlobValues blobValues = MakeBlobValues(*pColumn->GetField(), pNumberField, aBlobs.get());
     // Pooled in visit order, so that the values' order is the same however they were made.
     for (size_t nShare = 0; nShare < blobValues.aValues.size(); ++nShare) {
         const std::u16string_view svTexts = blobValues.aTexts[nShare];
@@ -744,10 +750,11 @@ CMediaInfoArraySort::CollectValues(int nColumn, std::vector<int>& anValueOfVisit
 // it runs on several threads, which only read: first each finds and hashes a stretch of the
 // blobs, then each finds the first equal blob for the blobs of its own share of the hashes.
 // A name blob's text is the record's own: it has no equal.
-std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CDataHolder& store) const
+std::unique_ptr<CMediaInfoArraySort::SSortBlob[]> CMediaInfoArraySort::FindBlobs(CDataHolder& store) const
 {
-    const int nRecords = int(m_aRecords.size());
-    std::vector<SSortBlob> aBlobs(m_aRecords.size());
+    const int nRecords = int(m_nRecords);
+    // Left unset: the first pass writes every blob, on the threads that read them.
+    auto aBlobs = std::make_unique_for_overwrite<SSortBlob[]>(m_nRecords);
     // The pooled visits are grouped by share first, each share's in visit order: a thread then
     // reads only the visits of its own shares, not every visit.
     constexpr int kShares = 1024;
@@ -763,7 +770,7 @@ std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CData
             for (int nVisit = chunkBegin(nChunk); nVisit < chunkBegin(nChunk + 1); ++nVisit) {
                 CMediaFile* pFile = m_apVisitFiles[size_t(nVisit)];
                 SSortBlob& blob = aBlobs[size_t(nVisit)];
-                blob.nFirstEqual = nVisit;
+                blob = SSortBlob{std::string_view(), 0, nVisit, false};
                 if (!pFile || pFile->GetDatabase() != m_pDatabase || typeid(*pFile) != typeid(CLibraryMediaFile))
                     continue;
                 const uint8_t* pBlob = store.GetBlob(pFile);
@@ -822,9 +829,9 @@ std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CData
 // values are made on several threads, under the sort's lock, as a field column makes its sort
 // text and number (which would take the lock for each).
 CMediaInfoArraySort::SBlobValues CMediaInfoArraySort::MakeBlobValues(CLibraryField& field, CLibraryField* pNumberField,
-                                                                     const std::vector<SSortBlob>& aBlobs) const
+                                                                     const SSortBlob* aBlobs) const
 {
-    const int nVisits = int(aBlobs.size());
+    const int nVisits = int(m_anVisit.size());
     const int nShares = std::clamp(nVisits / kSortMinChunk, 1, GetUsableCoreCount());
     SBlobValues values;
     values.aTexts.resize(size_t(nShares));
