@@ -424,6 +424,9 @@ void CMediaInfoArraySort::FillRecords(const CMediaInfoArray& list)
     m_nRecords = nRecords;
     m_aRecords = std::make_unique_for_overwrite<SSortRecord[]>(nRecords);
     m_nRankedColumns = 0;
+    m_anValueOfVisit.reset();
+    m_aBlobs.reset();
+    m_aGroupedBlobs.reset();
     // Each record's visit key (its row, then its position) is made while its file is at hand;
     // a record of no row gets its slot once the last row is known.
     const int nPositionBits = std::bit_width(unsigned(std::max<size_t>(nRecords, 1) - 1));
@@ -597,9 +600,8 @@ void CMediaInfoArraySort::RankColumn(int nColumn)
 {
     m_nRankedColumns |= 1u << nColumn;
     int* anRanks = &m_anRanks[size_t(nColumn) * m_nRecords];
-    std::unique_ptr<int[]> anValueOfVisit;
-    std::unique_ptr<SSortBlob[]> aBlobs;
-    std::vector<SColumnValue> aValues = CollectValues(nColumn, anValueOfVisit, aBlobs);
+    const SSortBlob* aBlobs = nullptr;
+    std::vector<SColumnValue> aValues = CollectValues(nColumn, aBlobs);
     std::vector<int> anRankOfValue(aValues.size());
     if (!RankValuesByKeys(nColumn, aValues, anRankOfValue))
         RankValuesByComparing(nColumn, aValues, anRankOfValue);
@@ -607,7 +609,7 @@ void CMediaInfoArraySort::RankColumn(int nColumn)
     RunInChunks(int(m_anVisit.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
         for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
             const int nRead = aBlobs ? aBlobs[size_t(nVisit)].nFirstEqual : nVisit;
-            anRanks[m_anVisit[size_t(nVisit)]] = anRankOfValue[size_t(anValueOfVisit[size_t(nRead)])];
+            anRanks[m_anVisit[size_t(nVisit)]] = anRankOfValue[size_t(m_anValueOfVisit[size_t(nRead)])];
         }
     });
     m_anRankCounts[size_t(nColumn)] = anRankOfValue.empty()
@@ -693,19 +695,18 @@ void CMediaInfoArraySort::RankValuesByComparing(int nColumn, std::vector<SColumn
     }
 }
 
-std::vector<CMediaInfoArraySort::SColumnValue>
-CMediaInfoArraySort::CollectValues(int nColumn, std::unique_ptr<int[]>& anValueOfVisit,
-                                   std::unique_ptr<SSortBlob[]>& aBlobs)
+std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValues(int nColumn, const SSortBlob*& aBlobs)
 {
     CFileColumn* pColumn = m_description.GetColumn(nColumn);
     // Only a field's number can decide a comparison besides the text.
     CLibraryField* pNumberField = IsNumberValueKind(pColumn->GetValueKind()) ? pColumn->GetField() : nullptr;
     std::vector<SColumnValue> aValues;
     CValuePool pool(aValues);
-    // Left unset: only the visits whose value was read are read.
-    anValueOfVisit = std::make_unique_for_overwrite<int[]>(m_anVisit.size());
+    // Left unset, and kept for the next column: only the visits whose value was read are read.
+    if (!m_anValueOfVisit)
+        m_anValueOfVisit = std::make_unique_for_overwrite<int[]>(m_anVisit.size());
     const auto addValue = [&](int nVisit, std::u16string_view svText, double dNumber, size_t nHash) {
-        int& nValue = anValueOfVisit[size_t(nVisit)];
+        int& nValue = m_anValueOfVisit[size_t(nVisit)];
         size_t nSlot = 0;
         nValue = pool.Find(svText, dNumber, nHash, &nSlot);
         if (nValue < 0) {
@@ -731,7 +732,7 @@ CMediaInfoArraySort::CollectValues(int nColumn, std::unique_ptr<int[]>& anValueO
         return aValues;
     }
     aBlobs = FindBlobs(*pStore);
-    const SBlobValues blobValues = MakeBlobValues(*pColumn->GetField(), pNumberField, aBlobs.get());
+    const SBlobValues blobValues = MakeBlobValues(*pColumn->GetField(), pNumberField, aBlobs);
     // Pooled in visit order, so that the values' order is the same however they were made.
     for (size_t nShare = 0; nShare < blobValues.aValues.size(); ++nShare) {
         const std::u16string_view svTexts = blobValues.aTexts[nShare];
@@ -750,11 +751,17 @@ CMediaInfoArraySort::CollectValues(int nColumn, std::unique_ptr<int[]>& anValueO
 // it runs on several threads, which only read: first each finds and hashes a stretch of the
 // blobs, then each finds the first equal blob for the blobs of its own share of the hashes.
 // A name blob's text is the record's own: it has no equal.
-std::unique_ptr<CMediaInfoArraySort::SSortBlob[]> CMediaInfoArraySort::FindBlobs(CDataHolder& store) const
+const CMediaInfoArraySort::SSortBlob* CMediaInfoArraySort::FindBlobs(CDataHolder& store)
 {
     const int nRecords = int(m_nRecords);
-    // Left unset: the first pass writes every blob, on the threads that read them.
-    auto aBlobs = std::make_unique_for_overwrite<SSortBlob[]>(m_nRecords);
+    // Left unset, and kept for the next column (its pages are then mapped already): the first
+    // pass writes every blob, on the threads that read them.
+    if (!m_aBlobs) {
+        m_aBlobs = std::make_unique_for_overwrite<SSortBlob[]>(m_nRecords);
+        m_aGroupedBlobs = std::make_unique_for_overwrite<SGroupedBlob[]>(m_nRecords);
+    }
+    SSortBlob* aBlobs = m_aBlobs.get();
+    SGroupedBlob* aGrouped = m_aGroupedBlobs.get();
     // The pooled visits are grouped by share first, each share's in visit order: a thread then
     // reads only the visits of its own shares, not every visit.
     constexpr int kShares = 1024;
@@ -790,15 +797,6 @@ std::unique_ptr<CMediaInfoArraySort::SSortBlob[]> CMediaInfoArraySort::FindBlobs
             nTotal += std::exchange(anCounts[size_t(nChunk) * kShares + nShare], nTotal);
     }
     anShareStart[kShares] = nTotal;
-    // Each grouped visit carries its blob, so that the pass over a share reads it in order
-    // rather than at the visit's place.
-    struct SGroupedBlob {
-        const char* pContent;
-        size_t nSize;
-        size_t nHash;
-        int nVisit;
-    };
-    const auto aGrouped = std::make_unique_for_overwrite<SGroupedBlob[]>(size_t(nTotal));
     RunInChunks(nChunks, 1, [&](int nFirstChunk, int nEndChunk) {
         for (int nChunk = nFirstChunk; nChunk < nEndChunk; ++nChunk) {
             int* anNext = &anCounts[size_t(nChunk) * kShares];

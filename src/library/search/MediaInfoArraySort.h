@@ -73,12 +73,19 @@ private:
         int nFirstEqual; // the first visit whose blob is equal (itself if none)
         bool bPooled;    // a record of this library whose blob may have equals
     };
-    // Pools the records' values of the column. anValueOfVisit gets the value index of each
+    // Each pooled visit with its blob, grouped by the blob's hash, so that the pass over a
+    // group reads the blobs in order rather than at the visits' places.
+    struct SGroupedBlob {
+        const char* pContent;
+        size_t nSize;
+        size_t nHash;
+        int nVisit;
+    };
+    // Pools the records' values of the column. m_anValueOfVisit gets the value index of each
     // visit whose value was read; aBlobs, unless the column has no blobs, the blob of each
     // visit, whose first equal visit has its value.
-    std::vector<SColumnValue> CollectValues(int nColumn, std::unique_ptr<int[]>& anValueOfVisit,
-                                            std::unique_ptr<SSortBlob[]>& aBlobs);
-    std::unique_ptr<SSortBlob[]> FindBlobs(CDataHolder& store) const;
+    std::vector<SColumnValue> CollectValues(int nColumn, const SSortBlob*& aBlobs);
+    const SSortBlob* FindBlobs(CDataHolder& store);
     // Each visit whose blob has no equal before it, in visit order, with the value made from
     // its blob where the blob is pooled.
     struct SBlobValue {
@@ -115,6 +122,10 @@ private:
     // the column's direction: column c of record i at c * records + i; one column at a time
     // keeps the comparisons within a few megabytes.
     std::unique_ptr<int[]> m_anRanks;
+    // A column's working arrays, per visit, made once for every column of the sort.
+    std::unique_ptr<int[]> m_anValueOfVisit;
+    std::unique_ptr<SSortBlob[]> m_aBlobs;
+    std::unique_ptr<SGroupedBlob[]> m_aGroupedBlobs;
     unsigned m_nRankedColumns = 0;            // bit per ranked column of the current sort
     int m_anRankCounts[kCachedSortKeys] = {}; // distinct ranks of each ranked column
     CWString m_strScratchA;
