@@ -1,6 +1,7 @@
 #include "library/search/MediaInfoArraySort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -211,7 +212,7 @@ constexpr int kRadixMaxDigitBits = 16;
 // Sorts the keys by their bits from nLowBit on (nBits of them), least significant digit
 // first; keys equal in those bits keep their order. Each pass counts and moves the digits of
 // a share of the keys on a thread of its own, the shares' places found in between.
-void RadixSortKeys(std::vector<uint64_t>& anKeys, size_t nCount, int nLowBit, int nBits)
+void RadixSortKeys(uint64_t* pKeys, size_t nCount, int nLowBit, int nBits)
 {
     if (nBits <= 0)
         return;
@@ -221,11 +222,13 @@ void RadixSortKeys(std::vector<uint64_t>& anKeys, size_t nCount, int nLowBit, in
     const uint64_t nDigitMask = nDigits - 1;
     const int nShares = std::clamp(int(nCount / kSortMinChunk), 1, GetUsableCoreCount());
     const auto shareBegin = [&](int nShare) { return nCount * size_t(nShare) / size_t(nShares); };
-    std::vector<uint64_t> anOther(nCount);
+    // Left unset: each pass writes every key before the next reads it; the pages are first
+    // touched by the threads that move the keys.
+    const auto anOther = std::make_unique_for_overwrite<uint64_t[]>(nCount);
     std::vector<size_t> anStart(size_t(nShares) * nDigits);
     std::vector<size_t> anDigitStart(nDigits);
-    uint64_t* pFrom = anKeys.data();
-    uint64_t* pTo = anOther.data();
+    uint64_t* pFrom = pKeys;
+    uint64_t* pTo = anOther.get();
     for (int nShift = nLowBit; nShift < nLowBit + nBits; nShift += nDigitBits) {
         RunInChunks(nShares, 1, [&](int nFirstShare, int nEndShare) {
             for (int nShare = nFirstShare; nShare < nEndShare; ++nShare) {
@@ -261,8 +264,8 @@ void RadixSortKeys(std::vector<uint64_t>& anKeys, size_t nCount, int nLowBit, in
         });
         std::swap(pFrom, pTo);
     }
-    if (pFrom != anKeys.data())
-        std::copy(pFrom, pFrom + nCount, anKeys.data());
+    if (pFrom != pKeys)
+        std::copy(pFrom, pFrom + nCount, pKeys);
 }
 
 // Orders a run by the columns' ranks, then by position (a run holds its positions in list
@@ -296,7 +299,7 @@ void SortRunByRanks(std::vector<int>& anOrder, const SSortRun& run, std::span<co
     // The keys come in position order and the radix sort keeps the order of equal ranks: it
     // need not sort by the position bits.
     if (run.nCount >= kRadixSortMinCount)
-        RadixSortKeys(anKeys, run.nCount, nPositionBits, nRankBits);
+        RadixSortKeys(anKeys.data(), run.nCount, nPositionBits, nRankBits);
     else
         std::sort(anKeys.begin(), anKeys.begin() + ptrdiff_t(run.nCount));
     const uint64_t nPositionMask = (uint64_t(1) << nPositionBits) - 1;
@@ -371,7 +374,7 @@ CMediaInfoArraySort::CMediaInfoArraySort(HVDB* pDatabase, const CSortInfo& descr
 
 CMediaInfoArraySort::~CMediaInfoArraySort()
 {
-    m_aRecords.clear();
+    m_aRecords.reset();
     m_description.EndSort();
     m_pKeyTexts->Release();
 }
@@ -416,35 +419,54 @@ int CMediaInfoArraySort::Sort(CMediaInfoArray& list, bool bUseCache)
 void CMediaInfoArraySort::FillRecords(const CMediaInfoArray& list)
 {
     CMediaFileMap* pMap = m_pDatabase ? m_pDatabase->GetFileMap() : nullptr;
-    m_aRecords.assign(size_t(list.GetCount()), SSortRecord());
+    const size_t nRecords = size_t(list.GetCount());
+    // Left unset: the lookups write every record, and their threads touch its pages first.
+    m_nRecords = nRecords;
+    m_aRecords = std::make_unique_for_overwrite<SSortRecord[]>(nRecords);
     m_nRankedColumns = 0;
-    // Each record's row, -1 for none, read while its file is at hand.
-    std::vector<int> anRows(m_aRecords.size(), -1);
+    m_anValueOfVisit.reset();
+    m_aBlobs.reset();
+    m_aGroupedBlobs.reset();
+    // Each record's visit key (its row, then its position) is made while its file is at hand;
+    // a record of no row gets its slot once the last row is known.
+    const int nPositionBits = std::bit_width(unsigned(std::max<size_t>(nRecords, 1) - 1));
+    constexpr uint64_t kNoRowKey = ~uint64_t(0);
+    const auto anKeys = std::make_unique_for_overwrite<uint64_t[]>(nRecords);
+    std::atomic<int> nMaxRow{-1};
+    std::atomic<bool> bNoRow{false};
     // This thread holds the lock for its helpers too: no lock per lookup.
-    RunInChunks(list.GetCount(), kSortMinChunk, [&](int nBegin, int nEnd) {
+    RunInChunks(int(nRecords), kSortMinChunk, [&](int nBegin, int nEnd) {
+        int nChunkMaxRow = -1;
+        bool bChunkNoRow = false;
         for (int i = nBegin; i < nEnd; ++i) {
             SSortRecord& record = m_aRecords[size_t(i)];
             record.pEntry = list.GetEntryAt(i);
             record.pFile = pMap ? pMap->GetFileLocked(record.pEntry->m_nKey) : nullptr;
-            if (record.pFile)
-                anRows[size_t(i)] = record.pFile->GetRowIndex();
+            const int nRow = record.pFile ? record.pFile->GetRowIndex() : -1;
+            if (nRow < 0) {
+                anKeys[size_t(i)] = kNoRowKey;
+                bChunkNoRow = true;
+                continue;
+            }
+            anKeys[size_t(i)] = (uint64_t(nRow) << nPositionBits) | unsigned(i);
+            nChunkMaxRow = std::max(nChunkMaxRow, nRow);
         }
+        for (int nSeen = nMaxRow.load(); nSeen < nChunkMaxRow && !nMaxRow.compare_exchange_weak(nSeen, nChunkMaxRow);)
+            ;
+        if (bChunkNoRow)
+            bNoRow.store(true);
     });
     const size_t nRankedColumns = size_t(std::min(m_description.GetColumnCount(), kCachedSortKeys));
     // Left unset: a column's ranks are all written when it is ranked, before any is read.
-    m_anRanks = std::make_unique_for_overwrite<int[]>(nRankedColumns * m_aRecords.size());
-    OrderVisits(anRows);
+    m_anRanks = std::make_unique_for_overwrite<int[]>(nRankedColumns * m_nRecords);
+    OrderVisits(anKeys.get(), nPositionBits, nMaxRow.load(), bNoRow.load());
 }
 
 // A sorted list holds its files in an order far from the one they lie in memory, and a pass
 // in list order would miss the cache at nearly every file and value: passes go by row.
-void CMediaInfoArraySort::OrderVisits(const std::vector<int>& anRows)
+void CMediaInfoArraySort::OrderVisits(uint64_t* anKeys, int nPositionBits, int nMaxRow, bool bNoRow)
 {
-    const size_t nRecords = anRows.size();
-    const int nMaxRow = anRows.empty() ? -1 : *std::max_element(anRows.begin(), anRows.end());
-    const int nPositionBits = std::bit_width(unsigned(std::max<size_t>(nRecords, 1) - 1));
-    // Records of no row come last.
-    const int nRowBits = std::bit_width(unsigned(nMaxRow) + 1);
+    const size_t nRecords = m_nRecords;
     m_anVisit.resize(nRecords);
     m_apVisitFiles.resize(nRecords);
     if (nMaxRow < 0 || size_t(nMaxRow) > 4 * nRecords) {
@@ -454,15 +476,18 @@ void CMediaInfoArraySort::OrderVisits(const std::vector<int>& anRows)
         }
         return;
     }
-    // By row, and records of one row in list order: the keys come in list order.
-    std::vector<uint64_t> anKeys(nRecords);
-    RunInChunks(int(nRecords), kSortMinChunk, [&](int nBegin, int nEnd) {
-        for (int i = nBegin; i < nEnd; ++i) {
-            const int nRow = anRows[size_t(i)];
-            const uint64_t nSlot = nRow < 0 ? uint64_t(nMaxRow) + 1 : uint64_t(nRow);
-            anKeys[size_t(i)] = (nSlot << nPositionBits) | unsigned(i);
-        }
-    });
+    // By row, and records of one row in list order: the keys come in list order. Records of
+    // no row come last.
+    if (bNoRow) {
+        const uint64_t nNoRowSlot = (uint64_t(nMaxRow) + 1) << nPositionBits;
+        RunInChunks(int(nRecords), kSortMinChunk, [&](int nBegin, int nEnd) {
+            for (int i = nBegin; i < nEnd; ++i) {
+                if (anKeys[size_t(i)] == ~uint64_t(0))
+                    anKeys[size_t(i)] = nNoRowSlot | unsigned(i);
+            }
+        });
+    }
+    const int nRowBits = std::bit_width(unsigned(nMaxRow) + 1);
     RadixSortKeys(anKeys, nRecords, nPositionBits, nRowBits);
     const uint64_t nPositionMask = (uint64_t(1) << nPositionBits) - 1;
     RunInChunks(int(nRecords), kSortMinChunk, [&](int nBegin, int nEnd) {
@@ -497,7 +522,7 @@ void CMediaInfoArraySort::SortRecords(std::vector<int>& anOrder)
             const int nPartBits = std::bit_width(unsigned(std::max(m_anRankCounts[size_t(nColumn)] - 1, 0)));
             if (!aParts.empty() && nBits + nPartBits > 64)
                 break;
-            aParts.push_back(SRankKeyPart{&m_anRanks[size_t(nColumn) * m_aRecords.size()], nPartBits});
+            aParts.push_back(SRankKeyPart{&m_anRanks[size_t(nColumn) * m_nRecords], nPartBits});
             nBits += nPartBits;
             dCombinations *= std::max(m_anRankCounts[size_t(nColumn)], 1);
             ++nColumn;
@@ -530,7 +555,7 @@ void CMediaInfoArraySort::StoreOrder(CKeyCache& cache, const CWString& strKey, s
 int CMediaInfoArraySort::Compare(int nA, int nB)
 {
     const int nColumns = m_description.GetColumnCount();
-    const size_t nRecords = m_aRecords.size();
+    const size_t nRecords = m_nRecords;
     for (int i = 0; i < nColumns; ++i) {
         if (i < kCachedSortKeys) {
             if ((m_nRankedColumns & (1u << i)) == 0)
@@ -574,15 +599,18 @@ int CMediaInfoArraySort::CompareTexts(CFileColumn& column, bool bAscending, std:
 void CMediaInfoArraySort::RankColumn(int nColumn)
 {
     m_nRankedColumns |= 1u << nColumn;
-    int* anRanks = &m_anRanks[size_t(nColumn) * m_aRecords.size()];
-    std::vector<int> anValueOfVisit;
-    std::vector<SColumnValue> aValues = CollectValues(nColumn, anValueOfVisit);
+    int* anRanks = &m_anRanks[size_t(nColumn) * m_nRecords];
+    const SSortBlob* aBlobs = nullptr;
+    std::vector<SColumnValue> aValues = CollectValues(nColumn, aBlobs);
     std::vector<int> anRankOfValue(aValues.size());
     if (!RankValuesByKeys(nColumn, aValues, anRankOfValue))
         RankValuesByComparing(nColumn, aValues, anRankOfValue);
+    // A visit whose blob was met before takes the value of that visit.
     RunInChunks(int(m_anVisit.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
-        for (int nVisit = nBegin; nVisit < nEnd; ++nVisit)
-            anRanks[m_anVisit[size_t(nVisit)]] = anRankOfValue[size_t(anValueOfVisit[size_t(nVisit)])];
+        for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
+            const int nRead = aBlobs ? aBlobs[size_t(nVisit)].nFirstEqual : nVisit;
+            anRanks[m_anVisit[size_t(nVisit)]] = anRankOfValue[size_t(m_anValueOfVisit[size_t(nRead)])];
+        }
     });
     m_anRankCounts[size_t(nColumn)] = anRankOfValue.empty()
                                           ? 0
@@ -667,17 +695,18 @@ void CMediaInfoArraySort::RankValuesByComparing(int nColumn, std::vector<SColumn
     }
 }
 
-std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValues(int nColumn,
-                                                                                  std::vector<int>& anValueOfVisit)
+std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValues(int nColumn, const SSortBlob*& aBlobs)
 {
     CFileColumn* pColumn = m_description.GetColumn(nColumn);
     // Only a field's number can decide a comparison besides the text.
     CLibraryField* pNumberField = IsNumberValueKind(pColumn->GetValueKind()) ? pColumn->GetField() : nullptr;
     std::vector<SColumnValue> aValues;
     CValuePool pool(aValues);
-    anValueOfVisit.resize(m_anVisit.size());
+    // Left unset, and kept for the next column: only the visits whose value was read are read.
+    if (!m_anValueOfVisit)
+        m_anValueOfVisit = std::make_unique_for_overwrite<int[]>(m_anVisit.size());
     const auto addValue = [&](int nVisit, std::u16string_view svText, double dNumber, size_t nHash) {
-        int& nValue = anValueOfVisit[size_t(nVisit)];
+        int& nValue = m_anValueOfVisit[size_t(nVisit)];
         size_t nSlot = 0;
         nValue = pool.Find(svText, dNumber, nHash, &nSlot);
         if (nValue < 0) {
@@ -702,7 +731,7 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
             readValue(nVisit);
         return aValues;
     }
-    const std::vector<SSortBlob> aBlobs = FindBlobs(*pStore);
+    aBlobs = FindBlobs(*pStore);
     const SBlobValues blobValues = MakeBlobValues(*pColumn->GetField(), pNumberField, aBlobs);
     // Pooled in visit order, so that the values' order is the same however they were made.
     for (size_t nShare = 0; nShare < blobValues.aValues.size(); ++nShare) {
@@ -714,15 +743,6 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
                 readValue(value.nVisit);
         }
     }
-    // Records whose blob was met before take that record's value: a copy touches no library
-    // data, so the copies run on several threads.
-    RunInChunks(int(m_anVisit.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
-        for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
-            const int nFirst = aBlobs[size_t(nVisit)].nFirstEqual;
-            if (nFirst != nVisit)
-                anValueOfVisit[size_t(nVisit)] = anValueOfVisit[size_t(nFirst)];
-        }
-    });
     return aValues;
 }
 
@@ -731,37 +751,41 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
 // it runs on several threads, which only read: first each finds and hashes a stretch of the
 // blobs, then each finds the first equal blob for the blobs of its own share of the hashes.
 // A name blob's text is the record's own: it has no equal.
-std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CDataHolder& store) const
+const CMediaInfoArraySort::SSortBlob* CMediaInfoArraySort::FindBlobs(CDataHolder& store)
 {
-    const int nRecords = int(m_aRecords.size());
-    std::vector<SSortBlob> aBlobs(m_aRecords.size());
-    RunInChunks(nRecords, kSortMinChunk, [&](int nBegin, int nEnd) {
-        for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
-            CMediaFile* pFile = m_apVisitFiles[size_t(nVisit)];
-            SSortBlob& blob = aBlobs[size_t(nVisit)];
-            blob.nFirstEqual = nVisit;
-            if (!pFile || pFile->GetDatabase() != m_pDatabase || typeid(*pFile) != typeid(CLibraryMediaFile))
-                continue;
-            const uint8_t* pBlob = store.GetBlob(pFile);
-            blob.svBlob = CSortBlobValues::Content(pBlob);
-            blob.nHash = CSortBlobValues::Hash(blob.svBlob);
-            blob.bPooled = !pBlob || GetBlobHandler(pBlob) != eHandlerFilename;
-        }
-    });
+    const int nRecords = int(m_nRecords);
+    // Left unset, and kept for the next column (its pages are then mapped already): the first
+    // pass writes every blob, on the threads that read them.
+    if (!m_aBlobs) {
+        m_aBlobs = std::make_unique_for_overwrite<SSortBlob[]>(m_nRecords);
+        m_aGroupedBlobs = std::make_unique_for_overwrite<SGroupedBlob[]>(m_nRecords);
+    }
+    SSortBlob* aBlobs = m_aBlobs.get();
+    SGroupedBlob* aGrouped = m_aGroupedBlobs.get();
     // The pooled visits are grouped by share first, each share's in visit order: a thread then
     // reads only the visits of its own shares, not every visit.
     constexpr int kShares = 1024;
     const auto shareOf = [](const SSortBlob& blob) { return size_t((blob.nHash >> 40) % kShares); };
     const int nChunks = std::clamp(nRecords / kSortMinChunk, 1, GetUsableCoreCount());
     const auto chunkBegin = [&](int nChunk) { return int(int64_t(nRecords) * nChunk / nChunks); };
-    // Per chunk, its visits of each share; then where they go in the grouped order.
+    // Per chunk, its visits of each share, counted as the blobs are found; then where they go
+    // in the grouped order.
     std::vector<int> anCounts(size_t(nChunks) * kShares, 0);
     RunInChunks(nChunks, 1, [&](int nFirstChunk, int nEndChunk) {
         for (int nChunk = nFirstChunk; nChunk < nEndChunk; ++nChunk) {
             int* anChunkCounts = &anCounts[size_t(nChunk) * kShares];
             for (int nVisit = chunkBegin(nChunk); nVisit < chunkBegin(nChunk + 1); ++nVisit) {
-                if (aBlobs[size_t(nVisit)].bPooled)
-                    ++anChunkCounts[shareOf(aBlobs[size_t(nVisit)])];
+                CMediaFile* pFile = m_apVisitFiles[size_t(nVisit)];
+                SSortBlob& blob = aBlobs[size_t(nVisit)];
+                blob = SSortBlob{std::string_view(), 0, nVisit, false};
+                if (!pFile || pFile->GetDatabase() != m_pDatabase || typeid(*pFile) != typeid(CLibraryMediaFile))
+                    continue;
+                const uint8_t* pBlob = store.GetBlob(pFile);
+                blob.svBlob = CSortBlobValues::Content(pBlob);
+                blob.nHash = CSortBlobValues::Hash(blob.svBlob);
+                blob.bPooled = !pBlob || GetBlobHandler(pBlob) != eHandlerFilename;
+                if (blob.bPooled)
+                    ++anChunkCounts[shareOf(blob)];
             }
         }
     });
@@ -773,15 +797,6 @@ std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CData
             nTotal += std::exchange(anCounts[size_t(nChunk) * kShares + nShare], nTotal);
     }
     anShareStart[kShares] = nTotal;
-    // Each grouped visit carries its blob, so that the pass over a share reads it in order
-    // rather than at the visit's place.
-    struct SGroupedBlob {
-        const char* pContent;
-        size_t nSize;
-        size_t nHash;
-        int nVisit;
-    };
-    const auto aGrouped = std::make_unique_for_overwrite<SGroupedBlob[]>(size_t(nTotal));
     RunInChunks(nChunks, 1, [&](int nFirstChunk, int nEndChunk) {
         for (int nChunk = nFirstChunk; nChunk < nEndChunk; ++nChunk) {
             int* anNext = &anCounts[size_t(nChunk) * kShares];
@@ -812,9 +827,9 @@ std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CData
 // values are made on several threads, under the sort's lock, as a field column makes its sort
 // text and number (which would take the lock for each).
 CMediaInfoArraySort::SBlobValues CMediaInfoArraySort::MakeBlobValues(CLibraryField& field, CLibraryField* pNumberField,
-                                                                     const std::vector<SSortBlob>& aBlobs) const
+                                                                     const SSortBlob* aBlobs) const
 {
-    const int nVisits = int(aBlobs.size());
+    const int nVisits = int(m_anVisit.size());
     const int nShares = std::clamp(nVisits / kSortMinChunk, 1, GetUsableCoreCount());
     SBlobValues values;
     values.aTexts.resize(size_t(nShares));

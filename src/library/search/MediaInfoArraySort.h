@@ -38,10 +38,11 @@ public:
     // Sorts the list in place; returns 1.
     int Sort(CMediaInfoArray& list, bool bUseCache);
 
-    // One record per list entry, in list order at the start of the sort.
+    // One record per list entry, in list order at the start of the sort. No initialisers: the
+    // records are made unset and each is written whole.
     struct SSortRecord {
-        CMediaFile* pFile = nullptr;
-        const SMediaInfoEntry* pEntry = nullptr;
+        CMediaFile* pFile;
+        const SMediaInfoEntry* pEntry;
     };
     // Compares the entries at two positions of the list before the sort.
     int Compare(int nA, int nB);
@@ -57,23 +58,34 @@ public:
 
 private:
     void FillRecords(const CMediaInfoArray& list);
-    void OrderVisits(const std::vector<int>& anRows);
+    // The keys: per record in list order, its row above its position.
+    void OrderVisits(uint64_t* anKeys, int nPositionBits, int nMaxRow, bool bNoRow);
     void SortRecords(std::vector<int>& anOrder);
     void StoreOrder(CKeyCache& cache, const CWString& strKey, std::vector<int> anOrder);
     int CompareTexts(CFileColumn& column, bool bAscending, std::u16string_view svA, std::u16string_view svB) const;
     // Fills every record's rank for one of the first columns.
     void RankColumn(int nColumn);
-    // Pools the records' values of the column; anValueOfVisit gets each visit's value index.
-    std::vector<SColumnValue> CollectValues(int nColumn, std::vector<int>& anValueOfVisit);
     // The value blob in the store of each record in visit order, for the records of this
-    // library; records that share an equal blob share its value.
+    // library; records that share an equal blob share its value. No initialisers, as above.
     struct SSortBlob {
         std::string_view svBlob; // empty for no blob
-        size_t nHash = 0;
-        int nFirstEqual = 0;  // the first visit whose blob is equal (itself if none)
-        bool bPooled = false; // a record of this library whose blob may have equals
+        size_t nHash;
+        int nFirstEqual; // the first visit whose blob is equal (itself if none)
+        bool bPooled;    // a record of this library whose blob may have equals
     };
-    std::vector<SSortBlob> FindBlobs(CDataHolder& store) const;
+    // Each pooled visit with its blob, grouped by the blob's hash, so that the pass over a
+    // group reads the blobs in order rather than at the visits' places.
+    struct SGroupedBlob {
+        const char* pContent;
+        size_t nSize;
+        size_t nHash;
+        int nVisit;
+    };
+    // Pools the records' values of the column. m_anValueOfVisit gets the value index of each
+    // visit whose value was read; aBlobs, unless the column has no blobs, the blob of each
+    // visit, whose first equal visit has its value.
+    std::vector<SColumnValue> CollectValues(int nColumn, const SSortBlob*& aBlobs);
+    const SSortBlob* FindBlobs(CDataHolder& store);
     // Each visit whose blob has no equal before it, in visit order, with the value made from
     // its blob where the blob is pooled.
     struct SBlobValue {
@@ -88,8 +100,7 @@ private:
         std::vector<std::u16string> aTexts;           // per share of the visits
         std::vector<std::vector<SBlobValue>> aValues; // per share, in visit order
     };
-    SBlobValues MakeBlobValues(CLibraryField& field, CLibraryField* pNumberField,
-                               const std::vector<SSortBlob>& aBlobs) const;
+    SBlobValues MakeBlobValues(CLibraryField& field, CLibraryField* pNumberField, const SSortBlob* aBlobs) const;
     // The rank of each value by binary sort keys; false when keys cannot give the column's
     // order exactly.
     bool RankValuesByKeys(int nColumn, const std::vector<SColumnValue>& aValues, std::vector<int>& anRankOfValue);
@@ -101,7 +112,8 @@ private:
     CStringHelper* m_pStringHelper;
     CBlockAllocator* m_pKeyTexts; // ref-counted: released in the destructor
     CSortInfo m_description;
-    std::vector<SSortRecord> m_aRecords;
+    std::unique_ptr<SSortRecord[]> m_aRecords;
+    size_t m_nRecords = 0;
     // The records in the order their files' rows lie, which the passes over values follow,
     // and their files in that order (read there without a jump to the record).
     std::vector<int> m_anVisit;
@@ -110,6 +122,10 @@ private:
     // the column's direction: column c of record i at c * records + i; one column at a time
     // keeps the comparisons within a few megabytes.
     std::unique_ptr<int[]> m_anRanks;
+    // A column's working arrays, per visit, made once for every column of the sort.
+    std::unique_ptr<int[]> m_anValueOfVisit;
+    std::unique_ptr<SSortBlob[]> m_aBlobs;
+    std::unique_ptr<SGroupedBlob[]> m_aGroupedBlobs;
     unsigned m_nRankedColumns = 0;            // bit per ranked column of the current sort
     int m_anRankCounts[kCachedSortKeys] = {}; // distinct ranks of each ranked column
     CWString m_strScratchA;
