@@ -63,6 +63,14 @@ CMediaInfoArray* CTransferData::GetFiles()
     return m_spFiles.get();
 }
 
+bool CTransferData::HasFilesToDrop(bool bChoosing)
+{
+    if (bChoosing && !m_bFilled)
+        return true;
+    const CMediaInfoArray* pFiles = GetFiles();
+    return pFiles && pFiles->GetCount() > 0;
+}
+
 int CTransferData::SetFiles(const CMediaInfoArray& files, int nQueryFlag, const std::vector<int>* pRowIndices)
 {
     Reset(1);

@@ -51,6 +51,9 @@ public:
     // The files; before the payload is filled an empty list of the current library is made,
     // after it was filled without files null.
     CMediaInfoArray* GetFiles();
+    // Whether a drop brings files: those the payload holds or, while the drop is chosen
+    // (bChoosing), the files another program drops, which are read only after the choice.
+    bool HasFilesToDrop(bool bChoosing);
     // Resets, then takes a copy of the files, the row indices and the query flag. 1.
     int SetFiles(const CMediaInfoArray& files, int nQueryFlag, const std::vector<int>* pRowIndices);
     // An empty list drops the list, otherwise the list becomes a copy. 1.

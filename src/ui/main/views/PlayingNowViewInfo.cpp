@@ -90,8 +90,7 @@ int CHVPlayingNowViewInfo::GetDropChoices(CTransferData& data)
 
 int CHVPlayingNowViewInfo::Drop(CTransferData& data)
 {
-    CMediaInfoArray* pFiles = data.GetFiles();
-    if (!pFiles || pFiles->GetCount() == 0)
+    if (!data.HasFilesToDrop(data.m_bQuery != 0))
         return 0;
     if (data.m_bQuery)
         return 1;
@@ -105,7 +104,7 @@ int CHVPlayingNowViewInfo::Drop(CTransferData& data)
     CPlayerZone* pZone = GetPlayerZone(-1);
     if (!pZone)
         return 1;
-    CPlayRequest request(*pFiles, nInsert);
+    CPlayRequest request(*data.GetFiles(), nInsert);
     pZone->PlayFiles(request);
     return 1;
 }

@@ -233,7 +233,7 @@ int CHVPlaylistViewInfo::GetDropChoices(CTransferData& data)
         data.AddAction(kCopyAction, kDropEffectCopy);
         return 1;
     }
-    if (const CMediaInfoArray* pFiles = data.GetFiles(); !data.m_bFilled || (pFiles && pFiles->GetCount() > 0))
+    if (data.HasFilesToDrop(true))
         data.AddAction(kCopyAction, kDropEffectCopy);
     return 1;
 }
@@ -273,11 +273,9 @@ int CHVPlaylistViewInfo::DropPlaylists(CTransferData& data)
 
 int CHVPlaylistViewInfo::DropFiles(CTransferData& data)
 {
-    CMediaInfoArray* pFiles = data.GetFiles();
-    // Files from another program are read only once the drop is chosen.
-    const bool bUnread = data.m_bQuery && !data.m_bFilled;
-    if (!pFiles || (pFiles->GetCount() == 0 && !bUnread) || !data.IsDropAction(kCopyAction))
+    if (!data.HasFilesToDrop(data.m_bQuery != 0) || !data.IsDropAction(kCopyAction))
         return 0;
+    CMediaInfoArray* pFiles = data.GetFiles();
     CPlaylistsExDB* pPlaylists = GetCurrentPlaylists();
     const int nKind = m_nPlaylistID == 0 ? PLAYLIST_KIND_GROUP : GetPlaylistKind();
     switch (nKind) {

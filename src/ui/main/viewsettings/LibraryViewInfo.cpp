@@ -380,7 +380,7 @@ int CHVLibraryViewInfo::GetDropChoices(CTransferData& data)
             return 1;
         }
     }
-    if (const CMediaInfoArray* pFiles = data.GetFiles(); pFiles && pFiles->GetCount() > 0)
+    if (data.HasFilesToDrop(true))
         data.AddAction(kActionCopy, kDropEffectCopy);
     return 1;
 }
@@ -393,8 +393,7 @@ int CHVLibraryViewInfo::Drop(CTransferData& data)
         if (pDragged && pDragged->EndsAtScheme() && EndsAtScheme())
             return DropScheme(data, *pDragged);
     }
-    const CMediaInfoArray* pFiles = data.GetFiles();
-    if (pFiles && pFiles->GetCount() > 0) {
+    if (data.HasFilesToDrop(data.m_bQuery != 0)) {
         CHVFlavor* pFlavor = GetFlavor();
         if (pFlavor && pFlavor->ApplyDropToViewScheme())
             return DropFiles(data);

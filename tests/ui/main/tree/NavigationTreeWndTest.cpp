@@ -3,7 +3,8 @@
 // item), items other than playlists keep a single selection, a new playlist opens for renaming
 // while a new smartlist does not, a drive's new folders count up, and library notifications
 // re-populate the tree keeping what was expanded. Files a file manager drops on a playlist go
-// into that playlist, whichever item was current.
+// into that playlist, whichever item was current; on Playing Now they are queued, on a library
+// place imported with its values.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "app/frame/FrameServices.h"
+#include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/storage/MediaFileMap.h"
@@ -19,15 +21,21 @@
 #include "platform/window/DesktopDrop.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Monitors.h"
+#include "platform/window/UiThread.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/ZoneServices.h"
 #include "support/WavFixture.h"
 #include "system/commands/HVCommand.h"
 #include "system/modules/IToolsMessageBox.h"
+#include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "TreeTestSupport.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/views/PlayingNowViewInfo.h"
 #include "ui/main/views/PlaylistViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 
@@ -74,7 +82,10 @@ protected:
         SetViewTabEntryProvider({});
         CHVToolsCore::SetToolCreator(EHVTool::DragDropHelper, {});
         CHVToolsCore::SetToolCreator(EHVTool::Clipboard, {});
+        SetMessageBoxResponder({});
         CTreeTest::TearDown();
+        ResetPlayerZoneServices();
+        DetachUiThread();
     }
     CHVViewTabView& ActiveView() { return CHVViewTabView::Of(*GetActiveViewTab()); }
     CWString ShownName() const
@@ -87,6 +98,43 @@ protected:
         ASSERT_NE(nullptr, pItem);
         m_spTree->SelectItem(pItem, bKeepOthers, 1, 1);
         Pump();
+    }
+
+    // The drop machinery's tools, and two audio files in a folder for a file manager to drop.
+    void InstallDesktopDrops()
+    {
+        ASSERT_TRUE(g_pCore->CreateTools());
+        InstallTransferTools();
+        std::filesystem::create_directories(MediaFolder());
+        WriteTestWav(MediaFolder() / "one.wav");
+        WriteTestWav(MediaFolder() / "two.wav");
+    }
+    std::filesystem::path MediaFolder() const { return HomePath() / "media"; }
+    // A file manager's drop of both files at the point of the tree: no drag over it comes first.
+    void DropFilesAt(POINT pt)
+    {
+        ::ClientToScreen(m_spTree->GetHwnd(), &pt);
+        ASSERT_EQ(m_spTree->GetHwnd(), ::WindowFromPoint(pt)) << "the point is not on the screen";
+        SDesktopDrop drop;
+        drop.ptScreen = pt;
+        drop.aFiles = {CWString::FromUtf8((MediaFolder() / "one.wav").string()),
+                       CWString::FromUtf8((MediaFolder() / "two.wav").string())};
+        DropFromDesktop(drop);
+        Pump();
+    }
+    POINT MiddleOf(VXViewItem* pItem) const
+    {
+        const VXItemRect rc = m_spTree->GetItemRect(pItem, 1, 1, 0);
+        return POINT{static_cast<LONG>(rc.left + 10), static_cast<LONG>((rc.top + rc.bottom) / 2)};
+    }
+    // The file names of the list, joined with "|".
+    static std::string NamesOf(const CMediaInfoArray& files)
+    {
+        std::string str;
+        for (int i = 0; i < files.GetCount(); ++i)
+            str += (str.empty() ? "" : "|") +
+                   std::filesystem::path(files.GetFileAt(i)->GetString(u"Filename").ToUtf8()).filename().string();
+        return str;
     }
 
     kit_test::CRecordingWnd m_frame;
@@ -265,8 +313,7 @@ TEST_F(NavigationTreeWndTest, ARepopulateKeepsTheCaretOnItsPlaceSoItsMenuActsThe
 
 TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnAPlaylistGoIntoThatPlaylist)
 {
-    ASSERT_TRUE(g_pCore->CreateTools());
-    InstallTransferTools();
+    InstallDesktopDrops();
     SetTreePlaylistKind({[](int nID) { return std::make_unique<CHVPlaylistViewInfo>(nID); },
                          [](const CHVViewInfo& viewInfo) {
                              const auto* pPlaylist = dynamic_cast<const CHVPlaylistViewInfo*>(&viewInfo);
@@ -274,10 +321,6 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnAPlaylistGoIntoThatPla
                          }});
     const int nMine = AddPlaylist(u"Mine");
     const int nShown = AddPlaylist(u"Shown");
-    const std::filesystem::path media = HomePath() / "media";
-    std::filesystem::create_directories(media);
-    WriteTestWav(media / "one.wav");
-    WriteTestWav(media / "two.wav");
     MakeTree();
     VXViewItem* pPlaylists = Top(u"Playlists");
     m_spTree->ExpandItem(pPlaylists, 1, 0);
@@ -285,36 +328,73 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnAPlaylistGoIntoThatPla
     VXViewItem* pMine = m_spTree->FindChildByText(pPlaylists, u"Mine");
     ASSERT_NE(nullptr, pMine);
 
-    // The file manager's drop comes with no drag over the tree before it.
-    const auto DropAt = [&](POINT pt) {
-        ::ClientToScreen(m_spTree->GetHwnd(), &pt);
-        ASSERT_EQ(m_spTree->GetHwnd(), ::WindowFromPoint(pt)) << "the point is not on the screen";
-        SDesktopDrop drop;
-        drop.ptScreen = pt;
-        drop.aFiles = {CWString::FromUtf8((media / "one.wav").string()),
-                       CWString::FromUtf8((media / "two.wav").string())};
-        DropFromDesktop(drop);
-        Pump();
-    };
     m_spTree->RecalcLayout(1);
-    const VXItemRect rc = m_spTree->GetItemRect(pMine, 1, 1, 0);
     ASSERT_EQ(nullptr, m_spTree->HitTest(10, 580, nullptr, 0));
-    DropAt(POINT{10, 580});
-    DropAt(POINT{static_cast<LONG>(rc.left + 10), static_cast<LONG>((rc.top + rc.bottom) / 2)});
+    DropFilesAt(POINT{10, 580});
+    DropFilesAt(MiddleOf(pMine));
 
     const auto Names = [](int nID) {
         CMediaInfoArray files(GetHVDB());
         GetHVDB()->GetPLDB()->GetPlaylistFiles(nID, files);
-        std::string str;
-        for (int i = 0; i < files.GetCount(); ++i)
-            str += (str.empty() ? "" : "|") +
-                   std::filesystem::path(files.GetFileAt(i)->GetString(u"Filename").ToUtf8()).filename().string();
-        return str;
+        return NamesOf(files);
     };
     EXPECT_EQ("one.wav|two.wav", Names(nMine));
     EXPECT_EQ("", Names(nShown))
         << "neither the drop on the playlist nor the one on blank space goes to the current item";
     EXPECT_EQ(u"Shown", m_spTree->GetFocusedItem()->m_strText) << "the current item is given back after the drop";
+}
+
+TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnPlayingNowAreQueued)
+{
+    InstallDesktopDrops();
+    RegisterViewInfoKind(eViewKindPlayingNow, [](int) { return std::make_unique<CHVPlayingNowViewInfo>(); });
+    // The zone queues without a playback engine, so nothing plays.
+    SPlayerZoneServices services;
+    services.fnCreateEngine = [](HWND, VXPlaybackEngineSink*) { return std::unique_ptr<VXPlaybackEngine>(); };
+    services.fnShowMessage = [](const CWString&, const CWString&) {};
+    InstallPlayerZoneServices(std::move(services));
+    g_PreferencesKey.WriteInt(kZoneCountSetting, 1);
+    ASSERT_TRUE(GetPlayerCore()->CreateZones());
+    MakeTree();
+    m_spTree->RecalcLayout(1);
+    ASSERT_TRUE(AttachUiThread());
+    // "Play" or "Add to Playing Now": the second.
+    PostToUiThread([] {
+        VXMenu* pMenu = VXMenu::GetCurrentMenu();
+        ASSERT_NE(nullptr, pMenu) << "the drop does not ask what to do";
+        pMenu->Choose(pMenu->GetRoot()->GetItem(1));
+    });
+    DropFilesAt(MiddleOf(Top(u"Playing Now")));
+    EXPECT_EQ("one.wav|two.wav", NamesOf(GetHVDB()->GetCPLDB(0)->GetList()));
+}
+
+TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnALibraryPlaceAreImportedWithItsValue)
+{
+    InstallDesktopDrops();
+    AddScheme(u"Artists");
+    AddSong(u"Help", u"Beatles");
+    MakeTree();
+    VXViewItem* pArtists = Top(u"Artists");
+    m_spTree->ExpandItem(pArtists, 1, 0);
+    VXViewItem* pBeatles = m_spTree->FindChildByText(pArtists, u"Beatles");
+    ASSERT_NE(nullptr, pBeatles) << Texts(pArtists);
+    std::vector<std::u16string> astrAsked;
+    SetMessageBoxResponder([&astrAsked](const SMessageBoxRequest& request) {
+        astrAsked.push_back(request.m_strCaption);
+        SMessageBoxAnswer answer;
+        answer.m_nResult = IDOK;
+        return answer;
+    });
+    m_spTree->RecalcLayout(1);
+    DropFilesAt(MiddleOf(pBeatles));
+    EXPECT_EQ(std::vector<std::u16string>{u"Track Data Change"}, astrAsked);
+    for (const char* pszName : {"one.wav", "two.wav"}) {
+        SCOPED_TRACE(pszName);
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->FindFileByFilename(
+            CWString::FromUtf8((MediaFolder() / pszName).string()), kSavedInLibrary);
+        ASSERT_NE(nullptr, pFile) << "not imported";
+        EXPECT_EQ(u"Beatles", pFile->GetString(u"Artist"));
+    }
 }
 
 } // namespace

@@ -232,6 +232,15 @@ TEST_F(PlaylistPlacesTest, PlayingNowListsTheZoneAndDropsPlayOrAppendByTheChosen
     EXPECT_EQ(1, Drop(place, FilesOf({anPlaying[1]}), kPlayingNowDropPlay));
     EXPECT_EQ((std::vector<int>{anPlaying[1]}), ZoneKeys()) << "play replaces the list";
     EXPECT_EQ(0, Drop(place, CMediaInfoArray(&Library()), kPlayingNowDropPlay));
+
+    // Files another program drops are read only once the drop is chosen.
+    CTransferData unread;
+    unread.m_bQuery = 1;
+    unread.SetDropAction(kPlayingNowDropAdd, kDropEffectCopy);
+    EXPECT_EQ(1, place.Drop(unread)) << "files not read yet";
+    unread.m_bQuery = 0;
+    EXPECT_EQ(0, place.Drop(unread)) << "none of the files read holds media";
+    EXPECT_EQ((std::vector<int>{anPlaying[1]}), ZoneKeys()) << "an empty request never plays the zone's own list";
 }
 
 TEST_F(PlaylistPlacesTest, ThePlaylistViewAndThePlayingNowViewLayOutTheirListUnderTheirHeader)

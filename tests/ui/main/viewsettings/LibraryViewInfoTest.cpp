@@ -190,6 +190,15 @@ TEST_F(LibraryViewInfoTest, FilesDroppedOnAValueTakeItAndReadOnlyFieldsAreReport
     EXPECT_EQ(1, spMp3->Drop(*spFailed));
     EXPECT_TRUE(spFailed->m_strMessage.StartsWith(u"Error setting some file properties:", ECase::Sensitive));
     EXPECT_NE(-1, spFailed->m_strMessage.Find(u"     Bitrate\r\n"));
+
+    // Files another program drops are read only once the drop is chosen: the place answers first.
+    CTransferData unread;
+    EXPECT_EQ(1, spJazz->GetDropChoices(unread));
+    ASSERT_EQ(1u, unread.GetActions().size());
+    EXPECT_EQ(CWString(u"Copy"), unread.GetActions()[0].strText);
+    unread.m_bQuery = 1;
+    unread.SetDropAction(u"Copy", kDropEffectCopy);
+    EXPECT_EQ(1, spJazz->Drop(unread));
 }
 
 TEST_F(LibraryViewInfoTest, RenamingAValueRetagsItsFilesAndAnEditableSchemeRenames)
