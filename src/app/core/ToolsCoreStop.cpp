@@ -143,6 +143,16 @@ bool CHVToolsCore::StopTools(int nMode, bool bAsk)
     CWStringArray astrNames;
     int nMayStop = 1;
     GetRunningTools(nMode, astrNames, nMayStop);
+    // The reason given to logind while asking holds up a shutdown only until the tools are
+    // stopped or the user keeps them.
+    struct SShutdownReasonRelease {
+        bool m_bHeld;
+        ~SShutdownReasonRelease()
+        {
+            if (m_bHeld)
+                (void)GetSystemEntryPoints().ShutdownBlockReasonDestroy();
+        }
+    } release{nMode == kStopToolsExit};
     if (!astrNames.IsEmpty()) {
         if (bAsk && !ConfirmStopTools(scope, nMode, astrNames, nMayStop))
             return false;

@@ -7,8 +7,7 @@
 
 CSystemEntryPoints::~CSystemEntryPoints()
 {
-    if (m_nShutdownLock >= 0)
-        ::close(m_nShutdownLock);
+    (void)ShutdownBlockReasonDestroy();
 }
 
 bool CSystemEntryPoints::ShutdownBlockReasonCreate(HWND hWnd, const CWString& strReason)
@@ -21,6 +20,15 @@ bool CSystemEntryPoints::ShutdownBlockReasonCreate(HWND hWnd, const CWString& st
     if (m_nShutdownLock >= 0)
         ::close(m_nShutdownLock);
     m_nShutdownLock = nLock;
+    return true;
+}
+
+bool CSystemEntryPoints::ShutdownBlockReasonDestroy()
+{
+    if (m_nShutdownLock < 0)
+        return false;
+    ::close(m_nShutdownLock);
+    m_nShutdownLock = -1;
     return true;
 }
 

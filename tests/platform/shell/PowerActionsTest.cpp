@@ -241,6 +241,17 @@ TEST_F(PowerActionsTest, AShutdownReasonHoldsADelayLockUntilTheNextReasonOrTheEn
     }
     EXPECT_TRUE(logind.IsReleased(1));
     EXPECT_EQ(2u, logind.Inhibitors().size());
+
+    // Kept tools or stopped ones: the reason is let go at once.
+    const HWND hOther = CreateWindowExW(0, wc.lpszClassName, u"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                        nullptr, nullptr);
+    CSystemEntryPoints entryPoints;
+    ASSERT_TRUE(entryPoints.ShutdownBlockReasonCreate(hOther, u"Halvora is running these tools: Ripping."));
+    EXPECT_TRUE(logind.IsHeld(2));
+    EXPECT_TRUE(entryPoints.ShutdownBlockReasonDestroy());
+    EXPECT_TRUE(logind.IsReleased(2));
+    EXPECT_FALSE(entryPoints.ShutdownBlockReasonDestroy()) << "no reason is held any more";
+    DestroyWindow(hOther);
 }
 
 TEST_F(PowerActionsTest, WithoutLogindThereIsNoLock)

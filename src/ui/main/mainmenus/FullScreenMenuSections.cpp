@@ -431,4 +431,3 @@ void AskDivantaFieldValue(IDivantaMenuHost& host, const CWString& strFieldName)
     host.Reload();
     host.ShowMessage(FormatTranslated(u"Set %s to %s", {strDisplay, strValue}));
 }
-

@@ -159,4 +159,3 @@ private:
 // Asks for a value of the field and sets it on the level's files; the full-screen interface
 // calls it directly too.
 void AskDivantaFieldValue(IDivantaMenuHost& host, const CWString& strFieldName);
-
