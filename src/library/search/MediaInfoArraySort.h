@@ -66,7 +66,8 @@ private:
     // Fills every record's rank for one of the first columns.
     void RankColumn(int nColumn);
     // The value blob in the store of each record in visit order, for the records of this
-    // library; records that share an equal blob share its value. No initialisers, as above.
+    // library; records that share an equal blob share its value. Its view still constructs
+    // each element where the array is made: only the other fields go unset until written.
     struct SSortBlob {
         std::string_view svBlob; // empty for no blob
         size_t nHash;

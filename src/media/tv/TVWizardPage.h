@@ -2,8 +2,9 @@
 // CTVWizardPage: a page of the television's wizards built from standard controls in rows, top
 // to bottom: a row holds a control, optionally with a label column in front and an indent.
 // Each layout logs where the page's controls are, in screen coordinates, so the program can
-// be driven from outside (for a step control, where its edit is). CTVWizard: a wizard that logs where its Next button
-// is. Thread: the UI thread.
+// be driven from outside (for a step control, where its edit is). CTVWizard: a wizard that
+// logs where its Next button is.
+// Thread: the UI thread.
 
 #include <vector>
 
