@@ -87,7 +87,8 @@ private:
 // One of the skin's own pictures (buttons, list, dialog, scroll, player controls, menu): its
 // layout values and its picture, read on first use. A copy or a move takes the values only, so
 // the picture is read again for the new values.
-// Thread: any; the picture and its flag are taken under the item's lock.
+// Thread: GetImage from any thread (the lock reads the file once); Unload, and reading the
+// skin again, only while nothing draws with it, as the picture handed out is the item's.
 class CDivantaSkinItem : public CDivantaLayoutItem {
 public:
     CDivantaSkinItem() = default;

@@ -27,7 +27,7 @@ inline constexpr int kOptionsListWidth = 145;
 inline constexpr int kOptionsListGap = 12;
 inline constexpr int kOptionsSearchGap = 8;
 inline constexpr int kOptionsIconSize = 20;
-inline constexpr uint32_t kOptionsItemHidden = 0x400;
+inline constexpr uint32_t kOptionsItemHidden = kItemNoRow;
 
 // What makes the page objects; the dialog owns none of them.
 class IOptionsPageCreator {
