@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/framework/ItemView.h"
 #include "ui/framework/kit/FrameDlg.h"
 #include "ui/framework/lists/ListCtrl.h"
 
