@@ -103,6 +103,31 @@ protected:
             return rcBox.right - rcBox.left >= szMin.cx && rcBox.bottom - rcBox.top >= szMin.cy;
         });
     }
+
+    // The music imported, played into nothing, and the program on the desktop.
+    bool ImportAndStart(const fs::path& music)
+    {
+        if (ProgramExitCode(StartProgram({"/SilentImport", music.string()})) != 0)
+            return false;
+        {
+            CSettingsKey key;
+            if (!OpenSettingsKey(u"Playback Engine", key, kSettingsCreate) ||
+                !key.WriteString(u"Audio Output", u"fakesink"))
+                return false;
+        }
+        CloseSettingsRegistry();
+        return StartOnDesktop();
+    }
+
+    // The tree's Audio clicked and its menu's "View As" opened; its box in rcViewAs.
+    bool OpenViewAs(POINT& ptAudio, RECT& rcViewAs)
+    {
+        ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+        Desktop().Click(ptAudio.x, ptAudio.y);
+        // Each submenu opens right of its parent, as wide as its entries' names.
+        return ClickForMenu("audio-menu", ptAudio, 3, ptAudio.x, kMenuSize) &&
+               ClickForMenu("view-as", {ptAudio.x + 40, ptAudio.y + 131}, 1, ptAudio.x + 192, {80, 40}, &rcViewAs);
+    }
 };
 
 TEST_F(DesktopWallTest, TheThreeDModeShowsTheAlbumsAsTilesAndTheCardPlaysOne)
@@ -115,22 +140,12 @@ TEST_F(DesktopWallTest, TheThreeDModeShowsTheAlbumsAsTilesAndTheCardPlaysOne)
                           std::ios::binary)
                 << WallSongBytes(a, i);
     }
-    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
-    {
-        CSettingsKey key;
-        ASSERT_TRUE(OpenSettingsKey(u"Playback Engine", key, kSettingsCreate));
-        ASSERT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
-    }
-    CloseSettingsRegistry();
-    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_TRUE(ImportAndStart(music));
 
     // The tree's Audio, its menu's "View As", "More" and "3D".
-    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
-    Desktop().Click(ptAudio.x, ptAudio.y);
-    ASSERT_TRUE(ClickForMenu("audio-menu", ptAudio, 3, ptAudio.x, kMenuSize));
-    // Each submenu opens right of its parent, as wide as its entries' names.
+    POINT ptAudio{};
     RECT rcViewAs{};
-    ASSERT_TRUE(ClickForMenu("view-as", {ptAudio.x + 40, ptAudio.y + 131}, 1, ptAudio.x + 192, {80, 40}, &rcViewAs));
+    ASSERT_TRUE(OpenViewAs(ptAudio, rcViewAs));
     RECT rcMore{};
     ASSERT_TRUE(ClickForMenu("more", {ptAudio.x + 219, ptAudio.y + 150}, 1, rcViewAs.right, {80, 30}, &rcMore));
     Desktop().Click(int(rcMore.left) + 18, ptAudio.y + 186);
@@ -184,20 +199,11 @@ TEST_F(DesktopWallTest, TheArtistListShowsEachArtistAsAStackOfItsAlbumsPictures)
             std::ofstream(music / album.pszAlbum / ("Song " + std::to_string(i) + ".mp3"), std::ios::binary)
                 << StackSongBytes(album, i);
     }
-    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
-    {
-        CSettingsKey key;
-        ASSERT_TRUE(OpenSettingsKey(u"Playback Engine", key, kSettingsCreate));
-        ASSERT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
-    }
-    CloseSettingsRegistry();
-    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_TRUE(ImportAndStart(music));
 
-    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
-    Desktop().Click(ptAudio.x, ptAudio.y);
-    ASSERT_TRUE(ClickForMenu("audio-menu", ptAudio, 3, ptAudio.x, kMenuSize));
+    POINT ptAudio{};
     RECT rcViewAs{};
-    ASSERT_TRUE(ClickForMenu("view-as", {ptAudio.x + 40, ptAudio.y + 131}, 1, ptAudio.x + 192, {80, 40}, &rcViewAs));
+    ASSERT_TRUE(OpenViewAs(ptAudio, rcViewAs));
     // "Artist Thumbnails", the third entry.
     Desktop().Click(int(rcViewAs.left) + 40, ptAudio.y + 168);
 
