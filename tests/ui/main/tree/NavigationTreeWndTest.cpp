@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
@@ -55,6 +56,20 @@ public:
         return 0;
     }
     inline static bool m_bGroupOpen = false;
+};
+
+// The main frame's stand-in: a command posted to it (a drop's refresh of the tree) is taken and
+// let go, as the frame takes every posted command.
+class CCommandFrame final : public kit_test::CRecordingWnd {
+public:
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override
+    {
+        if (nMessage == WM_HVCOMMAND_RECORD && lParam == 1) {
+            const std::unique_ptr<HVCommand> spCommand(reinterpret_cast<HVCommand*>(wParam));
+            return 1;
+        }
+        return kit_test::CRecordingWnd::WindowProc(nMessage, wParam, lParam);
+    }
 };
 
 class NavigationTreeWndTest : public CTreeTest {
@@ -137,7 +152,7 @@ protected:
         return str;
     }
 
-    kit_test::CRecordingWnd m_frame;
+    CCommandFrame m_frame;
     HWND m_hMainUI = nullptr;
 };
 
