@@ -270,6 +270,9 @@ void CDivantaRoller::Relayout()
 {
     OnLayout();
     if (m_spList) {
+        // The list scrolls to its own selection when laid out; the current entry is always placed
+        // in view, so the list must not keep another one.
+        (void)m_spList->SetSelection(m_nSelected, false);
         // The current entry's look and size change every entry's place.
         m_spList->MarkAllDirty();
         (void)m_spList->Layout(&GetRect());
