@@ -683,8 +683,11 @@ TEST_F(DivantaFileMenuTest, TheStatusBarDrawsTheMessageItShowsInsideItsStrip)
     const auto [nFirst, nFirstOutside] = DrawnFor(100);
     EXPECT_GT(nFirst, 0);
     EXPECT_EQ(0, nFirstOutside);
+    // The frames that turn to the next message each show one.
     Clock().Advance(3000);
-    ASSERT_EQ(1, bar.Update());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(DrawnFor(0).first, 0) << "a blank frame " << i << " at the turn";
+    EXPECT_EQ(1, bar.GetShownIndex());
     const auto [nSecond, nSecondOutside] = DrawnFor(400);
     EXPECT_GT(nSecond, 0);
     EXPECT_LT(nSecond * 4, nFirst) << "the narrow message alone, the first one gone";
