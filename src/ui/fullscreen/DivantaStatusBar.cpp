@@ -64,6 +64,7 @@ int CDivantaStatusBar::SetRect(const VXRect& rc)
         list.SetShowScrollBar(false);
         list.SetAnimationTimes(1.0, 250.0, 1.0);
         list.SetFocusable(0);
+        list.SetClickable(0);
         SetMessages(nullptr);
     }
     (void)m_spList->Layout(&rc);

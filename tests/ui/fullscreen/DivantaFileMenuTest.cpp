@@ -635,6 +635,7 @@ TEST_F(DivantaFileMenuTest, TheStatusBarShowsEachMessageForThreeSecondsThenTheFi
     for (const char16_t* pszText : {u"3 files", u"Date: 2001", u"Rating: ? / Plays: 0"})
         astrMessages.Add(pszText);
     bar.SetMessages(&astrMessages);
+    EXPECT_EQ(-1, m_spTheme->GetScreens().HitTest(POINT{500, 720})) << "a click on the strip takes the focus";
     std::vector<int> anShown;
     for (int i = 0; i < 4; ++i) {
         Clock().Advance(2900);
