@@ -13,6 +13,7 @@
 #include "support/DivantaFocusPixels.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
+#include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
@@ -103,14 +104,21 @@ TEST_F(DesktopDivantaMenusTest, TheStatusStripFollowsTheSongsAndTheControlsMenuW
     ASSERT_TRUE(
         WaitForScreen("roller", [](const SScreenImage& screen) { return !DivantaPlayerControlHasFocus(screen); }));
     // Right twice from the level's place to its options ("More", before "Playing Now"), which
-    // open their own roller; steps in quick succession stop at its last entry rather than wrap.
+    // open their own roller; then one step at a time along it to its last entry, so that no step
+    // passes the end and wraps.
     for (int i = 0; i < 2; ++i)
         Desktop().PressKey("Right");
     Desktop().PressKey("Return");
     (void)SettledScreen();
-    for (int i = 0; i < 30; ++i)
+    bool bOnPlayer = false;
+    for (int i = 0; i < 40 && !bOnPlayer; ++i) {
+        nMark = ProgramLogMark();
         Desktop().PressKey("Right");
-    (void)SettledScreen();
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Roller entry '")) << "step " << i << " moved no roller";
+        bOnPlayer = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark).find("Roller entry 'Player...'") !=
+                    std::string::npos;
+    }
+    ASSERT_TRUE(bOnPlayer) << "the options roller has no \"Player...\" entry";
     Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForScreen("controls-menu", [](const SScreenImage& screen) {
         return CountDivantaPixels(screen, 0, 0, 100, 100, IsMenuBackPixel) >= 400;

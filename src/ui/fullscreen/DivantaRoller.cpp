@@ -7,6 +7,7 @@
 #include "platform/gdi/Text.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaLayout.h"
@@ -114,6 +115,8 @@ int CDivantaRoller::SetSelection(int nIndex)
     nIndex = std::clamp(nIndex, 0, GetEntryCount() - 1);
     const bool bChanged = nIndex != m_nSelected;
     m_nSelected = nIndex;
+    if (bChanged)
+        LogLine(eLogGeneral, u"Divanta", u"Roller entry '%s'", GetCurrentCaption());
     if (bChanged || !m_bSelecting) {
         m_nRestIndex = -1;
         OnSelectionChanged(nIndex);
@@ -270,6 +273,9 @@ void CDivantaRoller::Relayout()
 {
     OnLayout();
     if (m_spList) {
+        // The list scrolls to its own selection when laid out; the current entry is always placed
+        // in view, so the list must not keep another one.
+        (void)m_spList->SetSelection(m_nSelected, false);
         // The current entry's look and size change every entry's place.
         m_spList->MarkAllDirty();
         (void)m_spList->Layout(&GetRect());

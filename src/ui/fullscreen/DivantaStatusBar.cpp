@@ -11,12 +11,6 @@
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
-void CDivantaStatusItem::Update(bool /*bVisible*/, bool /*bDirty*/)
-{
-    if (GetIndex() == 0)
-        (void)m_pBar->Update();
-}
-
 int CDivantaStatusItem::Draw(int nWidth, int nHeight, VXPaintImage* pImage)
 {
     if (!pImage)
@@ -70,6 +64,7 @@ int CDivantaStatusBar::SetRect(const VXRect& rc)
         list.SetShowScrollBar(false);
         list.SetAnimationTimes(1.0, 250.0, 1.0);
         list.SetFocusable(0);
+        list.SetClickable(0);
         SetMessages(nullptr);
     }
     (void)m_spList->Layout(&rc);
@@ -114,6 +109,9 @@ int CDivantaStatusBar::Update()
 
 void CDivantaStatusBar::Draw(HDC hdc)
 {
-    if (m_spList && !m_astrMessages.IsEmpty())
-        m_spList->Draw(hdc);
+    if (!m_spList || m_astrMessages.IsEmpty())
+        return;
+    // Turning before the list's own frame, which settles the visible items first.
+    (void)Update();
+    m_spList->Draw(hdc);
 }

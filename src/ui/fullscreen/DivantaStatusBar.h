@@ -25,8 +25,6 @@ class CDivantaStatusItem final : public CDivantaScreenObject {
 public:
     CDivantaStatusItem(CDivantaTheme* pTheme, CDivantaStatusBar* pBar) : m_pTheme(pTheme), m_pBar(pBar) {}
 
-    // The first item moves the bar on.
-    void Update(bool bVisible, bool bDirty) override;
     int GetKind() const override { return eDivantaObjectImageOnRequest; }
     int Draw(int nWidth, int nHeight, VXPaintImage* pImage) override;
 

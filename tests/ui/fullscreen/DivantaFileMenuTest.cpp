@@ -635,6 +635,7 @@ TEST_F(DivantaFileMenuTest, TheStatusBarShowsEachMessageForThreeSecondsThenTheFi
     for (const char16_t* pszText : {u"3 files", u"Date: 2001", u"Rating: ? / Plays: 0"})
         astrMessages.Add(pszText);
     bar.SetMessages(&astrMessages);
+    EXPECT_EQ(-1, m_spTheme->GetScreens().HitTest(POINT{500, 720})) << "a click on the strip takes the focus";
     std::vector<int> anShown;
     for (int i = 0; i < 4; ++i) {
         Clock().Advance(2900);
@@ -683,8 +684,11 @@ TEST_F(DivantaFileMenuTest, TheStatusBarDrawsTheMessageItShowsInsideItsStrip)
     const auto [nFirst, nFirstOutside] = DrawnFor(100);
     EXPECT_GT(nFirst, 0);
     EXPECT_EQ(0, nFirstOutside);
+    // The frames that turn to the next message each show one.
     Clock().Advance(3000);
-    ASSERT_EQ(1, bar.Update());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(DrawnFor(0).first, 0) << "a blank frame " << i << " at the turn";
+    EXPECT_EQ(1, bar.GetShownIndex());
     const auto [nSecond, nSecondOutside] = DrawnFor(400);
     EXPECT_GT(nSecond, 0);
     EXPECT_LT(nSecond * 4, nFirst) << "the narrow message alone, the first one gone";

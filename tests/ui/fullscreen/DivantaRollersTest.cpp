@@ -183,15 +183,12 @@ TEST_F(DivantaRollersTest, AHiddenRollerBuildsNothingAndTheCurrentEntryIsCentred
 // the roller steps on.
 TEST_F(DivantaRollersTest, EachEntryIsDrawnByItsListItemWhereTheRollerLaidItOut)
 {
-    CCaptionRoller roller(m_spTheme.get(), nullptr, {u"Alpha", u"Beta", u"Gamma", u"Delta"});
     const VXRect rc(0, 10, 600, 50);
-    (void)roller.Update(rc, 1, 1, 1);
-    ASSERT_EQ(1, roller.ActivateScreen());
     VXPaintImage frame;
     ASSERT_TRUE(frame.SetSize(600, 60));
     // After the frames of the time: whether every placed entry shows pixels, and the pixels
     // drawn where no entry lies.
-    const auto DrawnFor = [&](int nMs) {
+    const auto DrawnFor = [&](CDivantaRoller& roller, int nMs) {
         for (int i = 0; i <= nMs / 50; ++i) {
             Clock().Advance(50);
             frame.Clear();
@@ -219,10 +216,25 @@ TEST_F(DivantaRollersTest, EachEntryIsDrawnByItsListItemWhereTheRollerLaidItOut)
         }
         return std::make_pair(bAllShown, nOutside);
     };
-    EXPECT_EQ(std::make_pair(true, 0), DrawnFor(300));
+    CCaptionRoller roller(m_spTheme.get(), nullptr, {u"Alpha", u"Beta", u"Gamma", u"Delta"});
+    (void)roller.Update(rc, 1, 1, 1);
+    ASSERT_EQ(1, roller.ActivateScreen());
+    EXPECT_EQ(std::make_pair(true, 0), DrawnFor(roller, 300));
     (void)roller.HandleAction(kRollerActionRight, 0);
     EXPECT_EQ(1, roller.GetSelectedIndex());
-    EXPECT_EQ(std::make_pair(true, 0), DrawnFor(800)) << "moved with the layout";
+    EXPECT_EQ(std::make_pair(true, 0), DrawnFor(roller, 800)) << "moved with the layout";
+
+    // A long roller whose current entry lies far along, with the first entry off the screen.
+    std::vector<CWString> astrMonths;
+    for (const char16_t* psz : {u"January", u"February", u"March", u"April", u"May", u"June", u"July", u"August",
+                                u"September", u"October", u"November", u"December"})
+        astrMonths.emplace_back(psz);
+    CCaptionRoller monthRoller(m_spTheme.get(), nullptr, astrMonths);
+    (void)monthRoller.Update(rc, 1, 1, 1);
+    ASSERT_EQ(1, monthRoller.ActivateScreen());
+    (void)monthRoller.SetSelection(6);
+    ASSERT_FALSE(monthRoller.GetEntry(6)->m_rect.IsRectEmpty());
+    EXPECT_EQ(std::make_pair(true, 0), DrawnFor(monthRoller, 800)) << "the entries are drawn shifted";
 }
 
 TEST_F(DivantaRollersTest, TheKeyboardLaysItsKeysInColumnsAndTypesFromKeysAndRealKeys)
