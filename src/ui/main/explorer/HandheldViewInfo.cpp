@@ -262,6 +262,9 @@ int CHVHandheldViewInfo::Drop(CTransferData& data)
     const CMediaInfoArray* pDropped = data.GetFiles();
     if (!pDevice || !IsRoot() || !pDropped)
         return 0;
+    // Asked during a drag what a drop would do: the files go to the device only when dropped.
+    if (data.m_bQuery)
+        return 1;
     return pDevice->HandleDrop(GetDeviceUID(), *pDropped);
 }
 

@@ -24,6 +24,7 @@
 #include "ui/main/explorer/HandheldViewHeaderWnd.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/SidePanelMenuSections.h"
+#include "ui/main/transfer/TransferData.h"
 
 namespace fs = std::filesystem;
 
@@ -141,6 +142,21 @@ TEST_F(HandheldViewInfoTest, TheDeviceListsAPendingTransferFirstAndAFolderOnlyIt
     ASSERT_EQ(1, albums.GetFiles(files, nullptr, -1));
     EXPECT_EQ("Kept", Names(files));
     EXPECT_EQ(0, albums.CanRename());
+}
+
+// A drag over the device asks what a drop would do on every move: only the drop queues the files.
+TEST_F(HandheldViewInfoTest, FilesDraggedOverTheDeviceAreQueuedOnlyWhenDropped)
+{
+    CHVHandheldViewInfo device(kKey, CWString());
+    CTransferData query;
+    ASSERT_TRUE(query.SetFiles(Song("Pending"), 1, nullptr));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(1, device.Drop(query));
+    EXPECT_EQ(0, m_spDevice->GetLists().pending.GetCount()) << "a drag queued files";
+    CTransferData drop;
+    ASSERT_TRUE(drop.SetFiles(Song("Pending"), 0, nullptr));
+    EXPECT_EQ(1, device.Drop(drop));
+    EXPECT_EQ(1, m_spDevice->GetLists().pending.GetCount());
 }
 
 // A plug-in that adds one item for the path it is given.
