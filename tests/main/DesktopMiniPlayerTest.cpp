@@ -239,10 +239,14 @@ TEST_F(DesktopMiniPlayerTest, LeavingMiniViewPutsTheMainWindowBackInItsPlace)
             return Desktop().FindWindow("Halvora", rcMini) && rcMini.bottom - rcMini.top < 200;
         })) << "Ctrl+2 showed no Mini View";
         Desktop().PressKey("1", {"Control_L"});
+        // The window manager may show the window restored before it maximizes it again: the
+        // window is waited for in its place.
         RECT rcAfter{};
-        ASSERT_TRUE(WaitForScreen("standard-view", [&](const SScreenImage&) {
-            return Desktop().FindWindow("Halvora", rcAfter) && rcAfter.bottom - rcAfter.top >= 200;
-        })) << "Ctrl+1 did not bring the standard view back";
+        (void)WaitForScreen("standard-view", [&](const SScreenImage&) {
+            return Desktop().FindWindow("Halvora", rcAfter) && rcAfter.left == rcBefore.left &&
+                   rcAfter.top == rcBefore.top && rcAfter.right == rcBefore.right && rcAfter.bottom == rcBefore.bottom;
+        });
+        ASSERT_GE(rcAfter.bottom - rcAfter.top, 200) << "Ctrl+1 did not bring the standard view back";
         EXPECT_EQ(rcBefore.left, rcAfter.left);
         EXPECT_EQ(rcBefore.top, rcAfter.top);
         EXPECT_EQ(rcBefore.right, rcAfter.right);
