@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
@@ -278,6 +279,7 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnAPlaylistGoIntoThatPla
     std::filesystem::create_directories(media);
     WriteTestWav(media / "one.wav");
     WriteTestWav(media / "two.wav");
+    std::ofstream(media / "notes.txt") << "not a song\n";
     MakeTree();
     VXViewItem* pPlaylists = Top(u"Playlists");
     m_spTree->ExpandItem(pPlaylists, 1, 0);
@@ -292,7 +294,8 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnAPlaylistGoIntoThatPla
         SDesktopDrop drop;
         drop.ptScreen = pt;
         drop.aFiles = {CWString::FromUtf8((media / "one.wav").string()),
-                       CWString::FromUtf8((media / "two.wav").string())};
+                       CWString::FromUtf8((media / "two.wav").string()),
+                       CWString::FromUtf8((media / "notes.txt").string())};
         DropFromDesktop(drop);
         Pump();
     };
@@ -311,7 +314,10 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnAPlaylistGoIntoThatPla
                    std::filesystem::path(files.GetFileAt(i)->GetString(u"Filename").ToUtf8()).filename().string();
         return str;
     };
-    EXPECT_EQ("one.wav|two.wav", Names(nMine));
+    EXPECT_EQ("one.wav|two.wav", Names(nMine)) << "only media files go into a playlist";
+    EXPECT_EQ(nullptr, GetHVDB()->GetFileMap()->FindFileByFilename(CWString::FromUtf8((media / "notes.txt").string()),
+                                                                   kSavedInLibrary))
+        << "nor into the library";
     EXPECT_EQ("", Names(nShown))
         << "neither the drop on the playlist nor the one on blank space goes to the current item";
     EXPECT_EQ(u"Shown", m_spTree->GetFocusedItem()->m_strText) << "the current item is given back after the drop";
