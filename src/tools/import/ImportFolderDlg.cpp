@@ -218,9 +218,20 @@ void CSynchronizeDatabaseFolderDlg::CheckAllTypes(bool bChecked)
     m_strTypes = GetTypesText();
 }
 
+bool CSynchronizeDatabaseFolderDlg::HasPicker() const
+{
+    return ::IsWindow(m_picker.GetHwnd()) != 0;
+}
+
+void CSynchronizeDatabaseFolderDlg::SyncPicker()
+{
+    if (HasPicker())
+        m_picker.SyncBranches();
+}
+
 CWString CSynchronizeDatabaseFolderDlg::GetTypesText() const
 {
-    if (!m_picker.GetHwnd())
+    if (!HasPicker())
         return m_strTypes;
     CWStringArray astrChecked;
     bool bAll = false;
@@ -232,7 +243,7 @@ CWString CSynchronizeDatabaseFolderDlg::GetTypesDisplayText() const
 {
     CWStringArray astrChecked;
     bool bAll = false;
-    if (m_picker.GetHwnd())
+    if (HasPicker())
         m_picker.GetSelectedTypes(astrChecked, bAll);
     else
         (void)astrChecked.Split(m_strTypes.View(), u",", true, ESplitEmpty::DropAll);
@@ -282,7 +293,7 @@ BOOL CSynchronizeDatabaseFolderDlg::OnCmdMsg(UINT nID, int nCode)
 bool CSynchronizeDatabaseFolderDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
 {
     if (nMessage == WM_TIMER && wParam == kTypesTimer) {
-        m_picker.SyncBranches();
+        SyncPicker();
         const CWString strShown = GetTypesDisplayText();
         if (GetDlgItemText(kImportTypesTextId) != strShown)
             SetDlgItemText(kImportTypesTextId, strShown.GetString());
@@ -366,6 +377,7 @@ bool CSynchronizeDatabaseFolderDlg::StoreFolder()
 
 void CSynchronizeDatabaseFolderDlg::OnOK()
 {
+    SyncPicker();
     if (!IsExcludeChecked() && GetTypesText().IsEmpty()) {
         ShowMessageBox(Translate(u"Please select at least one file type."), Translate(u"Information"));
         return;
@@ -392,6 +404,7 @@ void CSynchronizeDatabaseFolderDlg::Close()
     m_bClosed = true;
     KillTimer(kTypesTimer);
     (void)StoreFolder();
+    SyncPicker();
     m_strTypes = GetTypesText();
     m_settings.SetInt(kImportIgnorePreviouslyRemoved, IsChecked(kImportIgnoreRemovedId) ? 1 : 0);
     m_settings.SetInt(kImportIgnoreSpecial, IsChecked(kImportIgnoreSpecialId) ? 1 : 0);

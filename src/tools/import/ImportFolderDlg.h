@@ -66,6 +66,9 @@ private:
     void SetChecked(int nId, bool bChecked);
     bool IsExcludeChecked() const;
     void FillPicker();
+    bool HasPicker() const;
+    // Branch boxes changed since the last timer tick pass to their types.
+    void SyncPicker();
     void CheckAllTypes(bool bChecked);
     void Layout();
     void ApplyFolderRule();

@@ -208,6 +208,34 @@ TEST_F(ImportFolderDlgTest, TheTypesAreATreeByMediaTypeWhoseBranchesCheckTheirTy
     dialog.DestroyWindow();
 }
 
+// A branch ticked just before OK counts, whatever the timer did; the stored types stay
+// readable once the window is gone.
+TEST_F(ImportFolderDlgTest, ABranchTickedRightBeforeOKIsStored)
+{
+    CImportFolderSettings entry;
+    entry.SetString(kImportFolder, u"/srv/media/");
+    entry.SetString(kImportFileTypes, u"mp3");
+    CSynchronizeDatabaseFolderDlg dialog(eImportFolderWatchList, &entry);
+    ASSERT_TRUE(dialog.Create(kImportFolderDlgId));
+    const HWND hTree = dialog.GetDlgItem(kImportTypesListId)->m_hWnd;
+    const std::vector<STreeBranch> aBranches = TreeBranches(hTree);
+    ASSERT_EQ(CWString(u"Image"), aBranches.at(1).strText);
+    TVITEMW item{};
+    item.mask = TVIF_HANDLE | TVIF_STATE;
+    item.hItem = aBranches[1].hItem;
+    item.stateMask = TVIS_STATEIMAGEMASK;
+    item.state = 2U << 12;
+    ::SendMessageW(hTree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    dialog.OnOK();
+    ASSERT_TRUE(dialog.IsAccepted());
+    CWStringArray astrStored;
+    (void)astrStored.Split(dialog.GetSettings().GetString(kImportFileTypes).View(), u",", true, ESplitEmpty::DropAll);
+    EXPECT_EQ(static_cast<int>(1 + aBranches[1].astrTypes.size()), astrStored.GetCount());
+    EXPECT_TRUE(astrStored.ContainsNoCase(u"png"));
+    dialog.DestroyWindow();
+    EXPECT_EQ(dialog.GetSettings().GetString(kImportFileTypes), dialog.GetTypesText());
+}
+
 // The options page edits the auto-import list through the import control: its entries, the
 // "Auto-Import Folder" dialog on one of them, and the list written without nested folders.
 TEST_F(ImportFolderDlgTest, TheImportControlEditsAutoImportEntriesInTheWatchListDialog)

@@ -1,6 +1,7 @@
 // Tagging mode of a category pane: the check states of the values over the files to tag,
 // the "New " row, and assigning or removing a value on a click or a drop.
 
+#include <optional>
 #include <utility>
 
 #include "app/core/Flavor.h"
@@ -227,23 +228,31 @@ int CCategoryPaneWnd::FillTransferChoices(CTransferData& transfer)
     return 1;
 }
 
+int CCategoryPaneWnd::ConfirmTransfer(CTransferData& transfer)
+{
+    m_optDropValue.reset();
+    VXViewItem* pItem = GetDragItem();
+    CWString strValue;
+    if (!AcceptsDropOn(pItem, transfer) || !GetTargetValue(pItem, strValue) || !ConfirmValueChange(strValue))
+        return 0;
+    m_optDropValue = strValue;
+    return 1;
+}
+
 int CCategoryPaneWnd::ExecuteTransfer(CTransferData& transfer)
 {
-    VXViewItem* pItem = GetDragItem();
-    if (!AcceptsDropOn(pItem, transfer))
+    if (!AcceptsDropOn(GetDragItem(), transfer))
         return 0;
     // The files of an import are read (and taken into the library) only once it is chosen.
     const bool bImport = transfer.IsDropAction(kDropActionTagAndImport);
     CMediaInfoArray* pFiles = transfer.GetFiles();
     if (transfer.m_bQuery)
         return bImport || (pFiles && pFiles->GetCount() > 0) ? 1 : 0;
-    if (!pFiles || pFiles->GetCount() == 0)
-        return 0;
-    CWString strValue;
-    if (!GetTargetValue(pItem, strValue))
+    const std::optional<CWString> optValue = std::exchange(m_optDropValue, std::nullopt);
+    if (!optValue || !pFiles || pFiles->GetCount() == 0)
         return 0;
     CMediaInfoArray files(*pFiles);
-    return ApplyValue(files, strValue, CATEGORY_EDIT_ASSIGN) ? 1 : 0;
+    return WriteValue(files, *optValue, CATEGORY_EDIT_ASSIGN) ? 1 : 0;
 }
 
 int CCategoryPaneWnd::GetDropFileMode(CTransferData&)
@@ -261,13 +270,23 @@ bool CCategoryPaneWnd::ApplyValue(CMediaInfoArray& files, const CWString& strGiv
         nMode = CATEGORY_EDIT_ASSIGN;
         strValue.Empty();
     }
+    return ConfirmValueChange(strValue) && WriteValue(files, strValue, nMode);
+}
+
+bool CCategoryPaneWnd::ConfirmValueChange(const CWString& strValue)
+{
     CWStringArray aFields;
     aFields.Add(m_spCategory->GetDisplayName(CWString(), 0));
     CWStringArray aValues;
     aValues.Add(strValue);
-    if (CHVFlavor* pFlavor = GetFlavor(); pFlavor && !pFlavor->ConfirmTrackDataChange(aFields, aValues))
-        return false;
-    if (!ApplyCategoryValue(*m_spCategory, files, nMode, strValue, nullptr))
+    CHVFlavor* pFlavor = GetFlavor();
+    return !pFlavor || pFlavor->ConfirmTrackDataChange(aFields, aValues);
+}
+
+bool CCategoryPaneWnd::WriteValue(CMediaInfoArray& files, const CWString& strValue, int nMode)
+{
+    if (files.GetCount() == 0 || !IsEditableCategory() ||
+        !ApplyCategoryValue(*m_spCategory, files, nMode, strValue, nullptr))
         return false;
     RefreshCheckStates();
     SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateAfterTagging, -1, nullptr, 0, GetHwnd());

@@ -11,6 +11,7 @@
 // Thread: the UI thread.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -84,8 +85,10 @@ public:
     // Sets (mode 0) or removes (mode 2) the value on the files; true when done.
     bool ApplyValue(CMediaInfoArray& files, const CWString& strValue, int nMode);
     // Drops of files on a value: library files get it (Copy), files from outside the library
-    // are imported and get it ("Tag & Import").
+    // are imported and get it ("Tag & Import"). The value is settled (a new one asked for, the
+    // change confirmed) before the files are read, so a cancel imports nothing.
     int FillTransferChoices(CTransferData& transfer) override;
+    int ConfirmTransfer(CTransferData& transfer) override;
     int ExecuteTransfer(CTransferData& transfer) override;
     int GetDropFileMode(CTransferData& transfer) override;
 
@@ -149,6 +152,8 @@ private:
     bool GetTargetValue(const VXViewItem* pItem, CWString& strValue);
     bool AskNewValue(CWString& strValue);
     bool IsPlainField() const;
+    bool ConfirmValueChange(const CWString& strValue);
+    bool WriteValue(CMediaInfoArray& files, const CWString& strValue, int nMode);
     bool AcceptsDropOn(const VXViewItem* pItem, const CTransferData& transfer) const;
     int RenameSelected(const CWString& strText);
     int DeleteSelectedFiles();
@@ -176,6 +181,8 @@ private:
     std::unordered_map<const CBrowserCategoryValue*, int> m_mapChecks;
     VXWndPtr<CPaneSearchEdit> m_spSearchEdit;
     CWStringArray m_aSearchWords;
+    // The value the drop under way assigns, settled when it was confirmed.
+    std::optional<CWString> m_optDropValue;
 };
 
 // The default pane of the panes window.

@@ -480,6 +480,12 @@ int CHVTreeCtrl::FillTransferChoices(CTransferData& transfer)
     return 1;
 }
 
+int CHVTreeCtrl::GetDropFileMode(CTransferData& transfer)
+{
+    const CHVViewInfo* pViewInfo = ViewInfoOfTransferTarget();
+    return pViewInfo ? pViewInfo->GetDropFileMode() : CKeyedTreeListCtrl::GetDropFileMode(transfer);
+}
+
 int CHVTreeCtrl::ExecuteTransfer(CTransferData& transfer)
 {
     CHVViewInfo* pViewInfo = ViewInfoOfTransferTarget();

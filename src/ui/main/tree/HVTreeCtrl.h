@@ -117,6 +117,8 @@ public:
     // A drag or drop goes to the item under the pointer, a paste to the focused item.
     int FillTransferChoices(CTransferData& transfer) override;
     int ExecuteTransfer(CTransferData& transfer) override;
+    // The target view info says which dropped files are read.
+    int GetDropFileMode(CTransferData& transfer) override;
 
     // Starts the in-place rename of the focused item (from its menu: once the menu closed); 1
     // when it began.

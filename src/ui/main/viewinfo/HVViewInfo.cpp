@@ -10,6 +10,7 @@
 #include "system/net/NetworkInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListServices.h"
+#include "ui/main/transfer/DropMachinery.h"
 #include "ui/main/viewinfo/ViewInfoState.h"
 
 namespace {
@@ -392,6 +393,11 @@ int CHVViewInfo::GetDropChoices(CTransferData&)
 int CHVViewInfo::Drop(CTransferData&)
 {
     return 0;
+}
+
+int CHVViewInfo::GetDropFileMode() const
+{
+    return kDropFilesAny;
 }
 
 CWString CHVViewInfo::GetWebpageErrorURLFromTitle(const CWString& strTitle, bool bForceError)

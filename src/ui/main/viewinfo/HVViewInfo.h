@@ -251,6 +251,8 @@ public:
     virtual int GetListOptions(int nValue) const;
     virtual int GetDropChoices(CTransferData& data);
     virtual int Drop(CTransferData& data);
+    // Which files of a drop from another program are read (kDropFilesAny or kDropFilesMedia).
+    virtual int GetDropFileMode() const;
     virtual int CanDrag() const { return 0; }
     // Plays the place's files with the configured action. 1.
     virtual int Play();

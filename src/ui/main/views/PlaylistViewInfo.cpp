@@ -21,6 +21,7 @@
 #include "ui/main/headers/PlaylistViewHeaderWnd.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
+#include "ui/main/transfer/DropMachinery.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/views/PlaylistViews.h"
 
@@ -247,6 +248,11 @@ int CHVPlaylistViewInfo::Drop(CTransferData& data)
     if (bAllPlaylists && (m_nPlaylistID == 0 || GetPlaylist()))
         return DropPlaylists(data);
     return DropFiles(data);
+}
+
+int CHVPlaylistViewInfo::GetDropFileMode() const
+{
+    return kDropFilesMedia;
 }
 
 int CHVPlaylistViewInfo::DropPlaylists(CTransferData& data)

@@ -61,6 +61,8 @@ public:
     CWString GetViewStateDefault(const CWString& strType, const CWString& strName) const override;
     int GetDropChoices(CTransferData& data) override;
     int Drop(CTransferData& data) override;
+    // A playlist holds media only: other files dropped on it are left out.
+    int GetDropFileMode() const override;
     int CanDrag() const override;
     int CanRename() const override;
     int CanDelete() const override { return CanRename(); }

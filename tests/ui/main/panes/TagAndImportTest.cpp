@@ -65,6 +65,7 @@ protected:
         CHVToolsCore::SetToolCreator(EHVTool::DragDropHelper, {});
         CHVToolsCore::SetToolCreator(EHVTool::Clipboard, {});
         CProcessInfo::Instance().SetMainThreadId(m_nOldMainThread);
+        SetPaneTaggingDialogs({});
     }
     fs::path Outside() const { return HomePath() / "outside"; }
     CWString PathOf(const char* pszFile) const { return CWString::FromUtf8((Outside() / pszFile).string()); }
@@ -142,6 +143,47 @@ TEST_F(TagAndImportTest, FilesDroppedFromOutsideOnAValueAreImportedWithItInTaggi
     EXPECT_EQ("Rock", TagGenre("second.flac"));
     EXPECT_EQ(u"Rock", GetHVDB()->GetFileMap()->FindFileByFilename(u"/music/One", kSavedInLibrary)->GetString(u"Genre"))
         << "the library's own files keep their value";
+}
+
+TEST_F(TagAndImportTest, ADropOnTheNewRowAsksForTheValueBeforeAnythingIsImported)
+{
+    CPanesWnd* pPanes = nullptr;
+    CCategoryPaneWnd* pGenre = ShowGenrePane(pPanes);
+    ASSERT_NE(nullptr, pGenre);
+    pPanes->SetTaggingMode(true);
+    pPanes->SetTaggingConfirmed(true);
+    // The "New" row shows while files of the list are to be tagged.
+    pPanes->SetViewSelection(std::make_unique<CMediaInfoArray>(CMediaInfoArray::ConstructFromFile(
+        GetHVDB()->GetFileMap()->FindFileByFilename(u"/music/One", kSavedInLibrary))));
+    Pump();
+
+    struct SCase {
+        const char* pszName;
+        bool bAnswer;
+    };
+    for (const SCase& c : {SCase{"cancelled", false}, SCase{"answered", true}}) {
+        SCOPED_TRACE(c.pszName);
+        int nAsked = 0;
+        bool bImportedWhenAsked = false;
+        SetPaneTaggingDialogs({nullptr, [&](HWND, HVDB*, const CWString&, CWString& strValue) {
+                                   ++nAsked;
+                                   bImportedWhenAsked = LibraryRecord("first.mp3") != nullptr;
+                                   strValue = u"Blues";
+                                   return c.bAnswer;
+                               }});
+        VXViewItem* pNew = Find(*pGenre, u"New Genre");
+        ASSERT_NE(nullptr, pNew);
+        DropOn(*pGenre, pNew);
+        EXPECT_EQ(1, nAsked);
+        EXPECT_FALSE(bImportedWhenAsked) << "the files were read before the value was known";
+        CMediaFile* pRecord = LibraryRecord("first.mp3");
+        if (!c.bAnswer) {
+            EXPECT_EQ(nullptr, pRecord) << "a cancelled drop imports nothing";
+            continue;
+        }
+        ASSERT_NE(nullptr, pRecord);
+        EXPECT_EQ(u"Blues", pRecord->GetString(u"Genre"));
+    }
 }
 
 TEST_F(TagAndImportTest, LibraryFilesDraggedOnAValueGetIt)

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
@@ -125,15 +129,20 @@ protected:
         WriteTestWav(MediaFolder() / "two.wav");
     }
     std::filesystem::path MediaFolder() const { return HomePath() / "media"; }
-    // A file manager's drop of both files at the point of the tree: no drag over it comes first.
+    // A file manager's drop of the folder's files at the point of the tree: no drag over it comes
+    // first.
     void DropFilesAt(POINT pt)
     {
         ::ClientToScreen(m_spTree->GetHwnd(), &pt);
         ASSERT_EQ(m_spTree->GetHwnd(), ::WindowFromPoint(pt)) << "the point is not on the screen";
         SDesktopDrop drop;
         drop.ptScreen = pt;
-        drop.aFiles = {CWString::FromUtf8((MediaFolder() / "one.wav").string()),
-                       CWString::FromUtf8((MediaFolder() / "two.wav").string())};
+        std::vector<std::string> astrPaths;
+        for (const auto& entry : std::filesystem::directory_iterator(MediaFolder()))
+            astrPaths.push_back(entry.path().string());
+        std::sort(astrPaths.begin(), astrPaths.end());
+        for (const std::string& strPath : astrPaths)
+            drop.aFiles.push_back(CWString::FromUtf8(strPath));
         DropFromDesktop(drop);
         Pump();
     }
@@ -336,6 +345,8 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnAPlaylistGoIntoThatPla
                          }});
     const int nMine = AddPlaylist(u"Mine");
     const int nShown = AddPlaylist(u"Shown");
+    const std::filesystem::path media = MediaFolder();
+    std::ofstream(media / "notes.txt") << "not a song\n";
     MakeTree();
     VXViewItem* pPlaylists = Top(u"Playlists");
     m_spTree->ExpandItem(pPlaylists, 1, 0);
@@ -353,7 +364,10 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnAPlaylistGoIntoThatPla
         GetHVDB()->GetPLDB()->GetPlaylistFiles(nID, files);
         return NamesOf(files);
     };
-    EXPECT_EQ("one.wav|two.wav", Names(nMine));
+    EXPECT_EQ("one.wav|two.wav", Names(nMine)) << "only media files go into a playlist";
+    EXPECT_EQ(nullptr, GetHVDB()->GetFileMap()->FindFileByFilename(CWString::FromUtf8((media / "notes.txt").string()),
+                                                                   kSavedInLibrary))
+        << "nor into the library";
     EXPECT_EQ("", Names(nShown))
         << "neither the drop on the playlist nor the one on blank space goes to the current item";
     EXPECT_EQ(u"Shown", m_spTree->GetFocusedItem()->m_strText) << "the current item is given back after the drop";
