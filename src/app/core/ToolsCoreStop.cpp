@@ -143,19 +143,14 @@ bool CHVToolsCore::StopTools(int nMode, bool bAsk)
     CWStringArray astrNames;
     int nMayStop = 1;
     GetRunningTools(nMode, astrNames, nMayStop);
-    // The reason given to logind while asking holds up a shutdown only until the tools are
-    // stopped or the user keeps them.
-    struct SShutdownReasonRelease {
-        bool m_bHeld;
-        ~SShutdownReasonRelease()
-        {
-            if (m_bHeld)
-                (void)GetSystemEntryPoints().ShutdownBlockReasonDestroy();
-        }
-    } release{nMode == kStopToolsExit};
     if (!astrNames.IsEmpty()) {
-        if (bAsk && !ConfirmStopTools(scope, nMode, astrNames, nMayStop))
+        if (bAsk && !ConfirmStopTools(scope, nMode, astrNames, nMayStop)) {
+            // The tools are kept and the program runs on: the reason given to logind while
+            // asking holds up no later shutdown. Going on, it lasts until the program ends.
+            if (nMode == kStopToolsExit)
+                (void)GetSystemEntryPoints().ShutdownBlockReasonDestroy();
             return false;
+        }
         if (!bAsk)
             scope.Log(u"Stopping unasked: %s", astrNames.Join(u", "));
     }

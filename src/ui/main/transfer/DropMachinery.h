@@ -16,14 +16,12 @@
 #include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
 #include "ui/main/transfer/TransferData.h"
+#include "ui/main/viewinfo/DropFileModes.h"
 
 class CMediaFile;
 class CMediaInfoArray;
 struct IDataObject;
 
-// Add options of a host (GetDropFileMode).
-inline constexpr int kDropFilesAny = 1;   // every file becomes a library file
-inline constexpr int kDropFilesMedia = 2; // only files that hold media
 // The transient field that carries a dropped file's folder relative to the dropped folder.
 inline constexpr char16_t kDropPathField[] = u"Drop Path (!$#@)";
 // The distance above a report list's last row's bottom edge that still inserts after it.

@@ -10,7 +10,7 @@
 #include "system/net/NetworkInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListServices.h"
-#include "ui/main/transfer/DropMachinery.h"
+#include "ui/main/viewinfo/DropFileModes.h"
 #include "ui/main/viewinfo/ViewInfoState.h"
 
 namespace {

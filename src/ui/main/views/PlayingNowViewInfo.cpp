@@ -13,6 +13,7 @@
 #include "ui/main/headers/PlaylistViewHeaderWnd.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/transfer/TransferData.h"
+#include "ui/main/viewinfo/DropFileModes.h"
 #include "ui/main/views/PlaylistViewInfo.h"
 #include "ui/main/views/PlaylistViews.h"
 #include "ui/main/views/Splitter.h"
@@ -86,6 +87,11 @@ int CHVPlayingNowViewInfo::GetDropChoices(CTransferData& data)
     data.AddAction(kPlayingNowDropPlay, kDropEffectCopy, Translate(kPlayingNowDropPlay));
     data.AddAction(kPlayingNowDropAdd, kDropEffectCopy, Translate(u"Add to ") + GetProductText(kPlayingNowText));
     return 1;
+}
+
+int CHVPlayingNowViewInfo::GetDropFileMode() const
+{
+    return kDropFilesMedia;
 }
 
 int CHVPlayingNowViewInfo::Drop(CTransferData& data)

@@ -29,6 +29,8 @@ public:
     CWString GetViewStateDefault(const CWString& strType, const CWString& strName) const override;
     int GetDropChoices(CTransferData& data) override;
     int Drop(CTransferData& data) override;
+    // Only media is played: other files dropped on it are left out.
+    int GetDropFileMode() const override;
     int Play() override;
     int HasMenu(int /*nMode*/) const override { return 1; }
     int FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow) override;

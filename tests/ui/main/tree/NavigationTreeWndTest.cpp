@@ -393,8 +393,9 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnPlayingNowAreQueued)
         ASSERT_NE(nullptr, pMenu) << "the drop does not ask what to do";
         pMenu->Choose(pMenu->GetRoot()->GetItem(1));
     });
+    std::ofstream(MediaFolder() / "notes.txt") << "not a song\n";
     DropFilesAt(MiddleOf(Top(u"Playing Now")));
-    EXPECT_EQ("one.wav|two.wav", NamesOf(GetHVDB()->GetCPLDB(0)->GetList()));
+    EXPECT_EQ("one.wav|two.wav", NamesOf(GetHVDB()->GetCPLDB(0)->GetList())) << "only media files are queued";
 }
 
 TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnALibraryPlaceAreImportedWithItsValue)
