@@ -2,6 +2,8 @@
 // (100,000 by default, 1,000,000 for the full-size run; goal: under 150 ms at 1,000,000): the
 // panes refresh after the artist pane, store their narrowed files in the place, and the
 // view's file list refills from them, as the panes' 34007 makes it.
+// A fill of the category list with the albums of the same library (one per ten songs), as
+// stacks and as detail rows, in a window and without one (the values' collection alone).
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,8 @@
 #include "app/core/HVCore.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/BrowserCategory.h"
 #include "library/root/BrowserDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -20,10 +24,13 @@
 #include "support/AppLibrarySupport.h"
 #include "system/settings/Preferences.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
+#include "ui/main/libraryview/CategoryStackList.h"
+#include "ui/main/libraryview/LibraryViewLayout.h"
 #include "ui/main/panes/CategoryPaneWnd.h"
 #include "ui/main/panes/PanesWnd.h"
 #include "ui/main/views/FileView.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
+#include "ui/main/viewsettings/ViewSettings.h"
 
 namespace {
 
@@ -112,5 +119,52 @@ void BM_LibraryViewPaneClick(benchmark::State& state)
     ClosePreferencesKey();
 }
 BENCHMARK(BM_LibraryViewPaneClick)->Unit(benchmark::kMillisecond);
+
+void BM_CategoryListFill(benchmark::State& state)
+{
+    CBenchFolder home("halvora-categorylist", true);
+    InstallFileListProgramServices();
+    if (!LoadBenchAppLibrary(home)) {
+        state.SkipWithError("no library");
+        return;
+    }
+    HVDB& library = *GetHVDB();
+    FillLibrary(library, BenchRecordCount());
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = kLibraryViewBenchClass;
+    RegisterClassW(&wc);
+    const HWND hParent = CreateWindowExW(0, kLibraryViewBenchClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 800,
+                                         nullptr, nullptr, nullptr, nullptr);
+    {
+        CMediaInfoArray files(&library);
+        CMediaInfoArray::FillFromFileMap(files, library.GetFileMap(), kSavedInLibrary);
+        CBrowserCategory albums(&library, BROWSER_CATEGORY_FIELD, u"Album", CWString(), false, 3);
+        CLibraryViewLayoutBase layout(nullptr, &library, VXWndRef::FromHwnd(hParent));
+        auto spList = MakeVXWnd<CCategoryStackList>(&library, nullptr, layout);
+        // A list without its window lays no rows out: the fill is then the collection alone.
+        if (state.range(1) != 0 && !spList->CreateList(VXWndRef::FromHwnd(hParent))) {
+            state.SkipWithError("no list");
+            return;
+        }
+        spList->SetCategoryListMode(int(state.range(0)));
+        for (auto _ : state) {
+            spList->Fill(albums, files);
+            benchmark::DoNotOptimize(spList->GetValues().GetCount());
+        }
+        state.counters["values"] = spList->GetValues().GetCount();
+        spList->Destroy();
+    }
+    DestroyWindow(hParent);
+    PumpLibraryViewBench();
+    UnregisterClassW(kLibraryViewBenchClass, nullptr);
+    g_pCore.Reset();
+    ClosePreferencesKey();
+}
+BENCHMARK(BM_CategoryListFill)
+    ->ArgNames({"mode", "window"})
+    ->ArgsProduct({{kListModeThumbnails, kListModeDetails}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
