@@ -92,8 +92,8 @@ void CCategoryStackList::Fill(CBrowserCategory& category, const CMediaInfoArray&
 {
     DeleteAllItems();
     m_aValues.Clear(true);
-    // Each stack shows its own files.
-    CollectValues(category, m_aValues, files, true, kNoAllRow, CWString(), true);
+    // Each stack shows its own files; detail rows show none, and collect faster without them.
+    CollectValues(category, m_aValues, files, m_spItemDrawer->IsShowingStacks(), kNoAllRow, CWString(), true);
     for (int i = 0; i < m_aValues.GetCount(); ++i)
         AddRow(category.GetValueDisplayText(m_aValues.GetAt(i)), static_cast<VXItemData>(i), CWString(),
                ETextListRelayout::No);

@@ -28,7 +28,8 @@ public:
 
     const char* GetTypeName() const override { return "CCategoryStackList"; }
     bool CreateList(const VXWndRef& refParent);
-    // Fills the rows with the values of the category over the files.
+    // Fills the rows with the values of the category over the files; the values keep their
+    // files only while the list shows stacks (the view fills again after a change of mode).
     void Fill(CBrowserCategory& category, const CMediaInfoArray& files);
     const CBrowserCategoryValueArray& GetValues() const { return m_aValues; }
     // The values of the selected rows.

@@ -243,6 +243,25 @@ TEST_F(LibraryViewTest, TheCategoryListDrawsItsValuesAsStacksOfTheirFilesAndRows
     UpdateWindow(pList->GetHwnd());
     EXPECT_FALSE(pList->IsIconMode());
     EXPECT_EQ(0, pList->GetBoundPresenterCount()) << "details are text rows";
+
+    // A level's list mode reaches the list through the view, which fills it again.
+    const auto ShowListMode = [&](int nListMode) {
+        pView->GetLayout()->GetCurrentLevel()->Mode.ListMode = nListMode;
+        ASSERT_EQ(1, pView->Update(false, false, false));
+        ASSERT_EQ(pList, pView->GetLayout()->GetCategoryList()) << "the list stays";
+        ASSERT_EQ(2, pList->GetItemCount());
+    };
+    ShowListMode(kListModeDetails);
+    EXPECT_EQ(u"Abba", pList->GetItemByIndex(0)->GetText(0));
+    EXPECT_EQ(u"Queen", pList->GetItemByIndex(1)->GetText(0));
+    ShowListMode(kListModeThumbnails);
+    EXPECT_TRUE(pList->IsIconMode());
+    anFiles.clear();
+    for (int i = 0; i < pList->GetItemCount(); ++i) {
+        const CMediaInfoArray* pFiles = pList->GetStackFiles(pList->GetItemByIndex(i));
+        anFiles.push_back(pFiles ? pFiles->GetCount() : -1);
+    }
+    EXPECT_EQ((std::vector<int>{2, 1}), anFiles) << "stacks shown again hold their files";
 }
 
 TEST_F(LibraryViewTest, ApplyingTwiceKeepsTheWindowsAnd3DDropsBothFileLists)
