@@ -18,6 +18,7 @@
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaScreenObjectList.h"
+#include "ui/fullscreen/DivantaSkinItems.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
@@ -125,25 +126,12 @@ int CDivantaChoiceItem::Draw(int nWidth, int nHeight, VXPaintImage* pImage)
         return 0;
     const CDivantaScreenObjectList* pList = m_pScreen->GetList();
     const bool bSelected = pList && pList->IsSelected(GetIndex(), true);
-    const SDivantaSkinList& list = m_pTheme->GetSkin().GetList();
     const std::vector<CWString>& astrChoices = m_pScreen->GetChoices();
     const CWString strChoice = GetIndex() >= 0 && GetIndex() < int(astrChoices.size()) ? astrChoices[size_t(GetIndex())]
                                                                                        : CWString();
-    HDC hdc = pImage->GetDC();
-    RECT rc{0, 0, nWidth, nHeight};
-    (void)m_pTheme->DrawSkinItem(hdc, list.background, rc, bSelected ? 1 : 0);
-    rc.left += list.rcMargins.left;
-    rc.top += list.rcMargins.top;
-    rc.right -= list.rcMargins.right;
-    rc.bottom -= list.rcMargins.bottom;
-    (void)SetBkMode(hdc, TRANSPARENT);
-    HGDIOBJ hOldFont = SelectObject(hdc, m_pTheme->GetLayout().GetFont(kChoiceLargeFont));
-    (void)SetTextColor(hdc, bSelected ? ChoiceColor(list.nSelectedTextColor, kChoiceSelectedText)
-                                      : ChoiceColor(list.nTextColor, kChoiceText));
-    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strChoice.GetString()), -1, &rc,
-                    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    (void)SelectObject(hdc, hOldFont);
-    return 1;
+    const SDivantaItemText text{kChoiceLargeFont, kChoiceText, kChoiceSelectedText, true};
+    return DrawListItem(m_pTheme->GetStyle(), pImage->GetDC(), strChoice, bSelected, RECT{0, 0, nWidth, nHeight},
+                        RECT{-1, -1, -1, -1}, text);
 }
 
 SIZE CDivantaChoiceItem::GetSize(const VXRect& /*rcView*/)

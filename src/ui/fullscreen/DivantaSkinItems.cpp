@@ -142,7 +142,7 @@ CWString ExpandDivantaCaption(const CWStringArray& astrPath, const CWString& str
 }
 
 int DrawListItem(const CDivantaStyle& style, HDC hdc, const CWString& strText, bool bSelected, const RECT& rc,
-                 const RECT& rcMargins)
+                 const RECT& rcMargins, const SDivantaItemText& text)
 {
     const SDivantaSkinList& list = style.pSkin->GetList();
     (void)style.pTheme->DrawSkinItem(hdc, list.background, rc, bSelected ? 1 : 0);
@@ -153,11 +153,12 @@ int DrawListItem(const CDivantaStyle& style, HDC hdc, const CWString& strText, b
     const RECT& rcInside = bOwnMargins ? list.rcMargins : rcMargins;
     RECT rcText{rc.left + rcInside.left, rc.top + rcInside.top, rc.right - rcInside.right, rc.bottom - rcInside.bottom};
     const uint32_t nColor = bSelected ? list.nSelectedTextColor : list.nTextColor;
-    HGDIOBJ hOldFont = SelectObject(hdc, style.pTheme->GetLayout().GetFont(kDivantaMediumFont));
+    const COLORREF crDefault = bSelected ? text.crSelectedText : text.crText;
+    HGDIOBJ hOldFont = SelectObject(hdc, style.pTheme->GetLayout().GetFont(text.nFont));
     (void)SetBkMode(hdc, TRANSPARENT);
-    (void)SetTextColor(hdc, nColor == kDivantaNoColor ? RGB(255, 255, 255) : COLORREF(nColor));
+    (void)SetTextColor(hdc, nColor == kDivantaNoColor ? crDefault : COLORREF(nColor));
     (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rcText,
-                    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | (text.bEllipsis ? DT_END_ELLIPSIS : 0));
     (void)SelectObject(hdc, hOldFont);
     return 1;
 }

@@ -25,6 +25,7 @@
 #include "core/WStringArray.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/Geometry.h"
+#include "ui/fullscreen/DivantaLayout.h"
 
 class CDivantaSkin;
 class CDivantaTheme;
@@ -54,11 +55,20 @@ struct CDivantaStyle {
     const CDivantaSkin* pSkin = nullptr;
 };
 
+// How a list item's text is drawn: the layout's font, the colours for a skin that gives none,
+// and whether a text too wide ends in an ellipsis.
+struct SDivantaItemText {
+    int nFont = kDivantaMediumFont;
+    COLORREF crText = RGB(255, 255, 255);
+    COLORREF crSelectedText = RGB(255, 255, 255);
+    bool bEllipsis = false;
+};
+
 // The skin's list background over the rectangle (its selected state when selected), then the
 // text centred inside the rectangle less the margins (all -1: the list background's own) in the
-// list's text colour and the medium font; 1. An empty text draws the background only.
+// list's text colour; 1. An empty text draws the background only.
 int DrawListItem(const CDivantaStyle& style, HDC hdc, const CWString& strText, bool bSelected, const RECT& rc,
-                 const RECT& rcMargins);
+                 const RECT& rcMargins, const SDivantaItemText& text = {});
 
 // Dresses a kit popup menu from the skin's menu style: its background picture, the item
 // picture's two states, the medium font, the menu's text colours, the item height of one medium

@@ -122,6 +122,57 @@ TEST_F(CDivantaThemeTest, AListItemOfTheStyleDrawsItsTextInsideTheListsMarginsOr
     EXPECT_NEAR(nOwn - nNone, 30, 2) << "centred in the 60 pixels right of the list's left margin";
 }
 
+// A list item's text takes the given font, and the given colours where the skin gives none.
+TEST_F(CDivantaThemeTest, AListItemsTextTakesTheGivenFontAndItsColoursWhereTheSkinGivesNone)
+{
+    const fs::path folder = HomePath() / "Skin";
+    fs::create_directories(folder);
+    WriteRowBitmap(folder / "Item.bmp", {0xFF0000, 0x00FF00});
+    std::ofstream(folder / "main.xml")
+        << "<ZNFS Version=\"2.3\"><List><Text Alpha=\"100\"/><ListBackground Bitmap=\"Item.bmp\"/></List>"
+           "</ZNFS>";
+    CDivantaTheme theme(nullptr);
+    ASSERT_TRUE(theme.GetSkin().Load(CWString::FromUtf8((folder / "main.xml").string()), true));
+    // Green text over the red picture, blue over the green selected one.
+    const SDivantaItemText text{kDivantaMediumFont, RGB(0, 255, 0), RGB(0, 0, 255), false};
+    struct SDrawn {
+        uint32_t nChannels = 0;
+        int nRows = 0;
+    };
+    // The colour channels the text added to the picture and the number of rows it covers.
+    const auto Draw = [&](bool bSelected, const SDivantaItemText& look) {
+        VXPaintImage image;
+        EXPECT_TRUE(image.SetSize(200, 60));
+        image.Clear();
+        EXPECT_EQ(1, DrawListItem(theme.GetStyle(), image.GetDC(), u"Wall", bSelected, RECT{0, 0, 200, 60},
+                                  RECT{0, 0, 0, 0}, look));
+        GdiFlush();
+        const uint32_t nPicture = bSelected ? 0x00FF00 : 0xFF0000;
+        SDrawn drawn;
+        for (int y = 0; y < 60; ++y) {
+            bool bRow = false;
+            for (int x = 0; x < 200; ++x) {
+                const uint32_t nPixel = image.GetBits()[y * 200 + x] & 0xFFFFFF;
+                if (nPixel != nPicture) {
+                    drawn.nChannels |= nPixel & ~nPicture;
+                    bRow = true;
+                }
+            }
+            drawn.nRows += bRow ? 1 : 0;
+        }
+        return drawn;
+    };
+    const SDrawn plain = Draw(false, text);
+    EXPECT_NE(0U, plain.nChannels & 0x00FF00) << "green";
+    EXPECT_EQ(0U, plain.nChannels & 0x0000FF);
+    const SDrawn selected = Draw(true, text);
+    EXPECT_NE(0U, selected.nChannels & 0x0000FF) << "blue";
+    EXPECT_EQ(0U, selected.nChannels & 0xFF0000);
+    SDivantaItemText large = text;
+    large.nFont = kDivantaMediumFont + 1;
+    EXPECT_GT(Draw(false, large).nRows, plain.nRows) << "the larger font";
+}
+
 // A plug-in's tile: the host's list picture, selected for the second tile.
 class CThemeTestTile final : public IDivantaScreenItem {
 public:
