@@ -80,25 +80,6 @@ CWString Capitalize(const CWString& strText, int nCapitalization)
     return strOut;
 }
 
-// The thumbnail cache's notices of pictures made come to the list's hidden window.
-class CMenuListNotifyWnd final : public VXHiddenWnd {
-public:
-    explicit CMenuListNotifyWnd(CDivantaMenuList* pList) : m_pList(pList) {}
-
-protected:
-    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override
-    {
-        if (nMessage == kThumbnailReadyMessage) {
-            m_pList->OnThumbnailReady(int(wParam));
-            return 0;
-        }
-        return VXHiddenWnd::WindowProc(nMessage, wParam, lParam);
-    }
-
-private:
-    CDivantaMenuList* const m_pList;
-};
-
 } // namespace
 
 CDivantaMenuList::CDivantaMenuList(CDivantaTheme* pTheme) : CDivantaScreenObjectList(pTheme)
@@ -110,8 +91,6 @@ CDivantaMenuList::CDivantaMenuList(CDivantaTheme* pTheme) : CDivantaScreenObject
 CDivantaMenuList::~CDivantaMenuList()
 {
     (void)RemoveAll(CWString());
-    if (m_spThumbnails)
-        m_spThumbnails->Shutdown();
 }
 
 CDivantaEntryObject* CDivantaMenuList::CreateEntryObject(const CDivantaEntry* pEntry)
@@ -759,10 +738,9 @@ CThumbnailCache* CDivantaMenuList::GetThumbnails()
     CDivantaWnd* pWindow = GetOwner()->GetWindow();
     if (m_spThumbnails || !GetHVDB() || !pWindow || !pWindow->GetHwnd())
         return m_spThumbnails.get();
-    auto spNotify = VXWndPtr<VXHiddenWnd>(new CMenuListNotifyWnd(this));
-    if (!spNotify->CreateHidden())
+    m_spNotify = VXNoticeWnd::Make(kThumbnailReadyMessage, [this](WPARAM wParam) { OnThumbnailReady(int(wParam)); });
+    if (!m_spNotify)
         return nullptr;
-    m_spNotify = std::move(spNotify);
     m_spThumbnails = std::make_unique<CThumbnailCache>(GetHVDB(), m_spNotify->GetHwnd());
     return m_spThumbnails.get();
 }

@@ -60,25 +60,6 @@ void PostPlayRequest(const CMediaInfoArray& files, int nStart)
         (void)spRequest.release();
 }
 
-// The thumbnail cache's notices come to the panel's hidden window on the UI thread.
-class CWallNotifyWnd final : public VXHiddenWnd {
-public:
-    explicit CWallNotifyWnd(CDXWallPanel* pPanel) : m_pPanel(pPanel) {}
-
-protected:
-    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override
-    {
-        if (nMessage == kThumbnailReadyMessage) {
-            m_pPanel->OnThumbnailReady(int(wParam));
-            return 0;
-        }
-        return VXHiddenWnd::WindowProc(nMessage, wParam, lParam);
-    }
-
-private:
-    CDXWallPanel* const m_pPanel;
-};
-
 } // namespace
 
 HFONT CreateWallFont(int nHeight, bool bBold)
@@ -407,9 +388,8 @@ CDXWallPanel::CDXWallPanel(CDXCore* pEngine, CDXWallController* pController)
     : CDXObject(pEngine), m_pController(pController)
 {
     m_bDrawsChildren = true;
-    auto spNotify = VXWndPtr<VXHiddenWnd>(new CWallNotifyWnd(this));
-    if (spNotify->CreateHidden())
-        m_spNotify = std::move(spNotify);
+    // The thumbnail cache's notices come to the panel on the UI thread.
+    m_spNotify = VXNoticeWnd::Make(kThumbnailReadyMessage, [this](WPARAM wParam) { OnThumbnailReady(int(wParam)); });
 }
 
 CDXWallPanel::~CDXWallPanel()
@@ -421,8 +401,6 @@ CDXWallPanel::~CDXWallPanel()
     m_builds.Stop();
     for (SDXTileBuild& build : m_builds.TakeFinished())
         build.pTile->Release();
-    if (m_spThumbnails)
-        m_spThumbnails->Shutdown();
 }
 
 CThumbnailCache* CDXWallPanel::GetThumbnails()

@@ -39,4 +39,28 @@ TEST_F(HiddenWndTestFixture, TheWindowIsNeverListedNorActivatedAndGetsItsTimers)
     top.Destroy();
 }
 
+TEST_F(HiddenWndTestFixture, ANoticeWindowHandsTheWordsOfItsOwnMessageToItsHandler)
+{
+    constexpr UINT kNotice = WM_APP + 7;
+    std::vector<WPARAM> anWords;
+    VXWndPtr<VXNoticeWnd> spNotice = VXNoticeWnd::Make(kNotice,
+                                                       [&anWords](WPARAM wParam) { anWords.push_back(wParam); });
+    ASSERT_NE(nullptr, spNotice);
+    const HWND hWnd = spNotice->GetHwnd();
+    ASSERT_TRUE(IsWindow(hWnd));
+    PostMessageW(hWnd, kNotice, 4, 0);
+    PostMessageW(hWnd, kNotice + 1, 5, 0);
+    PostMessageW(hWnd, kNotice, 6, 0);
+    Pump();
+    EXPECT_EQ((std::vector<WPARAM>{4, 6}), anWords) << "in order, its own message only";
+    EXPECT_EQ(0, SendMessageW(hWnd, kNotice, 8, 0));
+    EXPECT_EQ((std::vector<WPARAM>{4, 6, 8}), anWords);
+
+    spNotice.reset();
+    EXPECT_FALSE(IsWindow(hWnd)) << "gone with its owner";
+    PostMessageW(hWnd, kNotice, 9, 0);
+    Pump();
+    EXPECT_EQ(3U, anWords.size());
+}
+
 } // namespace

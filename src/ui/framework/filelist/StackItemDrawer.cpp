@@ -19,25 +19,6 @@ constexpr int kStackTextGap = 4;
 // A stack draws at most this many different pictures.
 constexpr int kStackPictures = 5;
 
-// The cache's notices of pictures made repaint the list.
-class CStackNotifyWnd final : public VXHiddenWnd {
-public:
-    explicit CStackNotifyWnd(VXListCtrl& list) : m_list(list) {}
-
-protected:
-    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override
-    {
-        if (nMessage == kThumbnailReadyMessage) {
-            m_list.Invalidate();
-            return 0;
-        }
-        return VXHiddenWnd::WindowProc(nMessage, wParam, lParam);
-    }
-
-private:
-    VXListCtrl& m_list;
-};
-
 constexpr UINT kStackTextFormat = DT_CENTER | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
 
 class CStackTile final : public VXListPresenter {
@@ -134,8 +115,6 @@ CStackItemDrawer::~CStackItemDrawer()
         m_list.presenterFactory = nullptr;
         m_list.presentersEnabled = 0;
     }
-    if (m_spCache)
-        m_spCache->Shutdown();
 }
 
 std::unique_ptr<VXListPresenter> CStackItemDrawer::CreatePresenter()
@@ -171,10 +150,10 @@ CThumbnailCache* CStackItemDrawer::GetCache()
 {
     if (m_spCache || !m_pLibrary)
         return m_spCache.get();
-    auto spNotify = VXWndPtr<VXHiddenWnd>(new CStackNotifyWnd(m_list));
-    if (!spNotify->CreateHidden())
+    // The cache's notices of pictures made repaint the list.
+    m_spNotify = VXNoticeWnd::Make(kThumbnailReadyMessage, [this](WPARAM) { m_list.Invalidate(); });
+    if (!m_spNotify)
         return nullptr;
-    m_spNotify = std::move(spNotify);
     m_spCache = std::make_unique<CThumbnailCache>(m_pLibrary, m_spNotify->GetHwnd());
     return m_spCache.get();
 }
