@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "../framework/KitTestSupport.h"
 #include "core/Clock.h"
@@ -24,17 +25,20 @@ namespace {
 
 class CDivantaThemeTest : public kit_test::CKitTest {
 protected:
-    // A skin whose list item picture is red (plain) and green (selected).
-    CWString WriteSkin(int bShowSelectionInPlugin)
+    // A skin of that list whose picture "Item.bmp" is red (plain) and green (selected).
+    CWString WriteListSkin(const std::string& strList)
     {
         const fs::path folder = HomePath() / "Skin";
         fs::create_directories(folder);
         WriteRowBitmap(folder / "Item.bmp", {0xFF0000, 0x00FF00});
-        std::ofstream(folder / "main.xml")
-            << "<ZNFS Version=\"2.3\"><List><Text TextColor=\"102030\" SelectedTextColor=\"405060\"/>"
-               "<ListBackground Bitmap=\"item.BMP\" ShowSelectionInPlugin=\""
-            << bShowSelectionInPlugin << "\"/></List></ZNFS>";
+        std::ofstream(folder / "main.xml") << "<ZNFS Version=\"2.3\"><List>" << strList << "</List></ZNFS>";
         return CWString::FromUtf8((folder / "main.xml").string());
+    }
+    CWString WriteSkin(int bShowSelectionInPlugin)
+    {
+        return WriteListSkin("<Text TextColor=\"102030\" SelectedTextColor=\"405060\"/>"
+                             "<ListBackground Bitmap=\"item.BMP\" ShowSelectionInPlugin=\"" +
+                             std::to_string(bShowSelectionInPlugin) + "\"/>");
     }
     // The colour drawn in the middle of a 20 x 10 image by the named item (0 when none drew).
     static uint32_t DrawnColour(CDivantaTheme& theme, const char16_t* pszName, int* pnResult)
@@ -92,14 +96,10 @@ TEST_F(CDivantaThemeTest, NamedColoursAndItemsComeFromTheSkinWhateverTheirCase)
 // the list's own margins when all four are -1; an empty text leaves the picture alone.
 TEST_F(CDivantaThemeTest, AListItemOfTheStyleDrawsItsTextInsideTheListsMarginsOrTheGivenOnes)
 {
-    const fs::path folder = HomePath() / "Skin";
-    fs::create_directories(folder);
-    WriteRowBitmap(folder / "Item.bmp", {0xFF0000, 0x00FF00});
-    std::ofstream(folder / "main.xml")
-        << "<ZNFS Version=\"2.3\"><List><Text TextColor=\"FFFFFF\"/>"
-           "<ListBackground Bitmap=\"Item.bmp\" InternalMargins=\"60,0,0,0\"/></List></ZNFS>";
     CDivantaTheme theme(nullptr);
-    ASSERT_TRUE(theme.GetSkin().Load(CWString::FromUtf8((folder / "main.xml").string()), true));
+    ASSERT_TRUE(theme.GetSkin().Load(
+        WriteListSkin("<Text TextColor=\"FFFFFF\"/><ListBackground Bitmap=\"Item.bmp\" InternalMargins=\"60,0,0,0\"/>"),
+        true));
     const CDivantaStyle& style = theme.GetStyle();
     EXPECT_EQ(&style, &theme.GetStyle()) << "made once";
     // The first column that is not the red picture's, -1 for none.
@@ -125,14 +125,10 @@ TEST_F(CDivantaThemeTest, AListItemOfTheStyleDrawsItsTextInsideTheListsMarginsOr
 // A list item's text takes the given font, and the given colours where the skin gives none.
 TEST_F(CDivantaThemeTest, AListItemsTextTakesTheGivenFontAndItsColoursWhereTheSkinGivesNone)
 {
-    const fs::path folder = HomePath() / "Skin";
-    fs::create_directories(folder);
-    WriteRowBitmap(folder / "Item.bmp", {0xFF0000, 0x00FF00});
-    std::ofstream(folder / "main.xml")
-        << "<ZNFS Version=\"2.3\"><List><Text Alpha=\"100\"/><ListBackground Bitmap=\"Item.bmp\"/></List>"
-           "</ZNFS>";
     CDivantaTheme theme(nullptr);
-    ASSERT_TRUE(theme.GetSkin().Load(CWString::FromUtf8((folder / "main.xml").string()), true));
+    // A text without colours leaves them to the drawing.
+    ASSERT_TRUE(
+        theme.GetSkin().Load(WriteListSkin("<Text Alpha=\"100\"/><ListBackground Bitmap=\"Item.bmp\"/>"), true));
     // Green text over the red picture, blue over the green selected one.
     const SDivantaItemText text{kDivantaMediumFont, RGB(0, 255, 0), RGB(0, 0, 255), false};
     struct SDrawn {

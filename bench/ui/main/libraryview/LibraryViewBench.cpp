@@ -63,104 +63,111 @@ void FillLibrary(HVDB& library, int nSongs)
     }
 }
 
+// The bench library of HALVORA_BENCH_RECORDS songs in a home of its own, and a top-level
+// window for the view's windows; both go with it.
+class CLibraryViewBenchHome {
+public:
+    explicit CLibraryViewBenchHome(const char* pszFolder) : m_home(pszFolder, true)
+    {
+        InstallFileListProgramServices();
+        if (!LoadBenchAppLibrary(m_home))
+            return;
+        FillLibrary(*GetHVDB(), BenchRecordCount());
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = kLibraryViewBenchClass;
+        RegisterClassW(&wc);
+        m_hParent = CreateWindowExW(0, kLibraryViewBenchClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 800, nullptr,
+                                    nullptr, nullptr, nullptr);
+    }
+    ~CLibraryViewBenchHome()
+    {
+        if (m_hParent) {
+            DestroyWindow(m_hParent);
+            PumpLibraryViewBench();
+            UnregisterClassW(kLibraryViewBenchClass, nullptr);
+        }
+        g_pCore.Reset();
+        ClosePreferencesKey();
+    }
+    CLibraryViewBenchHome(const CLibraryViewBenchHome&) = delete;
+    CLibraryViewBenchHome& operator=(const CLibraryViewBenchHome&) = delete;
+
+    // False, the benchmark skipped, when the library would not load.
+    bool IsReady(benchmark::State& state) const
+    {
+        if (!m_hParent)
+            state.SkipWithError("no library");
+        return m_hParent != nullptr;
+    }
+    VXWndRef GetParent() const { return VXWndRef::FromHwnd(m_hParent); }
+
+private:
+    CBenchFolder m_home;
+    HWND m_hParent = nullptr;
+};
+
 void BM_LibraryViewPaneClick(benchmark::State& state)
 {
-    CBenchFolder home("halvora-libraryview", true);
-    InstallFileListProgramServices();
-    if (!LoadBenchAppLibrary(home)) {
-        state.SkipWithError("no library");
+    CLibraryViewBenchHome home("halvora-libraryview");
+    if (!home.IsReady(state))
+        return;
+    HVDB& library = *GetHVDB();
+    CHVLibraryViewInfo place(library.GetBSDB()->GetMediaTypeSchemeID(true, MEDIA_TYPE_SCHEME_AUDIO));
+    auto spPanes = MakeVXWnd<CPanesWnd>(&library, SPanesOptions{});
+    VXWndPtr<VXWnd> spList = MakeViewList(home.GetParent(), &place);
+    auto* pList = dynamic_cast<CFileViewListCtrl*>(spList.get());
+    if (!pList || !spPanes->Create(&place, &place.GetBrowserPath(), true, home.GetParent())) {
+        state.SkipWithError("no view");
         return;
     }
-    HVDB& library = *GetHVDB();
-    const int nSongs = BenchRecordCount();
-    FillLibrary(library, nSongs);
-    CHVLibraryViewInfo place(library.GetBSDB()->GetMediaTypeSchemeID(true, MEDIA_TYPE_SCHEME_AUDIO));
-
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = kLibraryViewBenchClass;
-    RegisterClassW(&wc);
-    const HWND hParent = CreateWindowExW(0, kLibraryViewBenchClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 800,
-                                         nullptr, nullptr, nullptr, nullptr);
-    {
-        auto spPanes = MakeVXWnd<CPanesWnd>(&library, SPanesOptions{});
-        VXWndPtr<VXWnd> spList = MakeViewList(VXWndRef::FromHwnd(hParent), &place);
-        auto* pList = dynamic_cast<CFileViewListCtrl*>(spList.get());
-        if (!pList || !spPanes->Create(&place, &place.GetBrowserPath(), true, VXWndRef::FromHwnd(hParent))) {
-            state.SkipWithError("no view");
-            return;
-        }
-        ::SetWindowPos(spPanes->GetHwnd(), nullptr, 0, 0, 1280, 200, SWP_NOZORDER);
-        ::SetWindowPos(pList->GetHwnd(), nullptr, 0, 200, 1280, 600, SWP_NOZORDER);
-        spPanes->UpdatePanes(-1, false, false, false);
+    ::SetWindowPos(spPanes->GetHwnd(), nullptr, 0, 0, 1280, 200, SWP_NOZORDER);
+    ::SetWindowPos(pList->GetHwnd(), nullptr, 0, 200, 1280, 600, SWP_NOZORDER);
+    spPanes->UpdatePanes(-1, false, false, false);
+    pList->ReloadFiles();
+    auto* pArtists = static_cast<CCategoryPaneWnd*>(spPanes->GetPane(0));
+    int nClick = 0;
+    for (auto _ : state) {
+        // Alternate between two artists so that every click changes the selection.
+        VXViewItem* pItem = pArtists->GetFirstItem();
+        for (int i = 0; pItem && i < 1 + nClick % 2; ++i)
+            pItem = pArtists->NextItem(pItem, 0, 0);
+        ++nClick;
+        pArtists->SelectItem(pItem, 0, 1, 0);
+        pArtists->OnSelectionTimer();
         pList->ReloadFiles();
-        auto* pArtists = static_cast<CCategoryPaneWnd*>(spPanes->GetPane(0));
-        int nClick = 0;
-        for (auto _ : state) {
-            // Alternate between two artists so that every click changes the selection.
-            VXViewItem* pItem = pArtists->GetFirstItem();
-            for (int i = 0; pItem && i < 1 + nClick % 2; ++i)
-                pItem = pArtists->NextItem(pItem, 0, 0);
-            ++nClick;
-            pArtists->SelectItem(pItem, 0, 1, 0);
-            pArtists->OnSelectionTimer();
-            pList->ReloadFiles();
-            benchmark::DoNotOptimize(pList->GetShownFiles().GetCount());
-        }
-        state.counters["files"] = nSongs;
-        state.counters["shown"] = pList->GetShownFiles().GetCount();
-        spPanes->Destroy();
-        spList->Destroy();
+        benchmark::DoNotOptimize(pList->GetShownFiles().GetCount());
     }
-    DestroyWindow(hParent);
-    PumpLibraryViewBench();
-    UnregisterClassW(kLibraryViewBenchClass, nullptr);
-    g_pCore.Reset();
-    ClosePreferencesKey();
+    state.counters["files"] = BenchRecordCount();
+    state.counters["shown"] = pList->GetShownFiles().GetCount();
+    spPanes->Destroy();
+    spList->Destroy();
 }
 BENCHMARK(BM_LibraryViewPaneClick)->Unit(benchmark::kMillisecond);
 
 void BM_CategoryListFill(benchmark::State& state)
 {
-    CBenchFolder home("halvora-categorylist", true);
-    InstallFileListProgramServices();
-    if (!LoadBenchAppLibrary(home)) {
-        state.SkipWithError("no library");
+    CLibraryViewBenchHome home("halvora-categorylist");
+    if (!home.IsReady(state))
+        return;
+    HVDB& library = *GetHVDB();
+    CMediaInfoArray files(&library);
+    CMediaInfoArray::FillFromFileMap(files, library.GetFileMap(), kSavedInLibrary);
+    CBrowserCategory albums(&library, BROWSER_CATEGORY_FIELD, u"Album", CWString(), false, 3);
+    CLibraryViewLayoutBase layout(nullptr, &library, home.GetParent());
+    auto spList = MakeVXWnd<CCategoryStackList>(&library, nullptr, layout);
+    // A list without its window lays no rows out: the fill is then the collection alone.
+    if (state.range(1) != 0 && !spList->CreateList(home.GetParent())) {
+        state.SkipWithError("no list");
         return;
     }
-    HVDB& library = *GetHVDB();
-    FillLibrary(library, BenchRecordCount());
-
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = kLibraryViewBenchClass;
-    RegisterClassW(&wc);
-    const HWND hParent = CreateWindowExW(0, kLibraryViewBenchClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 800,
-                                         nullptr, nullptr, nullptr, nullptr);
-    {
-        CMediaInfoArray files(&library);
-        CMediaInfoArray::FillFromFileMap(files, library.GetFileMap(), kSavedInLibrary);
-        CBrowserCategory albums(&library, BROWSER_CATEGORY_FIELD, u"Album", CWString(), false, 3);
-        CLibraryViewLayoutBase layout(nullptr, &library, VXWndRef::FromHwnd(hParent));
-        auto spList = MakeVXWnd<CCategoryStackList>(&library, nullptr, layout);
-        // A list without its window lays no rows out: the fill is then the collection alone.
-        if (state.range(1) != 0 && !spList->CreateList(VXWndRef::FromHwnd(hParent))) {
-            state.SkipWithError("no list");
-            return;
-        }
-        spList->SetCategoryListMode(int(state.range(0)));
-        for (auto _ : state) {
-            spList->Fill(albums, files);
-            benchmark::DoNotOptimize(spList->GetValues().GetCount());
-        }
-        state.counters["values"] = spList->GetValues().GetCount();
-        spList->Destroy();
+    spList->SetCategoryListMode(int(state.range(0)));
+    for (auto _ : state) {
+        spList->Fill(albums, files);
+        benchmark::DoNotOptimize(spList->GetValues().GetCount());
     }
-    DestroyWindow(hParent);
-    PumpLibraryViewBench();
-    UnregisterClassW(kLibraryViewBenchClass, nullptr);
-    g_pCore.Reset();
-    ClosePreferencesKey();
+    state.counters["values"] = spList->GetValues().GetCount();
+    spList->Destroy();
 }
 BENCHMARK(BM_CategoryListFill)
     ->ArgNames({"mode", "window"})
