@@ -1,5 +1,7 @@
 #include "ui/main/explorer/ExplorerViewInfo.h"
 
+#include <vector>
+
 #include "app/startup/AppCommandLineActions.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -27,6 +29,7 @@
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/tree/TreeHandler.h"
+#include "ui/main/viewinfo/DropFileModes.h"
 
 namespace {
 
@@ -224,8 +227,7 @@ int CHVExplorerViewInfo::GetDropChoices(CTransferData& data)
         return 0;
     const auto& aItems = data.GetTreeItems();
     const bool bFolder = !aItems.empty() && AsExplorer(aItems.front().get());
-    const CMediaInfoArray* pFiles = data.GetFiles();
-    if (!bFolder && (!pFiles || pFiles->GetCount() == 0))
+    if (!bFolder && !data.HasFilesToDrop())
         return 0;
     data.AddAction(kActionMove, kDropEffectMove);
     data.AddAction(kActionCopy, kDropEffectCopy);
@@ -241,10 +243,16 @@ int CHVExplorerViewInfo::Drop(CTransferData& data)
         CHVExplorerViewInfo* pDragged = AsExplorer(aItems.front().get());
         return pDragged ? DropFolder(data, *pDragged) : 0;
     }
-    const CMediaInfoArray* pFiles = data.GetFiles();
-    if (!pFiles || pFiles->GetCount() == 0)
+    if (!data.HasFilesToDrop())
         return 0;
-    return data.m_bQuery ? 1 : DropFiles(data);
+    if (data.m_bQuery)
+        return 1;
+    return data.GetDroppedPaths().empty() ? DropFiles(data) : DropPaths(data);
+}
+
+int CHVExplorerViewInfo::GetDropFileMode() const
+{
+    return kDropFilesPaths;
 }
 
 int CHVExplorerViewInfo::DropFolder(CTransferData& data, CHVExplorerViewInfo& dragged)
@@ -285,21 +293,19 @@ int CHVExplorerViewInfo::DropFiles(CTransferData& data)
     if (!bMove && !data.IsDropAction(kActionCopy))
         return 0;
     CMediaInfoArray& files = *data.GetFiles();
-    CShellFileOperation operation(bMove ? FO_MOVE : FO_COPY, nullptr,
-                                  FOF_MULTIDESTFILES | FOF_NOCONFIRMMKDIR | FOF_RENAMEONCOLLISION);
+    std::vector<CWString> astrSources;
     std::vector<CMediaFile*> apMoved;
     for (int i = 0; i < files.GetCount(); ++i) {
         CMediaFile* pFile = files.GetFileAt(i);
         const CWString strPath = pFile ? CFileName(pFile->GetString(kFieldFilename)).GetLocalPath() : CWString();
         if (strPath.IsEmpty())
             continue;
-        operation.AddSource(strPath);
-        operation.AddDestination(m_strFolder + ExplorerFolderName(strPath));
+        astrSources.push_back(strPath);
         apMoved.push_back(pFile);
     }
     if (apMoved.empty())
         return 0;
-    const bool bDone = operation.Execute() != 0;
+    const bool bDone = CopyOrMoveHere(astrSources, bMove);
     if (!bMove)
         return bDone ? 1 : 0;
     // A moved file's record follows it (and leaves the library's own lists for the folder's).
@@ -317,6 +323,33 @@ int CHVExplorerViewInfo::DropFiles(CTransferData& data)
         (void)pFile->SetString(kFieldFilename, strNew, true);
     }
     return bDone ? 1 : 0;
+}
+
+int CHVExplorerViewInfo::DropPaths(CTransferData& data)
+{
+    const bool bMove = data.IsDropAction(kActionMove);
+    if (!bMove && !data.IsDropAction(kActionCopy))
+        return 0;
+    // Each path goes in by its own name: one that names no file of its own ("/", "x/..") could
+    // put it beside the folder instead.
+    std::vector<CWString> astrSources;
+    for (const CWString& strPath : data.GetDroppedPaths()) {
+        const CWString strName = ExplorerFolderName(strPath);
+        if (strPath.Left(1) == u"/" && strName != u"/" && strName != u"." && strName != u"..")
+            astrSources.push_back(strPath);
+    }
+    return !astrSources.empty() && CopyOrMoveHere(astrSources, bMove) ? 1 : 0;
+}
+
+bool CHVExplorerViewInfo::CopyOrMoveHere(const std::vector<CWString>& astrSources, bool bMove) const
+{
+    CShellFileOperation operation(bMove ? FO_MOVE : FO_COPY, nullptr,
+                                  FOF_MULTIDESTFILES | FOF_NOCONFIRMMKDIR | FOF_RENAMEONCOLLISION);
+    for (const CWString& strSource : astrSources) {
+        operation.AddSource(strSource);
+        operation.AddDestination(m_strFolder + ExplorerFolderName(strSource));
+    }
+    return operation.Execute() != 0;
 }
 
 // ---- Menu
