@@ -58,8 +58,8 @@ public:
     // Whether a drop brings files: those the payload holds (files or dropped paths) or, until
     // it is filled, those another program drops.
     bool HasFilesToDrop();
-    // The paths another program dropped, for a target that takes them as they are (nothing is
-    // read into the library).
+    // The paths another program dropped or pasted: until the payload is filled those still to
+    // read, then those of a target that takes them as they are (nothing read into the library).
     const std::vector<CWString>& GetDroppedPaths() const { return m_astrDroppedPaths; }
     void SetDroppedPaths(std::vector<CWString> astrPaths) { m_astrDroppedPaths = std::move(astrPaths); }
     // Resets, then takes a copy of the files, the row indices and the query flag. 1.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,7 +26,9 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/base/GlobalMemory.h"
 #include "platform/shell/DragDrop.h"
+#include "platform/window/Clipboard.h"
 #include "platform/window/DesktopDrop.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Monitors.h"
@@ -152,6 +155,24 @@ protected:
         for (const std::string& strPath : astrPaths)
             drop.aFiles.push_back(CWString::FromUtf8(strPath));
         DropFromDesktop(drop);
+        Pump();
+    }
+    // A file manager's copy of the folder's one.wav and two.wav, pasted on the item.
+    void PasteFilesOn(VXViewItem* pItem, const std::filesystem::path& folder)
+    {
+        CWString strList;
+        for (const char* pszName : {"one.wav", "two.wav"})
+            strList += CWString::FromUtf8((folder / pszName).string()) + u"\n";
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        const size_t nBytes = (static_cast<size_t>(strList.GetLength()) + 1) * sizeof(char16_t);
+        HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, nBytes);
+        std::memcpy(GlobalLock(hText), strList.GetString(), nBytes);
+        GlobalUnlock(hText);
+        SetClipboardData(CF_UNICODETEXT, hText);
+        CloseClipboard();
+        Select(pItem);
+        m_spTree->HandleTreeCommand(kTreeCmdPaste, 0);
         Pump();
     }
     POINT MiddleOf(VXViewItem* pItem) const
@@ -411,7 +432,7 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnPlayingNowAreQueued)
     EXPECT_EQ("one.wav|two.wav", NamesOf(GetHVDB()->GetCPLDB(0)->GetList())) << "only media files are queued";
 }
 
-TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnALibraryPlaceAreImportedWithItsValueOnlyOnceConfirmed)
+TEST_F(NavigationTreeWndTest, FilesDroppedOrPastedFromTheDesktopOnALibraryPlaceAreImportedWithItsValueOnlyOnceConfirmed)
 {
     InstallDesktopDrops();
     AddScheme(u"Artists");
@@ -422,34 +443,44 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnALibraryPlaceAreImport
     VXViewItem* pBeatles = m_spTree->FindChildByText(pArtists, u"Beatles");
     ASSERT_NE(nullptr, pBeatles) << Texts(pArtists);
     m_spTree->RecalcLayout(1);
-    const auto Find = [this](const char* pszName, uint32_t nMask) {
-        return GetHVDB()->GetFileMap()->FindFileByFilename(CWString::FromUtf8((MediaFolder() / pszName).string()),
-                                                           nMask);
-    };
-    // Cancel first: the drop after it must still import.
-    for (const int nAnswer : {IDCANCEL, IDOK}) {
-        SCOPED_TRACE(nAnswer == IDOK ? "OK" : "Cancel");
-        std::vector<std::u16string> astrAsked;
-        bool bReadBeforeAsking = false;
-        SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
-            astrAsked.push_back(request.m_strCaption);
-            bReadBeforeAsking = bReadBeforeAsking || Find("one.wav", ~0U) != nullptr;
-            SMessageBoxAnswer answer;
-            answer.m_nResult = nAnswer;
-            return answer;
-        });
-        DropFilesAt(MiddleOf(pBeatles));
-        EXPECT_EQ(std::vector<std::u16string>{u"Track Data Change"}, astrAsked);
-        EXPECT_FALSE(bReadBeforeAsking) << "the files were read before the value was confirmed";
-        for (const char* pszName : {"one.wav", "two.wav"}) {
-            SCOPED_TRACE(pszName);
-            if (nAnswer == IDCANCEL) {
-                EXPECT_EQ(nullptr, Find(pszName, ~0U)) << "a cancelled drop read the file";
-                continue;
+    // The paste brings copies of the files the drop brought.
+    const std::filesystem::path pasted = HomePath() / "pasted";
+    std::filesystem::create_directories(pasted);
+    for (const char* pszName : {"one.wav", "two.wav"})
+        std::filesystem::copy_file(MediaFolder() / pszName, pasted / pszName);
+    for (const bool bPaste : {false, true}) {
+        const std::filesystem::path folder = bPaste ? pasted : MediaFolder();
+        const auto Find = [&folder](const char* pszName, uint32_t nMask) {
+            return GetHVDB()->GetFileMap()->FindFileByFilename(CWString::FromUtf8((folder / pszName).string()), nMask);
+        };
+        // Cancel first: the one after it must still import.
+        for (const int nAnswer : {IDCANCEL, IDOK}) {
+            SCOPED_TRACE(std::string(bPaste ? "paste, " : "drop, ") + (nAnswer == IDOK ? "OK" : "Cancel"));
+            std::vector<std::u16string> astrAsked;
+            bool bReadBeforeAsking = false;
+            SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+                astrAsked.push_back(request.m_strCaption);
+                bReadBeforeAsking = bReadBeforeAsking || Find("one.wav", ~0U) != nullptr;
+                SMessageBoxAnswer answer;
+                answer.m_nResult = nAnswer;
+                return answer;
+            });
+            if (bPaste)
+                PasteFilesOn(pBeatles, pasted);
+            else
+                DropFilesAt(MiddleOf(pBeatles));
+            EXPECT_EQ(std::vector<std::u16string>{u"Track Data Change"}, astrAsked);
+            EXPECT_FALSE(bReadBeforeAsking) << "the files were read before the value was confirmed";
+            for (const char* pszName : {"one.wav", "two.wav"}) {
+                SCOPED_TRACE(pszName);
+                if (nAnswer == IDCANCEL) {
+                    EXPECT_EQ(nullptr, Find(pszName, ~0U)) << "a cancel read the file";
+                    continue;
+                }
+                CMediaFile* pFile = Find(pszName, kSavedInLibrary);
+                ASSERT_NE(nullptr, pFile) << "not imported";
+                EXPECT_EQ(u"Beatles", pFile->GetString(u"Artist"));
             }
-            CMediaFile* pFile = Find(pszName, kSavedInLibrary);
-            ASSERT_NE(nullptr, pFile) << "not imported";
-            EXPECT_EQ(u"Beatles", pFile->GetString(u"Artist"));
         }
     }
 }
