@@ -53,6 +53,19 @@ CHVExplorerViewInfo* AsExplorer(CHVViewInfo* pViewInfo)
                                                                   : nullptr;
 }
 
+// Every record, whatever list holds it.
+constexpr uint32_t kAnySavedFlags = 0xFFFFFFFF;
+
+// The record of a file that moved (from strOld to strNew, the name it took) names it there, an
+// explorer file now; one whose file did not get there keeps its name.
+void FollowMovedFile(CMediaFile& file, const CWString& strOld, const CWString& strNew)
+{
+    if (strNew.IsEmpty() || FileExists(strOld) || !FileExists(strNew))
+        return;
+    (void)file.SetSavedFlags((file.GetSavedFlags() & ~kDropClearedFlags) | kSavedExplorer, true);
+    (void)file.SetString(kFieldFilename, strNew, true);
+}
+
 bool IsShiftHeld()
 {
     return (GetKeyState(VK_SHIFT) & 0x8000) != 0;
@@ -269,12 +282,17 @@ int CHVExplorerViewInfo::DropFolder(CTransferData& data, CHVExplorerViewInfo& dr
         return 1;
     }
     const CWString strSource = WithoutTrailingSlash(dragged.GetFolderPath());
-    const CWString strDestination = WithoutTrailingSlash(m_strFolder) + u"/" + ExplorerFolderName(strSource);
+    CWString strDestination = WithoutTrailingSlash(m_strFolder) + u"/" + ExplorerFolderName(strSource);
     CloseLibraryChangeGroup(*pLibrary);
     CShellFileOperation operation(bMove ? FO_MOVE : FO_COPY, nullptr, FOF_RENAMEONCOLLISION);
     operation.AddSource(strSource);
     operation.AddDestination(strDestination);
     const bool bDone = operation.Execute() != 0;
+    // A name taken in the folder gave the dragged folder a new one.
+    const CWString strTaken = operation.GetDestinationsTaken().IsEmpty() ? CWString()
+                                                                         : operation.GetDestinationsTaken()[0];
+    if (strTaken.IsNotEmpty())
+        strDestination = strTaken;
     // A failed move may have moved part of the folder: the records follow what moved.
     if (bMove)
         UpdateLibraryAfterFolderChange(*pLibrary, strSource, strDestination);
@@ -305,22 +323,17 @@ int CHVExplorerViewInfo::DropFiles(CTransferData& data)
     }
     if (apMoved.empty())
         return 0;
-    const bool bDone = CopyOrMoveHere(astrSources, bMove);
+    CWStringArray astrTaken;
+    const bool bDone = CopyOrMoveHere(astrSources, bMove, astrTaken);
     if (!bMove)
         return bDone ? 1 : 0;
     // A moved file's record follows it (and leaves the library's own lists for the folder's).
     const int nCount = static_cast<int>(apMoved.size());
     for (int i = 0; i < nCount; ++i) {
-        CMediaFile* pFile = apMoved[static_cast<size_t>(i)];
-        const CWString strOld = CFileName(pFile->GetString(kFieldFilename)).GetLocalPath();
-        const CWString strNew = m_strFolder + ExplorerFolderName(strOld);
-        if (FileExists(strOld) || !FileExists(strNew))
-            continue;
         if (data.GetBusyDisplay())
             data.ShowBusy(
                 nullptr, CWString::FormatNew(Translate(u"Updating database... (%d of %d)").GetString(), i + 1, nCount));
-        (void)pFile->SetSavedFlags((pFile->GetSavedFlags() & ~kDropClearedFlags) | kSavedExplorer, true);
-        (void)pFile->SetString(kFieldFilename, strNew, true);
+        FollowMovedFile(*apMoved[static_cast<size_t>(i)], astrSources[static_cast<size_t>(i)], astrTaken[i]);
     }
     return bDone ? 1 : 0;
 }
@@ -338,10 +351,24 @@ int CHVExplorerViewInfo::DropPaths(CTransferData& data)
         if (strPath.Left(1) == u"/" && strName != u"/" && strName != u"." && strName != u"..")
             astrSources.push_back(strPath);
     }
-    return !astrSources.empty() && CopyOrMoveHere(astrSources, bMove) ? 1 : 0;
+    if (astrSources.empty())
+        return 0;
+    CWStringArray astrTaken;
+    const bool bDone = CopyOrMoveHere(astrSources, bMove, astrTaken);
+    HVDB* pLibrary = GetHVDB();
+    CMediaFileMap* pRecords = pLibrary ? pLibrary->GetFileMap() : nullptr;
+    for (int i = 0; bMove && pRecords && i < astrTaken.GetCount(); ++i) {
+        const CWString& strSource = astrSources[static_cast<size_t>(i)];
+        if (FolderExists(astrTaken[i]))
+            UpdateLibraryAfterFolderChange(*pLibrary, strSource, astrTaken[i]);
+        else if (CMediaFile* pFile = pRecords->FindFileByFilename(strSource, kAnySavedFlags))
+            FollowMovedFile(*pFile, strSource, astrTaken[i]);
+    }
+    return bDone ? 1 : 0;
 }
 
-bool CHVExplorerViewInfo::CopyOrMoveHere(const std::vector<CWString>& astrSources, bool bMove) const
+bool CHVExplorerViewInfo::CopyOrMoveHere(const std::vector<CWString>& astrSources, bool bMove,
+                                         CWStringArray& astrTaken) const
 {
     CShellFileOperation operation(bMove ? FO_MOVE : FO_COPY, nullptr,
                                   FOF_MULTIDESTFILES | FOF_NOCONFIRMMKDIR | FOF_RENAMEONCOLLISION);
@@ -349,7 +376,9 @@ bool CHVExplorerViewInfo::CopyOrMoveHere(const std::vector<CWString>& astrSource
         operation.AddSource(strSource);
         operation.AddDestination(m_strFolder + ExplorerFolderName(strSource));
     }
-    return operation.Execute() != 0;
+    const bool bDone = operation.Execute() != 0;
+    astrTaken = operation.GetDestinationsTaken();
+    return bDone;
 }
 
 // ---- Menu

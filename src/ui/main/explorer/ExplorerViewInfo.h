@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "core/WStringArray.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 
 class CHVExplorerViewInfo : public CHVViewInfo {
@@ -59,8 +60,9 @@ private:
     int DropFiles(CTransferData& data);
     int DropPaths(CTransferData& data);
     // Into the folder, each source by its name; an existing item there is kept and the newcomer
-    // takes a free name. Whether every source went.
-    bool CopyOrMoveHere(const std::vector<CWString>& astrSources, bool bMove) const;
+    // takes a free name (astrTaken: each source's, empty when it had none). Whether every
+    // source went.
+    bool CopyOrMoveHere(const std::vector<CWString>& astrSources, bool bMove, CWStringArray& astrTaken) const;
 
     CWString m_strFolder;
 };

@@ -504,6 +504,9 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnAFolderAreCopiedOrMove
     };
     std::set<std::string> asBeside = Names(HomePath());
     asBeside.insert({"Copied", "Moved"});
+    // A file the library knows: its record follows a move.
+    CMediaFile* pKnown = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    pKnown->SetString(u"Filename", CWString::FromUtf8((media / "one.wav").string()), true);
     // Copy first: the move that follows takes the same files away.
     for (const int nChoice : {1, 0}) {
         const bool bMove = nChoice == 0;
@@ -532,6 +535,8 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnAFolderAreCopiedOrMove
         EXPECT_EQ(nullptr,
                   GetHVDB()->GetFileMap()->FindFileByFilename(CWString::FromUtf8((folder / "two.wav").string()), ~0U))
             << "nothing is read into the library";
+        EXPECT_EQ((bMove ? folder / "one (2).wav" : media / "one.wav").string(),
+                  pKnown->GetString(u"Filename").ToUtf8());
     }
     EXPECT_EQ(asBeside, Names(HomePath())) << "a copy went beside the folders";
 }
