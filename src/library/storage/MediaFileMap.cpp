@@ -793,9 +793,13 @@ bool CMediaFileMap::FlushPendingTagWrites(bool bWait, int nOption)
         for (CMediaFile* pRecord : aMarked) {
             if (!m_spTagSaveHelper)
                 m_spTagSaveHelper = std::make_unique<CTagSaveHelper>(m_pDatabase);
+            // A file already moved to its new name (a move on disk that the record followed) is
+            // written where it is: a move from a name that is gone would give the record its old
+            // name back.
             CWString strFileName = pRecord->GetPendingTagWrite()->m_strOldFilename;
-            if (strFileName.IsEmpty())
-                strFileName = pRecord->GetString(kFieldFilename);
+            const CWString strCurrent = pRecord->GetString(kFieldFilename);
+            if (strFileName.IsEmpty() || (!FileExists(strFileName) && FileExists(strCurrent)))
+                strFileName = strCurrent;
             if (!m_spTagSaveHelper->SubmitFile(strFileName, pRecord, nOption != 0))
                 pRecord->ClearPendingTagWrite();
         }

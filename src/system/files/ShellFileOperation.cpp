@@ -57,9 +57,12 @@ int CShellFileOperation::Execute(bool* pbAborted)
     if (m_nOperation != FO_DELETE && m_aDestinations.IsEmpty())
         return 0;
     bool bOk = true;
+    m_aTaken.RemoveAll();
     for (int i = 0; i < m_aSources.GetCount(); ++i) {
-        if (!DoItem(WithoutTrailingSlashes(m_aSources[i]), DestinationFor(i)))
+        CWString strTaken;
+        if (!DoItem(WithoutTrailingSlashes(m_aSources[i]), DestinationFor(i), strTaken))
             bOk = false;
+        m_aTaken.Add(strTaken);
     }
     return bOk ? 1 : 0;
 }
@@ -77,15 +80,15 @@ CWString CShellFileOperation::DestinationFor(int nIndex) const
     return EnsureTrailingBackslash(strDestination, u'/') + GetPathFileName(strSource);
 }
 
-bool CShellFileOperation::DoItem(const CWString& strSource, const CWString& strDestination)
+bool CShellFileOperation::DoItem(const CWString& strSource, const CWString& strDestination, CWString& strTaken)
 {
     if (strSource.IsEmpty() || !PathExists(strSource))
         return false;
     switch (m_nOperation) {
     case FO_MOVE:
-        return MoveItem(strSource, strDestination);
+        return MoveItem(strSource, strDestination, strTaken);
     case FO_COPY:
-        return CopyItem(strSource, strDestination);
+        return CopyItem(strSource, strDestination, strTaken);
     case FO_DELETE:
         return DeleteItem(strSource);
     default:
@@ -116,9 +119,10 @@ CWString CShellFileOperation::ResolveDestination(const CWString& strSource, cons
     return CWString();
 }
 
-bool CShellFileOperation::CopyItem(const CWString& strSource, const CWString& strGivenDestination)
+bool CShellFileOperation::CopyItem(const CWString& strSource, const CWString& strGivenDestination, CWString& strTaken)
 {
     const CWString strDestination = ResolveDestination(strSource, strGivenDestination);
+    strTaken = strDestination;
     if (strDestination.IsEmpty())
         return false;
     if (!MayWriteTo(strDestination))
@@ -129,9 +133,10 @@ bool CShellFileOperation::CopyItem(const CWString& strSource, const CWString& st
     return CopyFileW(strSource, strDestination, bReplace ? FALSE : TRUE) == TRUE;
 }
 
-bool CShellFileOperation::MoveItem(const CWString& strSource, const CWString& strGivenDestination)
+bool CShellFileOperation::MoveItem(const CWString& strSource, const CWString& strGivenDestination, CWString& strTaken)
 {
     const CWString strDestination = ResolveDestination(strSource, strGivenDestination);
+    strTaken = strDestination;
     if (strDestination.IsEmpty())
         return false;
     if (strDestination == strSource)

@@ -49,11 +49,16 @@ public:
     // Runs the operation on every source. 1 when every item succeeded and nothing was
     // aborted; *pbAborted tells whether the operation was aborted.
     [[nodiscard]] int Execute(bool* pbAborted = nullptr);
+    // After Execute of a copy or move: where each source (in the order added) was to go, under
+    // the name a collision gave it; empty for one that had nowhere to go. A failed item may
+    // have gone there in part.
+    const CWStringArray& GetDestinationsTaken() const { return m_aTaken; }
 
 private:
-    bool DoItem(const CWString& strSource, const CWString& strDestination);
-    bool CopyItem(const CWString& strSource, const CWString& strDestination);
-    bool MoveItem(const CWString& strSource, const CWString& strDestination);
+    // Each sets strTaken to where the source is to go.
+    bool DoItem(const CWString& strSource, const CWString& strDestination, CWString& strTaken);
+    bool CopyItem(const CWString& strSource, const CWString& strDestination, CWString& strTaken);
+    bool MoveItem(const CWString& strSource, const CWString& strDestination, CWString& strTaken);
     bool DeleteItem(const CWString& strSource);
     CWString DestinationFor(int nIndex) const;
     // An existing destination is replaced only without confirmation.
@@ -67,4 +72,5 @@ private:
     UINT m_nFlags;
     CWStringArray m_aSources;
     CWStringArray m_aDestinations;
+    CWStringArray m_aTaken;
 };

@@ -250,14 +250,20 @@ TEST_F(TagSaveHelperTest, ThreadMovesRenamedFilesIncludingCaseOnlyRenames)
     struct SCase {
         const char* m_pszOld;
         const char* m_pszNew;
+        bool m_bMovedFirst; // moved on disk (a drop on a folder) before the record followed
     };
     const SCase cases[] = {
-        {"a/song.mp3", "b/new folder/moved.mp3"},
-        {"a/case.mp3", "a/CASE.mp3"},
+        {"a/song.mp3", "b/new folder/moved.mp3", false},
+        {"a/case.mp3", "a/CASE.mp3", false},
+        {"a/dropped.mp3", "c/dropped.mp3", true},
     };
     std::vector<CMediaFile*> apRecords;
     for (const SCase& test : cases) {
         CMediaFile* pRecord = AddMediaRecord(CopyFixture("mp3", test.m_pszOld));
+        if (test.m_bMovedFirst) {
+            fs::create_directories((Music() / test.m_pszNew).parent_path());
+            fs::rename(Music() / test.m_pszOld, Music() / test.m_pszNew);
+        }
         Rename(pRecord, Music() / test.m_pszNew);
         apRecords.push_back(pRecord);
     }

@@ -1,5 +1,8 @@
 #include "ui/main/drop/DropTargetHost.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -210,13 +213,13 @@ int CDropTargetHost::OnPasteCommand(int nCode, int nFlag)
         std::vector<CWString> aPaths;
         return pClipboard->ReadDesktopFileList(aPaths) ? kPasteAvailable : kPasteUnavailable;
     }
-    // The desktop file manager's files arrive as copies.
-    CMediaInfoArray files(GetHVDB());
-    bool bMove = false;
-    if (!pClipboard->GetPasteFiles(files, bMove))
+    // The desktop file manager's files arrive as copies, read as a drop's are: once the paste
+    // goes ahead.
+    std::vector<CWString> aPaths;
+    if (!pClipboard->ReadDesktopFileList(aPaths))
         return 0;
     CTransferData desktop;
-    desktop.SetFiles(files, 1, nullptr);
+    desktop.SetDroppedPaths(std::move(aPaths));
     desktop.m_bFromDrag = 0;
     desktop.SetPresetAction(u"Copy", kDropEffectCopy);
     return RunTransfer(&desktop, POINT{-1, -1}, nullptr, true);

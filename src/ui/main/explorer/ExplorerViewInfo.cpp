@@ -1,5 +1,7 @@
 #include "ui/main/explorer/ExplorerViewInfo.h"
 
+#include <vector>
+
 #include "app/startup/AppCommandLineActions.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -27,6 +29,7 @@
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/tree/TreeHandler.h"
+#include "ui/main/viewinfo/DropFileModes.h"
 
 namespace {
 
@@ -48,6 +51,19 @@ CHVExplorerViewInfo* AsExplorer(CHVViewInfo* pViewInfo)
 {
     return pViewInfo && pViewInfo->GetKind() == eViewKindExplorer ? dynamic_cast<CHVExplorerViewInfo*>(pViewInfo)
                                                                   : nullptr;
+}
+
+// Every record, whatever list holds it.
+constexpr uint32_t kAnySavedFlags = 0xFFFFFFFF;
+
+// The record of a file that moved (from strOld to strNew, the name it took) names it there, an
+// explorer file now; one whose file did not get there keeps its name.
+void FollowMovedFile(CMediaFile& file, const CWString& strOld, const CWString& strNew)
+{
+    if (strNew.IsEmpty() || FileExists(strOld) || !FileExists(strNew))
+        return;
+    (void)file.SetSavedFlags((file.GetSavedFlags() & ~kDropClearedFlags) | kSavedExplorer, true);
+    (void)file.SetString(kFieldFilename, strNew, true);
 }
 
 bool IsShiftHeld()
@@ -224,8 +240,7 @@ int CHVExplorerViewInfo::GetDropChoices(CTransferData& data)
         return 0;
     const auto& aItems = data.GetTreeItems();
     const bool bFolder = !aItems.empty() && AsExplorer(aItems.front().get());
-    const CMediaInfoArray* pFiles = data.GetFiles();
-    if (!bFolder && (!pFiles || pFiles->GetCount() == 0))
+    if (!bFolder && !data.HasFilesToDrop())
         return 0;
     data.AddAction(kActionMove, kDropEffectMove);
     data.AddAction(kActionCopy, kDropEffectCopy);
@@ -241,10 +256,16 @@ int CHVExplorerViewInfo::Drop(CTransferData& data)
         CHVExplorerViewInfo* pDragged = AsExplorer(aItems.front().get());
         return pDragged ? DropFolder(data, *pDragged) : 0;
     }
-    const CMediaInfoArray* pFiles = data.GetFiles();
-    if (!pFiles || pFiles->GetCount() == 0)
+    if (!data.HasFilesToDrop())
         return 0;
-    return data.m_bQuery ? 1 : DropFiles(data);
+    if (data.m_bQuery)
+        return 1;
+    return data.GetDroppedPaths().empty() ? DropFiles(data) : DropPaths(data);
+}
+
+int CHVExplorerViewInfo::GetDropFileMode() const
+{
+    return kDropFilesPaths;
 }
 
 int CHVExplorerViewInfo::DropFolder(CTransferData& data, CHVExplorerViewInfo& dragged)
@@ -261,12 +282,17 @@ int CHVExplorerViewInfo::DropFolder(CTransferData& data, CHVExplorerViewInfo& dr
         return 1;
     }
     const CWString strSource = WithoutTrailingSlash(dragged.GetFolderPath());
-    const CWString strDestination = WithoutTrailingSlash(m_strFolder) + u"/" + ExplorerFolderName(strSource);
+    CWString strDestination = WithoutTrailingSlash(m_strFolder) + u"/" + ExplorerFolderName(strSource);
     CloseLibraryChangeGroup(*pLibrary);
     CShellFileOperation operation(bMove ? FO_MOVE : FO_COPY, nullptr, FOF_RENAMEONCOLLISION);
     operation.AddSource(strSource);
     operation.AddDestination(strDestination);
     const bool bDone = operation.Execute() != 0;
+    // A name taken in the folder gave the dragged folder a new one.
+    const CWString strTaken = operation.GetDestinationsTaken().IsEmpty() ? CWString()
+                                                                         : operation.GetDestinationsTaken()[0];
+    if (strTaken.IsNotEmpty())
+        strDestination = strTaken;
     // A failed move may have moved part of the folder: the records follow what moved.
     if (bMove)
         UpdateLibraryAfterFolderChange(*pLibrary, strSource, strDestination);
@@ -285,38 +311,74 @@ int CHVExplorerViewInfo::DropFiles(CTransferData& data)
     if (!bMove && !data.IsDropAction(kActionCopy))
         return 0;
     CMediaInfoArray& files = *data.GetFiles();
-    CShellFileOperation operation(bMove ? FO_MOVE : FO_COPY, nullptr,
-                                  FOF_MULTIDESTFILES | FOF_NOCONFIRMMKDIR | FOF_RENAMEONCOLLISION);
+    std::vector<CWString> astrSources;
     std::vector<CMediaFile*> apMoved;
     for (int i = 0; i < files.GetCount(); ++i) {
         CMediaFile* pFile = files.GetFileAt(i);
         const CWString strPath = pFile ? CFileName(pFile->GetString(kFieldFilename)).GetLocalPath() : CWString();
         if (strPath.IsEmpty())
             continue;
-        operation.AddSource(strPath);
-        operation.AddDestination(m_strFolder + ExplorerFolderName(strPath));
+        astrSources.push_back(strPath);
         apMoved.push_back(pFile);
     }
     if (apMoved.empty())
         return 0;
-    const bool bDone = operation.Execute() != 0;
+    CWStringArray astrTaken;
+    const bool bDone = CopyOrMoveHere(astrSources, bMove, astrTaken);
     if (!bMove)
         return bDone ? 1 : 0;
     // A moved file's record follows it (and leaves the library's own lists for the folder's).
     const int nCount = static_cast<int>(apMoved.size());
     for (int i = 0; i < nCount; ++i) {
-        CMediaFile* pFile = apMoved[static_cast<size_t>(i)];
-        const CWString strOld = CFileName(pFile->GetString(kFieldFilename)).GetLocalPath();
-        const CWString strNew = m_strFolder + ExplorerFolderName(strOld);
-        if (FileExists(strOld) || !FileExists(strNew))
-            continue;
         if (data.GetBusyDisplay())
             data.ShowBusy(
                 nullptr, CWString::FormatNew(Translate(u"Updating database... (%d of %d)").GetString(), i + 1, nCount));
-        (void)pFile->SetSavedFlags((pFile->GetSavedFlags() & ~kDropClearedFlags) | kSavedExplorer, true);
-        (void)pFile->SetString(kFieldFilename, strNew, true);
+        FollowMovedFile(*apMoved[static_cast<size_t>(i)], astrSources[static_cast<size_t>(i)], astrTaken[i]);
     }
     return bDone ? 1 : 0;
+}
+
+int CHVExplorerViewInfo::DropPaths(CTransferData& data)
+{
+    const bool bMove = data.IsDropAction(kActionMove);
+    if (!bMove && !data.IsDropAction(kActionCopy))
+        return 0;
+    // Each path goes in by its own name: one that names no file of its own ("/", "x/..") could
+    // put it beside the folder instead.
+    std::vector<CWString> astrSources;
+    for (const CWString& strPath : data.GetDroppedPaths()) {
+        const CWString strName = ExplorerFolderName(strPath);
+        if (strPath.Left(1) == u"/" && strName != u"/" && strName != u"." && strName != u"..")
+            astrSources.push_back(strPath);
+    }
+    if (astrSources.empty())
+        return 0;
+    CWStringArray astrTaken;
+    const bool bDone = CopyOrMoveHere(astrSources, bMove, astrTaken);
+    HVDB* pLibrary = GetHVDB();
+    CMediaFileMap* pRecords = pLibrary ? pLibrary->GetFileMap() : nullptr;
+    for (int i = 0; bMove && pRecords && i < astrTaken.GetCount(); ++i) {
+        const CWString& strSource = astrSources[static_cast<size_t>(i)];
+        if (FolderExists(astrTaken[i]))
+            UpdateLibraryAfterFolderChange(*pLibrary, strSource, astrTaken[i]);
+        else if (CMediaFile* pFile = pRecords->FindFileByFilename(strSource, kAnySavedFlags))
+            FollowMovedFile(*pFile, strSource, astrTaken[i]);
+    }
+    return bDone ? 1 : 0;
+}
+
+bool CHVExplorerViewInfo::CopyOrMoveHere(const std::vector<CWString>& astrSources, bool bMove,
+                                         CWStringArray& astrTaken) const
+{
+    CShellFileOperation operation(bMove ? FO_MOVE : FO_COPY, nullptr,
+                                  FOF_MULTIDESTFILES | FOF_NOCONFIRMMKDIR | FOF_RENAMEONCOLLISION);
+    for (const CWString& strSource : astrSources) {
+        operation.AddSource(strSource);
+        operation.AddDestination(m_strFolder + ExplorerFolderName(strSource));
+    }
+    const bool bDone = operation.Execute() != 0;
+    astrTaken = operation.GetDestinationsTaken();
+    return bDone;
 }
 
 // ---- Menu

@@ -8,7 +8,10 @@
 // InstallExplorer registers the kind, the children of its tree items and its view.
 // Thread: the UI thread.
 
+#include <vector>
+
 #include "core/WString.h"
+#include "core/WStringArray.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 
 class CHVExplorerViewInfo : public CHVViewInfo {
@@ -34,6 +37,8 @@ public:
 
     int GetDropChoices(CTransferData& data) override;
     int Drop(CTransferData& data) override;
+    // The paths another program drops are copied or moved as they are, never read.
+    int GetDropFileMode() const override;
     int CanDrag() const override { return IsComputerRoot() ? 0 : 1; }
     int CanRename() const override;
     int Rename(const CWString& strName) override;
@@ -53,6 +58,11 @@ protected:
 private:
     int DropFolder(CTransferData& data, CHVExplorerViewInfo& dragged);
     int DropFiles(CTransferData& data);
+    int DropPaths(CTransferData& data);
+    // Into the folder, each source by its name; an existing item there is kept and the newcomer
+    // takes a free name (astrTaken: each source's, empty when it had none). Whether every
+    // source went.
+    bool CopyOrMoveHere(const std::vector<CWString>& astrSources, bool bMove, CWStringArray& astrTaken) const;
 
     CWString m_strFolder;
 };

@@ -4,8 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "app/core/Flavor.h"
-#include "app/core/HVCore.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
@@ -20,6 +18,7 @@
 #include "ui/main/panes/PanesWnd.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/transfer/TransferData.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
 
 namespace {
 
@@ -279,8 +278,7 @@ bool CCategoryPaneWnd::ConfirmValueChange(const CWString& strValue)
     aFields.Add(m_spCategory->GetDisplayName(CWString(), 0));
     CWStringArray aValues;
     aValues.Add(strValue);
-    CHVFlavor* pFlavor = GetFlavor();
-    return !pFlavor || pFlavor->ConfirmTrackDataChange(aFields, aValues);
+    return ConfirmTrackDataChange(aFields, aValues);
 }
 
 bool CCategoryPaneWnd::WriteValue(CMediaInfoArray& files, const CWString& strValue, int nMode)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -164,6 +165,33 @@ bool AddDVDFolder(CMediaDatabase& database, const CWString& strFolder, CMediaInf
     return true;
 }
 
+// The files another program drops go into the library and the payload; a target that takes
+// the paths (kDropFilesPaths) gets them unread.
+void ReadForeignDrop(CTransferData& transfer, HWND hWnd, std::vector<CWString> aPaths, int nAddOption)
+{
+    if (nAddOption == kDropFilesPaths) {
+        transfer.SetDroppedPaths(std::move(aPaths));
+        return;
+    }
+    transfer.SetDroppedPaths({});
+    CLogScope scope(eLogGeneral, u"PrepareDrop");
+    CMediaInfoArray files(GetHVDB());
+    transfer.ShowBusy(hWnd, Translate(u"Analyzing files..."));
+    CWStringArray astrFolders;
+    AddForeignPaths(aPaths, files, nAddOption, transfer.m_nAddToLibrary, astrFolders, [&transfer](int nCount) {
+        CBusyDisplay* pBusy = transfer.GetBusyDisplay();
+        if (!pBusy)
+            return;
+        CWString strText;
+        strText.Format(Translate(u"Analyzing files (%d analyzed)").GetString(), nCount);
+        pBusy->SetText(strText.View());
+    });
+    transfer.CopyFilesFrom(files);
+    transfer.m_astrNames = astrFolders;
+    transfer.Reset(0);
+    scope.Log(u"Read %d dropped files", files.GetCount());
+}
+
 } // namespace
 
 void HitTestDropPoint(CTransferData& transfer, HWND hWnd, POINT ptClient)
@@ -254,26 +282,10 @@ bool PrepareDrop(IDropActionHost& host, CTransferData& transfer, HWND hWnd, IDat
         return false;
     if (!host.ConfirmTransfer(transfer))
         return false;
-    if (pData && !transfer.m_bFilled) {
-        CLogScope scope(eLogGeneral, u"PrepareDrop");
-        const int nAddOption = host.GetDropFileMode(transfer);
-        CMediaInfoArray files(GetHVDB());
-        transfer.ShowBusy(hWnd, Translate(u"Analyzing files..."));
-        CWStringArray astrFolders;
-        AddForeignPaths(ReadDroppedPaths(pData), files, nAddOption, transfer.m_nAddToLibrary, astrFolders,
-                        [&transfer](int nCount) {
-                            CBusyDisplay* pBusy = transfer.GetBusyDisplay();
-                            if (!pBusy)
-                                return;
-                            CWString strText;
-                            strText.Format(Translate(u"Analyzing files (%d analyzed)").GetString(), nCount);
-                            pBusy->SetText(strText.View());
-                        });
-        transfer.CopyFilesFrom(files);
-        transfer.m_astrNames = astrFolders;
-        transfer.Reset(0);
-        scope.Log(u"Read %d dropped files", files.GetCount());
-    }
+    if (!transfer.m_bFilled && (pData || !transfer.GetDroppedPaths().empty()))
+        ReadForeignDrop(transfer, hWnd, pData ? ReadDroppedPaths(pData) : transfer.GetDroppedPaths(),
+                        host.GetDropFileMode(transfer));
+    transfer.m_bFilled = 1;
     transfer.m_bQuery = 0;
     return true;
 }

@@ -51,8 +51,10 @@ int HitTestListView(HWND hList, POINT ptClient);
 // payload's drop action.
 STransferAction ChooseDropAction(CTransferData& transfer, HWND hWnd, IDropActionHost& host, bool bInteractive);
 // Hit test, interactive choice, the host's veto and, for a payload without content of its own
-// that a data object brings (a drop from another program), its files. False when nothing
-// applies or the host refused; the query flag is cleared when the drop may go ahead.
+// that a data object or its own dropped paths bring (a drop or paste from another program),
+// its files, or only its paths for a host whose file mode is kDropFilesPaths. False when
+// nothing applies or the host refused (then nothing was read); when the drop may go ahead the
+// payload is filled and no longer a query.
 bool PrepareDrop(IDropActionHost& host, CTransferData& transfer, HWND hWnd, IDataObject* pData, POINT ptClient);
 
 // The UTF-16 text of a block up to its first terminator, never past the block's end.

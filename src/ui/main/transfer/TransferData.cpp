@@ -35,6 +35,7 @@ int CTransferData::Reset(int nFull)
     m_hSourceWnd = nullptr;
     m_strMessage = Translate(kAmbiguousMessage);
     m_spFiles.reset();
+    m_astrDroppedPaths.clear();
     m_aspTreeItems.clear();
     m_aActions.clear();
     SetActions(true, true);
@@ -63,9 +64,9 @@ CMediaInfoArray* CTransferData::GetFiles()
     return m_spFiles.get();
 }
 
-bool CTransferData::HasFilesToDrop(bool bChoosing)
+bool CTransferData::HasFilesToDrop()
 {
-    if (bChoosing && !m_bFilled)
+    if (!m_bFilled || !m_astrDroppedPaths.empty())
         return true;
     const CMediaInfoArray* pFiles = GetFiles();
     return pFiles && pFiles->GetCount() > 0;

@@ -7,10 +7,14 @@
 // - Tree items are kept as clones of their view informations (a view info is never shared).
 // - SetFiles copies like CopyFilesFrom: an empty list leaves no list, though the payload is
 //   filled.
+// - A payload that is not filled stands for what another program drops: its files are read
+//   (PrepareDrop) only once the drop's action is chosen and the target confirmed it, and the
+//   payload is filled from then on.
 // Thread: the UI thread.
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/WString.h"
@@ -51,9 +55,13 @@ public:
     // The files; before the payload is filled an empty list of the current library is made,
     // after it was filled without files null.
     CMediaInfoArray* GetFiles();
-    // Whether a drop brings files: those the payload holds or, while the drop is chosen
-    // (bChoosing), the files another program drops, which are read only after the choice.
-    bool HasFilesToDrop(bool bChoosing);
+    // Whether a drop brings files: those the payload holds (files or dropped paths) or, until
+    // it is filled, those another program drops.
+    bool HasFilesToDrop();
+    // The paths another program dropped or pasted: until the payload is filled those still to
+    // read, then those of a target that takes them as they are (nothing read into the library).
+    const std::vector<CWString>& GetDroppedPaths() const { return m_astrDroppedPaths; }
+    void SetDroppedPaths(std::vector<CWString> astrPaths) { m_astrDroppedPaths = std::move(astrPaths); }
     // Resets, then takes a copy of the files, the row indices and the query flag. 1.
     int SetFiles(const CMediaInfoArray& files, int nQueryFlag, const std::vector<int>* pRowIndices);
     // An empty list drops the list, otherwise the list becomes a copy. 1.
@@ -109,6 +117,7 @@ public:
 
 private:
     std::unique_ptr<CMediaInfoArray> m_spFiles;
+    std::vector<CWString> m_astrDroppedPaths;
     std::vector<std::unique_ptr<CHVViewInfo>> m_aspTreeItems;
     std::vector<STransferAction> m_aActions;
     STransferAction m_dropAction;

@@ -486,6 +486,12 @@ int CHVTreeCtrl::GetDropFileMode(CTransferData& transfer)
     return pViewInfo ? pViewInfo->GetDropFileMode() : CKeyedTreeListCtrl::GetDropFileMode(transfer);
 }
 
+int CHVTreeCtrl::ConfirmTransfer(CTransferData& transfer)
+{
+    CHVViewInfo* pViewInfo = ViewInfoOfTransferTarget();
+    return pViewInfo ? pViewInfo->ConfirmDrop(transfer) : CKeyedTreeListCtrl::ConfirmTransfer(transfer);
+}
+
 int CHVTreeCtrl::ExecuteTransfer(CTransferData& transfer)
 {
     CHVViewInfo* pViewInfo = ViewInfoOfTransferTarget();

@@ -119,6 +119,8 @@ public:
     int ExecuteTransfer(CTransferData& transfer) override;
     // The target view info says which dropped files are read.
     int GetDropFileMode(CTransferData& transfer) override;
+    // The target view info's veto, before anything another program dropped is read.
+    int ConfirmTransfer(CTransferData& transfer) override;
 
     // Starts the in-place rename of the focused item (from its menu: once the menu closed); 1
     // when it began.

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <map>
 
+#include "app/core/Flavor.h"
+#include "app/core/HVCore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
@@ -390,6 +392,11 @@ int CHVViewInfo::GetDropChoices(CTransferData&)
     return 0;
 }
 
+int CHVViewInfo::ConfirmDrop(CTransferData&)
+{
+    return 1;
+}
+
 int CHVViewInfo::Drop(CTransferData&)
 {
     return 0;
@@ -520,4 +527,10 @@ int CHVViewInfo::GetCommonKind(const CHVViewInfo* const* apViewInfos, int nCount
             return -1;
     }
     return nKind;
+}
+
+bool ConfirmTrackDataChange(const CWStringArray& aFields, const CWStringArray& aValues)
+{
+    CHVFlavor* pFlavor = GetFlavor();
+    return !pFlavor || pFlavor->ConfirmTrackDataChange(aFields, aValues);
 }

@@ -37,6 +37,7 @@
 
 #include "core/PropertyObject.h"
 #include "core/WString.h"
+#include "core/WStringArray.h"
 #include "library/databases/ViewStateDB.h"
 #include "ui/framework/BasicWnd.h"
 
@@ -250,8 +251,12 @@ public:
     // ---- Drops, commands and the tree
     virtual int GetListOptions(int nValue) const;
     virtual int GetDropChoices(CTransferData& data);
+    // The last veto of the chosen drop, asked before the files of a drop from another program
+    // are read; 0 cancels the drop. 1.
+    virtual int ConfirmDrop(CTransferData& data);
     virtual int Drop(CTransferData& data);
-    // Which files of a drop from another program are read (kDropFilesAny or kDropFilesMedia).
+    // Which files of a drop from another program are read (kDropFilesAny, kDropFilesMedia or
+    // kDropFilesPaths).
     virtual int GetDropFileMode() const;
     virtual int CanDrag() const { return 0; }
     // Plays the place's files with the configured action. 1.
@@ -342,6 +347,10 @@ private:
     uint32_t m_nOptionBits = 0;
     std::unique_ptr<CViewInfoState> m_spSavedState;
 };
+
+// The question before dropped or tagged files get values of fields ("Track Data Change"):
+// whether the user agreed; yes without a flavor to ask.
+bool ConfirmTrackDataChange(const CWStringArray& aFields, const CWStringArray& aValues);
 
 // The class of a kind: a new object of that kind without properties.
 using FViewInfoMaker = std::function<std::unique_ptr<CHVViewInfo>(int nKind)>;

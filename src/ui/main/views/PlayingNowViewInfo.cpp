@@ -96,7 +96,7 @@ int CHVPlayingNowViewInfo::GetDropFileMode() const
 
 int CHVPlayingNowViewInfo::Drop(CTransferData& data)
 {
-    if (!data.HasFilesToDrop(data.m_bQuery != 0))
+    if (!data.HasFilesToDrop())
         return 0;
     if (data.m_bQuery)
         return 1;

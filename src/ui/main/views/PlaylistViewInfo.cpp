@@ -234,7 +234,7 @@ int CHVPlaylistViewInfo::GetDropChoices(CTransferData& data)
         data.AddAction(kCopyAction, kDropEffectCopy);
         return 1;
     }
-    if (data.HasFilesToDrop(true))
+    if (data.HasFilesToDrop())
         data.AddAction(kCopyAction, kDropEffectCopy);
     return 1;
 }
@@ -279,7 +279,7 @@ int CHVPlaylistViewInfo::DropPlaylists(CTransferData& data)
 
 int CHVPlaylistViewInfo::DropFiles(CTransferData& data)
 {
-    if (!data.HasFilesToDrop(data.m_bQuery != 0) || !data.IsDropAction(kCopyAction))
+    if (!data.HasFilesToDrop() || !data.IsDropAction(kCopyAction))
         return 0;
     CMediaInfoArray* pFiles = data.GetFiles();
     CPlaylistsExDB* pPlaylists = GetCurrentPlaylists();

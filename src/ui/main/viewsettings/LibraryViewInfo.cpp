@@ -380,25 +380,61 @@ int CHVLibraryViewInfo::GetDropChoices(CTransferData& data)
             return 1;
         }
     }
-    if (data.HasFilesToDrop(true))
+    if (data.HasFilesToDrop())
         data.AddAction(kActionCopy, kDropEffectCopy);
     return 1;
 }
 
+int CHVLibraryViewInfo::ConfirmDrop(CTransferData& data)
+{
+    if (DraggedScheme(data) || !TakesDroppedFiles(data))
+        return 1;
+    std::vector<CBrowserCategory*> apCategories;
+    CWStringArray aFields;
+    CWStringArray aValues;
+    CollectDropValues(apCategories, aFields, aValues);
+    return apCategories.empty() || ConfirmTrackDataChange(aFields, aValues) ? 1 : 0;
+}
+
 int CHVLibraryViewInfo::Drop(CTransferData& data)
 {
+    if (CHVLibraryViewInfo* pDragged = DraggedScheme(data))
+        return DropScheme(data, *pDragged);
+    if (!TakesDroppedFiles(data))
+        return 0;
+    return data.m_bQuery ? 1 : DropFiles(data);
+}
+
+CHVLibraryViewInfo* CHVLibraryViewInfo::DraggedScheme(const CTransferData& data) const
+{
     const auto& aItems = data.GetTreeItems();
-    if (!aItems.empty()) {
-        CHVLibraryViewInfo* pDragged = AsLibraryViewInfo(aItems.front().get());
-        if (pDragged && pDragged->EndsAtScheme() && EndsAtScheme())
-            return DropScheme(data, *pDragged);
+    CHVLibraryViewInfo* pDragged = aItems.empty() ? nullptr : AsLibraryViewInfo(aItems.front().get());
+    return pDragged && pDragged->EndsAtScheme() && EndsAtScheme() ? pDragged : nullptr;
+}
+
+bool CHVLibraryViewInfo::TakesDroppedFiles(CTransferData& data) const
+{
+    CHVFlavor* pFlavor = GetFlavor();
+    if (!data.HasFilesToDrop() || !pFlavor || !pFlavor->ApplyDropToViewScheme())
+        return false;
+    const CBrowserCategory* pCurrent = m_spPath->GetCurrentCategory();
+    return !pCurrent || pCurrent->CanEdit(nullptr, false);
+}
+
+void CHVLibraryViewInfo::CollectDropValues(std::vector<CBrowserCategory*>& apCategories, CWStringArray& aFields,
+                                           CWStringArray& aValues) const
+{
+    CRefPtr<CBrowserScheme> spScheme;
+    CLevelRecordArray aRecords;
+    (void)m_spPath->Locate(&spScheme, nullptr, nullptr, &aRecords);
+    for (int i = 0; spScheme && i < aRecords.GetCount(); ++i) {
+        CBrowserCategory* pCategory = spScheme->GetCategory(i);
+        if (!pCategory)
+            break;
+        apCategories.push_back(pCategory);
+        aValues.Add(JoinLevelSteps(*aRecords[i], pCategory->GetLevelSeparator()));
+        aFields.Add(pCategory->GetField());
     }
-    if (data.HasFilesToDrop(data.m_bQuery != 0)) {
-        CHVFlavor* pFlavor = GetFlavor();
-        if (pFlavor && pFlavor->ApplyDropToViewScheme())
-            return DropFiles(data);
-    }
-    return 0;
 }
 
 int CHVLibraryViewInfo::DropScheme(CTransferData& data, CHVLibraryViewInfo& dragged)
@@ -427,33 +463,14 @@ int CHVLibraryViewInfo::DropScheme(CTransferData& data, CHVLibraryViewInfo& drag
     return 1;
 }
 
+// The values were confirmed (ConfirmDrop) before the files were read.
 int CHVLibraryViewInfo::DropFiles(CTransferData& data)
 {
-    if (const CBrowserCategory* pCurrent = m_spPath->GetCurrentCategory();
-        pCurrent && !pCurrent->CanEdit(nullptr, false))
-        return 0;
-    if (data.m_bQuery)
-        return 1;
     CMediaInfoArray& files = *data.GetFiles();
-    CRefPtr<CBrowserScheme> spScheme;
-    CLevelRecordArray aRecords;
-    (void)m_spPath->Locate(&spScheme, nullptr, nullptr, &aRecords);
     std::vector<CBrowserCategory*> apCategories;
-    CWStringArray aValues;
     CWStringArray aFields;
-    for (int i = 0; spScheme && i < aRecords.GetCount(); ++i) {
-        CBrowserCategory* pCategory = spScheme->GetCategory(i);
-        if (!pCategory)
-            break;
-        apCategories.push_back(pCategory);
-        aValues.Add(JoinLevelSteps(*aRecords[i], pCategory->GetLevelSeparator()));
-        aFields.Add(pCategory->GetField());
-    }
-    if (!apCategories.empty()) {
-        CHVFlavor* pFlavor = GetFlavor();
-        if (pFlavor && !pFlavor->ConfirmTrackDataChange(aFields, aValues))
-            return 1;
-    }
+    CWStringArray aValues;
+    CollectDropValues(apCategories, aFields, aValues);
     CWStringArray aFailed;
     for (size_t i = 0; i < apCategories.size(); ++i) {
         if (!ApplyCategoryValue(*apCategories[i], files, CATEGORY_EDIT_ASSIGN, aValues[int(i)], nullptr))

@@ -14,13 +14,18 @@
 //   Documents) below the first scheme, indices 0 to 3.
 // - A scheme can be edited unless it is the first scheme of the database.
 // - A scheme is never moved or copied under itself or one of its own children.
+// - Dropped files' values are confirmed before the files of a drop from another program are
+//   read, so a cancel takes nothing into the library.
 // Thread: the UI thread.
 
 #include <memory>
+#include <vector>
 
 #include "core/WString.h"
+#include "core/WStringArray.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 
+class CBrowserCategory;
 class CBrowserPath;
 class CBrowserScheme;
 template <typename T>
@@ -64,6 +69,8 @@ public:
     CWString GetViewStateDefault(const CWString& strType, const CWString& strName) const override;
 
     int GetDropChoices(CTransferData& data) override;
+    // A drop of files asks to confirm the values they get before they are read.
+    int ConfirmDrop(CTransferData& data) override;
     int Drop(CTransferData& data) override;
     int CanDrag() const override { return 1; }
     int CanRename() const override;
@@ -83,6 +90,13 @@ protected:
 
 private:
     CRefPtr<CBrowserScheme> GetSchemeNode() const;
+    // The scheme dragged onto this scheme (a move or copy of it); null for any other drop.
+    CHVLibraryViewInfo* DraggedScheme(const CTransferData& data) const;
+    // Whether the drop brings files this place may give its values (the edition allows it).
+    bool TakesDroppedFiles(CTransferData& data) const;
+    // Each category level of the path with its field and value.
+    void CollectDropValues(std::vector<CBrowserCategory*>& apCategories, CWStringArray& aFields,
+                           CWStringArray& aValues) const;
     int DropScheme(CTransferData& data, CHVLibraryViewInfo& dragged);
     int DropFiles(CTransferData& data);
     int GetSchemeInt(const char16_t* pszName, int nDefault) const;

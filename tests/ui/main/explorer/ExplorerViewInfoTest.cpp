@@ -269,6 +269,14 @@ TEST_F(ExplorerViewInfoTest, AFolderDroppedWithMoveTakesItsRecordsAndACopyOntoIt
     EXPECT_TRUE(fs::exists(m_root / "To" / "Album - Copy" / "a.mp3"));
     EXPECT_EQ(std::string::npos, spCopy->m_strMessage.ToUtf8().find("failed to move or copy"));
     EXPECT_EQ((m_root / "To" / "Album" / "a.mp3").string(), FileName(pA));
+
+    // A folder of the same name goes into the one there, and its records follow it there.
+    WriteSong(m_root / "Other" / "Album" / "a.mp3", "Other A", "Y");
+    CMediaFile* pOther = AddRecord(m_root / "Other" / "Album" / "a.mp3");
+    auto spOther = drag(CHVExplorerViewInfo(Path(m_root / "Other" / "Album")), u"Move");
+    ASSERT_EQ(1, target.Drop(*spOther));
+    EXPECT_EQ((m_root / "To" / "Album" / "Album" / "a.mp3").string(), FileName(pOther));
+    EXPECT_EQ((m_root / "To" / "Album" / "a.mp3").string(), FileName(pA)) << "the record of the file there moved";
 }
 
 TEST_F(ExplorerViewInfoTest, FilesDroppedWithMoveGoThereWithTheirRecordsAndWithCopyStayToo)
@@ -287,9 +295,13 @@ TEST_F(ExplorerViewInfoTest, FilesDroppedWithMoveGoThereWithTheirRecordsAndWithC
         data.SetDropAction(pszAction, kDropEffectCopy);
         return target.Drop(data);
     };
+    // A file of that name is there already: the moved one takes a new name.
+    WriteSong(m_root / "out" / "a.mp3", "Other A", "Y");
+    CMediaFile* pOther = AddRecord(m_root / "out" / "a.mp3");
     ASSERT_EQ(1, drop(pA, u"Move"));
     EXPECT_FALSE(fs::exists(m_root / "in" / "a.mp3"));
-    EXPECT_EQ((m_root / "out" / "a.mp3").string(), FileName(pA));
+    EXPECT_EQ((m_root / "out" / "a (2).mp3").string(), FileName(pA)) << "the record went to the other file";
+    EXPECT_EQ((m_root / "out" / "a.mp3").string(), FileName(pOther));
     EXPECT_EQ(kSavedExplorer | kSavedInLibrary, pA->GetSavedFlags() & (kSavedExplorer | kSavedInLibrary));
 
     ASSERT_EQ(1, drop(pB, u"Copy"));

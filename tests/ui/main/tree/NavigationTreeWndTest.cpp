@@ -4,14 +4,18 @@
 // while a new smartlist does not, a drive's new folders count up, and library notifications
 // re-populate the tree keeping what was expanded. Files a file manager drops on a playlist go
 // into that playlist, whichever item was current; on Playing Now they are queued, on a library
-// place imported with its values.
+// place imported with its values once they are confirmed (a cancel reads nothing), on a folder
+// copied or moved there as they are, a name taken in the folder giving the newcomer a free one.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,9 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/base/GlobalMemory.h"
 #include "platform/shell/DragDrop.h"
+#include "platform/window/Clipboard.h"
 #include "platform/window/DesktopDrop.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Monitors.h"
@@ -36,6 +42,7 @@
 #include "system/tools/MessageBox.h"
 #include "TreeTestSupport.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/main/explorer/ExplorerViewInfo.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/uicore/MainUIServices.h"
@@ -133,23 +140,50 @@ protected:
     // first.
     void DropFilesAt(POINT pt)
     {
-        ::ClientToScreen(m_spTree->GetHwnd(), &pt);
-        ASSERT_EQ(m_spTree->GetHwnd(), ::WindowFromPoint(pt)) << "the point is not on the screen";
-        SDesktopDrop drop;
-        drop.ptScreen = pt;
         std::vector<std::string> astrPaths;
         for (const auto& entry : std::filesystem::directory_iterator(MediaFolder()))
             astrPaths.push_back(entry.path().string());
         std::sort(astrPaths.begin(), astrPaths.end());
+        DropPathsAt(pt, astrPaths);
+    }
+    void DropPathsAt(POINT pt, const std::vector<std::string>& astrPaths)
+    {
+        ::ClientToScreen(m_spTree->GetHwnd(), &pt);
+        ASSERT_EQ(m_spTree->GetHwnd(), ::WindowFromPoint(pt)) << "the point is not on the screen";
+        SDesktopDrop drop;
+        drop.ptScreen = pt;
         for (const std::string& strPath : astrPaths)
             drop.aFiles.push_back(CWString::FromUtf8(strPath));
         DropFromDesktop(drop);
+        Pump();
+    }
+    // A file manager's copy of the folder's one.wav and two.wav, pasted on the item.
+    void PasteFilesOn(VXViewItem* pItem, const std::filesystem::path& folder)
+    {
+        CWString strList;
+        for (const char* pszName : {"one.wav", "two.wav"})
+            strList += CWString::FromUtf8((folder / pszName).string()) + u"\n";
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        const size_t nBytes = (static_cast<size_t>(strList.GetLength()) + 1) * sizeof(char16_t);
+        HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, nBytes);
+        std::memcpy(GlobalLock(hText), strList.GetString(), nBytes);
+        GlobalUnlock(hText);
+        SetClipboardData(CF_UNICODETEXT, hText);
+        CloseClipboard();
+        Select(pItem);
+        m_spTree->HandleTreeCommand(kTreeCmdPaste, 0);
         Pump();
     }
     POINT MiddleOf(VXViewItem* pItem) const
     {
         const VXItemRect rc = m_spTree->GetItemRect(pItem, 1, 1, 0);
         return POINT{static_cast<LONG>(rc.left + 10), static_cast<LONG>((rc.top + rc.bottom) / 2)};
+    }
+    static std::string ReadBytes(const std::filesystem::path& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
     }
     // The file names of the list, joined with "|".
     static std::string NamesOf(const CMediaInfoArray& files)
@@ -398,7 +432,7 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnPlayingNowAreQueued)
     EXPECT_EQ("one.wav|two.wav", NamesOf(GetHVDB()->GetCPLDB(0)->GetList())) << "only media files are queued";
 }
 
-TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnALibraryPlaceAreImportedWithItsValue)
+TEST_F(NavigationTreeWndTest, FilesDroppedOrPastedFromTheDesktopOnALibraryPlaceAreImportedWithItsValueOnlyOnceConfirmed)
 {
     InstallDesktopDrops();
     AddScheme(u"Artists");
@@ -408,23 +442,103 @@ TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnALibraryPlaceAreImport
     m_spTree->ExpandItem(pArtists, 1, 0);
     VXViewItem* pBeatles = m_spTree->FindChildByText(pArtists, u"Beatles");
     ASSERT_NE(nullptr, pBeatles) << Texts(pArtists);
-    std::vector<std::u16string> astrAsked;
-    SetMessageBoxResponder([&astrAsked](const SMessageBoxRequest& request) {
-        astrAsked.push_back(request.m_strCaption);
-        SMessageBoxAnswer answer;
-        answer.m_nResult = IDOK;
-        return answer;
-    });
     m_spTree->RecalcLayout(1);
-    DropFilesAt(MiddleOf(pBeatles));
-    EXPECT_EQ(std::vector<std::u16string>{u"Track Data Change"}, astrAsked);
-    for (const char* pszName : {"one.wav", "two.wav"}) {
-        SCOPED_TRACE(pszName);
-        CMediaFile* pFile = GetHVDB()->GetFileMap()->FindFileByFilename(
-            CWString::FromUtf8((MediaFolder() / pszName).string()), kSavedInLibrary);
-        ASSERT_NE(nullptr, pFile) << "not imported";
-        EXPECT_EQ(u"Beatles", pFile->GetString(u"Artist"));
+    // The paste brings copies of the files the drop brought.
+    const std::filesystem::path pasted = HomePath() / "pasted";
+    std::filesystem::create_directories(pasted);
+    for (const char* pszName : {"one.wav", "two.wav"})
+        std::filesystem::copy_file(MediaFolder() / pszName, pasted / pszName);
+    for (const bool bPaste : {false, true}) {
+        const std::filesystem::path folder = bPaste ? pasted : MediaFolder();
+        const auto Find = [&folder](const char* pszName, uint32_t nMask) {
+            return GetHVDB()->GetFileMap()->FindFileByFilename(CWString::FromUtf8((folder / pszName).string()), nMask);
+        };
+        // Cancel first: the one after it must still import.
+        for (const int nAnswer : {IDCANCEL, IDOK}) {
+            SCOPED_TRACE(std::string(bPaste ? "paste, " : "drop, ") + (nAnswer == IDOK ? "OK" : "Cancel"));
+            std::vector<std::u16string> astrAsked;
+            bool bReadBeforeAsking = false;
+            SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+                astrAsked.push_back(request.m_strCaption);
+                bReadBeforeAsking = bReadBeforeAsking || Find("one.wav", ~0U) != nullptr;
+                SMessageBoxAnswer answer;
+                answer.m_nResult = nAnswer;
+                return answer;
+            });
+            if (bPaste)
+                PasteFilesOn(pBeatles, pasted);
+            else
+                DropFilesAt(MiddleOf(pBeatles));
+            EXPECT_EQ(std::vector<std::u16string>{u"Track Data Change"}, astrAsked);
+            EXPECT_FALSE(bReadBeforeAsking) << "the files were read before the value was confirmed";
+            for (const char* pszName : {"one.wav", "two.wav"}) {
+                SCOPED_TRACE(pszName);
+                if (nAnswer == IDCANCEL) {
+                    EXPECT_EQ(nullptr, Find(pszName, ~0U)) << "a cancel read the file";
+                    continue;
+                }
+                CMediaFile* pFile = Find(pszName, kSavedInLibrary);
+                ASSERT_NE(nullptr, pFile) << "not imported";
+                EXPECT_EQ(u"Beatles", pFile->GetString(u"Artist"));
+            }
+        }
     }
+}
+
+TEST_F(NavigationTreeWndTest, FilesDroppedFromTheDesktopOnAFolderAreCopiedOrMovedThereUnderAFreeName)
+{
+    InstallDesktopDrops();
+    const std::filesystem::path media = MediaFolder();
+    WriteTestWav(media / "two.wav", kTestWavSampleRate / 4);
+    const std::string strOne = ReadBytes(media / "one.wav");
+    const std::string strTwo = ReadBytes(media / "two.wav");
+    ASSERT_NE(strOne, strTwo) << "the files cannot be told apart";
+    std::filesystem::create_directories(media / "sub");
+    MakeTree();
+    ASSERT_TRUE(AttachUiThread());
+    const auto Names = [](const std::filesystem::path& folder) {
+        std::set<std::string> asNames;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            asNames.insert(entry.path().filename().string());
+        return asNames;
+    };
+    std::set<std::string> asBeside = Names(HomePath());
+    asBeside.insert({"Copied", "Moved"});
+    // A file the library knows: its record follows a move.
+    CMediaFile* pKnown = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    pKnown->SetString(u"Filename", CWString::FromUtf8((media / "one.wav").string()), true);
+    // Copy first: the move that follows takes the same files away.
+    for (const int nChoice : {1, 0}) {
+        const bool bMove = nChoice == 0;
+        SCOPED_TRACE(bMove ? "Move" : "Copy");
+        const std::filesystem::path folder = HomePath() / (bMove ? "Moved" : "Copied");
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "one.wav") << "already here\n";
+        VXViewItem* pFolder = m_spTree->AddViewInfoItem(
+            nullptr, std::make_unique<CHVExplorerViewInfo>(CWString::FromUtf8(folder.string())), false);
+        m_spTree->RecalcLayout(1);
+        // "Move" or "Copy".
+        PostToUiThread([nChoice] {
+            VXMenu* pMenu = VXMenu::GetCurrentMenu();
+            ASSERT_NE(nullptr, pMenu) << "the drop does not ask what to do";
+            pMenu->Choose(pMenu->GetRoot()->GetItem(nChoice));
+        });
+        // A path naming its parent ("..") would put the copy beside the folder, not in it.
+        DropPathsAt(MiddleOf(pFolder),
+                    {(media / "one.wav").string(), (media / "two.wav").string(), (media / "sub/..").string()});
+
+        EXPECT_EQ("already here\n", ReadBytes(folder / "one.wav")) << "a file in the folder was overwritten";
+        EXPECT_TRUE(strOne == ReadBytes(folder / "one (2).wav")) << "not the dropped file's bytes";
+        EXPECT_TRUE(strTwo == ReadBytes(folder / "two.wav")) << "not the dropped file's bytes";
+        EXPECT_EQ((std::set<std::string>{"one (2).wav", "one.wav", "two.wav"}), Names(folder));
+        EXPECT_EQ(bMove, !std::filesystem::exists(media / "one.wav")) << "the sources stay only after a copy";
+        EXPECT_EQ(nullptr,
+                  GetHVDB()->GetFileMap()->FindFileByFilename(CWString::FromUtf8((folder / "two.wav").string()), ~0U))
+            << "nothing is read into the library";
+        EXPECT_EQ((bMove ? folder / "one (2).wav" : media / "one.wav").string(),
+                  pKnown->GetString(u"Filename").ToUtf8());
+    }
+    EXPECT_EQ(asBeside, Names(HomePath())) << "a copy went beside the folders";
 }
 
 } // namespace

@@ -238,6 +238,8 @@ TEST_F(PlaylistPlacesTest, PlayingNowListsTheZoneAndDropsPlayOrAppendByTheChosen
     unread.m_bQuery = 1;
     unread.SetDropAction(kPlayingNowDropAdd, kDropEffectCopy);
     EXPECT_EQ(1, place.Drop(unread)) << "files not read yet";
+    // The drop machinery read them, and none holds media.
+    unread.m_bFilled = 1;
     unread.m_bQuery = 0;
     EXPECT_EQ(0, place.Drop(unread)) << "none of the files read holds media";
     EXPECT_EQ((std::vector<int>{anPlaying[1]}), ZoneKeys()) << "an empty request never plays the zone's own list";
