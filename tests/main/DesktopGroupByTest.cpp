@@ -101,7 +101,8 @@ TEST_F(DesktopGroupByTest, GroupByNoneAndAlbumTakeTheAlbumHeadingsAwayAndBack)
     Desktop().Click(ptAudio.x, ptAudio.y);
     ASSERT_TRUE(WaitForProgramLog("ReloadFiles\t" + std::to_string(kSongsPerAlbum * kAlbums) + " files"));
     int nLines = -1;
-    EXPECT_TRUE(WaitForScreen("opened", [&](const SScreenImage& now) { return (nLines = HeadingLines(now)) == kAlbums; }))
+    EXPECT_TRUE(
+        WaitForScreen("opened", [&](const SScreenImage& now) { return (nLines = HeadingLines(now)) == kAlbums; }))
         << "Audio opened with " << nLines << " headings, not one per album";
 
     ChooseGrouping("none", kNoneChoice);

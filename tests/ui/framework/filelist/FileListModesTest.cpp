@@ -6,6 +6,7 @@
 
 #include "FileListTestSupport.h"
 #include "system/settings/SettingsKey.h"
+#include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListGrouping.h"
 #include "ui/framework/filelist/ThumbnailTiles.h"
 
@@ -181,6 +182,32 @@ TEST_F(FileListModesTestFixture, GroupOfNFilesGivesNPlusOneRowsInGroupOrder)
     Fill(m_spLibrary->AllFiles(), false, nullptr);
     EXPECT_EQ(30, m_spList->GetItemCount()) << "a grouping that does not parse gives plain rows";
     EXPECT_EQ(7, m_spList->GetRowFileIndex(7));
+}
+
+// What a command acts on in a grouped list: the files of the selected rows under the headings.
+TEST_F(FileListModesTestFixture, TheSelectedRowsOfAGroupedListAreTheirFiles)
+{
+    m_spLibrary->AddFiles(30);
+    CreateList();
+    SetProperty(kModesPropGrouping, u"[Album]");
+    Fill(Range(0, 23), false, nullptr);
+    ASSERT_EQ(2, m_spList->GetRoot()->GetChildCount());
+    VXViewItem* pSecond = m_spList->GetRoot()->GetChild(1);
+    ASSERT_GE(pSecond->GetChildCount(), 2);
+    VXViewItem* pRow = pSecond->GetChild(1);
+    const int nFile = static_cast<int>(pRow->m_nData);
+
+    ASSERT_TRUE(m_spList->SelectItem(pRow, 0, 1, 0));
+    EXPECT_EQ(m_spList->GetSelectedRows(), std::vector<int>{nFile});
+    CMediaInfoArray selected(&m_spLibrary->Library());
+    ASSERT_EQ(1, m_spList->CollectFiles(selected, kCollectSelected, nullptr, false));
+    EXPECT_EQ(selected.GetKeyAt(0), m_spList->GetShownFiles().GetKeyAt(nFile));
+
+    // A heading is no file; every row selected is every file once.
+    ASSERT_TRUE(m_spList->SelectItem(pSecond, 0, 1, 0));
+    EXPECT_TRUE(m_spList->GetSelectedRows().empty());
+    m_spList->SelectAll(1);
+    EXPECT_EQ(static_cast<int>(m_spList->GetSelectedRows().size()), 24);
 }
 
 TEST_F(FileListModesTestFixture, ShortGroupIsPaddedToTheCoverHeight)

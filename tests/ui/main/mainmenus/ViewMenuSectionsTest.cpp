@@ -37,6 +37,25 @@ using mainmenus_test::Texts;
 
 namespace {
 
+// The places' lists keep their settings in the place and read them as the program's do.
+class CInstalledListModes {
+public:
+    explicit CInstalledListModes(CViewListModes& modes)
+    {
+        SetPlaceListViewMaker([](CHVViewInfo& viewInfo) -> std::unique_ptr<IFileListView> {
+            return std::make_unique<CViewInfoListView>(viewInfo);
+        });
+        SetFileListModeServices(&modes);
+    }
+    ~CInstalledListModes()
+    {
+        SetFileListModeServices(nullptr);
+        SetPlaceListViewMaker({});
+    }
+    CInstalledListModes(const CInstalledListModes&) = delete;
+    CInstalledListModes& operator=(const CInstalledListModes&) = delete;
+};
+
 class ViewMenuSectionsTest : public libraryview_test::CLibraryViewTest {
 protected:
     void SetUp() override
@@ -138,23 +157,8 @@ TEST_F(ViewMenuSectionsTest, TheViewStyleMenuOffersTheSortAndChecksOnlyTheCurren
 // The program's own Group By texts, read back from the place as the list's modes read them.
 TEST_F(ViewMenuSectionsTest, AGroupByChoiceIsStoredAsTheGroupingTheListShows)
 {
-    // The place's list keeps its settings in the place and reads them as the program's does.
-    struct SInstalled {
-        SInstalled(CViewListModes& modes)
-        {
-            SetPlaceListViewMaker([](CHVViewInfo& viewInfo) -> std::unique_ptr<IFileListView> {
-                return std::make_unique<CViewInfoListView>(viewInfo);
-            });
-            SetFileListModeServices(&modes);
-        }
-        ~SInstalled()
-        {
-            SetFileListModeServices(nullptr);
-            SetPlaceListViewMaker({});
-        }
-    };
     CViewListModes modes;
-    const SInstalled installed(modes);
+    const CInstalledListModes installed(modes);
     CZNFileListCtrl* pList = ShowList();
     ASSERT_NE(pList, nullptr);
     CHVLibraryViewInfo place(m_nScheme);
@@ -197,6 +201,28 @@ TEST_F(ViewMenuSectionsTest, AGroupByChoiceIsStoredAsTheGroupingTheListShows)
         EXPECT_EQ(nHeadings, test.nHeadings);
         EXPECT_EQ(pList->GetShownFiles().GetCount(), 2);
     }
+}
+
+// The integer settings the thumbnail tiles ask for come from the list's place: a list value
+// under the list's key, a library setting under its stored name, the default for none.
+TEST_F(ViewMenuSectionsTest, TheListsViewSettingsAreReadFromItsPlace)
+{
+    CViewListModes modes;
+    const CInstalledListModes installed(modes);
+    CZNFileListCtrl* pList = ShowList();
+    ASSERT_NE(pList, nullptr);
+    ASSERT_NE(pList->GetViewInfo(), nullptr);
+    EXPECT_EQ(modes.GetViewSetting(*pList, u"Show Stack Indicator", 0), 1) << "the place's default";
+    EXPECT_EQ(modes.GetViewSetting(*pList, u"Show Fanned Thumbnails", 0), 1) << "the place's default";
+    EXPECT_EQ(modes.GetViewSetting(*pList, u"No Such Setting", 7), 7);
+
+    CHVLibraryViewInfo place(m_nScheme);
+    ASSERT_TRUE(place.SetViewState(GetListGroupName(kListSettingsFiles), u"Show Stack Indicator", u"0"));
+    ASSERT_TRUE(place.SetViewState(kLibraryViewGroup, u"Library View Show Fanned Thumbnails", u"0"));
+    EXPECT_EQ(modes.GetViewSetting(*pList, u"Show Stack Indicator", 1), 0);
+    EXPECT_EQ(modes.GetViewSetting(*pList, u"Show Fanned Thumbnails", 1), 0);
+    // Audio only: the list's own default mode is the details.
+    EXPECT_EQ(modes.GetDefaultListMode(*pList), kFileListModeDetails);
 }
 
 TEST_F(ViewMenuSectionsTest, TheSchemeTreeGroupsByTopLevelAndOpensSubLevelsWithChildren)
