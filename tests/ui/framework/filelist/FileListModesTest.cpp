@@ -203,6 +203,17 @@ TEST_F(FileListModesTestFixture, TheSelectedRowsOfAGroupedListAreTheirFiles)
     ASSERT_EQ(1, m_spList->CollectFiles(selected, kCollectSelected, nullptr, false));
     EXPECT_EQ(selected.GetKeyAt(0), m_spList->GetShownFiles().GetKeyAt(nFile));
 
+    // An edit of the row's cell writes that row's file, and a heading takes no edit.
+    const int nName = m_spList->FindColumn(u"Name");
+    ASSERT_GE(nName, 0);
+    const int nVisible = m_spList->GetRowIndex(pRow);
+    ASSERT_NE(nVisible, nFile);
+    const CWString strOther = m_spList->GetShownFiles().GetFileAt(nVisible)->GetString(u"Name");
+    ASSERT_EQ(1, m_spList->CommitEdit(VXItemList{pRow}, nName, u"Renamed"));
+    EXPECT_EQ(m_spList->GetShownFiles().GetFileAt(nFile)->GetString(u"Name"), u"Renamed");
+    EXPECT_EQ(m_spList->GetShownFiles().GetFileAt(nVisible)->GetString(u"Name"), strOther);
+    EXPECT_EQ(0, m_spList->CanEdit(VXItemList{pSecond}, nName));
+
     // A heading is no file; every row selected is every file once.
     ASSERT_TRUE(m_spList->SelectItem(pSecond, 0, 1, 0));
     EXPECT_TRUE(m_spList->GetSelectedRows().empty());
