@@ -270,8 +270,8 @@ int CZNFileListCtrl::SetListModeCommand(intptr_t nParam)
     }
     if (!IsValidListMode(nMode))
         return 1;
-    // The files' default mode is stored as 0.
-    const int nStored = nMode == kFileListModeDetails ? kFileListModeNone : nMode;
+    // The files' default mode is stored as 0: a list of pictures shown as details keeps details.
+    const int nStored = nMode == GetFileListModeServices().GetDefaultListMode(*this) ? kFileListModeNone : nMode;
     if (m_pViewInfo)
         m_pViewInfo->SetProperty(m_options.GetListKey(), kFileCmdListModeProperty, CWString::FormatNew(u"%d", nStored));
     m_nStoredListMode = nMode;

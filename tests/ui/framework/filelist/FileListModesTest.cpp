@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "FileListTestSupport.h"
+#include "library/fields/ValueChoices.h"
 #include "system/settings/SettingsKey.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListGrouping.h"
@@ -90,7 +91,7 @@ public:
         if (strText.IsEmpty() || strText == u"none")
             return false;
         grouping.strExpression = strText;
-        grouping.strCaption = u"[Name]";
+        grouping.strCaption = m_strCaption;
         return true;
     }
     int GetDefaultListMode(CZNFileListCtrl& /*list*/) override { return m_nDefaultMode; }
@@ -102,6 +103,7 @@ public:
     }
     int m_nDefaultMode = kFileListModeDetails;
     int m_nSizeAsks = 0;
+    CWString m_strCaption = u"[Name]";
 };
 
 class FileListModesTestFixture : public CFileListTestFixture<CZNFileListCtrl> {
@@ -257,6 +259,65 @@ TEST_F(FileListModesTestFixture, SortAllFilesSuppressesGroupingUntilCleared)
     EXPECT_EQ(24, m_spList->GetItemCount()) << "still suppressed";
     Fill(m_spLibrary->AllFiles(), false, nullptr);
     EXPECT_EQ(26, m_spList->GetItemCount()) << "a new fill groups again";
+}
+
+// Thumbnails under headings: a heading draws itself above rows of tiles, and its text reads
+// the values its files share.
+TEST_F(FileListModesTestFixture, GroupedThumbnailsLieInRowsOfTilesUnderHeadingsThatReadTheirFiles)
+{
+    m_spLibrary->AddFiles(24);
+    CreateList();
+    m_services.m_strCaption = u"[Album] by [Artist]";
+    SetProperty(kModesPropListMode, u"2");
+    SetProperty(kModesPropSizeX, u"120");
+    SetProperty(kModesPropSizeY, u"90");
+    SetProperty(kModesPropGrouping, u"[Album]");
+    Fill(Range(0, 23), false, nullptr);
+    Settle();
+    m_spList->UpdatePresenters(1);
+    ASSERT_EQ(2, m_spList->GetRoot()->GetChildCount());
+    auto* pHeading = dynamic_cast<CFileListGroupItem*>(m_spList->GetRoot()->GetChild(0));
+    ASSERT_NE(nullptr, pHeading);
+    EXPECT_EQ(nullptr, m_spList->GetPresenter(pHeading)) << "the heading is drawn as a heading, not as a tile";
+    EXPECT_EQ(u"Album 0 by Artist 0", pHeading->GetText(0));
+
+    const int nColumns = m_spList->VXListItemView::GetColumns();
+    ASSERT_GT(nColumns, 1);
+    ASSERT_LT(nColumns, 12);
+    const VXItemRect rcFirst = m_spList->GetItemRect(pHeading->GetChild(0), 1, 1, 0);
+    const VXItemRect rcSecond = m_spList->GetItemRect(pHeading->GetChild(1), 1, 1, 0);
+    const VXItemRect rcBelow = m_spList->GetItemRect(pHeading->GetChild(nColumns), 1, 1, 0);
+    EXPECT_EQ(rcFirst.top, rcSecond.top);
+    EXPECT_EQ(rcFirst.right - rcFirst.left, rcSecond.right - rcSecond.left);
+    EXPECT_LT((rcFirst.right - rcFirst.left) * 2, m_spList->GetItemsArea().Width()) << "a tile, not a row";
+    EXPECT_EQ(rcFirst.left, rcBelow.left) << "the tiles wrap into rows";
+    EXPECT_GT(rcBelow.top, rcFirst.top);
+    EXPECT_NE(nullptr, m_spList->GetPresenter(pHeading->GetChild(0)));
+
+    // Two albums under one heading: their artists differ.
+    SetProperty(kModesPropGrouping, u"[Media Type]");
+    Fill(Range(0, 23), false, nullptr);
+    ASSERT_EQ(1, m_spList->GetRoot()->GetChildCount());
+    pHeading = dynamic_cast<CFileListGroupItem*>(m_spList->GetRoot()->GetChild(0));
+    ASSERT_NE(nullptr, pHeading);
+    EXPECT_EQ(GetVariesText() + u" by " + GetVariesText(), pHeading->GetText(0));
+}
+
+// Details chosen for files that default to thumbnails stays details.
+TEST_F(FileListModesTestFixture, AModeOtherThanTheFilesDefaultIsStoredAsChosen)
+{
+    m_spLibrary->AddFiles(12);
+    m_services.m_nDefaultMode = kFileListModeThumbnails;
+    CreateList();
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    EXPECT_EQ(kFileListModeThumbnails, m_spList->GetListMode());
+    m_spList->OnCommand(22008, kFileListModeDetails);
+    EXPECT_EQ(u"1", m_spView->GetProperty(u"List", kModesPropListMode));
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    EXPECT_EQ(kFileListModeDetails, m_spList->GetListMode());
+    m_spList->OnCommand(22008, kFileListModeThumbnails);
+    EXPECT_EQ(u"0", m_spView->GetProperty(u"List", kModesPropListMode)) << "the files' default is stored as 0";
+    EXPECT_EQ(kFileListModeThumbnails, m_spList->GetListMode());
 }
 
 TEST_F(FileListModesTestFixture, ThumbnailModeBindsTilesToVisibleRowsOnlyOver100000Files)
