@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr POINT kToneInView{208, 171};
+constexpr POINT kToneInView = kFirstSongInAudio;
 constexpr double kAnalyserToneHz = 1000;
 
 // nSeconds of a sine at kAnalyserToneHz in both channels, at a level that leaves the spectrum unclipped.

@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The Audio view's first two rows, from the view's top left corner.
-constexpr POINT kCoverArtFirstRow{208, 171};
 // From the point of the right click: the list menu's "Cover Art", and in its submenu
 // "Get From Internet...".
 constexpr POINT kCoverArtMenuItem{40, 204};
@@ -106,7 +104,7 @@ TEST_F(DesktopCoverArtTest, TheChooserFromTheListMenuSavesTheServersPictureIntoT
     ASSERT_TRUE(StartOnDesktop());
     ClickAt(PointIn("Main Frame - Tree", kAudioInTree));
     ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t2 files")) << "Audio did not list the two songs";
-    const POINT ptFirst = PointIn("Main Frame - HV View 1", kCoverArtFirstRow);
+    const POINT ptFirst = PointIn("Main Frame - HV View 1", kFirstSongInAudio);
     ClickAt(ptFirst);
     ASSERT_TRUE(WaitForProgramLog("Status: Song 0 (")) << "the first song was not selected";
     const size_t nBeforeSecond = ProgramLogMark();
@@ -173,7 +171,7 @@ TEST_F(DesktopCoverArtTest, AddFromFileInTheListMenuPutsTheChosenPictureIntoTheS
     ASSERT_TRUE(StartOnDesktop());
     ClickAt(PointIn("Main Frame - Tree", kAudioInTree));
     ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t1 files")) << "Audio did not list the song";
-    const POINT ptFirst = PointIn("Main Frame - HV View 1", kCoverArtFirstRow);
+    const POINT ptFirst = PointIn("Main Frame - HV View 1", kFirstSongInAudio);
     ClickAt(ptFirst);
     ClickAt(ptFirst, 3);
     ASSERT_TRUE(WaitForProgramLog("File list menu for 1 files")) << "a right click on the song opened no menu";

@@ -17,7 +17,7 @@ namespace {
 constexpr int kSongCount = 3;
 // In the view, from its top left corner: the first row's vertical middle, and a point on the
 // list's rows to the right of the first columns.
-constexpr int kFirstRowY = 171;
+constexpr int kFirstRowY = kFirstSongInAudio.y;
 constexpr int kCellX = 150;
 constexpr int kRowHeight = 17;
 // Sideways scrolls of the wheel (X buttons 6 and 7).

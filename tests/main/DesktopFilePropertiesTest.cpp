@@ -12,7 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr POINT kFirstSongRow{208, 171};
 constexpr int kPropertiesSongs = 2;
 // The Edit menu's title on the menu bar and its Properties item, from the main window's top left corner.
 constexpr POINT kEditTitle{47, 14};
@@ -25,7 +24,7 @@ protected:
     // The first row's right-click menu on the screen.
     RECT OpenRowMenu(const std::string& strName)
     {
-        const POINT pt = PointIn("Main Frame - HV View 1", kFirstSongRow);
+        const POINT pt = PointIn("Main Frame - HV View 1", kFirstSongInAudio);
         Desktop().MovePointer(pt.x, pt.y);
         const SScreenImage before = SettledScreen();
         Desktop().Click(pt.x, pt.y, 3);
@@ -53,7 +52,7 @@ TEST_F(DesktopFilePropertiesTest, PropertiesOpensTheSelectedFilesTagPage)
     ASSERT_TRUE(StartOnDesktop());
     Click("Main Frame - Tree", kAudioInTree);
     ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t2 files")) << "Audio listed no files";
-    Click("Main Frame - HV View 1", kFirstSongRow);
+    Click("Main Frame - HV View 1", kFirstSongInAudio);
     ASSERT_TRUE(WaitForProgramLog("Status: Song 0 (")) << "the row was not selected";
 
     const size_t nMark = ProgramLogMark();

@@ -31,8 +31,9 @@ constexpr POINT kFolderBox{147, 88};
 constexpr POINT kImportButton{339, 191};
 // In the summary box, from its client area's bottom right corner: its OK button.
 constexpr POINT kSummaryOk{-57, -28};
-// The Audio view's song rows in the Name column, from the view's top left corner.
-constexpr RECT kAudioNameCells{172, 164, 310, 660};
+// The Audio view's song rows in the Name column, from the view's top left corner: below their
+// album's heading.
+constexpr RECT kAudioNameCells{172, kFirstSongInAudio.y - 7, 310, 660};
 
 class DesktopImportTest : public CDesktopTest {
 protected:

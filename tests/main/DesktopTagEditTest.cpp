@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // Places in the program's standard layout, from the top left corner of the named part.
-constexpr POINT kFirstFileInView{208, 171};
 constexpr POINT kTagEntry{34, 64};
 constexpr POINT kNameRowValue{106, 156};
 constexpr char kTypedName[] = "Zed Song";
@@ -61,7 +60,7 @@ TEST_F(DesktopTagEditTest, ANameTypedInTheTagPageReachesTheFileAndNoOtherTagChan
     Click("Main Frame - Tree", kAudioInTree);
     ASSERT_TRUE(WaitForProgramLogAfter(nBeforeAudio, "CFileViewListCtrl::ReloadFiles\t1 file"))
         << "Audio listed no file";
-    Click("Main Frame - HV View 1", kFirstFileInView);
+    Click("Main Frame - HV View 1", kFirstSongInAudio);
     Click("Main Frame - Action Window", kTagEntry);
     Click("Main Frame - Action Window", kNameRowValue);
     ASSERT_TRUE(WaitForProgramLog("StartUniversalEdit\tField: Name; Files: 1;")) << "no editor opened on the Name row";
@@ -106,7 +105,7 @@ TEST_F(DesktopTagEditTest, AStarClickedInTheTagPageRatesTheFileAsOtherPlayersRea
     ASSERT_TRUE(StartOnDesktop());
     Click("Main Frame - Tree", kAudioInTree);
     ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t1 file")) << "Audio listed no file";
-    Click("Main Frame - HV View 1", kFirstFileInView);
+    Click("Main Frame - HV View 1", kFirstSongInAudio);
     Click("Main Frame - Action Window", kTagEntry);
     WaitForScreen("tag-page", [](const SScreenImage&) { return true; });
     Click("Main Frame - Action Window", kFourthStar);
@@ -126,7 +125,7 @@ TEST_F(DesktopTagEditTest, ANameTypedInTheListReachesTheFileAndTheStatusBar)
     ASSERT_TRUE(StartOnDesktop());
     Click("Main Frame - Tree", kAudioInTree);
     ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t1 file")) << "Audio listed no file";
-    Click("Main Frame - HV View 1", kFirstFileInView);
+    Click("Main Frame - HV View 1", kFirstSongInAudio);
     const std::string strOldName = TagFieldCases().front().m_aTag.front();
     ASSERT_TRUE(WaitForProgramLog("Status: " + strOldName + " (")) << "the status bar did not tell the selected file";
     const SScreenImage before = SettledScreen();

@@ -24,6 +24,9 @@ inline constexpr int kDesktopWidth = 1280;
 inline constexpr int kDesktopHeight = 800;
 // Audio in the tree of the program's standard layout, from the tree's top left corner.
 inline constexpr POINT kAudioInTree{24, 43};
+// The first song's row in the Audio view, from the view's top left corner: the view groups its
+// songs by album, and the first album's heading comes first.
+inline constexpr POINT kFirstSongInAudio{208, 208};
 // The menu bar's height in the standard look, and the least size of a menu that opens.
 inline constexpr int kMenuBarHeight = 24;
 inline constexpr SIZE kMenuSize{120, 60};

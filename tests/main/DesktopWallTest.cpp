@@ -150,11 +150,14 @@ TEST_F(DesktopWallTest, TheThreeDModeShowsTheAlbumsAsTilesAndTheCardPlaysOne)
     ASSERT_TRUE(ClickForMenu("more", {ptAudio.x + 219, ptAudio.y + 150}, 1, rcViewAs.right, {80, 30}, &rcMore));
     Desktop().Click(int(rcMore.left) + 18, ptAudio.y + 186);
 
-    // Two tiles, each with its album's picture.
+    // Two tiles, each with its album's picture, on the wall's black (the grouped list before it
+    // shows the albums' covers one above the other too).
     const RECT& rcTree = Parts().at("Main Frame - Tree");
     const RECT rcWall{rcTree.right, MainWindow().top + 130, MainWindow().right, MainWindow().bottom - 30};
     RECT rcFirst{};
     EXPECT_TRUE(WaitForScreen("wall", [&](const SScreenImage& screen) {
+        if (screen.ShareOfColour(rcWall, 0x000000) < 0.5)
+            return false;
         rcFirst = ColourBox(screen, rcWall, kWallAlbumColours[0]);
         const RECT rcSecond = ColourBox(screen, rcWall, kWallAlbumColours[1]);
         const auto Tile = [](const RECT& rc) { return rc.right - rc.left >= 16 && rc.bottom - rc.top >= 16; };

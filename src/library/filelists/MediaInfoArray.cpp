@@ -16,6 +16,7 @@
 #include "core/WStringArray.h"
 #include "library/expressions/FileColumn.h"
 #include "library/fields/FieldArray.h"
+#include "library/fields/ValueChoices.h"
 #include "library/organise/FileColumnFactory.h"
 #include "library/root/FieldRef.h"
 #include "library/root/HVDB.h"
@@ -495,6 +496,37 @@ CWString CMediaInfoArray::GetFieldByNameAt(int nIndex, const CWString& strFieldN
 {
     CMediaFile* pRecord = GetFileAt(nIndex);
     return pRecord ? pRecord->GetString(CFieldRef(strFieldName), nMode) : CWString();
+}
+
+void CMediaInfoArray::GetValueOverFiles(CLibraryField* pField, int nMode, CWString* pText, double* pNumber) const
+{
+    CWString strShared;
+    double dShared = 0;
+    bool bFirst = true;
+    if (m_pDatabase && pField) {
+        CScopedLock lock(m_pDatabase->GetLock());
+        for (int i = 0; i < GetCount(); ++i) {
+            CMediaFile* pRecord = GetFileAt(i);
+            if (!pRecord)
+                continue;
+            CWString strValue;
+            double dValue = 0;
+            pRecord->GetFieldValue(pField, &strValue, &dValue, nMode);
+            if (bFirst) {
+                strShared = std::move(strValue);
+                dShared = dValue;
+                bFirst = false;
+            } else if (strValue != strShared) {
+                strShared = GetVariesText();
+                dShared = 0;
+                break;
+            }
+        }
+    }
+    if (pText)
+        *pText = strShared;
+    if (pNumber)
+        *pNumber = dShared;
 }
 
 CWString CMediaInfoArray::GetFilePropertyAt(int nIndex, const CWString& strName) const

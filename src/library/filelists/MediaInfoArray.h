@@ -104,6 +104,9 @@ public:
 
     // The text of the field for the entry's file; empty out of range.
     CWString GetFieldByNameAt(int nIndex, const CWString& strFieldName, int nMode = 0) const;
+    // The value of the field over all the files: the one they share, "[Varies]" (number 0) when
+    // they differ, empty for no files.
+    void GetValueOverFiles(CLibraryField* pField, int nMode, CWString* pText, double* pNumber) const;
 
     // The entry's own values (names ignore case); empty out of range or when unset.
     CWString GetFilePropertyAt(int nIndex, const CWString& strName) const;

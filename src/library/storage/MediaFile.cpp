@@ -410,11 +410,14 @@ CAggregateMediaFile::CAggregateMediaFile(int nKey, HVDB* pDatabase, uint32_t nSa
 
 CAggregateMediaFile::~CAggregateMediaFile() = default;
 
-void CAggregateMediaFile::GetFieldValue(CLibraryField* pField, CWString* pText, double* pNumber, int /*nMode*/)
+void CAggregateMediaFile::GetFieldValue(CLibraryField* pField, CWString* pText, double* pNumber, int nMode)
 {
-    // Only the name is answered: the file list gives no per-field values over its files yet.
+    if (pField && m_spFiles && pField->m_strName.CompareNoCase(kFieldName) != 0) {
+        m_spFiles->GetValueOverFiles(pField, nMode, pText, pNumber);
+        return;
+    }
     CWString strValue;
-    if (pField && m_spFiles && pField->m_strName.CompareNoCase(kFieldName) == 0)
+    if (pField && m_spFiles)
         strValue = m_strName;
     if (pText)
         *pText = strValue;

@@ -45,9 +45,10 @@ constexpr int kDeviceListY = 44;
 // The tree's fourth row, "Images".
 constexpr int kImagesNodeX = 25;
 constexpr int kImagesNodeY = 59;
-// The images view's first row, below its panes and the column header: the "Name" cell.
-constexpr int kFirstPictureX = 220;
-constexpr int kFirstPictureY = 171;
+// The images view shows its pictures as thumbnails under their album's heading, below its
+// panes: the middle of the first picture's tile.
+constexpr int kFirstPictureX = 102;
+constexpr int kFirstPictureY = 280;
 
 class AcquireProgramTest : public CHalvoraTest {
 protected:

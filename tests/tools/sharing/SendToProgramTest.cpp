@@ -21,7 +21,11 @@ bool CSendToProgramTest::MakeAndImportPictures(const std::vector<std::string>& a
             !spImage->SaveJpeg(CWString::FromUtf8((Pictures() / strName).string()).View(), 90))
             return false;
     }
-    return ProgramExitCode(StartProgram({"/SilentImport", Pictures().string()})) == 0;
+    // One at a time: the start view lists them in the order they came in.
+    for (const std::string& strName : aNames)
+        if (ProgramExitCode(StartProgram({"/SilentImport", (Pictures() / strName).string()})) != 0)
+            return false;
+    return true;
 }
 
 pid_t CSendToProgramTest::StartWithPicturesSelected(size_t nPictures,
@@ -47,15 +51,13 @@ pid_t CSendToProgramTest::StartWithPicturesSelected(size_t nPictures,
                         WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(nPictures) + " files");
     EXPECT_TRUE(bShown) << "the start view did not list the pictures";
     const RECT rcView = bShown ? ReadScreenshotLayout(Screenshot())["Main Frame - HV View 1"] : RECT{};
+    // The start view shows the pictures as thumbnails: the first tile, then Shift+End: all.
     m_ptRow = {rcView.left + 60, rcView.top + 30};
-    // A click on the "Name" header sorts them by name; the first row, then Shift+End: all.
-    const bool bSelected = bShown &&
-                           WriteProgramInput(Input(), "click " + std::to_string(rcView.left + 100) + ' ' +
-                                                          std::to_string(rcView.top + 10) + '\n') &&
-                           WriteProgramInput(
-                               Input(), "click " + std::to_string(m_ptRow.x) + ' ' + std::to_string(m_ptRow.y) +
-                                            "\npress " + std::to_string(VK_SHIFT) + "\ntype " + std::to_string(VK_END) +
-                                            "\nrelease " + std::to_string(VK_SHIFT) + '\n');
+    const bool bSelected = bShown && WriteProgramInput(Input(), "click " + std::to_string(m_ptRow.x) + ' ' +
+                                                                    std::to_string(m_ptRow.y) + "\npress " +
+                                                                    std::to_string(VK_SHIFT) + "\ntype " +
+                                                                    std::to_string(VK_END) + "\nrelease " +
+                                                                    std::to_string(VK_SHIFT) + '\n');
     EXPECT_TRUE(bSelected) << "the pictures could not be selected";
     return nProgram;
 }

@@ -1,6 +1,8 @@
 // CZNFileListCtrl: the command handler, the files of an action, the selection notice, the
 // update command and following the playing file.
 
+#include <algorithm>
+
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
@@ -16,6 +18,8 @@
 #include "system/commands/HVCommand.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListCtrl.h"
+#include "ui/framework/filelist/FileListGrouping.h"
+#include "ui/framework/filelist/FileListModes.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
 #include "ui/framework/filelist/FileListTransfer.h"
 #include "ui/framework/kit/Menu.h"
@@ -78,6 +82,21 @@ void FileCmdEndChangeGroup(HVDB* pLibrary)
 std::vector<int> CZNFileListCtrl::GetSelectedRows()
 {
     std::vector<int> anRows;
+    if (m_spModeState && m_spModeState->m_spGroupStore) {
+        // Grouped rows are records under their headings, each holding its file's index; the
+        // headings themselves are no files.
+        VXItemList items;
+        GetSelectedItems(items);
+        for (const VXViewItem* pItem : items) {
+            if (dynamic_cast<const CFileListGroupItem*>(pItem) || pItem->m_nData < 0 ||
+                pItem->m_nData >= static_cast<VXItemData>(m_aFiles.GetCount()))
+                continue;
+            anRows.push_back(static_cast<int>(pItem->m_nData));
+        }
+        std::sort(anRows.begin(), anRows.end());
+        anRows.erase(std::unique(anRows.begin(), anRows.end()), anRows.end());
+        return anRows;
+    }
     const VXRowSet& selection = GetRowSelection();
     anRows.reserve(static_cast<size_t>(selection.GetCount()));
     for (int nRow = selection.Next(0); nRow >= 0 && nRow < m_aFiles.GetCount(); nRow = selection.Next(nRow + 1))
@@ -251,8 +270,8 @@ int CZNFileListCtrl::SetListModeCommand(intptr_t nParam)
     }
     if (!IsValidListMode(nMode))
         return 1;
-    // The files' default mode is stored as 0.
-    const int nStored = nMode == kFileListModeDetails ? kFileListModeNone : nMode;
+    // The files' default mode is stored as 0: a list of pictures shown as details keeps details.
+    const int nStored = nMode == GetFileListModeServices().GetDefaultListMode(*this) ? kFileListModeNone : nMode;
     if (m_pViewInfo)
         m_pViewInfo->SetProperty(m_options.GetListKey(), kFileCmdListModeProperty, CWString::FormatNew(u"%d", nStored));
     m_nStoredListMode = nMode;

@@ -352,6 +352,8 @@ public:
     int DrawItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint) override;
     // The index in the shown files of a row (a group header: -1).
     int GetRowFileIndex(int nRow);
+    // The same for a row's record.
+    int GetItemFileIndex(VXViewItem* pItem) { return pItem ? GetRowFileIndex(GetRowIndex(pItem)) : -1; }
     // A click that a bound tile takes; 1 when it did.
     int OnPresenterClick(VXPoint pt);
     // A row a tile is bound to keeps its record.

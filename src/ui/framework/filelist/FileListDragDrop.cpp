@@ -232,8 +232,13 @@ int CZNFileListCtrl::CanEdit(const VXItemList& items, int nColumn)
     if (!VXViewListCtrl::CanEdit(items, nColumn))
         return 0;
     std::vector<int> anRows;
-    for (VXViewItem* pItem : items)
-        anRows.push_back(GetRowIndex(pItem));
+    for (VXViewItem* pItem : items) {
+        // A group heading is no file to edit.
+        const int nFile = GetItemFileIndex(pItem);
+        if (nFile < 0)
+            return 0;
+        anRows.push_back(nFile);
+    }
     return IsCellEditable(anRows, nColumn);
 }
 
@@ -244,8 +249,8 @@ VXWndPtr<VXEditFrame> CZNFileListCtrl::CreateEditor(const VXItemList& items, int
         return VXViewListCtrl::CreateEditor(items, nColumn);
     CMediaInfoArray files(m_pLibrary);
     for (VXViewItem* pItem : items)
-        files.CopyEntry(m_aFiles, GetRowIndex(pItem));
-    const int nFirst = GetRowIndex(items.front());
+        files.CopyEntry(m_aFiles, GetItemFileIndex(pItem));
+    const int nFirst = GetItemFileIndex(items.front());
     CWStringArray aValues;
     pColumn->GetValues(aValues, m_aFiles.GetFileAt(nFirst), m_aFiles.GetEntryAt(nFirst), 0);
     const CWString strText = aValues.GetCount() ? aValues.GetAt(0) : CWString();
@@ -267,7 +272,7 @@ int CZNFileListCtrl::CommitEdit(const VXItemList& items, int nColumn, const CWSt
     CMediaFileMap* pMap = m_pLibrary ? m_pLibrary->GetFileMap() : nullptr;
     const bool bGroup = pMap && pMap->BeginChangeGroup();
     for (VXViewItem* pItem : items)
-        SetCellValue(GetRowIndex(pItem), nColumn, strText);
+        SetCellValue(GetItemFileIndex(pItem), nColumn, strText);
     if (bGroup)
         pMap->ConfirmChangeGroup(100);
     if (GetHwnd())

@@ -27,19 +27,9 @@
 
 CFileListGroupStore::CFileListGroupStore(HVDB* pLibrary) : m_pLibrary(pLibrary)
 {
-    if (m_pLibrary)
-        m_pAggregate = m_pLibrary->GetFileMap()->CreateFile(kSourceAggregate, kSavedTemporary);
 }
 
-CFileListGroupStore::~CFileListGroupStore()
-{
-    for (auto& spExpression : m_aspExpressions)
-        spExpression.reset();
-    if (m_pAggregate) {
-        m_pAggregate->SetFiles(nullptr, false);
-        m_pLibrary->GetFileMap()->RemoveFile(m_pAggregate, true);
-    }
-}
+CFileListGroupStore::~CFileListGroupStore() = default;
 
 void CFileListGroupStore::SetExpression(int nKey, const CWString& strText)
 {
@@ -71,14 +61,19 @@ const CWString& CFileListGroupStore::GetName(int nIndex) const
 CWString CFileListGroupStore::Evaluate(int nKey, const CMediaInfoArray& files, const CWString& strName)
 {
     CExpression* pExpression = GetExpression(nKey);
-    if (!pExpression || !m_pAggregate || files.GetCount() == 0)
+    CMediaFileMap* pMap = m_pLibrary ? m_pLibrary->GetFileMap() : nullptr;
+    if (!pExpression || !pMap || files.GetCount() == 0)
         return {};
-    CMediaInfoArray copy(files);
-    m_pAggregate->SetFiles(&copy, false);
+    // Made for the one evaluation: a record kept with the store would die with the library's
+    // records when another library (the party copy) is loaded under the open list.
+    CMediaFile* pAggregate = pMap->CreateFile(kSourceAggregate, kSavedTemporary);
+    if (!pAggregate)
+        return {};
+    pAggregate->SetFiles(new CMediaInfoArray(files), true);
     if (CLibraryField* pName = m_pLibrary->GetFieldArray()->FindField(u"Name"))
-        m_pAggregate->SetFieldValue(pName, strName, false);
-    CWString strResult = pExpression->Evaluate(m_pAggregate);
-    m_pAggregate->SetFiles(nullptr, false);
+        pAggregate->SetFieldValue(pName, strName, false);
+    CWString strResult = pExpression->Evaluate(pAggregate);
+    pMap->RemoveFile(pAggregate, true);
     return strResult;
 }
 

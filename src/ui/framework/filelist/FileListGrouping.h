@@ -1,13 +1,13 @@
 #pragma once
 // The grouped details rows of the library file list: CFileListGroupStore (what a grouping
-// keeps while it is shown: the group names, the two compiled header expressions and an
-// aggregate record of the library that the expressions run on) and CFileListGroupItem (a
+// keeps while it is shown: the group names and the two compiled header expressions, run on an
+// aggregate record of the group's files) and CFileListGroupItem (a
 // group's header row, a full-row item that encloses its file rows).
 //
 // Rulings:
 // - A header's two texts are evaluated once per rebuild and kept: the files of a group do not
 //   change without a rebuild, and painting would otherwise run both expressions per frame.
-// - The aggregate record is removed from the library when the store goes.
+// - The aggregate record lives for one evaluation: the list may outlast the library's records.
 // Thread: the UI thread.
 
 #include <array>
@@ -41,15 +41,14 @@ public:
     // The name's index in the pool.
     int AddName(const CWString& strName);
     const CWString& GetName(int nIndex) const;
-    // The expression of the key run on the aggregate record given the files and the name
-    // (cleared again afterwards); empty without an expression or files.
+    // The expression of the key run on an aggregate record of the files with the name; empty
+    // without an expression or files.
     CWString Evaluate(int nKey, const CMediaInfoArray& files, const CWString& strName);
 
 private:
     HVDB* m_pLibrary;
     std::vector<CWString> m_aNames;
     std::array<std::unique_ptr<CExpression>, 2> m_aspExpressions;
-    CMediaFile* m_pAggregate = nullptr;
 };
 
 class CFileListGroupItem : public VXTreeItem, public VXDrawnItem {

@@ -104,7 +104,8 @@ int CZNFileListCtrl::OnItemActivate(VXViewItem* pItem, VXPoint pt)
 {
     if (m_aFiles.GetCount() == 0)
         return OnEmptyListDoubleClick();
-    const int nRow = pItem ? GetRowIndex(pItem) : -1;
+    // A group heading is no file: it opens and closes as the base does.
+    const int nRow = GetItemFileIndex(pItem);
     UINT nFlags = 0;
     int nColumn = -1;
     HitTestPoint(POINT{pt.x, pt.y}, &nFlags, &nColumn);

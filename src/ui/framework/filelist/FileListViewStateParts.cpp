@@ -208,5 +208,5 @@ void CZNFileListCtrl::SplitFindText(const CWString& strText, CWStringArray& word
 
 int CZNFileListCtrl::ItemMatches(VXViewItem* pItem, const CWString& /*strText*/)
 {
-    return IsQuickSearchMatch(pItem ? GetRowIndex(pItem) : -1);
+    return IsQuickSearchMatch(GetItemFileIndex(pItem));
 }

@@ -151,7 +151,8 @@ public:
     VXItemRect GetEditRect(const VXItemList& items, int nColumn) override;
     int PaintFinished(HDC hDC, const VXRect& rcPaint) override;
     VXViewItem* HitTest(int x, int y, int* pnPart, int bAllowOutside) override;
-    int GetMinItemWidth() override { return m_nColumnsRight; }
+    // A list without columns (icon mode) lets tiles keep their own width.
+    int GetMinItemWidth() override { return HasColumns() ? m_nColumnsRight : -1; }
     int LayoutHeader(VXRect& rcArea) override;
 
     IVXColumnOwner* GetColumnOwner() const { return m_pColumnOwner; }

@@ -110,12 +110,6 @@ int VXListRowItem::GetTileGap() const
     return pList && pList->IsIconMode() ? pList->m_sizeTileSpacing.cx : 0;
 }
 
-int VXListRowItem::IsTile() const
-{
-    VXListCtrl* pList = ListCtrlOf(this);
-    return pList && pList->IsIconMode() ? 1 : 0;
-}
-
 int VXListRowItem::Draw(VXListCtrl& list, int nPass, VXListPaintContext& paint)
 {
     if (nPass != 1 || !paint.hDC)

@@ -42,8 +42,6 @@ public:
     int GetHeight() const override;
     int GetSpaceAfter() const override;
     int GetTileGap() const override;
-    // Tiles in icon mode.
-    int IsTile() const override;
     // Rows may ask the parent for their texts: never drawn on a paint worker.
     int CanDrawInParallel() const override { return 0; }
     // Paints in pass 1 only.

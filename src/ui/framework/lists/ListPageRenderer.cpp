@@ -169,7 +169,8 @@ int VXListPrinter::Paginate(const VXPageContext& context, int& nHorizontalPages,
     for (size_t i = 0; i < m_anColumns.size(); ++i) {
         int nWidth = 0;
         for (int nRow = 0; nRow < nRows; ++nRow)
-            nWidth = std::max(nWidth, measure.Width(m_pList->GetItemText(nRow, m_anColumns[i])));
+            if (!HeadingOfRow(nRow))
+                nWidth = std::max(nWidth, measure.Width(m_pList->GetItemText(nRow, m_anColumns[i])));
         if (nWidth < 1)
             continue;
         CWString strTitle;
@@ -188,6 +189,12 @@ int VXListPrinter::Paginate(const VXPageContext& context, int& nHorizontalPages,
     nHorizontalPages = static_cast<int>(m_anColumnPageStarts.size());
     nVerticalPages = static_cast<int>(m_anRowPageStarts.size());
     return 1;
+}
+
+const VXViewItem* VXListPrinter::HeadingOfRow(int nRow) const
+{
+    const VXViewItem* pItem = m_pList && !m_pList->IsVirtualRows() ? m_pList->GetItemByIndex(nRow) : nullptr;
+    return pItem && pItem->IsFullRow() ? pItem : nullptr;
 }
 
 int VXListPrinter::RenderPage(const VXPageContext& context, int nHorizontalPage, int nVerticalPage, HDC hDC)
@@ -244,8 +251,17 @@ int VXListPrinter::RenderPage(const VXPageContext& context, int nHorizontalPage,
                             ? m_anRowPageStarts[nVerticalPage + 1]
                             : (m_pList ? m_pList->GetItemCount() : 0);
     const int nRowHeight = m_nBodyLineHeight + 2 * Inches(context, 0.01);
-    for (int nRow = m_anRowPageStarts[nVerticalPage]; nRow < nRowEnd; ++nRow)
-        drawRow(ListPrintTakeTop(rc, nRowHeight), nRow, kListPrintBlack);
+    for (int nRow = m_anRowPageStarts[nVerticalPage]; nRow < nRowEnd; ++nRow) {
+        const RECT rcRow = ListPrintTakeTop(rc, nRowHeight);
+        if (const VXViewItem* pHeading = HeadingOfRow(nRow)) {
+            // A group's heading spans the page: its caption at the left, its detail at the right.
+            const RECT rcText{rcRow.left + nInset, rcRow.top, rcRow.right - nInset, rcRow.bottom};
+            ListPrintText(hDC, m_hBodyFont, pHeading->GetText(0), rcText, kListPrintBlack, DT_VCENTER);
+            ListPrintText(hDC, m_hBodyFont, pHeading->GetText(1), rcText, kListPrintBlack, DT_VCENTER | DT_RIGHT);
+        } else {
+            drawRow(rcRow, nRow, kListPrintBlack);
+        }
+    }
 
     rcFooter.top += Inches(context, 0.05);
     const HBRUSH hFrame = CreateSolidBrush(kListPrintBlack);

@@ -56,6 +56,8 @@ public:
 
 private:
     void DeleteFonts();
+    // The full-row item (a group's heading) of the row; null for a row of cells.
+    const VXViewItem* HeadingOfRow(int nRow) const;
     int Inches(const VXPageContext& context, double dInches) const;
 
     VXHeaderListCtrl* m_pList;

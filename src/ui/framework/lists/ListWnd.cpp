@@ -537,7 +537,8 @@ int VXListWnd::UpdatePresenters(int bForce)
         }
     }
     for (VXViewItem* p = NextItemInView(nullptr); p; p = NextItemInView(p)) {
-        if (p->IsHidden() || p->m_nVisibleIndex < nFirst || p->m_nVisibleIndex > nLast)
+        // A full-row item (a group's heading among tiles) draws itself.
+        if (p->IsHidden() || p->IsFullRow() || p->m_nVisibleIndex < nFirst || p->m_nVisibleIndex > nLast)
             continue;
         auto& spPresenter = m_mapPresenters[p];
         if (!spPresenter) {

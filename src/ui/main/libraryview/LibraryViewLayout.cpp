@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char16_t* kPaneAlignmentSetting = u"Library View Pane Position";
-constexpr const char16_t* kLibraryViewGroup = u"Library View";
 
 // The window goes first when it still exists; the object when the kit is done with it.
 template <typename T>

@@ -25,6 +25,7 @@
 #include "ui/main/viewsettings/LibraryViewInfo.h"
 #include "ui/main/viewsettings/MediaModeHelper.h"
 #include "ui/main/viewsettings/ViewInfoListView.h"
+#include "ui/main/viewsettings/ViewListModes.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ constexpr char16_t kColumns[] = u"Columns";
 constexpr char16_t kSorting[] = u"Sorting";
 constexpr char16_t kListMode[] = u"List Mode";
 constexpr char16_t kGrouping[] = u"Grouping";
-constexpr char16_t kLibraryGroup[] = u"Library View";
 constexpr char16_t kLocked[] = u"Locked";
 constexpr char16_t kSaveAsNew[] = u"Save As New View";
 constexpr char16_t kOverwrite[] = u"Overwrite (not recommended)";
@@ -144,6 +144,14 @@ const CWStringArray& GetListSettingNames()
     return s_aNames;
 }
 
+CWString GetLibrarySettingStoredName(const CWString& strName)
+{
+    for (const SLibrarySetting& setting : kLibrarySettings)
+        if (strName == setting.m_pszName)
+            return setting.m_pszStored;
+    return {};
+}
+
 int GetDefaultListMode(const CMediaInfoArray& files)
 {
     HVDB* pDatabase = files.GetDatabase();
@@ -177,6 +185,8 @@ void InstallViewSettings()
     SetPlaceListViewMaker([](CHVViewInfo& viewInfo) -> std::unique_ptr<IFileListView> {
         return std::make_unique<CViewInfoListView>(viewInfo);
     });
+    static CViewListModes s_listModes;
+    SetFileListModeServices(&s_listModes);
 }
 
 // ---- CListSettings
@@ -260,7 +270,7 @@ void LoadLibrarySettings(CPropertyObject& settings, const CHVViewInfo* pViewInfo
 {
     for (const SLibrarySetting& setting : kLibrarySettings) {
         const int nValue = pViewInfo
-                               ? ParseLeadingInt(pViewInfo->GetViewState(kLibraryGroup, setting.m_pszStored).View())
+                               ? ParseLeadingInt(pViewInfo->GetViewState(kLibraryViewGroup, setting.m_pszStored).View())
                                : setting.m_nDefault;
         settings.SetInt(setting.m_pszName, nValue);
     }
@@ -278,7 +288,7 @@ int SaveLibrarySettings(CHVViewInfo* pViewInfo, const CPropertyObject& settings)
     if (bSame)
         return 0;
     for (const SLibrarySetting& setting : kLibrarySettings)
-        (void)pViewInfo->SetViewState(kLibraryGroup, setting.m_pszStored,
+        (void)pViewInfo->SetViewState(kLibraryViewGroup, setting.m_pszStored,
                                       CWString::FormatNew(u"%d", settings.GetInt(setting.m_pszName)));
     return 1;
 }

@@ -47,12 +47,17 @@ inline constexpr int kListModeThumbnails = 2;
 CWString GetListGroupName(int nListIndex, int nLevel = -1);
 // The named values of a list, in the order every load and save walks them.
 const CWStringArray& GetListSettingNames();
+// The view-state group of the library settings, and the name under which the library setting
+// of that record name ("Show Fanned Thumbnails") is stored there; empty for other names.
+inline constexpr char16_t kLibraryViewGroup[] = u"Library View";
+CWString GetLibrarySettingStoredName(const CWString& strName);
 // 2 when every file is an image (or a video while the product says so), else 1; 1 for none.
 int GetDefaultListMode(const CMediaInfoArray& files);
 // Sends the view-settings notification with the change bits.
 void NotifyViewSettingsChanged(int nFlags);
 // Start-up: the library places join the view-info factory, the tools core gets the media-mode
-// helper and file lists of places keep their settings in the place.
+// helper, file lists of places keep their settings in the place and read their modes'
+// settings (grouping, default mode) through the view settings.
 void InstallViewSettings();
 
 class CListSettings {

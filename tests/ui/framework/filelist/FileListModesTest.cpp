@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "FileListTestSupport.h"
+#include "library/fields/ValueChoices.h"
 #include "system/settings/SettingsKey.h"
+#include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListGrouping.h"
 #include "ui/framework/filelist/ThumbnailTiles.h"
 
@@ -89,7 +91,7 @@ public:
         if (strText.IsEmpty() || strText == u"none")
             return false;
         grouping.strExpression = strText;
-        grouping.strCaption = u"[Name]";
+        grouping.strCaption = m_strCaption;
         return true;
     }
     int GetDefaultListMode(CZNFileListCtrl& /*list*/) override { return m_nDefaultMode; }
@@ -101,6 +103,7 @@ public:
     }
     int m_nDefaultMode = kFileListModeDetails;
     int m_nSizeAsks = 0;
+    CWString m_strCaption = u"[Name]";
 };
 
 class FileListModesTestFixture : public CFileListTestFixture<CZNFileListCtrl> {
@@ -183,6 +186,43 @@ TEST_F(FileListModesTestFixture, GroupOfNFilesGivesNPlusOneRowsInGroupOrder)
     EXPECT_EQ(7, m_spList->GetRowFileIndex(7));
 }
 
+// What a command acts on in a grouped list: the files of the selected rows under the headings.
+TEST_F(FileListModesTestFixture, TheSelectedRowsOfAGroupedListAreTheirFiles)
+{
+    m_spLibrary->AddFiles(30);
+    CreateList();
+    SetProperty(kModesPropGrouping, u"[Album]");
+    Fill(Range(0, 23), false, nullptr);
+    ASSERT_EQ(2, m_spList->GetRoot()->GetChildCount());
+    VXViewItem* pSecond = m_spList->GetRoot()->GetChild(1);
+    ASSERT_GE(pSecond->GetChildCount(), 2);
+    VXViewItem* pRow = pSecond->GetChild(1);
+    const int nFile = static_cast<int>(pRow->m_nData);
+
+    ASSERT_TRUE(m_spList->SelectItem(pRow, 0, 1, 0));
+    EXPECT_EQ(m_spList->GetSelectedRows(), std::vector<int>{nFile});
+    CMediaInfoArray selected(&m_spLibrary->Library());
+    ASSERT_EQ(1, m_spList->CollectFiles(selected, kCollectSelected, nullptr, false));
+    EXPECT_EQ(selected.GetKeyAt(0), m_spList->GetShownFiles().GetKeyAt(nFile));
+
+    // An edit of the row's cell writes that row's file, and a heading takes no edit.
+    const int nName = m_spList->FindColumn(u"Name");
+    ASSERT_GE(nName, 0);
+    const int nVisible = m_spList->GetRowIndex(pRow);
+    ASSERT_NE(nVisible, nFile);
+    const CWString strOther = m_spList->GetShownFiles().GetFileAt(nVisible)->GetString(u"Name");
+    ASSERT_EQ(1, m_spList->CommitEdit(VXItemList{pRow}, nName, u"Renamed"));
+    EXPECT_EQ(m_spList->GetShownFiles().GetFileAt(nFile)->GetString(u"Name"), u"Renamed");
+    EXPECT_EQ(m_spList->GetShownFiles().GetFileAt(nVisible)->GetString(u"Name"), strOther);
+    EXPECT_EQ(0, m_spList->CanEdit(VXItemList{pSecond}, nName));
+
+    // A heading is no file; every row selected is every file once.
+    ASSERT_TRUE(m_spList->SelectItem(pSecond, 0, 1, 0));
+    EXPECT_TRUE(m_spList->GetSelectedRows().empty());
+    m_spList->SelectAll(1);
+    EXPECT_EQ(static_cast<int>(m_spList->GetSelectedRows().size()), 24);
+}
+
 TEST_F(FileListModesTestFixture, ShortGroupIsPaddedToTheCoverHeight)
 {
     m_spLibrary->AddFiles(14);
@@ -219,6 +259,65 @@ TEST_F(FileListModesTestFixture, SortAllFilesSuppressesGroupingUntilCleared)
     EXPECT_EQ(24, m_spList->GetItemCount()) << "still suppressed";
     Fill(m_spLibrary->AllFiles(), false, nullptr);
     EXPECT_EQ(26, m_spList->GetItemCount()) << "a new fill groups again";
+}
+
+// Thumbnails under headings: a heading draws itself above rows of tiles, and its text reads
+// the values its files share.
+TEST_F(FileListModesTestFixture, GroupedThumbnailsLieInRowsOfTilesUnderHeadingsThatReadTheirFiles)
+{
+    m_spLibrary->AddFiles(24);
+    CreateList();
+    m_services.m_strCaption = u"[Album] by [Artist]";
+    SetProperty(kModesPropListMode, u"2");
+    SetProperty(kModesPropSizeX, u"120");
+    SetProperty(kModesPropSizeY, u"90");
+    SetProperty(kModesPropGrouping, u"[Album]");
+    Fill(Range(0, 23), false, nullptr);
+    Settle();
+    m_spList->UpdatePresenters(1);
+    ASSERT_EQ(2, m_spList->GetRoot()->GetChildCount());
+    auto* pHeading = dynamic_cast<CFileListGroupItem*>(m_spList->GetRoot()->GetChild(0));
+    ASSERT_NE(nullptr, pHeading);
+    EXPECT_EQ(nullptr, m_spList->GetPresenter(pHeading)) << "the heading is drawn as a heading, not as a tile";
+    EXPECT_EQ(u"Album 0 by Artist 0", pHeading->GetText(0));
+
+    const int nColumns = m_spList->VXListItemView::GetColumns();
+    ASSERT_GT(nColumns, 1);
+    ASSERT_LT(nColumns, 12);
+    const VXItemRect rcFirst = m_spList->GetItemRect(pHeading->GetChild(0), 1, 1, 0);
+    const VXItemRect rcSecond = m_spList->GetItemRect(pHeading->GetChild(1), 1, 1, 0);
+    const VXItemRect rcBelow = m_spList->GetItemRect(pHeading->GetChild(nColumns), 1, 1, 0);
+    EXPECT_EQ(rcFirst.top, rcSecond.top);
+    EXPECT_EQ(rcFirst.right - rcFirst.left, rcSecond.right - rcSecond.left);
+    EXPECT_LT((rcFirst.right - rcFirst.left) * 2, m_spList->GetItemsArea().Width()) << "a tile, not a row";
+    EXPECT_EQ(rcFirst.left, rcBelow.left) << "the tiles wrap into rows";
+    EXPECT_GT(rcBelow.top, rcFirst.top);
+    EXPECT_NE(nullptr, m_spList->GetPresenter(pHeading->GetChild(0)));
+
+    // Two albums under one heading: their artists differ.
+    SetProperty(kModesPropGrouping, u"[Media Type]");
+    Fill(Range(0, 23), false, nullptr);
+    ASSERT_EQ(1, m_spList->GetRoot()->GetChildCount());
+    pHeading = dynamic_cast<CFileListGroupItem*>(m_spList->GetRoot()->GetChild(0));
+    ASSERT_NE(nullptr, pHeading);
+    EXPECT_EQ(GetVariesText() + u" by " + GetVariesText(), pHeading->GetText(0));
+}
+
+// Details chosen for files that default to thumbnails stays details.
+TEST_F(FileListModesTestFixture, AModeOtherThanTheFilesDefaultIsStoredAsChosen)
+{
+    m_spLibrary->AddFiles(12);
+    m_services.m_nDefaultMode = kFileListModeThumbnails;
+    CreateList();
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    EXPECT_EQ(kFileListModeThumbnails, m_spList->GetListMode());
+    m_spList->OnCommand(22008, kFileListModeDetails);
+    EXPECT_EQ(u"1", m_spView->GetProperty(u"List", kModesPropListMode));
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    EXPECT_EQ(kFileListModeDetails, m_spList->GetListMode());
+    m_spList->OnCommand(22008, kFileListModeThumbnails);
+    EXPECT_EQ(u"0", m_spView->GetProperty(u"List", kModesPropListMode)) << "the files' default is stored as 0";
+    EXPECT_EQ(kFileListModeThumbnails, m_spList->GetListMode());
 }
 
 TEST_F(FileListModesTestFixture, ThumbnailModeBindsTilesToVisibleRowsOnlyOver100000Files)

@@ -30,7 +30,8 @@ namespace {
 
 // Places in the program's standard layout, from the top left corner of the named part.
 constexpr POINT kAudioInTree{24, 43};
-constexpr POINT kFirstFileInView{208, 171};
+// The first file: below its album's heading.
+constexpr POINT kFirstFileInView{208, 208};
 constexpr POINT kTagEntry{34, 64};
 constexpr POINT kArtistRowValue{106, 105};
 constexpr POINT kPlaylistsRowValue{106, 173};

@@ -1,5 +1,6 @@
 // The presentation and navigation menus over a library place shown in the active tab: the
-// column menu switches the list's columns, the sort submenu checks the view's sort,
+// column menu switches the list's columns, the sort submenu checks the view's sort, a Group
+// By choice is stored as the grouping that the list then shows under headings,
 // the scheme tree groups the schemes by their top level, and the Navigation menu lists the
 // favorites with Add and Organize.
 
@@ -15,13 +16,19 @@
 #include "MainMenusTestSupport.h"
 #include "system/settings/Preferences.h"
 #include "ui/framework/filelist/FileListCtrl.h"
+#include "ui/framework/filelist/FileListGrouping.h"
+#include "ui/framework/filelist/FileListModes.h"
 #include "ui/main/libraryview/LibraryViewTestSupport.h"
 #include "ui/main/mainbar/MainBarCatalogue.h"
 #include "ui/main/mainmenus/MainMenus.h"
 #include "ui/main/mainmenus/NavigationMenuSections.h"
 #include "ui/main/mainmenus/ViewMenuSections.h"
 #include "ui/main/tree/TreeFavorites.h"
+#include "ui/main/viewinfo/ViewGrouping.h"
+#include "ui/main/views/FileView.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
+#include "ui/main/viewsettings/ViewInfoListView.h"
+#include "ui/main/viewsettings/ViewListModes.h"
 #include "ui/main/viewsettings/ViewSettings.h"
 
 using mainmenus_test::FindItem;
@@ -29,6 +36,25 @@ using mainmenus_test::OpenSubmenu;
 using mainmenus_test::Texts;
 
 namespace {
+
+// The places' lists keep their settings in the place and read them as the program's do.
+class CInstalledListModes {
+public:
+    explicit CInstalledListModes(CViewListModes& modes)
+    {
+        SetPlaceListViewMaker([](CHVViewInfo& viewInfo) -> std::unique_ptr<IFileListView> {
+            return std::make_unique<CViewInfoListView>(viewInfo);
+        });
+        SetFileListModeServices(&modes);
+    }
+    ~CInstalledListModes()
+    {
+        SetFileListModeServices(nullptr);
+        SetPlaceListViewMaker({});
+    }
+    CInstalledListModes(const CInstalledListModes&) = delete;
+    CInstalledListModes& operator=(const CInstalledListModes&) = delete;
+};
 
 class ViewMenuSectionsTest : public libraryview_test::CLibraryViewTest {
 protected:
@@ -126,6 +152,77 @@ TEST_F(ViewMenuSectionsTest, TheViewStyleMenuOffersTheSortAndChecksOnlyTheCurren
         if (menu.GetRootPopup()->GetItem(i)->flags & kVXMenuChecked)
             anChecked.push_back(i);
     EXPECT_EQ(anChecked, std::vector<int>{nUnique});
+}
+
+// The program's own Group By texts, read back from the place as the list's modes read them.
+TEST_F(ViewMenuSectionsTest, AGroupByChoiceIsStoredAsTheGroupingTheListShows)
+{
+    CViewListModes modes;
+    const CInstalledListModes installed(modes);
+    CZNFileListCtrl* pList = ShowList();
+    ASSERT_NE(pList, nullptr);
+    CHVLibraryViewInfo place(m_nScheme);
+    struct SCase {
+        const char16_t* pszChoice;
+        CWString strExpression;
+        CWString strCaption;
+        int nSortColumns;
+        // Top-level headings over the two songs (Ann's "First", Bob's "Second"; no ratings).
+        int nHeadings;
+    };
+    const CWString strAlbumLevels = CWString(u"[Album Artist (auto)]") + kGroupingLevelSeparator + u"[Album]";
+    const SCase aCases[] = {
+        {u"Album", strAlbumLevels, u"[Album, 1] by If(IsEqual([Artist], [Varies]), Various Artists, [Artist, 1])", 3,
+         2},
+        {u"Rating", u"[Rating]", u"If(IsEqual([Rating], 0, 2), ? stars, [Rating] stars)", 1, 1},
+        {u"None", CWString(), CWString(), 0, 0},
+    };
+    for (const SCase& test : aCases) {
+        SCOPED_TRACE(CWString(test.pszChoice).ToUtf8());
+        m_spMenu = std::make_unique<CHVMenu>(1, 0, VXWndRef());
+        ASSERT_TRUE(m_spMenu->AddSection(CWString(), std::make_unique<CViewStyleMenuSection>(VXWndRef(), &place)));
+        VXMenuLevel* pGroupBy = OpenSubmenu(m_spMenu->GetRootPopup(), u"Group By");
+        ASSERT_NE(pGroupBy, nullptr);
+        ASSERT_NE(FindItem(pGroupBy, test.pszChoice), nullptr);
+        ASSERT_EQ(1, Choose(FindItem(pGroupBy, test.pszChoice)));
+
+        const CWString strStored = place.GetViewState(GetListGroupName(kListSettingsFiles), u"Grouping");
+        SFileListGrouping grouping;
+        EXPECT_EQ(modes.ParseGrouping(*pList, strStored, grouping), test.strExpression.IsNotEmpty())
+            << strStored.ToUtf8();
+        EXPECT_EQ(grouping.strExpression, test.strExpression);
+        EXPECT_EQ(grouping.strCaption, test.strCaption);
+        EXPECT_EQ(grouping.spSort ? grouping.spSort->GetColumnCount() : 0, test.nSortColumns);
+
+        pList->RebuildItems();
+        int nHeadings = 0;
+        for (int i = 0; i < pList->GetRoot()->GetChildCount(); ++i)
+            nHeadings += dynamic_cast<CFileListGroupItem*>(pList->GetRoot()->GetChild(i)) ? 1 : 0;
+        EXPECT_EQ(nHeadings, test.nHeadings);
+        EXPECT_EQ(pList->GetShownFiles().GetCount(), 2);
+    }
+}
+
+// The integer settings the thumbnail tiles ask for come from the list's place: a list value
+// under the list's key, a library setting under its stored name, the default for none.
+TEST_F(ViewMenuSectionsTest, TheListsViewSettingsAreReadFromItsPlace)
+{
+    CViewListModes modes;
+    const CInstalledListModes installed(modes);
+    CZNFileListCtrl* pList = ShowList();
+    ASSERT_NE(pList, nullptr);
+    ASSERT_NE(pList->GetViewInfo(), nullptr);
+    EXPECT_EQ(modes.GetViewSetting(*pList, u"Show Stack Indicator", 0), 1) << "the place's default";
+    EXPECT_EQ(modes.GetViewSetting(*pList, u"Show Fanned Thumbnails", 0), 1) << "the place's default";
+    EXPECT_EQ(modes.GetViewSetting(*pList, u"No Such Setting", 7), 7);
+
+    CHVLibraryViewInfo place(m_nScheme);
+    ASSERT_TRUE(place.SetViewState(GetListGroupName(kListSettingsFiles), u"Show Stack Indicator", u"0"));
+    ASSERT_TRUE(place.SetViewState(kLibraryViewGroup, u"Library View Show Fanned Thumbnails", u"0"));
+    EXPECT_EQ(modes.GetViewSetting(*pList, u"Show Stack Indicator", 1), 0);
+    EXPECT_EQ(modes.GetViewSetting(*pList, u"Show Fanned Thumbnails", 1), 0);
+    // Audio only: the list's own default mode is the details.
+    EXPECT_EQ(modes.GetDefaultListMode(*pList), kFileListModeDetails);
 }
 
 TEST_F(ViewMenuSectionsTest, TheSchemeTreeGroupsByTopLevelAndOpensSubLevelsWithChildren)
