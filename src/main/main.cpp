@@ -131,6 +131,7 @@
 #include "ui/main/handlers/FlavorUI.h"
 #include "ui/main/handlers/InstallHandlers.h"
 #include "ui/main/handlers/SkinManagerInstall.h"
+#include "ui/main/headers/PlaceViewHeaders.h"
 #include "ui/main/headers/SchedulerViewHeaderWnd.h"
 #include "ui/main/headers/ServiceViewHeaders.h"
 #include "ui/main/headers/StoreViewHeaderWnd.h"
@@ -441,11 +442,12 @@ int main(int argc, char** argv)
     // Their views' header strips.
     InstallViewHeaderMakers();
     // The headers of the scheduler, the web-media searches, the recommendations, the stores,
-    // the downloads and the video converter.
+    // the downloads, the video converter, the drives and devices and the services.
     InstallSchedulerViewHeader();
     InstallServiceViewHeaders();
     InstallStoreViewHeader();
     InstallTaskViewHeaders();
+    InstallPlaceViewHeaders();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();
     // The places of the library's view schemes, their settings and the media modes' schemes.

@@ -14,9 +14,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "DesktopTest.h"
 #include "support/HttpTestServer.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "support/SuggestFixtures.h"
 #include "tools/coverart/KordexTestCover.h"
@@ -33,6 +35,11 @@ constexpr char kListed[] = "CZNFileListCtrl::FinishFileInsertion\t";
 constexpr char kStartPageShown[] = "CWebView::OnTitleChange\tTitle: Start";
 // Home in the tree, from the tree's top left corner.
 constexpr POINT kSuggestHomeInTree{24, 94};
+// From the view's top left corner: the band of the place headers' text and buttons, and the
+// services header's button.
+constexpr int kHeaderTextTop = 36;
+constexpr int kHeaderTextBottom = 80;
+constexpr POINT kPluginManagerButton{180, 48};
 // In the Television view, from its top left corner: the guide's "Configure..." button; and the
 // middle of its menu's first item from the menu's top.
 constexpr POINT kGuideConfigure{72, 269};
@@ -50,6 +57,17 @@ protected:
 
     // The place the selection after the mark showed, once its showing finished and the screen
     // holds still, with the files its list holds last; empty when none.
+    // The dark pixels of the header's text line over the view.
+    long HeaderTextPixels(const SScreenImage& screen) const
+    {
+        const RECT& rcView = Parts().at("Main Frame - HV View 1");
+        long nDark = 0;
+        for (int y = rcView.top + kHeaderTextTop; y < rcView.top + kHeaderTextBottom; ++y)
+            for (int x = rcView.left; x < rcView.right; ++x)
+                nDark += (screen.At(x, y) & 0xFF) < 0x80 ? 1 : 0;
+        return nDark;
+    }
+
     SShownPlace WaitForShownPlace(size_t nMark)
     {
         SShownPlace place;
@@ -229,6 +247,31 @@ TEST_F(DesktopTreeWalkTest, TelevisionShowsTheGuideWhoseConfigureMenuOpensTheTel
     RECT rcOptions{};
     EXPECT_TRUE(WaitForWindow("television-options", "Television Options", rcOptions))
         << "Settings... opened no Television Options";
+}
+
+// The two places of the root that hold others have headers of their own: Drives & Devices says
+// what it holds, and Services & Plug-ins does too, with a button that opens the plug-in manager.
+TEST_F(DesktopTreeWalkTest, TheDrivesAndServicesHeadersSayWhatTheyHoldAndTheButtonOpensThePluginManager)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    const RECT& rcTree = Parts().at("Main Frame - Tree");
+    for (const auto& [nRow, strName] : {std::pair<int, std::string>{kServicesRow, "Services & Plug-ins"},
+                                        std::pair<int, std::string>{kDrivesAndDevicesRow, "Drives & Devices"}}) {
+        const size_t nMark = ProgramLogMark();
+        Desktop().Click(rcTree.left + 40, rcTree.top + kTreeRowHeight * nRow + kTreeRowHeight / 2);
+        ASSERT_EQ(WaitForShownPlace(nMark).strName, strName);
+        EXPECT_TRUE(WaitForScreen(strName, [&](const SScreenImage& screen) { return HeaderTextPixels(screen) > 200; }))
+            << strName << "'s header says nothing";
+        if (strName != "Services & Plug-ins")
+            continue;
+        const POINT ptButton = PointIn("Main Frame - HV View 1", kPluginManagerButton);
+        Desktop().Click(ptButton.x, ptButton.y);
+        RECT rcManager{};
+        EXPECT_TRUE(WaitForWindow("plugin-manager", "Plug-in Manager", rcManager))
+            << "the header's button opened no plug-in manager";
+        Desktop().PressKey("Escape");
+        SettledScreen();
+    }
 }
 
 } // namespace

@@ -8,6 +8,14 @@ namespace {
 constexpr DWORD kPathSeparatorFlags = kToolbarItemNoOverflowMenu | kToolbarItemCompact;
 constexpr DWORD kPathLinkFlags = kToolbarItemCompact | kToolbarItemLink;
 
+// A path element is a name: its "&" is drawn, not taken for a mnemonic.
+CWString ElementLabel(const CWString& strName)
+{
+    CWString strLabel = strName;
+    strLabel.Replace(u"&", u"&&");
+    return strLabel;
+}
+
 } // namespace
 
 VXPathBarWnd::VXPathBarWnd() : VXToolbarWnd(BarKindPath), m_strSeparator(u" > ")
@@ -22,8 +30,8 @@ void VXPathBarWnd::AddPathElement(const CWString& strLabel, const CWString& strP
     if (items.GetCount() > 0)
         items.Add(VXToolbarItem(ItemText, 0, CWString(), -1, m_strSeparator, CWString(), kPathSeparatorFlags));
     const int nType = bHasMenu ? ItemMenuButton : bLink ? ItemCommand : ItemText;
-    items.Add(
-        VXToolbarItem(nType, 0, strParameter, -1, strLabel, CWString(), bLink ? kPathLinkFlags : kToolbarItemCompact));
+    items.Add(VXToolbarItem(nType, 0, strParameter, -1, ElementLabel(strLabel), CWString(),
+                            bLink ? kPathLinkFlags : kToolbarItemCompact));
     InvalidateLayout();
 }
 
@@ -32,7 +40,7 @@ void VXPathBarWnd::SetFirstElementText(const CWString& strText)
     VXToolbarItemList& items = GetItems();
     if (items.GetCount() == 0)
         return;
-    items[0].m_strLabel = strText;
+    items[0].m_strLabel = ElementLabel(strText);
     InvalidateLayout();
 }
 

@@ -55,10 +55,16 @@ COLORREF SkinColor(const char16_t* pszSection, const char16_t* pszKey, int nSyst
     return nColor == -1 ? GetSysColor(nSystemColor) : static_cast<COLORREF>(nColor);
 }
 
+// A single "&" marks the mnemonic and is not drawn; "&&" draws one "&".
 CWString WithoutMnemonics(const CWString& strLabel)
 {
-    CWString strText = strLabel;
-    strText.Remove(u'&');
+    CWString strText;
+    const std::u16string_view sv = strLabel.View();
+    for (size_t i = 0; i < sv.size(); ++i) {
+        if (sv[i] == u'&' && ++i == sv.size())
+            break;
+        strText += sv[i];
+    }
     return strText;
 }
 

@@ -52,7 +52,12 @@ int CLinkFilesViewHeaderWnd::InternalUpdateUI(int)
 void InstallLinkFilesHeader()
 {
     SHVViewInfoWindowMakers makers;
-    makers.fnLinkFilesHeader = [](CHVViewInfo& viewInfo, const VXWndRef& refParent, const CMediaInfoArray& files) {
+    // A link place whose kind has a header of its own (Drives and Devices, Services & Plug-ins)
+    // gets that one.
+    makers.fnLinkFilesHeader = [](CHVViewInfo& viewInfo, const VXWndRef& refParent,
+                                  const CMediaInfoArray& files) -> CViewHeaderWnd* {
+        if (HasPlaceViewHeaderMaker(viewInfo.GetKind()))
+            return CreatePlaceViewHeader(viewInfo, refParent, nullptr).release();
         return CLinkFilesViewHeaderWnd::Create(viewInfo, refParent, &files).release();
     };
     InstallViewInfoWindowMakers(std::move(makers));

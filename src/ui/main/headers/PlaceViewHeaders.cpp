@@ -81,3 +81,9 @@ std::unique_ptr<CViewHeaderWnd> CreateServicesViewHeader(CHVViewInfo& viewInfo, 
 {
     return CreatePlaceHeader<CServicesViewHeaderWnd>(viewInfo, refParent, pList);
 }
+
+void InstallPlaceViewHeaders()
+{
+    SetPlaceViewHeaderMaker(eViewKindDrivesAndDevices, &CreateDrivesViewHeader);
+    SetPlaceViewHeaderMaker(eViewKindServicesPlugins, &CreateServicesViewHeader);
+}

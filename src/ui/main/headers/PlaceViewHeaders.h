@@ -2,7 +2,7 @@
 // The compact headers of two places: Drives and Devices (its tooltip as its text, no buttons)
 // and Services & Plug-ins (its tooltip and a button that opens the plug-in manager, 23009,
 // labelled with that command's own text). Both start expanded without a description box.
-// The places' kinds make them through the Create functions.
+// InstallPlaceViewHeaders gives the places' kinds these headers.
 // Thread: the UI thread.
 
 #include <memory>
@@ -42,3 +42,5 @@ std::unique_ptr<CViewHeaderWnd> CreateDrivesViewHeader(CHVViewInfo& viewInfo, co
                                                        CZNFileListCtrl* pList);
 std::unique_ptr<CViewHeaderWnd> CreateServicesViewHeader(CHVViewInfo& viewInfo, const VXWndRef& refParent,
                                                          CZNFileListCtrl* pList);
+// Makes the two places get these headers (start-up, after InstallViewHeaderMakers).
+void InstallPlaceViewHeaders();

@@ -138,14 +138,27 @@ void SetPlaceViewHeaderMaker(int nKind, FPlaceHeaderMaker fnMaker)
     PlaceHeaderMakers()[nKind] = std::move(fnMaker);
 }
 
+bool HasPlaceViewHeaderMaker(int nKind)
+{
+    const auto it = PlaceHeaderMakers().find(nKind);
+    return it != PlaceHeaderMakers().end() && it->second;
+}
+
+std::unique_ptr<CViewHeaderWnd> CreatePlaceViewHeader(CHVViewInfo& viewInfo, const VXWndRef& refParent,
+                                                      CZNFileListCtrl* pList)
+{
+    if (!HasPlaceViewHeaderMaker(viewInfo.GetKind()))
+        return nullptr;
+    return PlaceHeaderMakers()[viewInfo.GetKind()](viewInfo, refParent, pList);
+}
+
 void InstallViewHeaderMakers()
 {
     SHVViewInfoWindowMakers makers;
     makers.fnPlainHeader = [](CHVViewInfo& viewInfo, const VXWndRef& refParent, intptr_t nParam) {
         auto* pList = reinterpret_cast<CZNFileListCtrl*>(nParam);
-        const auto it = PlaceHeaderMakers().find(viewInfo.GetKind());
-        if (it != PlaceHeaderMakers().end() && it->second)
-            return it->second(viewInfo, refParent, pList).release();
+        if (HasPlaceViewHeaderMaker(viewInfo.GetKind()))
+            return CreatePlaceViewHeader(viewInfo, refParent, pList).release();
         return CViewHeaderWnd::CreatePlain(&viewInfo, refParent, pList).release();
     };
     InstallViewInfoWindowMakers(std::move(makers));

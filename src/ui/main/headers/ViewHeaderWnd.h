@@ -287,3 +287,7 @@ private:
 using FPlaceHeaderMaker = std::function<std::unique_ptr<CViewHeaderWnd>(
     CHVViewInfo& viewInfo, const VXWndRef& refParent, CZNFileListCtrl* pList)>;
 void SetPlaceViewHeaderMaker(int nKind, FPlaceHeaderMaker fnMaker);
+bool HasPlaceViewHeaderMaker(int nKind);
+// The header of the place's kind; null when the kind has none or its window could not be made.
+std::unique_ptr<CViewHeaderWnd> CreatePlaceViewHeader(CHVViewInfo& viewInfo, const VXWndRef& refParent,
+                                                      CZNFileListCtrl* pList);

@@ -89,6 +89,25 @@ TEST_F(PathBarWndTest, ThreeElementsMakeFiveEntriesWithSeparatorsBetween)
     EXPECT_EQ(0, list.GetCount());
 }
 
+// A place named "Drives & Devices" shows its "&": a name holds no mnemonic.
+TEST_F(PathBarWndTest, AnAmpersandInANameIsShownAndTakesItsRoom)
+{
+    m_spBar->ClearPath();
+    m_spBar->AddPathElement(u"AB", u"", false, false);
+    m_spBar->AddPathElement(u"A&B", u"", false, false);
+    m_spBar->AddPathElement(u"A&&B", u"", false, false);
+    Resize(600);
+    const VXToolbarItemList& list = m_spBar->GetItems();
+    ASSERT_EQ(5, list.GetCount());
+    const int nPlain = list[0].m_rect.Width();
+    const int nOne = list[2].m_rect.Width();
+    EXPECT_GT(nOne, nPlain) << "the \"&\" takes no room";
+    EXPECT_GT(list[4].m_rect.Width(), nOne) << "both of two are shown";
+    m_spBar->SetFirstElementText(u"A&B");
+    Resize(600);
+    EXPECT_EQ(nOne, list[0].m_rect.Width());
+}
+
 TEST_F(PathBarWndTest, OnlyMenuElementsOpenTheirMenuByThemselves)
 {
     Resize(600);
