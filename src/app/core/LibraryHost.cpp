@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "library/filelists/MediaInfoArray.h"
 #include "library/databases/CurPlaylistDB.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "platform/window/UiThread.h"
-#include "playback/zones/PlayRequest.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
 #include "system/commands/HVCommand.h"
 
 namespace {
