@@ -1,12 +1,14 @@
-// The built program's Zone Manager as a user reaches it: Player > Zones > "Zone Manager...",
-// then its "Synchronize" button shows the synchronisation menu below the button; with the one
-// zone of a new user it offers only the greyed "requires at least two zones".
+// The built program's Zone Manager as a user reaches it with the keyboard: Player > Playback
+// Options > "Zone Manager...", whose "Synchronize" button shows the synchronisation menu below
+// the button; with the one zone of a new user it offers only the greyed "requires at least two
+// zones".
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,41 @@ namespace fs = std::filesystem;
 
 // The "Player" title of the menu bar.
 constexpr int kPlayerTitleX = 125;
+constexpr int kMenuTitleY = 14;
 
-class ZoneSyncMenuProcessTest : public CHalvoraTest {
+class ZoneManagerProcessTest : public CHalvoraTest {
 protected:
     fs::path Input() const { return HomePath() / "desktop-input"; }
+    // Starts the program on its desktop input with its menus logged; false when its main window
+    // did not come.
+    bool Start()
+    {
+        if (mkfifo(Input().c_str(), 0600) != 0)
+            return false;
+        SProgramStart start;
+        start.screenshot = HomePath() / "desktop.png";
+        start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()}, {"HALVORA_LOG_MENUS", "1"}};
+        m_nPid = StartProgram({}, start);
+        if (m_nPid <= 0 || !WaitForScreenshot(start.screenshot) || !WaitForProgramLog("CLoaderThread::Thread\tFinish"))
+            return false;
+        m_layout = ReadScreenshotLayout(start.screenshot);
+        return true;
+    }
+    int End() { return EndProgram(m_nPid); }
+    // Where a part of the main window is on the screen, pt from its top left corner.
+    std::string ClickIn(const std::string& strPart, POINT pt)
+    {
+        const RECT& rc = m_layout[strPart];
+        return "click " + std::to_string(rc.left + pt.x) + ' ' + std::to_string(rc.top + pt.y) + '\n';
+    }
+    // Chooses the item of the level the input opens; false when the level has no such enabled item.
+    bool Choose(const std::string& strOpen, const std::string& strItem, int nDepth, std::string& strLevel)
+    {
+        const std::vector<SLoggedMenuItem> aLevel = OpenLevel(strOpen, nDepth);
+        strLevel = Texts(aLevel);
+        const std::string strKeys = KeysTo(aLevel, strItem);
+        return !strKeys.empty() && WriteProgramInput(Input(), strKeys + Key(VK_RETURN));
+    }
     static std::string Key(int nKey) { return "type " + std::to_string(nKey) + '\n'; }
 
     // The level the input opens at the depth, once all of its items are logged.
@@ -67,30 +100,22 @@ protected:
             strTexts += item.strState + "|" + item.strText + "\n";
         return strTexts;
     }
+
+    pid_t m_nPid = -1;
+    std::map<std::string, RECT> m_layout;
 };
 
-TEST_F(ZoneSyncMenuProcessTest, TheZoneManagersSynchronizeButtonShowsItsMenu)
+TEST_F(ZoneManagerProcessTest, TheZoneManagersSynchronizeButtonShowsItsMenu)
 {
-    ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
-    SProgramStart start;
-    start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()}, {"HALVORA_LOG_MENUS", "1"}};
-    const pid_t nProgram = StartProgram({}, start);
-    ASSERT_GT(nProgram, 0);
-    const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("CLoaderThread::Thread\tFinish");
-
-    const RECT rcBar = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Menu Bar"] : RECT{};
+    const bool bShown = Start();
     const std::vector<SLoggedMenuItem> aPlayer =
-        bShown ? OpenLevel("click " + std::to_string(kPlayerTitleX) + ' ' + std::to_string((rcBar.top + rcBar.bottom) / 2) +
-                               '\n',
-                           0)
+        bShown ? OpenLevel(ClickIn("Main Frame - Menu Bar", POINT{kPlayerTitleX, kMenuTitleY}), 0)
                : std::vector<SLoggedMenuItem>();
     const std::string strToOptions = KeysTo(aPlayer, "Playback Options");
-    const std::vector<SLoggedMenuItem> aOptions =
-        strToOptions.empty() ? std::vector<SLoggedMenuItem>() : OpenLevel(strToOptions + Key(VK_RIGHT), 1);
-    const std::string strToManager = KeysTo(aOptions, "Zone Manager...");
+    std::string strOptions;
     size_t nMark = ProgramLogMark();
-    const bool bOpened = !strToManager.empty() && WriteProgramInput(Input(), strToManager + Key(VK_RETURN)) &&
+    const bool bOpened = !strToOptions.empty() &&
+                         Choose(strToOptions + Key(VK_RIGHT), "Zone Manager...", 1, strOptions) &&
                          WaitForProgramLogAfter(nMark, "Window activated: #32770 \"Zone Manager\"");
     // The list has the focus; Add, Delete and Activate come before Synchronize.
     const std::vector<SLoggedMenuItem> aSync =
@@ -99,12 +124,11 @@ TEST_F(ZoneSyncMenuProcessTest, TheZoneManagersSynchronizeButtonShowsItsMenu)
     nMark = ProgramLogMark();
     const bool bClosed = !aSync.empty() && WriteProgramInput(Input(), Key(VK_ESCAPE) + Key(VK_ESCAPE)) &&
                          WaitForProgramLogAfter(nMark, "Window destroyed: #32770 \"Zone Manager\"");
-    EXPECT_EQ(0, EndProgram(nProgram));
+    EXPECT_EQ(0, End());
 
     ASSERT_TRUE(bShown) << "the main window did not come";
     ASSERT_FALSE(strToOptions.empty()) << "the Player menu has no Playback Options:\n" << Texts(aPlayer);
-    ASSERT_FALSE(strToManager.empty()) << "Playback Options has no Zone Manager...:\n" << Texts(aOptions);
-    ASSERT_TRUE(bOpened) << "the Zone Manager did not open";
+    ASSERT_TRUE(bOpened) << "Playback Options opened no Zone Manager:\n" << strOptions;
     EXPECT_EQ("greyed|requires at least two zones\n", Texts(aSync)) << "Synchronize showed no menu";
     EXPECT_TRUE(bClosed) << "Escape left the Zone Manager open";
 }
