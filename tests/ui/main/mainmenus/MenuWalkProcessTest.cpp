@@ -966,6 +966,10 @@ TEST_P(MenuWalkRightClickTest, EveryEnabledItemDoesSomething)
     // the name.
     walk.After(strName + " > Rename", Keys(kKeyEscape));
     walk.After(strName + " > Send To > Playlist > Create Playlist...", Keys(kKeyEscape));
+    // Taking the place's files out of Playing Now stops its zone when the playing file goes with
+    // them: the start view's first file plays, so that a song plays through the walk.
+    walk.After(strName + " > Send To > Play > Remove from Playing Now",
+               strStart + At("dblclick", rcView.left + 120, rcView.top + 26));
     walk.TakeShare(GetParam().nShare, GetParam().nShares);
     walk.Run();
     Print(strName, walk);
