@@ -48,6 +48,10 @@ int64_t FillPlayingNow(CMediaInfoArray& out)
 
 int64_t IsZoneActive(int nZone)
 {
+    // A zone's engine answers on the UI thread only, and another thread asking may hold the
+    // library's lock: there the zone counts as not active.
+    if (!IsUiThread())
+        return 0;
     const CHVPlayerCore* pPlayerCore = GetPlayerCore();
     const CPlayerZone* pZone = pPlayerCore ? pPlayerCore->GetZone(nZone) : nullptr;
     return pZone && pZone->IsActive() ? 1 : 0;

@@ -5,7 +5,8 @@
 //   posted to it from any other (the caller may hold the library's lock).
 // - The playing-now files are the current zone's current playlist.
 // - Player commands and the library's notifications are posted to the command bus.
-// - A zone is active while it plays or has a file open.
+// - A zone is active while it plays or has a file open; asked from another thread than the
+//   UI thread, it is not.
 // Requests the program has nothing behind (lengthy and file operations, television and drive
 // lists, status texts, device capacities) answer 0.
 // Thread: any.
