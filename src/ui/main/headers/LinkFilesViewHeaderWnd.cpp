@@ -2,9 +2,7 @@
 
 #include "core/WStringArray.h"
 #include "ui/main/headers/HVBarWnd.h"
-#include "ui/main/headers/PlaceViewHeaders.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
-#include "ui/main/viewinfo/WebPageViewInfos.h"
 
 std::unique_ptr<CLinkFilesViewHeaderWnd>
 CLinkFilesViewHeaderWnd::Create(CHVViewInfo& viewInfo, const VXWndRef& refParent, const CMediaInfoArray* pFiles)
@@ -54,15 +52,8 @@ int CLinkFilesViewHeaderWnd::InternalUpdateUI(int)
 void InstallLinkFilesHeader()
 {
     SHVViewInfoWindowMakers makers;
-    makers.fnLinkFilesHeader = [](CHVViewInfo& viewInfo, const VXWndRef& refParent,
-                                  const CMediaInfoArray& files) -> CViewHeaderWnd* {
-        // Services & Plug-ins is a link place with a compact header of its own.
-        if (viewInfo.GetKind() == eViewKindServicesPlugins)
-            return CreateServicesViewHeader(viewInfo, refParent, nullptr).release();
+    makers.fnLinkFilesHeader = [](CHVViewInfo& viewInfo, const VXWndRef& refParent, const CMediaInfoArray& files) {
         return CLinkFilesViewHeaderWnd::Create(viewInfo, refParent, &files).release();
     };
     InstallViewInfoWindowMakers(std::move(makers));
-    SetDrivesHeaderMaker([](CHVViewInfo& viewInfo, const VXWndRef& refParent) {
-        return CreateDrivesViewHeader(viewInfo, refParent, nullptr).release();
-    });
 }

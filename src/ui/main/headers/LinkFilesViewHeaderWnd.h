@@ -2,8 +2,7 @@
 // CLinkFilesViewHeaderWnd: the compact header of the web-page places (start page, FindCD,
 // artist information, links, web media): no description; its title follows the page's title
 // (the web view tells it each change), and it keeps its own copy of the place's "Link Files".
-// InstallLinkFilesHeader hands the view informations its maker (start-up), and the places
-// Drives & Devices and Services & Plug-ins their own headers (PlaceViewHeaders.h).
+// InstallLinkFilesHeader hands the view informations its maker (start-up).
 // Thread: the UI thread.
 
 #include <memory>

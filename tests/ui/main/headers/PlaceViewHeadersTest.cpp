@@ -1,7 +1,6 @@
 // The compact place headers: Drives and Devices shows its place's tooltip and no button;
 // Services & Plug-ins adds the plug-in manager's button, named by the command's own text, whose
-// click posts the command. The places of the tree get them, other link places the link-files
-// header.
+// click posts the command.
 
 #include "ui/main/headers/PlaceViewHeaders.h"
 #include "app/core/RecentCommands.h"
@@ -15,11 +14,8 @@
 #include "platform/window/Window.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
-#include "ui/main/headers/LinkFilesViewHeaderWnd.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
-#include "ui/main/viewinfo/ServiceViewInfos.h"
-#include "ui/main/viewinfo/WebPageViewInfos.h"
 
 namespace {
 
@@ -87,23 +83,6 @@ TEST_F(PlaceViewHeadersTest, TheServicesHeadersButtonOpensThePluginManager)
     pServices->OnItemClicked(0, pServices->GetPluginsButton());
     Pump();
     EXPECT_EQ(1u, CommandsWithCode(kHeaderPluginManagerCommand).size());
-}
-
-TEST_F(PlaceViewHeadersTest, TheTreesPlacesGetTheirOwnHeadersAndOtherLinkPlacesTheLinkFilesHeader)
-{
-    InstallLinkFilesHeader();
-    CHVDrivesAndDevicesViewInfo drives;
-    CHVServicesViewInfo services;
-    CHVLinkViewInfo link;
-    const std::unique_ptr<CViewHeaderWnd> spDrives(drives.CreateHeaderWnd(VXWndRef::FromHwnd(m_hView), 0));
-    const std::unique_ptr<CViewHeaderWnd> spServices(services.CreateHeaderWnd(VXWndRef::FromHwnd(m_hView), 0));
-    const std::unique_ptr<CViewHeaderWnd> spLink(link.CreateHeaderWnd(VXWndRef::FromHwnd(m_hView), 0));
-    ASSERT_NE(nullptr, spDrives);
-    ASSERT_NE(nullptr, spServices);
-    ASSERT_NE(nullptr, spLink);
-    EXPECT_STREQ("CDrivesViewHeaderWnd", spDrives->GetTypeName());
-    EXPECT_STREQ("CServicesViewHeaderWnd", spServices->GetTypeName());
-    EXPECT_STREQ("CLinkFilesViewHeaderWnd", spLink->GetTypeName());
 }
 
 } // namespace
