@@ -52,7 +52,8 @@ int RunAutomationCommand(const std::vector<std::string>& aArguments, const fs::p
 
 class AutomationProcessTest : public CHalvoraTest {
 protected:
-    fs::path ImportLibrary()
+    // Songs of nFrames MPEG frames each (40: about a second).
+    fs::path ImportLibrary(int nFrames = 40)
     {
         const fs::path music = HomePath() / "music";
         fs::create_directories(music);
@@ -61,7 +62,7 @@ protected:
                                        Id3v2TextFrame("TPE1", nSong % 2 == 0 ? "A" : "B") +
                                        Id3v2TextFrame("TALB", "Album");
             std::ofstream(music / ("song" + std::to_string(nSong) + ".mp3"), std::ios::binary)
-                << Id3v23Tag(strTag) + MpegFrames(40);
+                << Id3v23Tag(strTag) + MpegFrames(nFrames);
         }
         const pid_t nImport = StartProgram({"/SilentImport", music.string()});
         EXPECT_GT(nImport, 0);
@@ -151,6 +152,43 @@ TEST_F(AutomationProcessTest, TheCommandSearchesReadsAndPlaysWhileASecondConnect
     for (const auto& strEvent : aEvents)
         bTyped = bTyped || strEvent.rfind("1|ZNEvent type: HVCommand|HVC: NOTIFY_TRACK_CHANGE|", 0) == 0;
     EXPECT_TRUE(bTyped) << "the event is ZNEvent (1) with its type text first";
+}
+
+// The library's tree reaches the running player: "Playing Now" lists the zone's files, taking
+// the playing file out of them stops the zone, and the node's "Play / Pause" plays again.
+TEST_F(AutomationProcessTest, PlayingNowInTheLibraryTreeReachesTheZonesOfTheRunningProgram)
+{
+    // Songs of about twenty seconds: the zone is still on the first when it is taken out.
+    ImportLibrary(800);
+    const pid_t nProgram = StartProgram({});
+    ASSERT_GT(nProgram, 0);
+    const bool bListening = WaitForProgramLog("CAutomationServer::Start\tListening at");
+    std::string strOutput;
+    const auto run = [&](const std::vector<std::string>& aCalls) {
+        std::vector<std::string> aArguments{"--no-start"};
+        aArguments.insert(aArguments.end(), aCalls.begin(), aCalls.end());
+        return RunAutomationCommand(aArguments, HomePath() / "command.txt", strOutput) == 0 ? strOutput
+                                                                                            : std::string("failed");
+    };
+    const std::string strPlayingNowCount = "GetViewItem(\"Playing Now\").GetFiles().GetNumberFiles()";
+
+    const bool bPlaying = bListening && run({"Search(\"[Artist]=A\").Play(0)"}) != "failed" &&
+                          WaitForProgramLog("Playing: <XMLFN");
+    const std::string strListed = bPlaying ? run({strPlayingNowCount}) : "";
+    // The file goes and the state is read in one command: the zone stops as the file goes.
+    const std::string strRemoved =
+        bPlaying ? run({"GetCurPlaylist().RemoveFile(0)", strPlayingNowCount, "GetPlayback().State"}) : "";
+    const std::string strCommand = bPlaying ? run({"GetViewItem(\"Playing Now\\\\Play / Pause\").DoCommand()"}) : "";
+    const bool bPlayingAgain = strCommand != "failed" &&
+                               WaitUntil([&] { return run({"GetPlayback().State"}) == "2\n"; });
+    EXPECT_EQ(0, EndProgram(nProgram));
+
+    ASSERT_TRUE(bListening) << "the program did not listen for automation";
+    ASSERT_TRUE(bPlaying) << "the search's files did not play";
+    EXPECT_EQ("10\n", strListed) << "Playing Now does not list the zone's files";
+    // Removed, 9 left, stopped (state 0; 2 is playing).
+    EXPECT_EQ("true\n9\n0\n", strRemoved);
+    EXPECT_TRUE(bPlayingAgain) << "Playing Now's Play / Pause did not play";
 }
 
 TEST_F(AutomationProcessTest, TheCommandStartsTheRegisteredProgramHiddenAndItEndsWhenTheCommandLetsGo)

@@ -2,6 +2,7 @@
 
 #include "app/core/Factory.h"
 #include "app/core/Flavor.h"
+#include "app/core/LibraryHost.h"
 #include "app/core/Router.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
@@ -148,8 +149,10 @@ bool CHVCore::CreateDB()
 {
     if (!CreatePart<CHVDBCore>(m_spDBCore))
         return false;
-    // The library takes the edition's column and playlist objects (the factory exists by now).
     HVDB* pDatabase = m_spDBCore->GetDatabase();
+    if (pDatabase)
+        InstallLibraryHost(*pDatabase);
+    // The library takes the edition's column and playlist objects (the factory exists by now).
     if (!m_spFactory || !pDatabase)
         return true;
     if (std::unique_ptr<CFileColumnFactory> spColumns = m_spFactory->CreateColumnTypeFactory(pDatabase))

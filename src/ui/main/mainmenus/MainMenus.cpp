@@ -1,11 +1,15 @@
 #include "ui/main/mainmenus/MainMenus.h"
 
+#include <vector>
+
 #include "platform/window/Window.h"
+#include "playback/dialogs/ZoneManagerDlg.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/ZoneServices.h"
 #include "system/log/LogScope.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/main/editors/AutomaticPlaylistDlg.h"
 #include "ui/main/mainbar/MainBarCatalogue.h"
 #include "ui/main/mainmenus/DisplayMenuSection.h"
@@ -25,6 +29,30 @@
 namespace {
 
 constexpr int kZoneContextMenuCommand = 10024;
+// The Zone Manager's synchronisation entries are items from this id on, in entry order.
+constexpr int kZoneSyncFirstItemId = 1;
+
+// The Zone Manager's "Synchronize" menu below its button: the chosen entry's index, or -1.
+int ShowZoneSyncMenu(HWND hButton, const RECT& rcScreen, const std::vector<SZoneSyncEntry>& aEntries)
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromHwnd(hButton), nullptr);
+    if (!pRoot)
+        return -1;
+    for (size_t i = 0; i < aEntries.size(); ++i) {
+        const SZoneSyncEntry& entry = aEntries[i];
+        if (entry.bSeparator)
+            (void)pRoot->AddSeparator();
+        else
+            (void)pRoot->AddItem(kZoneSyncFirstItemId + static_cast<int>(i), entry.strText,
+                                 entry.bEnabled ? 0 : kVXMenuDisabled);
+    }
+    VXMenuResult result;
+    bool bDestroyed = false;
+    (void)menu.Track(result, VXRect(rcScreen.left, rcScreen.bottom, rcScreen.right, rcScreen.bottom), &bDestroyed);
+    const int nIndex = result.m_nId - kZoneSyncFirstItemId;
+    return !bDestroyed && nIndex >= 0 && nIndex < static_cast<int>(aEntries.size()) ? nIndex : -1;
+}
 
 } // namespace
 
@@ -123,4 +151,5 @@ void InstallMainMenus()
         return true;
     };
     AddPlayerZoneServices(std::move(zoneServices));
+    (void)SetZoneSyncMenuHandler(&ShowZoneSyncMenu);
 }

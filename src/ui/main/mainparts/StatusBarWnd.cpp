@@ -7,6 +7,7 @@
 #include "platform/gdi/Text.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "playback/zones/ZoneServices.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
@@ -147,6 +148,14 @@ void InstallMainParts()
 {
     static CViewStatusFeed s_feed(GetFileListOpsServices());
     SetFileListOpsServices(&s_feed);
+    // An empty play request takes the view's files: the library file list that command 33000
+    // has the current view fill.
+    SPlayerZoneServices zoneServices;
+    zoneServices.fnGetCurrentFileList = [](CMediaInfoArray& out) {
+        if (const CMediaInfoArray* pFiles = GetFileListOpsServices().GetLibraryFileList())
+            out.CopyRange(*pFiles, 0, kRangeToEnd);
+    };
+    AddPlayerZoneServices(std::move(zoneServices));
     SetStatusBarMaker([](const VXWndRef& refParent) -> VXWndPtr<VXWnd> {
         auto spBar = MakeVXWnd<CStatusBarWnd>();
         if (!spBar->CreateBar(refParent))

@@ -27,6 +27,7 @@
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "ui/frame/LogoWnd.h"
+#include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/uicore/UICoreWindows.h"
 #include "ui/main/uicore/ViewTabs.h"
 
@@ -73,6 +74,18 @@ FTabSearchSync g_fnTabSearchSync;
 
 int g_nMainUICreations = 0;
 int g_nMainUICreationInProgress = 0;
+
+// The frame's size rules and inner area come from the main UI window that fills it.
+class CMainUIFrameHost final : public ISkinnedFrameHost {
+public:
+    explicit CMainUIFrameHost(CMainUIWnd& wnd) : m_wnd(wnd) {}
+    bool HasFixedWidth() override { return m_wnd.HasFixedWidth(); }
+    bool HasFixedHeight() override { return m_wnd.HasFixedHeight(); }
+    RECT GetInnerRect(const RECT& rcClient) override { return m_wnd.GetFrameInnerRect(rcClient); }
+
+private:
+    CMainUIWnd& m_wnd;
+};
 
 } // namespace
 
@@ -174,6 +187,8 @@ int CMainUIWnd::Create(bool bShow, const VXWndRef& refParent)
     }
     m_spHelper->CreateParts();
     m_bBusy = false;
+    m_spFrameHost = std::make_unique<CMainUIFrameHost>(*this);
+    SetSkinnedFrameHost(m_spFrameHost.get());
     LoadSplitViews();
     if (bShow) {
         LockRedraw();
@@ -228,6 +243,8 @@ void CMainUIWnd::Destroy(bool bDestroyWindow)
 {
     if (!m_bDestroyed) {
         m_bDestroyed = true;
+        if (m_spFrameHost && &GetSkinnedFrameHost() == m_spFrameHost.get())
+            SetSkinnedFrameHost(nullptr);
         if (m_bRegistered) {
             if (CHVRouter* pRouter = GetRouter())
                 pRouter->UnregisterWindow(GetHwnd());
@@ -530,6 +547,11 @@ bool CMainUIWnd::HasFixedWidth()
 bool CMainUIWnd::HasFixedHeight()
 {
     return m_spHelper && m_spHelper->GetFixedSize().cy != -1;
+}
+
+RECT CMainUIWnd::GetFrameInnerRect(const RECT& rcClient)
+{
+    return m_spHelper ? m_spHelper->GetFrameInsets(rcClient) : RECT{};
 }
 
 bool CMainUIWnd::CanResizeFrame()

@@ -24,6 +24,8 @@
 inline constexpr const char16_t* kMUIMinimumTreeWidth = u"HV: Minimum Tree Width";
 inline constexpr const char16_t* kMUIMinimumRightViewWidth = u"HV: Minimum Right View Width";
 
+class ISkinnedFrameHost;
+
 // A view a tab can show: until the view informations of the library views exist, the main UI
 // window asks this much of them.
 class IMainUIViewInfo {
@@ -131,6 +133,8 @@ public:
     bool HasFixedSize();
     bool HasFixedWidth();
     bool HasFixedHeight();
+    // The frame's inner area (what drags it as the caption does) for its client rectangle.
+    RECT GetFrameInnerRect(const RECT& rcClient);
     // A sizing border is offered: width or height is free, not maximised, not in Divanta.
     bool CanResizeFrame();
 
@@ -208,6 +212,8 @@ private:
 
     std::unique_ptr<CMainLayout> m_spLayout;
     std::unique_ptr<CHVMainUIHelper> m_spHelper;
+    // What the skinned frame asks of this window, installed while the window exists.
+    std::unique_ptr<ISkinnedFrameHost> m_spFrameHost;
     std::unique_ptr<CHVPlayerAppMainUIHelper> m_spAppHelper;
     bool m_bBusy = false;
     bool m_bLayoutPending = false;

@@ -726,6 +726,10 @@ TEST_P(MenuWalkMenuBarTest, EveryEnabledItemDoesSomething)
     for (const char* pszShown : {"In Folder", "Artist", "Album", "Genre", "Rating"})
         walk.After(std::string("Tools > Locate > ") + pszShown, strSelect);
     walk.After("Tools > Send To > Playlist > Create Playlist...", Keys(kKeyEscape) + strSelect);
+    // Taking the selected file, the one playing, out of Playing Now empties it and stops the
+    // zone: a double click plays the file again, so that a song plays through the walk.
+    walk.After("Tools > Send To > Play > Remove from Playing Now",
+               "dblclick " + std::to_string(rcView.left + 120) + " " + std::to_string(rcView.top + 26) + "\n");
     // A library run ends with its Summary window, which Enter closes.
     for (const char* pszRun : {"File > Library > Synchronize Library", "Tools > Synchronize Library"})
         walk.AwaitAfter(pszRun, "CImportSummaryDlg::OnInitDialog", Keys(13));
@@ -962,6 +966,10 @@ TEST_P(MenuWalkRightClickTest, EveryEnabledItemDoesSomething)
     // the name.
     walk.After(strName + " > Rename", Keys(kKeyEscape));
     walk.After(strName + " > Send To > Playlist > Create Playlist...", Keys(kKeyEscape));
+    // Taking the place's files out of Playing Now stops its zone when the playing file goes with
+    // them: the start view's first file plays, so that a song plays through the walk.
+    walk.After(strName + " > Send To > Play > Remove from Playing Now",
+               strStart + At("dblclick", rcView.left + 120, rcView.top + 26));
     walk.TakeShare(GetParam().nShare, GetParam().nShares);
     walk.Run();
     Print(strName, walk);

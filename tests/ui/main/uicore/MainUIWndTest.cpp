@@ -13,6 +13,7 @@
 #include "platform/window/Monitors.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/Skinning.h"
+#include "ui/main/frame/SkinnedMainFrame.h"
 
 namespace {
 
@@ -322,8 +323,18 @@ TEST_F(MainUIWndTest, TheSlimViewHoldsThePlayerUnderItsMenuBarAtItsFixedHeight)
     EXPECT_FALSE(mainUI.HasFixedWidth());
     EXPECT_TRUE(mainUI.CanResizeFrame()) << "the width stays free";
     EXPECT_EQ(64 + nMenuHeight, mainUI.GetHelper()->GetFixedSize().cy);
+    // The skinned frame that it fills asks it the same: no top or bottom border to pull, and
+    // the whole inside drags the frame.
+    ISkinnedFrameHost& host = GetSkinnedFrameHost();
+    EXPECT_TRUE(host.HasFixedHeight());
+    EXPECT_FALSE(host.HasFixedWidth());
+    const RECT rcClient{0, 0, 800, 600};
+    EXPECT_TRUE(SameRect(rcClient, host.GetInnerRect(rcClient)));
     GetUICore()->SetMode(-994);
     EXPECT_FALSE(mainUI.CanResizeFrame()) << "never in Divanta";
+    GetUICore()->SetMode(-997);
+    m_spMainUI.reset();
+    EXPECT_FALSE(GetSkinnedFrameHost().HasFixedHeight()) << "a main UI window that went leaves the defaults";
 }
 
 TEST_F(MainUIWndTest, SetHVViewReplacesTheTabsViewAndKeepsItForAViewThatOnlyActs)
