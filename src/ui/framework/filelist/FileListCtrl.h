@@ -354,6 +354,8 @@ public:
     int GetRowFileIndex(int nRow);
     // The same for a row's record.
     int GetItemFileIndex(VXViewItem* pItem) { return pItem ? GetRowFileIndex(GetRowIndex(pItem)) : -1; }
+    // The record of a shown file (its index in the shown files): under its heading when grouped.
+    VXViewItem* GetFileItem(int nFile);
     // A click that a bound tile takes; 1 when it did.
     int OnPresenterClick(VXPoint pt);
     // A row a tile is bound to keeps its record.

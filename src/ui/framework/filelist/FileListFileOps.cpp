@@ -40,7 +40,7 @@ int CZNFileListCtrl::DeleteSelected()
             VXItemViewUpdate update(*this);
             for (int nRow : anRows) {
                 if (removed.FindKey(m_aFiles.GetKeyAt(nRow)) < 0)
-                    SelectItem(GetItemByIndex(nRow), 1, 0, 0);
+                    SelectItem(GetFileItem(nRow), 1, 0, 0);
             }
         }
         RemoveSelectedRows();
@@ -79,7 +79,7 @@ void CZNFileListCtrl::RemoveSelectedRows()
     if (nCount == 0)
         return;
     const int nFocus = std::max(std::min(nFirst, nCount - 1), 0);
-    VXViewItem* pItem = GetItemByIndex(nFocus);
+    VXViewItem* pItem = GetFileItem(nFocus);
     SelectItem(pItem, 0, 1, 1);
     SetCaretItem(pItem, 1, 1);
 }

@@ -314,6 +314,24 @@ int CZNFileListCtrl::GetRowFileIndex(int nRow)
     return static_cast<int>(pItem->m_nData);
 }
 
+VXViewItem* CZNFileListCtrl::GetFileItem(int nFile)
+{
+    if (!IsGrouped())
+        return GetItemByIndex(nFile);
+    if (nFile < 0 || nFile >= m_aFiles.GetCount())
+        return nullptr;
+    // The groups hold the shown files in order, each a run of them.
+    VXViewItem* pRoot = GetRoot();
+    for (int nGroup = 0; pRoot && nGroup < pRoot->GetChildCount(); ++nGroup) {
+        VXViewItem* pGroup = pRoot->GetChild(nGroup);
+        const int nCount = pGroup->GetChildCount();
+        const int nFirst = nCount > 0 ? static_cast<int>(pGroup->GetChild(0)->m_nData) : 0;
+        if (nCount > 0 && nFile >= nFirst && nFile < nFirst + nCount)
+            return pGroup->GetChild(nFile - nFirst);
+    }
+    return nullptr;
+}
+
 bool CZNFileListCtrl::IsGrouped() const
 {
     return m_spModeState && m_spModeState->m_spGroupStore;

@@ -125,7 +125,7 @@ int CZNFileListCtrl::SelectFiles(const CMediaInfoArray& files, bool bShow)
     for (int nRow = 0; nRow < m_aFiles.GetCount(); ++nRow) {
         if (!setKeys.Contains(m_aFiles.GetKeyAt(nRow)))
             continue;
-        if (VXViewItem* pItem = GetItemByIndex(nRow)) {
+        if (VXViewItem* pItem = GetFileItem(nRow)) {
             items.push_back(pItem);
             if (nLowest < 0)
                 nLowest = nRow;
@@ -136,7 +136,7 @@ int CZNFileListCtrl::SelectFiles(const CMediaInfoArray& files, bool bShow)
         SetSelection(items, 0, 1, 0, 0);
     }
     if (bShow && nLowest >= 0) {
-        SetCaretItem(GetItemByIndex(nLowest), 1, 0);
+        SetCaretItem(GetFileItem(nLowest), 1, 0);
         EnsureIndexVisible(nLowest);
     }
     return items.empty() ? 0 : 1;
@@ -151,7 +151,7 @@ int CZNFileListCtrl::SelectIndexes(const std::vector<int>& anIndexes, bool bShow
             SelectAll(1);
             continue;
         }
-        if (VXViewItem* pItem = nRow < m_aFiles.GetCount() ? GetItemByIndex(nRow) : nullptr)
+        if (VXViewItem* pItem = GetFileItem(nRow))
             SelectItem(pItem, 1, 1, bShow ? 1 : 0);
     }
     return anIndexes.empty() ? 0 : 1;
@@ -169,7 +169,7 @@ int CZNFileListCtrl::SelectMatching(const CWString& strText)
     const int nRow = FindNextMatchingRow(nFirst, m_aFiles.GetCount(),
                                          [&](int n) { return setKeys.Contains(m_aFiles.GetKeyAt(n)); });
     if (nRow >= 0) {
-        VXViewItem* pItem = GetItemByIndex(nRow);
+        VXViewItem* pItem = GetFileItem(nRow);
         SelectItem(pItem, 0, 1, 1);
         SetCaretItem(pItem, 1, 1);
         EnsureIndexVisible(nRow);

@@ -528,6 +528,8 @@ void VXReportCtrl::OnLButtonUp(VXPoint pt)
 {
     CKeepAlive keep(this);
     ::ReleaseCapture();
+    // A release whose press went elsewhere (a menu that closed on it) is no click here.
+    const bool bPressedHere = m_bButtonHeld != 0;
     m_bButtonHeld = 0;
     if (!releaseConsumed) {
         VXViewItem* pItem = HitTest(pt.x, pt.y, nullptr, 0);
@@ -544,7 +546,7 @@ void VXReportCtrl::OnLButtonUp(VXPoint pt)
                 m_nLastClickTime = GetTickCount64();
                 m_bHadClick = true;
             }
-        } else if (!pItem && !m_pPressedItem && clearOnEmptyClick) {
+        } else if (!pItem && !m_pPressedItem && clearOnEmptyClick && bPressedHere) {
             SelectAll(0);
         }
     }

@@ -59,11 +59,10 @@ TEST_F(PlayViewFilesProcessTest, PlayWithNothingInPlayingNowPlaysTheViewsFiles)
     const bool bAudio = bShown &&
                         WriteProgramInput(Input(), "click " + std::to_string(rcTree.left + kAudioInTree.x) + ' ' +
                                                        std::to_string(rcTree.top + kAudioInTree.y) + '\n') &&
-                        WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t" + std::to_string(kSongs) +
-                                                          " files");
+                        WaitForProgramLogAfter(nMark,
+                                               "CFileViewListCtrl::ReloadFiles\t" + std::to_string(kSongs) + " files");
     nMark = ProgramLogMark();
-    const bool bPlayed = bAudio &&
-                         WriteProgramInput(Input(), "command " + std::to_string(kPlayPauseCommand) + '\n') &&
+    const bool bPlayed = bAudio && WriteProgramInput(Input(), "command " + std::to_string(kPlayPauseCommand) + '\n') &&
                          WaitForProgramLogAfter(nMark, "Playing: <XMLFN");
     EXPECT_EQ(0, EndProgram(nProgram));
 
