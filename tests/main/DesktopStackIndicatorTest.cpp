@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "DesktopTest.h"
 #include "core/ScopedLock.h"
+#include "DesktopTest.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/stacks/FileStackHelper.h"
