@@ -102,5 +102,9 @@ void WriteTaggedSongs(const std::filesystem::path& folder, int nSongs);
 // Whether `after` shows a window opened over `before` within rcWithin: the largest patch of
 // change there makes a box of at least szMin, and most of the box changed (a window, not a
 // highlight moving). The box goes to *prcPopup.
+// The box of the colour's pixels (0xRRGGBB, each channel within the tolerance) within the
+// rectangle; empty without any.
+RECT ColourBox(const SScreenImage& screen, const RECT& rcWithin, uint32_t nColour, int nTolerance = 24);
+
 bool ShowsPopup(const SScreenImage& before, const SScreenImage& after, const RECT& rcWithin, SIZE szMin,
                 RECT* prcPopup = nullptr);

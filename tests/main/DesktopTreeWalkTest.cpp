@@ -6,6 +6,8 @@
 // podcasts theirs (none here). The program opens on Start, the program's start page. Home shows
 // the suggestion page that the start wrote from the usage report of the rated songs. And
 // Television shows the programme guide, whose Configure menu opens the Television Options.
+// The tree's highlight follows the keyboard to the place shown: a place the view showed before
+// keeps no highlight of its own.
 
 #include <algorithm>
 #include <filesystem>
@@ -44,11 +46,16 @@ constexpr POINT kPluginManagerButton{180, 48};
 // middle of its menu's first item from the menu's top.
 constexpr POINT kGuideConfigure{72, 269};
 constexpr int kGuideMenuFirstItemY = 12;
+// The tree's rows, and the highlight of its selected row while the tree has the keyboard.
+constexpr int kTreeRowHeight = 17;
+constexpr uint32_t kTreeHighlight = 0x0078D7;
 
 // A place the tree showed, and the files its view listed as it came (-1: no file list).
 struct SShownPlace {
     std::string strName;
     int nFiles = -1;
+    // The screen row where the tree's highlight begins; -1 without one.
+    int nHighlightTop = -1;
 };
 
 class DesktopTreeWalkTest : public CDesktopTest {
@@ -77,7 +84,10 @@ protected:
                 return nShowing != std::string::npos && strLog.find(kShown, nShowing) != std::string::npos;
             }))
             return place;
-        SettledScreen();
+        // The tree grows with its open groups: its column down to the window's bottom.
+        RECT rcTree = Parts().at("Main Frame - Tree");
+        rcTree.bottom = MainWindow().bottom;
+        place.nHighlightTop = SettledScreen().FirstRowOfColour(rcTree, kTreeHighlight);
         const std::string strLog = ReadTextFileFrom(LogPath(), nMark);
         const size_t nName = strLog.find(kShowing) + sizeof(kShowing) - 1;
         place.strName = strLog.substr(nName, strLog.find('\n', nName) - nName);
@@ -136,9 +146,20 @@ TEST_F(DesktopTreeWalkTest, EveryPlaceFromTheRootShowsItsViewWithItsOwnFiles)
     SettledScreen();
     size_t nMark = ProgramLogMark();
     Desktop().PressKey("Home");
+    const RECT rcTree = Parts().at("Main Frame - Tree");
+    int nLastHighlight = -1;
     for (int nStep = 0; nStep < kMostSteps && mapShown.size() < mapExpected.size(); ++nStep) {
         const SShownPlace place = WaitForShownPlace(nMark);
         ASSERT_FALSE(place.strName.empty()) << "the tree showed nothing after " << nStep << " steps";
+        // Home highlights the first row, and every Down a row lower (the tree grows to hold
+        // the groups the walk opens).
+        if (nStep == 0)
+            EXPECT_TRUE(place.nHighlightTop >= rcTree.top && place.nHighlightTop < rcTree.top + kTreeRowHeight)
+                << "Home showed " << place.strName << " with the highlight at " << place.nHighlightTop;
+        else
+            EXPECT_GT(place.nHighlightTop, nLastHighlight)
+                << "Down showed " << place.strName << " but the highlight stayed above it";
+        nLastHighlight = place.nHighlightTop;
         if (mapExpected.count(place.strName) && !mapShown.count(place.strName)) {
             mapShown[place.strName] = place;
             if (place.strName == "Start")

@@ -60,30 +60,6 @@ std::string StackSongBytes(const SStackAlbum& album, int nSong)
            MpegFrames(2);
 }
 
-// Where the tiles of one album's colour are on the screen: the box of its pixels (empty
-// without any) within the rectangle, each channel within the tolerance.
-RECT ColourBox(const SScreenImage& screen, const RECT& rcWithin, uint32_t nColour, int nTolerance = 24)
-{
-    RECT rc{rcWithin.right, rcWithin.bottom, rcWithin.left, rcWithin.top};
-    const auto Near = [nColour, nTolerance](uint32_t nPixel) {
-        for (int nShift : {0, 8, 16}) {
-            const int nDiff = int(nPixel >> nShift & 0xFF) - int(nColour >> nShift & 0xFF);
-            if (nDiff < -nTolerance || nDiff > nTolerance)
-                return false;
-        }
-        return true;
-    };
-    for (int y = int(rcWithin.top); y < int(rcWithin.bottom); ++y)
-        for (int x = int(rcWithin.left); x < int(rcWithin.right); ++x)
-            if (Near(screen.At(x, y))) {
-                rc.left = std::min<LONG>(rc.left, x);
-                rc.top = std::min<LONG>(rc.top, y);
-                rc.right = std::max<LONG>(rc.right, x + 1);
-                rc.bottom = std::max<LONG>(rc.bottom, y + 1);
-            }
-    return rc.left < rc.right ? rc : RECT{};
-}
-
 class DesktopWallTest : public CDesktopTest {
 protected:
     // Opens a menu or submenu with a click at the point and waits for it on the screen right

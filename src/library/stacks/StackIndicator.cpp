@@ -64,7 +64,7 @@ void CStackIndicator::LoadRoleIcons()
 
 CMediaFile* CStackIndicator::GetRecord(int nKey) const
 {
-    return m_pDatabase->GetFileMap()->GetFile(nKey);
+    return m_pDatabase ? m_pDatabase->GetFileMap()->GetFile(nKey) : nullptr;
 }
 
 int CStackIndicator::GetStackRole(CMediaFile* pFile)
@@ -120,6 +120,11 @@ CVXImage* CStackIndicator::GetOverlayImage(int nRole)
     return m_apOverlays[nSlot].get();
 }
 
+CVXImage* CStackIndicator::GetFileOverlay(int nKey)
+{
+    return GetOverlayImage(GetStackRole(GetRecord(nKey)));
+}
+
 RECT CStackIndicator::GetOverlayRect(const RECT& rcPicture)
 {
     const int nWidth = rcPicture.right - rcPicture.left;
@@ -141,7 +146,7 @@ int CStackIndicator::HitTest(const RECT& rcPicture, int nKey, int nX, int nY) co
 
 void CStackIndicator::DrawOverlay(int nKey, CVXImage& target, const RECT& rcPicture)
 {
-    const CVXImage* pOverlay = GetOverlayImage(GetStackRole(GetRecord(nKey)));
+    const CVXImage* pOverlay = GetFileOverlay(nKey);
     if (pOverlay)
         target.DrawImage(*pOverlay, GetOverlayRect(rcPicture), kDrawStretch);
 }

@@ -37,6 +37,8 @@ public:
     static bool CompareStackRoles(CMediaFile* pA, CMediaFile* pB, bool bAscending, int& nResult);
     // The overlay picture of a role (null for role 0 or a picture that cannot be loaded).
     CVXImage* GetOverlayImage(int nRole);
+    // The overlay picture of the file's role.
+    CVXImage* GetFileOverlay(int nKey);
     // The corner of the picture the overlay takes: a fifth of its size, one pixel in.
     static RECT GetOverlayRect(const RECT& rcPicture);
     // The role of the file when the point lies in the overlay, else 0.

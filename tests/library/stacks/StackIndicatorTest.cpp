@@ -2,6 +2,7 @@
 // in the corner of a thumbnail with its hit test.
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -212,7 +213,10 @@ TEST_F(CStackIndicatorTest, OverlayIsDrawnOnceLoadedWithMagentaTransparent)
     indicator.DrawOverlay(m_pTop->GetKey(), *spTarget, rcPicture);
     EXPECT_EQ(kOpaqueRed, spTarget->GetPixel(95, 8));
 
-    // No member overlay exists, and a file outside stacks has none: nothing is drawn.
+    // A member overlay that cannot be read (a damaged custom one, found before the shipped
+    // one), and a file outside stacks, which has none: nothing is drawn.
+    std::ofstream((GetApplicationDataFolder() + u"Data/Custom Resources/StackMemberOverlay.png").ToUtf8())
+        << "not a picture";
     for (CMediaFile* pFile : {m_pMember, m_pOutside}) {
         spTarget = newTarget();
         indicator.DrawOverlay(pFile->GetKey(), *spTarget, rcPicture);

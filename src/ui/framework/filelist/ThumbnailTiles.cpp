@@ -8,6 +8,7 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/stacks/FileStackHelper.h"
+#include "library/stacks/StackIndicator.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
 #include "platform/gdi/Bitmap.h"
@@ -33,6 +34,8 @@ constexpr int kTileFadeMs = 200;
 constexpr int kTileStripScalar = 250;
 constexpr int kTileCursorHand = 32649; // the system number of IDC_HAND
 constexpr int kTileCommandProperties = 21012;
+// The content bit of HVC_UPDATE_VIEW: the view reloads its files.
+constexpr intptr_t kTileUpdateContent = 0x10;
 
 double TileFieldNumber(HVDB* pLibrary, CMediaFile* pFile, const char16_t* szField)
 {
@@ -568,8 +571,10 @@ int CThumbnailTile::OnClick(VXPoint pt)
     if (bLibraryRecord && services.GetProductOption(kTileStackOption) &&
         services.GetViewSetting(m_list, u"Show Stack Indicator", 0) != 0 &&
         services.HitTestStackIndicator(m_list, m_nFileKey, m_rcPicture, pt)) {
+        // The view the list is in reloads, as after the stack column's click: the members a
+        // closed stack hid come in, and those of a stack closed now go.
         if (services.ToggleStack(m_list, m_nFileKey))
-            ::PostMessageW(m_list.GetHwnd(), WM_HVCOMMAND, HVC_UPDATE_VIEW, 0);
+            PostHVCommandArgs(HVC_UPDATE_VIEW, kTileUpdateContent, -1, m_list.GetHwnd());
         return 1;
     }
     if (!CanUseButtons())
@@ -649,8 +654,11 @@ void CThumbnailTileFactory::OnUpdateStart()
     IFileListModeServices& services = GetFileListModeServices();
     m_bStackIndicator = services.GetProductOption(kTileStackOption) &&
                         services.GetViewSetting(m_list, u"Show Stack Indicator", 0) != 0;
-    if (m_bStackIndicator && !m_spStackHelper)
+    if (m_bStackIndicator && !m_spStackHelper) {
         m_spStackHelper = std::make_unique<CFileStackHelper>(m_list.GetLibrary());
-    else if (!m_bStackIndicator)
+        m_spStackIndicator = std::make_unique<CStackIndicator>(m_list.GetLibrary());
+    } else if (!m_bStackIndicator) {
         m_spStackHelper.reset();
+        m_spStackIndicator.reset();
+    }
 }

@@ -25,6 +25,7 @@
 #include "ui/framework/SkinItem.h"
 
 class CFileStackHelper;
+class CStackIndicator;
 class CMediaFile;
 class CThumbnailTile;
 class CThumbnailTileFactory;
@@ -174,6 +175,8 @@ public:
     int GetLineHeight() const { return m_nLineHeight; }
     bool IsStackIndicatorOn() const { return m_bStackIndicator; }
     CFileStackHelper* GetStackHelper() const { return m_spStackHelper.get(); }
+    // What the tiles draw and hit-test the indicator with; there while the helper is.
+    CStackIndicator* GetStackIndicator() const { return m_spStackIndicator.get(); }
     // Tiles made so far (for tests and benchmarks: the list recycles them).
     int GetCreatedCount() const { return m_nCreated; }
 
@@ -186,5 +189,6 @@ private:
     int m_nLineHeight = -1;
     bool m_bStackIndicator = false;
     std::unique_ptr<CFileStackHelper> m_spStackHelper;
+    std::unique_ptr<CStackIndicator> m_spStackIndicator;
     int m_nCreated = 0;
 };

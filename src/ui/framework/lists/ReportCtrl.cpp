@@ -304,6 +304,7 @@ int VXReportCtrl::TypeAhead(char16_t ch)
         m_strTypeAhead += CWString(std::u16string_view(&ch, 1));
     if (VXViewItem* pFound = FindNextByPrefix(GetFirstSelectedItem(0), m_strTypeAhead))
         SelectItem(pFound, 0, 1, 1, 0);
+    ReleaseCaretOffSelection();
     m_nLastKeyTime = nNow;
     m_bHadKey = true;
     return 1;
@@ -354,16 +355,18 @@ int VXReportCtrl::HandleKey(UINT nKey, int bIsChar)
             SelectRange(pLast, 0);
         else
             SelectItem(pLast, 0, 1, 1, 0);
+        ReleaseCaretOffSelection();
         return 1;
     }
     case VK_HOME: {
+        VXItemViewUpdate update(*this);
         if (ReportKeyDown(VK_SHIFT)) {
             SelectRange(GetFirstItem(), 0);
-            return 1;
+        } else {
+            SelectItem(GetFirstItem(), 0, 1, 0, 0);
+            SetScrollPosition(-1, 0);
         }
-        VXItemViewUpdate update(*this);
-        SelectItem(GetFirstItem(), 0, 1, 0, 0);
-        SetScrollPosition(-1, 0);
+        ReleaseCaretOffSelection();
         return 1;
     }
     default:
@@ -402,6 +405,7 @@ int VXReportCtrl::MoveByKey(UINT nKey)
         default:
             break;
         }
+        ReleaseCaretOffSelection();
         if (VXViewItem* pShown = m_pCaretItem ? m_pCaretItem : GetFirstSelectedItem(0))
             EnsureItemVisible(pShown, 0, 0);
         return 1;
@@ -452,9 +456,19 @@ int VXReportCtrl::MoveByKey(UINT nKey)
         } else {
             SelectItem(pTarget, 0, 1, 1, 0);
         }
+        ReleaseCaretOffSelection();
         EnsureItemVisible(pTarget, 0, 0);
     }
     return 1;
+}
+
+void VXReportCtrl::ReleaseCaretOffSelection()
+{
+    if (!m_pCaretItem || m_pCaretItem->IsSelected())
+        return;
+    VXItemViewUpdate update(*this);
+    m_pCaretItem = nullptr;
+    MarkDirty(kDirtySelection);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -146,6 +146,10 @@ protected:
     void OnListMenu(VXPoint ptClient);
     int TypeAhead(char16_t ch);
     int MoveByKey(UINT nKey);
+    // After a key moved the selection: a caret left on an item the selection no longer holds
+    // (the place a tree last showed, a menu's item) goes, or it would keep the highlight and be
+    // the item that the edit commands act on.
+    void ReleaseCaretOffSelection();
     bool IsBarVisible(VXScrollBar& bar) const;
 
     class CAutoScrollSink : public VXAutoScrollSink {

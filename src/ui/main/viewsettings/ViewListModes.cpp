@@ -1,8 +1,15 @@
 #include "ui/main/viewsettings/ViewListModes.h"
 
 #include "core/NumberText.h"
+#include "library/root/HVDB.h"
 #include "library/search/SortInfo.h"
+#include "library/stacks/FileStackHelper.h"
+#include "library/stacks/StackIndicator.h"
+#include "library/storage/MediaFileMap.h"
+#include "system/modules/IToolsImage.h"
 #include "ui/framework/filelist/FileListCtrl.h"
+#include "ui/framework/filelist/ThumbnailImageItem.h"
+#include "ui/framework/filelist/ThumbnailTiles.h"
 #include "ui/main/viewinfo/ViewGrouping.h"
 #include "ui/main/viewsettings/ViewSettings.h"
 
@@ -36,4 +43,47 @@ int CViewListModes::GetViewSetting(CZNFileListCtrl& list, const CWString& strNam
     const CWString strValue = strStored.IsEmpty() ? pView->GetProperty(list.GetListOptions().GetListKey(), strName)
                                                   : pView->GetProperty(kLibraryViewGroup, strStored);
     return strValue.IsEmpty() ? nDefault : ParseLeadingInt(strValue.View());
+}
+
+namespace {
+
+// The stretching mode of DrawThumbnailImage.
+constexpr int kStretchToRect = 1;
+
+const CThumbnailTileFactory* TileFactoryOf(CZNFileListCtrl& list)
+{
+    return list.ModeState().m_spTileFactory.get();
+}
+
+CStackIndicator* StackIndicatorOf(CZNFileListCtrl& list)
+{
+    const CThumbnailTileFactory* pFactory = TileFactoryOf(list);
+    return pFactory ? pFactory->GetStackIndicator() : nullptr;
+}
+
+} // namespace
+
+void CViewListModes::DrawStackIndicator(CZNFileListCtrl& list, HDC hDC, int nFileKey, const VXRect& rcPicture)
+{
+    CStackIndicator* pIndicator = StackIndicatorOf(list);
+    const CVXImage* pOverlay = pIndicator ? pIndicator->GetFileOverlay(nFileKey) : nullptr;
+    if (!pOverlay)
+        return;
+    const RECT rcOverlay = CStackIndicator::GetOverlayRect(rcPicture.ToRECT());
+    DrawThumbnailImage(hDC, *pOverlay, VXRect(rcOverlay), 255, kStretchToRect);
+}
+
+bool CViewListModes::HitTestStackIndicator(CZNFileListCtrl& list, int nFileKey, const VXRect& rcPicture, VXPoint pt)
+{
+    const CStackIndicator* pIndicator = StackIndicatorOf(list);
+    return pIndicator && pIndicator->HitTest(rcPicture.ToRECT(), nFileKey, pt.x, pt.y) != kStackRoleNone;
+}
+
+bool CViewListModes::ToggleStack(CZNFileListCtrl& list, int nFileKey)
+{
+    const CThumbnailTileFactory* pFactory = TileFactoryOf(list);
+    CFileStackHelper* pHelper = pFactory ? pFactory->GetStackHelper() : nullptr;
+    HVDB* pDatabase = list.GetLibrary();
+    CMediaFile* pFile = pHelper && pDatabase ? pDatabase->GetFileMap()->GetFile(nFileKey) : nullptr;
+    return pFile && pHelper->ToggleStackView(pFile) != 0;
 }
