@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
@@ -135,6 +136,39 @@ void CDXCaptionList::Place(const DXTextSpec& caption, int nWidth, int nHeight)
     fTop = std::round(fTop);
     pTexture->GetMotion().m_position = {fLeft, fTop, 0.0F};
     pTexture->GetFarCorner().m_position = {fLeft + w, fTop + h, 0.0F};
+}
+
+int CDXCaptionList::DrawTo(HDC hdc) const
+{
+    // Drawn in order, as the list draws its children: a later caption covers an earlier one.
+    for (const DXTextSpec& caption : m_aCaptions) {
+        const CDXTextureObject* pTexture = caption.m_pTexture;
+        const CDXMotion& motion = pTexture->GetMotion();
+        const std::vector<uint32_t> anPixels = pTexture->GetPixels();
+        const int nWidth = pTexture->GetWidth();
+        const int nHeight = pTexture->GetHeight();
+        const float fAlpha = motion.m_bAlphaInUse ? std::clamp(motion.m_fAlpha, 0.0F, 1.0F) : 1.0F;
+        VXPaintImage image;
+        if (anPixels.size() != size_t(nWidth) * size_t(nHeight) || fAlpha <= 0.0F || !image.SetSize(nWidth, nHeight))
+            continue;
+        uint32_t* pBits = image.GetBits();
+        for (size_t i = 0; i < anPixels.size(); ++i) {
+            // White, premultiplied by its coverage.
+            const uint32_t a = anPixels[i] >> 24;
+            pBits[i] = a << 24 | a << 16 | a << 8 | a;
+        }
+        // The quad turns about its upright centre line, so its width narrows as it turns.
+        const SDXQuadRect quad = pTexture->GetQuadRect();
+        const float fShown = (quad.fRight - quad.fLeft) * std::abs(std::cos(motion.m_rotation.x));
+        const int nShownWidth = int(std::lround(fShown));
+        if (nShownWidth <= 0)
+            continue;
+        const int nLeft = int(std::lround((quad.fLeft + quad.fRight - fShown) / 2.0F));
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::lround(fAlpha * 255.0F)), AC_SRC_ALPHA};
+        (void)AlphaBlend(hdc, nLeft, int(std::lround(quad.fTop)), nShownWidth,
+                         int(std::lround(quad.fBottom - quad.fTop)), image.GetDC(), 0, 0, nWidth, nHeight, blend);
+    }
+    return 1;
 }
 
 int CDXCaptionList::Animate(float fElapsedMs)
