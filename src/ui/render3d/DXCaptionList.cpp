@@ -140,6 +140,12 @@ void CDXCaptionList::Place(const DXTextSpec& caption, int nWidth, int nHeight)
 
 int CDXCaptionList::DrawTo(HDC hdc) const
 {
+    // The node's mask fades every caption towards its edges, as it does in the frame.
+    const CDXTextureObject* pMask = FindTransformNode() ? FindTransformNode()->GetShadowTexture() : nullptr;
+    const std::vector<uint32_t> anMask = pMask ? pMask->GetPixels() : std::vector<uint32_t>();
+    const int nMaskWidth = pMask ? pMask->GetWidth() : 0;
+    const int nMaskHeight = pMask ? pMask->GetHeight() : 0;
+    const bool bMasked = nMaskWidth > 0 && anMask.size() == size_t(nMaskWidth) * size_t(nMaskHeight);
     // Drawn in order, as the list draws its children: a later caption covers an earlier one.
     for (const DXTextSpec& caption : m_aCaptions) {
         const CDXTextureObject* pTexture = caption.m_pTexture;
@@ -152,11 +158,19 @@ int CDXCaptionList::DrawTo(HDC hdc) const
         if (anPixels.size() != size_t(nWidth) * size_t(nHeight) || fAlpha <= 0.0F || !image.SetSize(nWidth, nHeight))
             continue;
         uint32_t* pBits = image.GetBits();
-        for (size_t i = 0; i < anPixels.size(); ++i) {
-            // White, premultiplied by its coverage.
-            const uint32_t a = anPixels[i] >> 24;
-            pBits[i] = a << 24 | a << 16 | a << 8 | a;
-        }
+        for (int y = 0; y < nHeight; ++y)
+            for (int x = 0; x < nWidth; ++x) {
+                const size_t i = size_t(y) * size_t(nWidth) + size_t(x);
+                uint32_t a = anPixels[i] >> 24;
+                if (bMasked)
+                    a = a *
+                        (anMask[size_t(y * nMaskHeight / nHeight) * size_t(nMaskWidth) +
+                                size_t(x * nMaskWidth / nWidth)] >>
+                         24) /
+                        255U;
+                // White, premultiplied by its coverage.
+                pBits[i] = a << 24 | a << 16 | a << 8 | a;
+            }
         // The quad turns about its upright centre line, so its width narrows as it turns.
         const SDXQuadRect quad = pTexture->GetQuadRect();
         const float fShown = (quad.fRight - quad.fLeft) * std::abs(std::cos(motion.m_rotation.x));

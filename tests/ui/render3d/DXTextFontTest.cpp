@@ -257,16 +257,26 @@ TEST_F(DXTextFontTest, AWindowDrawsTheTextAndCaptionsAsTheFrameWould)
     ASSERT_EQ(1, pList->Add(false, false, DXTextSpec(u"Hello", 3000.0F, 0xFFFFFF, 1, kDXCaptionCentred)));
     pList->Animate(0.0F);
     pList->Animate(1000.0F);
-    const SCoverage frameCaption = Cover(Frame(0.0F));
+    const std::vector<uint32_t> anFrameCaption = Frame(0.0F);
+    const SCoverage frameCaption = Cover(anFrameCaption);
     ASSERT_GT(frameCaption.nLit, 20);
     pList->SetVisible(false);
     EXPECT_EQ(0, Cover(Frame(0.0F)).nLit);
-    const SCoverage windowCaption = Cover(drawnByWindow([pList](HDC hdc) { pList->DrawTo(hdc); }));
+    const std::vector<uint32_t> anWindowCaption = drawnByWindow([pList](HDC hdc) { pList->DrawTo(hdc); });
+    const SCoverage windowCaption = Cover(anWindowCaption);
     for (const auto [nFrame, nWindow] : {std::pair{frameCaption.bounds.left, windowCaption.bounds.left},
                                          std::pair{frameCaption.bounds.right, windowCaption.bounds.right},
                                          std::pair{frameCaption.bounds.top, windowCaption.bounds.top},
                                          std::pair{frameCaption.bounds.bottom, windowCaption.bounds.bottom}})
         EXPECT_NEAR(nFrame, nWindow, 2);
+    const auto brightness = [](const std::vector<uint32_t>& anPixels) {
+        double dSum = 0.0;
+        for (const uint32_t nPixel : anPixels)
+            dSum += double(nPixel & 0xFF);
+        return dSum;
+    };
+    EXPECT_NEAR(brightness(anFrameCaption), brightness(anWindowCaption), brightness(anFrameCaption) * 0.05)
+        << "the caption's edges fade alike";
 
     // Turning in: at a sixth of its time half turned and half seen, narrower; at its start not seen.
     ASSERT_EQ(1, pList->Add(true, false, DXTextSpec(u"Hello", 3000.0F, 0xFFFFFF, 1, kDXCaptionCentred)));
