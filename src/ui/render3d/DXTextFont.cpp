@@ -237,6 +237,31 @@ int CDXTextFont::DrawText(float x, float y, uint32_t nColor, const CWString& str
     return 1;
 }
 
+void CDXTextFont::PaintGlyph(const SGlyphQuad& quad, int nLeft, uint32_t nColor, VXPaintImage& image) const
+{
+    const int nTop = int(std::lround(quad.y));
+    const int nWidth = int(std::lround(quad.w));
+    const int nHeight = int(std::lround(quad.h));
+    const SGlyph& glyph = *quad.pGlyph;
+    uint32_t* pBits = image.GetBits();
+    for (int qy = 0; qy < nHeight && nTop + qy < image.GetHeight(); ++qy) {
+        // Point sampling of the glyph's part of the atlas, as the device draws it.
+        const float v = glyph.fTop + (float(qy) + 0.5F) / float(nHeight) * (glyph.fBottom - glyph.fTop);
+        const int ay = std::clamp(int(v * float(m_nAtlasHeight)), 0, m_nAtlasHeight - 1);
+        for (int qx = 0; qx < nWidth && nLeft + qx < image.GetWidth(); ++qx) {
+            const float u = glyph.fLeft + (float(qx) + 0.5F) / float(nWidth) * (glyph.fRight - glyph.fLeft);
+            const int ax = std::clamp(int(u * float(m_nAtlasWidth)), 0, m_nAtlasWidth - 1);
+            const uint32_t nAlpha = (m_anAtlas[size_t(ay) * size_t(m_nAtlasWidth) + size_t(ax)] >> 24) *
+                                    (nColor >> 24) / 255U;
+            // The device leaves texels of an alpha below 8 out.
+            if (nAlpha < kAlphaTestReference)
+                continue;
+            uint32_t& nPixel = pBits[size_t(nTop + qy) * size_t(image.GetWidth()) + size_t(nLeft + qx)];
+            nPixel = Over(Premultiplied(nColor, nAlpha), nPixel);
+        }
+    }
+}
+
 int CDXTextFont::DrawTextTo(HDC hdc, int x, int y, uint32_t nColor, const CWString& strText) const
 {
     if (m_anAtlas.empty() || !hdc)
@@ -255,32 +280,8 @@ int CDXTextFont::DrawTextTo(HDC hdc, int x, int y, uint32_t nColor, const CWStri
     if (aQuads.empty() || !text.SetSize(int(std::ceil(fRight)) - nLeft, int(std::ceil(fBottom))))
         return aQuads.empty() ? 1 : 0;
     text.Clear();
-    uint32_t* pBits = text.GetBits();
-    const uint32_t nColorAlpha = nColor >> 24;
-    for (const SGlyphQuad& quad : aQuads) {
-        const int nQuadLeft = int(std::lround(quad.x)) - nLeft;
-        const int nQuadTop = int(std::lround(quad.y));
-        const int nQuadWidth = int(std::lround(quad.w));
-        const int nQuadHeight = int(std::lround(quad.h));
-        for (int qy = 0; qy < nQuadHeight && nQuadTop + qy < text.GetHeight(); ++qy) {
-            // Point sampling of the glyph's part of the atlas, as the device draws it.
-            const float v = quad.pGlyph->fTop +
-                            (float(qy) + 0.5F) / float(nQuadHeight) * (quad.pGlyph->fBottom - quad.pGlyph->fTop);
-            const int ay = std::clamp(int(v * float(m_nAtlasHeight)), 0, m_nAtlasHeight - 1);
-            for (int qx = 0; qx < nQuadWidth && nQuadLeft + qx < text.GetWidth(); ++qx) {
-                const float u = quad.pGlyph->fLeft +
-                                (float(qx) + 0.5F) / float(nQuadWidth) * (quad.pGlyph->fRight - quad.pGlyph->fLeft);
-                const int ax = std::clamp(int(u * float(m_nAtlasWidth)), 0, m_nAtlasWidth - 1);
-                const uint32_t nAlpha = (m_anAtlas[size_t(ay) * size_t(m_nAtlasWidth) + size_t(ax)] >> 24) *
-                                        nColorAlpha / 255U;
-                // The device leaves texels of an alpha below 8 out.
-                if (nAlpha < kAlphaTestReference)
-                    continue;
-                uint32_t& nPixel = pBits[size_t(nQuadTop + qy) * size_t(text.GetWidth()) + size_t(nQuadLeft + qx)];
-                nPixel = Over(Premultiplied(nColor, nAlpha), nPixel);
-            }
-        }
-    }
+    for (const SGlyphQuad& quad : aQuads)
+        PaintGlyph(quad, int(std::lround(quad.x)) - nLeft, nColor, text);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     return AlphaBlend(hdc, x + nLeft, y, text.GetWidth(), text.GetHeight(), text.GetDC(), 0, 0, text.GetWidth(),
                       text.GetHeight(), blend)

@@ -14,6 +14,7 @@
 
 class CRenderDevice;
 class CDXTextureObject;
+class VXPaintImage;
 
 inline constexpr int kDXFontBold = 1;
 inline constexpr int kDXFontItalic = 2;
@@ -65,6 +66,8 @@ private:
     };
     void ForEachGlyph(float x, float y, const CWString& strText,
                       const std::function<void(const SGlyphQuad&)>& fnQuad) const;
+    // The glyph from the atlas over the image's pixels, its left edge at that column.
+    void PaintGlyph(const SGlyphQuad& quad, int nLeft, uint32_t nColor, VXPaintImage& image) const;
     // Lays the alphabet out in an atlas of the size (painting into the DC when given); false
     // when it does not fit.
     bool LayOut(HDC hdc, int nWidth, int nHeight, bool bPaint);
