@@ -195,11 +195,12 @@ void CDivantaTheme::ShowText(const char16_t* pszText, uint32_t nColor, float fTi
     const CWString strText(pszText ? pszText : u"");
     if (strText.IsEmpty())
         return;
-    if (!m_captions.Get())
+    if (!m_captions.Get()) {
         m_captions.Set(new CDXCaptionList(&GetEngine()));
-    auto* pCaptions = static_cast<CDXCaptionList*>(m_captions.Get());
-    // The window draws the captions over its 2D layers; the engine's frame lies under them.
-    pCaptions->SetVisible(false);
+        // The window draws the captions over its 2D layers; the engine's frame lies under them.
+        m_captions->SetVisible(false);
+    }
+    CDXCaptionList* pCaptions = GetCaptions();
     CDXObject* pRoot = GetEngine().IsInitialized() ? GetEngine().GetRoot() : nullptr;
     // Under the root they age with the frames; last, so that they draw over everything else.
     if (pRoot && pCaptions->GetParent() != pRoot)

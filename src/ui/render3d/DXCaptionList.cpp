@@ -183,7 +183,8 @@ int CDXCaptionList::DrawTo(HDC hdc) const
         const CDXMotion& motion = pTexture->GetMotion();
         const float fAlpha = motion.m_bAlphaInUse ? std::clamp(motion.m_fAlpha, 0.0F, 1.0F) : 1.0F;
         VXPaintImage image;
-        if (fAlpha <= 0.0F || !FillCaptionImage(*pTexture, mask, image))
+        // A frame places a caption before it draws it.
+        if (caption.m_nFrames == 0 || fAlpha <= 0.0F || !FillCaptionImage(*pTexture, mask, image))
             continue;
         // The quad turns about its upright centre line, so its width narrows as it turns.
         const SDXQuadRect quad = pTexture->GetQuadRect();
