@@ -1,6 +1,8 @@
 // The file details' picture as a user meets it: in Theater View an album's file level shows the
 // highlighted song's cover beside the rows, a slab standing in the interface's 3D scene, and
-// moving the highlight to a song with another cover shows that one in its place.
+// moving the highlight to a song with another cover shows that one in its place. Over the
+// skin's opaque background and the rows, the file menu's result text shows for a moment in
+// the middle of the screen, and Pause shows the engine's frame statistics at the top left.
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "support/DivantaFocusPixels.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
+#include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
 
@@ -74,39 +77,65 @@ protected:
                 }
         return nRight < 0 ? SIZE{0, 0} : SIZE{nRight - nLeft + 1, nBottom - nTop + 1};
     }
+    // The album of songs imported, the program started, and in Theater View the album's songs
+    // shown, the first one highlighted.
+    void OpenAlbumSongs()
+    {
+        const fs::path album = HomePath() / "music" / "Album 0";
+        fs::create_directories(album);
+        for (int i = 0; i < kPipSongs; ++i)
+            std::ofstream(album / ("Song " + std::to_string(i) + ".mp3"), std::ios::binary)
+                << Id3v23Tag(Id3v2TextFrame("TIT2", "Song " + std::to_string(i)) +
+                             Id3v2TextFrame("TPE1", "Pip Artist") + Id3v2TextFrame("TALB", "Album 0") +
+                             Id3v2TextFrame("TRCK", std::to_string(i + 1)) +
+                             Id3v2CoverFrame(SolidBmpBytes(i % 2 == 0 ? kPipGreen : kPipMagenta, kPipPictureSide)))
+                << MpegFrames(2);
+        ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", album.parent_path().string()})));
+        {
+            CSettingsKey key;
+            ASSERT_TRUE(OpenSettingsKey(u"Playback Engine", key, kSettingsCreate));
+            ASSERT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
+        }
+        CloseSettingsRegistry();
+        ASSERT_TRUE(StartOnDesktop());
+        Desktop().PressKey("4", {"Control_L"});
+        // Home's entries are tiles, the first one selected.
+        ASSERT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) { return ListRows(screen, true) == 1; }))
+            << "Theater View did not show its root entries";
+        const size_t nMark = ProgramLogMark();
+        Desktop().PressKey("Return");
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album' shows 1 entries"))
+            << "Enter on Audio did not open the albums";
+        // The level opens on its views; Up passes the player controls into the one album.
+        ASSERT_TRUE(WaitForScreen("views-focused", DivantaViewRollerHasFocus))
+            << "the albums' level did not open with the focus in the view roller";
+        Desktop().PressKey("Up");
+        ASSERT_TRUE(WaitForScreen("controls", DivantaPlayerControlHasFocus))
+            << "Up from the view roller did not reach the player controls";
+        Desktop().PressKey("Up");
+        ASSERT_TRUE(WaitForScreen("albums", [](const SScreenImage& screen) {
+            return ListRows(screen, true) == 1 && ListRows(screen, false) == 0 && !DivantaPlayerControlHasFocus(screen);
+        })) << "Up from the player controls did not reach the one album";
+        Desktop().PressKey("Return");
+    }
+    // The white of the engine's texts, in the part of the screen given in percent: at the top
+    // left, above the location, the statistics; in the middle, between the picture and the
+    // status strip, the result texts. The skin has none of that white there.
+    static int WhitePixels(const SScreenImage& screen, int nLeftPercent, int nTopPercent, int nRightPercent,
+                           int nBottomPercent)
+    {
+        return CountDivantaPixels(screen, nLeftPercent, nTopPercent, nRightPercent, nBottomPercent,
+                                  [](uint32_t nPixel) { return (nPixel & 0xFFFFFF) == 0xFFFFFF; });
+    }
+    static int StatisticsPixels(const SScreenImage& screen) { return WhitePixels(screen, 0, 0, 45, 6); }
+    static int ResultPixels(const SScreenImage& screen) { return WhitePixels(screen, 30, 40, 70, 60); }
 };
 
 TEST_F(DesktopDivantaPictureTest, AFileLevelShowsTheHighlightedSongsCoverAndTheNextSongsCoverTakesItsPlace)
 {
-    const fs::path album = HomePath() / "music" / "Album 0";
-    fs::create_directories(album);
-    for (int i = 0; i < kPipSongs; ++i)
-        std::ofstream(album / ("Song " + std::to_string(i) + ".mp3"), std::ios::binary)
-            << Id3v23Tag(Id3v2TextFrame("TIT2", "Song " + std::to_string(i)) + Id3v2TextFrame("TPE1", "Pip Artist") +
-                         Id3v2TextFrame("TALB", "Album 0") + Id3v2TextFrame("TRCK", std::to_string(i + 1)) +
-                         Id3v2CoverFrame(SolidBmpBytes(i % 2 == 0 ? kPipGreen : kPipMagenta, kPipPictureSide)))
-            << MpegFrames(2);
-    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", album.parent_path().string()})));
-    ASSERT_TRUE(StartOnDesktop());
-    Desktop().PressKey("4", {"Control_L"});
-    // Home's entries are tiles, the first one selected.
-    ASSERT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) { return ListRows(screen, true) == 1; }))
-        << "Theater View did not show its root entries";
-    const size_t nMark = ProgramLogMark();
-    Desktop().PressKey("Return");
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album' shows 1 entries"))
-        << "Enter on Audio did not open the albums";
-    // The level opens on its views; Up passes the player controls into the one album.
-    ASSERT_TRUE(WaitForScreen("views-focused", DivantaViewRollerHasFocus))
-        << "the albums' level did not open with the focus in the view roller";
-    Desktop().PressKey("Up");
-    ASSERT_TRUE(WaitForScreen("controls", DivantaPlayerControlHasFocus))
-        << "Up from the view roller did not reach the player controls";
-    Desktop().PressKey("Up");
-    ASSERT_TRUE(WaitForScreen("albums", [](const SScreenImage& screen) {
-        return ListRows(screen, true) == 1 && ListRows(screen, false) == 0 && !DivantaPlayerControlHasFocus(screen);
-    })) << "Up from the player controls did not reach the one album";
-    Desktop().PressKey("Return");
+    OpenAlbumSongs();
+    if (HasFatalFailure())
+        return;
 
     // The first song's green cover stands right of the rows, large, and nothing magenta.
     SIZE sizeGreen{};
@@ -129,6 +158,44 @@ TEST_F(DesktopDivantaPictureTest, AFileLevelShowsTheHighlightedSongsCoverAndTheN
                               }))
         << "the second song's cover did not take the first one's place (" << sizeMagenta.cx << " x " << sizeMagenta.cy
         << ")";
+}
+
+// The file menu's result and the engine's statistics are drawn over the 2D layers, the skin's
+// opaque background and the rows included.
+TEST_F(DesktopDivantaPictureTest, TheFileMenusResultAndPausesStatisticsShowOverTheRows)
+{
+    OpenAlbumSongs();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitForScreen("songs", [](const SScreenImage& screen) {
+        return PictureBox(screen, IsPipGreen).cx > 0;
+    })) << "the album's songs did not show";
+    const SScreenImage before = SettledScreen();
+    EXPECT_EQ(0, StatisticsPixels(before));
+    EXPECT_EQ(0, ResultPixels(before));
+
+    // Pause: the frame rate and the drawing time at the top left, in the texture font.
+    Desktop().PressKey("Pause");
+    EXPECT_TRUE(WaitForScreen("statistics", [](const SScreenImage& screen) { return StatisticsPixels(screen) >= 150; }))
+        << "Pause did not show the statistics at the top left";
+    for (int i = 0; i < 3; ++i)
+        Desktop().PressKey("Pause");
+    EXPECT_TRUE(WaitForScreen("statistics-off", [](const SScreenImage& screen) {
+        return StatisticsPixels(screen) == 0;
+    })) << "the fourth Pause did not take the statistics away";
+
+    // The song's file menu; its first entry plays the album, and says so across the middle of
+    // the screen for a second.
+    Desktop().PressKey("Return");
+    (void)SettledScreen();
+    const size_t nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForScreen(
+        "result-text", [](const SScreenImage& screen) { return ResultPixels(screen) >= 400; }, std::chrono::seconds(5)))
+        << "the file menu's result did not show";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CDivantaFileRoller::ExecuteEntry\tPlay All"));
+    EXPECT_TRUE(WaitForScreen("result-gone", [](const SScreenImage& screen) { return ResultPixels(screen) == 0; }))
+        << "the result text stayed";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
@@ -22,6 +23,7 @@
 #include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/fullscreen/DivantaWnd.h"
 #include "ui/fullscreen/DXEffectObject.h"
+#include "ui/render3d/DXCaptionList.h"
 #include "ui/render3d/DXCore.h"
 
 namespace {
@@ -66,6 +68,8 @@ CDivantaTheme::~CDivantaTheme()
         m_spPlugins->DestroyObjects();
     m_aspLists.clear();
     m_spPlugins.reset();
+    if (CDXObject* pCaptions = m_captions.Get(); pCaptions && pCaptions->GetParent())
+        (void)pCaptions->GetParent()->RemoveChild(pCaptions);
     ReleasePictures();
 }
 
@@ -185,10 +189,38 @@ int CDivantaTheme::DrawItem(const char16_t* pszName, VXPaintImage* pTarget, RECT
     return 0;
 }
 
-void CDivantaTheme::ShowText(const char16_t* /*pszText*/, uint32_t /*nColor*/, float /*fTimeMs*/,
-                             int /*bInsertAtFront*/, int /*bTurnIn*/, int /*bLeft*/)
+void CDivantaTheme::ShowText(const char16_t* pszText, uint32_t nColor, float fTimeMs, int bInsertAtFront, int bTurnIn,
+                             int bLeft)
 {
-    // The caption list that shows it comes with the engine's texture font.
+    const CWString strText(pszText ? pszText : u"");
+    if (strText.IsEmpty())
+        return;
+    if (!m_captions.Get()) {
+        m_captions.Set(new CDXCaptionList(&GetEngine()));
+        // The window draws the captions over its 2D layers; the engine's frame lies under them.
+        m_captions->SetVisible(false);
+    }
+    CDXCaptionList* pCaptions = GetCaptions();
+    CDXObject* pRoot = GetEngine().IsInitialized() ? GetEngine().GetRoot() : nullptr;
+    // Under the root they age with the frames; last, so that they draw over everything else.
+    if (pRoot && pCaptions->GetParent() != pRoot)
+        (void)pRoot->AddChild(pCaptions);
+    if (pRoot)
+        (void)pRoot->MoveChild(pCaptions, INT_MAX);
+    const uint32_t nShownColor = nColor == kDivantaNoColor ? m_skin.GetList().nTextColor : nColor;
+    const int nLayout = kDXCaptionFullHeight | (bLeft ? 0 : kDXCaptionCentred);
+    (void)pCaptions->Add(true, bInsertAtFront != 0, DXTextSpec(strText, fTimeMs, nShownColor, bTurnIn, nLayout));
+}
+
+CDXCaptionList* CDivantaTheme::GetCaptions() const
+{
+    return static_cast<CDXCaptionList*>(m_captions.Get());
+}
+
+void CDivantaTheme::DrawCaptions(HDC hdc) const
+{
+    if (const CDXCaptionList* pCaptions = GetCaptions())
+        (void)pCaptions->DrawTo(hdc);
 }
 
 uint32_t CDivantaTheme::GetColor(const char16_t* pszName)

@@ -23,6 +23,7 @@
 #include "ui/fullscreen/DivantaScreen.h"
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaSkinItems.h"
+#include "ui/render3d/DXObject.h"
 
 class CDivantaButtonBar;
 class CDivantaLayout;
@@ -32,6 +33,7 @@ class CDivantaPlayerControls;
 class CDivantaPluginList;
 class CDivantaRootRoller;
 class CDivantaScreenObjectList;
+class CDXCaptionList;
 class CDXCore;
 class CDivantaSearchKeyboard;
 class CDivantaWallScreen;
@@ -64,6 +66,9 @@ public:
     // The named picture of the skin into the rectangle of the image; 0 for an empty image or an
     // unknown name.
     int DrawItem(const char16_t* pszName, VXPaintImage* pTarget, RECT rc) override;
+    // The text replaces the shown ones in the message captions for the time, in the full
+    // height of the window, centred or (the left flag) from a left margin; an empty text shows
+    // nothing. A colour of -1 is the skin's list text colour.
     void ShowText(const char16_t* pszText, uint32_t nColor, float fTimeMs, int bInsertAtFront, int bTurnIn,
                   int bLeft) override;
     // COLORREF, or -1 for a name outside the table.
@@ -87,6 +92,10 @@ public:
     // the order made.
     void OnListsFrame();
     void DrawLists(HDC hdc);
+    // The message captions of ShowText as the engine's frame has moved them on; null before
+    // the first.
+    CDXCaptionList* GetCaptions() const;
+    void DrawCaptions(HDC hdc) const;
     CDivantaOptionsPage& GetOptions();
     CDivantaScreenStack& GetScreens() { return m_screens; }
     // Made on first use.
@@ -151,4 +160,5 @@ private:
     // Last, so that the plug-ins go first.
     std::unique_ptr<CDivantaPluginList> m_spPlugins;
     std::vector<std::unique_ptr<CDivantaScreenObjectList>> m_aspLists;
+    CDXObjectRef m_captions;
 };

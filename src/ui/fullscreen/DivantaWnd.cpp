@@ -121,6 +121,7 @@ CWString ClassOf(HWND hWnd)
 CDivantaWnd::CDivantaWnd(CDivantaContainerWnd* pContainer) : m_pContainer(pContainer)
 {
     m_engine.SetScene(kDXBackgroundScene);
+    m_engine.SetOverlayTextByWindow(true);
 }
 
 CDivantaWnd::~CDivantaWnd()
@@ -411,6 +412,9 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
         m_spTheme->GetStatusBar().Draw(pPaint->hdc);
         DrawDivantaChoiceScreens(this, pPaint->hdc);
         DrawIntroFade(pPaint->hdc);
+        // The engine's messages and statistics lie over everything else.
+        m_spTheme->DrawCaptions(pPaint->hdc);
+        m_engine.DrawOverlayTextTo(pPaint->hdc);
     } else {
         (void)m_engine.RenderError(pPaint->hdc);
     }

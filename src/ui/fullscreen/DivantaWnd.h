@@ -9,7 +9,9 @@
 //
 // Rulings:
 // - The skin's background picture is drawn over the engine's frame with the 2D drawing layer,
-//   and the intro fade from black with it, until the engine has textured quads.
+//   and the intro fade from black with it, until the engine has textured quads. The engine's
+//   overlays (the theme's message captions, the statistics and message lines in the texture
+//   font) go over all the 2D layers, drawn by the window from what the frame moved on.
 // - A skin loaded in place of the chosen one is told once per chosen skin, not at every refresh,
 //   and the setting keeps the user's choice.
 // - Actions it does not carry out itself go to the active screen of the theme's screen stack,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
@@ -72,6 +73,39 @@ std::vector<uint32_t> DrawCaption(const CWString& strText, int nHeight, int nMax
     return anPixels;
 }
 
+// The mask's alpha spread over the caption's texture; empty for none.
+struct SCaptionMask {
+    std::vector<uint32_t> anPixels;
+    int nWidth = 0;
+    int nHeight = 0;
+
+    uint32_t AlphaAt(int x, int y, int nWidthOver, int nHeightOver) const
+    {
+        if (nWidth <= 0 || nHeight <= 0 || anPixels.size() != size_t(nWidth) * size_t(nHeight))
+            return 255;
+        const size_t nIndex = size_t(y * nHeight / nHeightOver) * size_t(nWidth) + size_t(x * nWidth / nWidthOver);
+        return anPixels[nIndex] >> 24;
+    }
+};
+
+// The caption's white text, premultiplied by its coverage and the mask; false without pixels.
+bool FillCaptionImage(const CDXTextureObject& texture, const SCaptionMask& mask, VXPaintImage& image)
+{
+    const std::vector<uint32_t> anPixels = texture.GetPixels();
+    const int nWidth = texture.GetWidth();
+    const int nHeight = texture.GetHeight();
+    if (anPixels.size() != size_t(nWidth) * size_t(nHeight) || !image.SetSize(nWidth, nHeight))
+        return false;
+    uint32_t* pBits = image.GetBits();
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x) {
+            const size_t nIndex = size_t(y) * size_t(nWidth) + size_t(x);
+            const uint32_t a = (anPixels[nIndex] >> 24) * mask.AlphaAt(x, y, nWidth, nHeight) / 255U;
+            pBits[nIndex] = a << 24 | a << 16 | a << 8 | a;
+        }
+    return true;
+}
+
 } // namespace
 
 CDXCaptionList::CDXCaptionList(CDXCore* pEngine) : CDXObject(pEngine)
@@ -135,6 +169,36 @@ void CDXCaptionList::Place(const DXTextSpec& caption, int nWidth, int nHeight)
     fTop = std::round(fTop);
     pTexture->GetMotion().m_position = {fLeft, fTop, 0.0F};
     pTexture->GetFarCorner().m_position = {fLeft + w, fTop + h, 0.0F};
+}
+
+int CDXCaptionList::DrawTo(HDC hdc) const
+{
+    // The node's mask fades every caption towards its edges, as it does in the frame.
+    const CDXTextureObject* pMask = FindTransformNode() ? FindTransformNode()->GetShadowTexture() : nullptr;
+    const SCaptionMask mask{pMask ? pMask->GetPixels() : std::vector<uint32_t>(), pMask ? pMask->GetWidth() : 0,
+                            pMask ? pMask->GetHeight() : 0};
+    // Drawn in order, as the list draws its children: a later caption covers an earlier one.
+    for (const DXTextSpec& caption : m_aCaptions) {
+        const CDXTextureObject* pTexture = caption.m_pTexture;
+        const CDXMotion& motion = pTexture->GetMotion();
+        const float fAlpha = motion.m_bAlphaInUse ? std::clamp(motion.m_fAlpha, 0.0F, 1.0F) : 1.0F;
+        VXPaintImage image;
+        // A frame places a caption before it draws it.
+        if (caption.m_nFrames == 0 || fAlpha <= 0.0F || !FillCaptionImage(*pTexture, mask, image))
+            continue;
+        // The quad turns about its upright centre line, so its width narrows as it turns.
+        const SDXQuadRect quad = pTexture->GetQuadRect();
+        const float fShown = (quad.fRight - quad.fLeft) * std::abs(std::cos(motion.m_rotation.x));
+        const int nShownWidth = int(std::lround(fShown));
+        if (nShownWidth <= 0)
+            continue;
+        const int nLeft = int(std::lround((quad.fLeft + quad.fRight - fShown) / 2.0F));
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::lround(fAlpha * 255.0F)), AC_SRC_ALPHA};
+        (void)AlphaBlend(hdc, nLeft, int(std::lround(quad.fTop)), nShownWidth,
+                         int(std::lround(quad.fBottom - quad.fTop)), image.GetDC(), 0, 0, image.GetWidth(),
+                         image.GetHeight(), blend);
+    }
+    return 1;
 }
 
 int CDXCaptionList::Animate(float fElapsedMs)

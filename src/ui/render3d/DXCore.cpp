@@ -224,8 +224,19 @@ CWString CDXCore::GetOverlayText() const
     return strText;
 }
 
+void CDXCore::DrawOverlayTextTo(HDC hdc)
+{
+    const CWString strText = GetOverlayText();
+    if (strText.IsEmpty())
+        return;
+    if (CDXTextFont* pFont = GetTextFont())
+        (void)pFont->DrawTextTo(hdc, 8, 8, 0xFFFFFFFF, strText);
+}
+
 void CDXCore::DrawOverlayText()
 {
+    if (m_bOverlayTextByWindow)
+        return;
     const CWString strText = GetOverlayText();
     if (strText.IsEmpty())
         return;

@@ -117,6 +117,10 @@ public:
     void SetMessageLines(std::vector<CWString> astrLines) { m_astrMessageLines = std::move(astrLines); }
     // The statistics of the mode and the message lines, as a frame draws them ("" for none).
     CWString GetOverlayText() const;
+    // A window that draws layers of its own over the frame draws that text itself, over them
+    // (DrawOverlayTextTo); the frame then leaves it out.
+    void SetOverlayTextByWindow(bool bByWindow) { m_bOverlayTextByWindow = bByWindow; }
+    void DrawOverlayTextTo(HDC hdc);
     // The visualisation source's answer for the name; empty without a source.
     CWString ResolveImage(const CWString& strName) const;
     // The size textures made from images are scaled from (512 x 512 unless set).
@@ -196,6 +200,7 @@ private:
     std::unique_ptr<CDXFrameTimerThread> m_spFrameTimer;
     bool m_bFramePaintedByWindow = false;
     bool m_bFrameCovered = false;
+    bool m_bOverlayTextByWindow = false;
     int m_nStatisticsMode = 0;
     float m_fFramesPerSecond = 0.0F;
     std::array<DWORD, 10> m_adwFrameTicks{};

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
@@ -19,11 +21,34 @@ constexpr float kTextDepth = 0.9F;
 // Below this a font is no longer readable (and a height of 0 would mean the default size).
 constexpr float kSmallestScale = 0.01F;
 
+constexpr uint32_t kAlphaTestReference = 8;
+
 SIZE CharExtent(HDC hdc, char16_t ch)
 {
     SIZE size{};
     GetTextExtentPoint32W(hdc, &ch, 1, &size);
     return size;
+}
+
+// The colour's RGB at the alpha, premultiplied.
+uint32_t Premultiplied(uint32_t nColor, uint32_t nAlpha)
+{
+    const uint32_t r = (nColor >> 16 & 0xFF) * nAlpha / 255U;
+    const uint32_t g = (nColor >> 8 & 0xFF) * nAlpha / 255U;
+    const uint32_t b = (nColor & 0xFF) * nAlpha / 255U;
+    return nAlpha << 24 | r << 16 | g << 8 | b;
+}
+
+// Premultiplied source over destination.
+uint32_t Over(uint32_t nSource, uint32_t nDest)
+{
+    const uint32_t nKeep = 255U - (nSource >> 24);
+    uint32_t nResult = 0;
+    for (int nShift = 0; nShift < 32; nShift += 8) {
+        const uint32_t nChannel = (nSource >> nShift & 0xFF) + (nDest >> nShift & 0xFF) * nKeep / 255U;
+        nResult |= std::min(nChannel, 255U) << nShift;
+    }
+    return nResult;
 }
 
 } // namespace
@@ -158,10 +183,9 @@ int CDXTextFont::DeleteDeviceObjects()
     return 1;
 }
 
-int CDXTextFont::DrawText(float x, float y, uint32_t nColor, const CWString& strText)
+void CDXTextFont::ForEachGlyph(float x, float y, const CWString& strText,
+                               const std::function<void(const SGlyphQuad&)>& fnQuad) const
 {
-    if (!m_pDevice || m_nTexture == 0)
-        return 0;
     const float fWidth = float(m_nAtlasWidth);
     const float fHeight = float(m_nAtlasHeight);
     const SGlyph& space = m_aGlyphs[0];
@@ -169,12 +193,6 @@ int CDXTextFont::DrawText(float x, float y, uint32_t nColor, const CWString& str
     const float fStartX = x - float(m_nSpacing);
     float fX = fStartX;
     float fY = y;
-    std::vector<SDXScreenVertex> aBatch;
-    auto flush = [&] {
-        m_pDevice->DrawScreenTriangles(aBatch.data(), int(aBatch.size() / 3), m_nTexture,
-                                       (m_nFlags & kDXFontDepthTest) != 0);
-        aBatch.clear();
-    };
     for (int i = 0; i < strText.GetLength(); ++i) {
         const char16_t ch = strText.GetString()[i];
         if (ch == u'\n') {
@@ -186,18 +204,87 @@ int CDXTextFont::DrawText(float x, float y, uint32_t nColor, const CWString& str
         const SGlyph& glyph = m_aGlyphs[size_t(ch - kFirstChar)];
         const float w = (glyph.fRight - glyph.fLeft) * fWidth / m_fScale;
         const float h = (glyph.fBottom - glyph.fTop) * fHeight / m_fScale;
-        if (ch != u' ') {
-            const SDXScreenVertex topLeft{fX, fY, kTextDepth, 1.0F, nColor, glyph.fLeft, glyph.fTop};
-            const SDXScreenVertex topRight{fX + w, fY, kTextDepth, 1.0F, nColor, glyph.fRight, glyph.fTop};
-            const SDXScreenVertex bottomLeft{fX, fY + h, kTextDepth, 1.0F, nColor, glyph.fLeft, glyph.fBottom};
-            const SDXScreenVertex bottomRight{fX + w, fY + h, kTextDepth, 1.0F, nColor, glyph.fRight, glyph.fBottom};
-            for (const SDXScreenVertex& vertex : {bottomLeft, topLeft, bottomRight, topRight, bottomRight, topLeft})
-                aBatch.push_back(vertex);
-            if (aBatch.size() + 6 > size_t(kBatchVertices))
-                flush();
-        }
+        if (ch != u' ')
+            fnQuad(SGlyphQuad{fX, fY, w, h, &glyph});
         fX += w - 2.0F * float(m_nSpacing);
     }
+}
+
+int CDXTextFont::DrawText(float x, float y, uint32_t nColor, const CWString& strText)
+{
+    if (!m_pDevice || m_nTexture == 0)
+        return 0;
+    std::vector<SDXScreenVertex> aBatch;
+    auto flush = [&] {
+        m_pDevice->DrawScreenTriangles(aBatch.data(), int(aBatch.size() / 3), m_nTexture,
+                                       (m_nFlags & kDXFontDepthTest) != 0);
+        aBatch.clear();
+    };
+    ForEachGlyph(x, y, strText, [&](const SGlyphQuad& quad) {
+        const SGlyph& glyph = *quad.pGlyph;
+        const float fRight = quad.x + quad.w;
+        const float fBottom = quad.y + quad.h;
+        const SDXScreenVertex topLeft{quad.x, quad.y, kTextDepth, 1.0F, nColor, glyph.fLeft, glyph.fTop};
+        const SDXScreenVertex topRight{fRight, quad.y, kTextDepth, 1.0F, nColor, glyph.fRight, glyph.fTop};
+        const SDXScreenVertex bottomLeft{quad.x, fBottom, kTextDepth, 1.0F, nColor, glyph.fLeft, glyph.fBottom};
+        const SDXScreenVertex bottomRight{fRight, fBottom, kTextDepth, 1.0F, nColor, glyph.fRight, glyph.fBottom};
+        for (const SDXScreenVertex& vertex : {bottomLeft, topLeft, bottomRight, topRight, bottomRight, topLeft})
+            aBatch.push_back(vertex);
+        if (aBatch.size() + 6 > size_t(kBatchVertices))
+            flush();
+    });
     flush();
     return 1;
+}
+
+void CDXTextFont::PaintGlyph(const SGlyphQuad& quad, int nLeft, uint32_t nColor, VXPaintImage& image) const
+{
+    const int nTop = int(std::lround(quad.y));
+    const int nWidth = int(std::lround(quad.w));
+    const int nHeight = int(std::lround(quad.h));
+    const SGlyph& glyph = *quad.pGlyph;
+    uint32_t* pBits = image.GetBits();
+    for (int qy = 0; qy < nHeight && nTop + qy < image.GetHeight(); ++qy) {
+        // Point sampling of the glyph's part of the atlas, as the device draws it.
+        const float v = glyph.fTop + (float(qy) + 0.5F) / float(nHeight) * (glyph.fBottom - glyph.fTop);
+        const int ay = std::clamp(int(v * float(m_nAtlasHeight)), 0, m_nAtlasHeight - 1);
+        for (int qx = 0; qx < nWidth && nLeft + qx < image.GetWidth(); ++qx) {
+            const float u = glyph.fLeft + (float(qx) + 0.5F) / float(nWidth) * (glyph.fRight - glyph.fLeft);
+            const int ax = std::clamp(int(u * float(m_nAtlasWidth)), 0, m_nAtlasWidth - 1);
+            const uint32_t nAlpha = (m_anAtlas[size_t(ay) * size_t(m_nAtlasWidth) + size_t(ax)] >> 24) *
+                                    (nColor >> 24) / 255U;
+            // The device leaves texels of an alpha below 8 out.
+            if (nAlpha < kAlphaTestReference)
+                continue;
+            uint32_t& nPixel = pBits[size_t(nTop + qy) * size_t(image.GetWidth()) + size_t(nLeft + qx)];
+            nPixel = Over(Premultiplied(nColor, nAlpha), nPixel);
+        }
+    }
+}
+
+int CDXTextFont::DrawTextTo(HDC hdc, int x, int y, uint32_t nColor, const CWString& strText) const
+{
+    if (m_anAtlas.empty() || !hdc)
+        return 0;
+    std::vector<SGlyphQuad> aQuads;
+    float fRight = 0.0F;
+    float fBottom = 0.0F;
+    ForEachGlyph(0.0F, 0.0F, strText, [&](const SGlyphQuad& quad) {
+        aQuads.push_back(quad);
+        fRight = std::max(fRight, quad.x + quad.w);
+        fBottom = std::max(fBottom, quad.y + quad.h);
+    });
+    // The first glyph's quad starts a spacing left of the text.
+    const int nLeft = -m_nSpacing;
+    VXPaintImage text;
+    if (aQuads.empty() || !text.SetSize(int(std::ceil(fRight)) - nLeft, int(std::ceil(fBottom))))
+        return aQuads.empty() ? 1 : 0;
+    text.Clear();
+    for (const SGlyphQuad& quad : aQuads)
+        PaintGlyph(quad, int(std::lround(quad.x)) - nLeft, nColor, text);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    return AlphaBlend(hdc, x + nLeft, y, text.GetWidth(), text.GetHeight(), text.GetDC(), 0, 0, text.GetWidth(),
+                      text.GetHeight(), blend)
+               ? 1
+               : 0;
 }

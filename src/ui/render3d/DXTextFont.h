@@ -6,6 +6,7 @@
 // Thread: the engine's drawing thread.
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "core/WString.h"
@@ -13,6 +14,7 @@
 
 class CRenderDevice;
 class CDXTextureObject;
+class VXPaintImage;
 
 inline constexpr int kDXFontBold = 1;
 inline constexpr int kDXFontItalic = 2;
@@ -35,6 +37,9 @@ public:
     // The text's top-left corner at pixel (x, y), colour 0xAARRGGBB; a line feed starts the
     // next line, characters outside 32..126 are left out. 0 without an atlas.
     int DrawText(float x, float y, uint32_t nColor, const CWString& strText);
+    // The same text from the atlas kept in memory, blended into a DC: for a window that draws
+    // layers of its own over the device's frame. 0 without an atlas.
+    int DrawTextTo(HDC hdc, int x, int y, uint32_t nColor, const CWString& strText) const;
 
     const CWString& GetFace() const { return m_strFace; }
     int GetAtlasWidth() const { return m_nAtlasWidth; }
@@ -51,6 +56,18 @@ private:
         float fRight = 0.0F;
         float fBottom = 0.0F;
     };
+    // Where a glyph's quad goes, in pixels.
+    struct SGlyphQuad {
+        float x = 0.0F;
+        float y = 0.0F;
+        float w = 0.0F;
+        float h = 0.0F;
+        const SGlyph* pGlyph = nullptr;
+    };
+    void ForEachGlyph(float x, float y, const CWString& strText,
+                      const std::function<void(const SGlyphQuad&)>& fnQuad) const;
+    // The glyph from the atlas over the image's pixels, its left edge at that column.
+    void PaintGlyph(const SGlyphQuad& quad, int nLeft, uint32_t nColor, VXPaintImage& image) const;
     // Lays the alphabet out in an atlas of the size (painting into the DC when given); false
     // when it does not fit.
     bool LayOut(HDC hdc, int nWidth, int nHeight, bool bPaint);

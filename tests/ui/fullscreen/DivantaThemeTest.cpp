@@ -17,6 +17,7 @@
 #include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaSkinItems.h"
 #include "ui/fullscreen/DivantaState.h"
+#include "ui/render3d/DXCaptionList.h"
 
 namespace fs = std::filesystem;
 using divanta_test::WriteRowBitmap;
@@ -94,6 +95,38 @@ TEST_F(CDivantaThemeTest, NamedColoursAndItemsComeFromTheSkinWhateverTheirCase)
 
 // A list item of the theme's style: the skin's list picture, then the text inside the margins,
 // the list's own margins when all four are -1; an empty text leaves the picture alone.
+// A shown text replaces the one shown before, for its time, in the skin's list text colour
+// unless given one; centred, or from the left margin for the left flag.
+TEST_F(CDivantaThemeTest, AShownTextReplacesTheLastInTheListColourCentredOrFromTheMargin)
+{
+    CDivantaTheme theme(nullptr);
+    ASSERT_TRUE(theme.GetSkin().Load(WriteSkin(0), true));
+    theme.ShowText(nullptr, UINT32_MAX, 1000.0F, 1, 1, 0);
+    theme.ShowText(u"", UINT32_MAX, 1000.0F, 1, 1, 0);
+    EXPECT_EQ(nullptr, theme.GetCaptions()) << "an empty text shows nothing";
+    struct SCase {
+        const char16_t* pszText;
+        uint32_t nColour;
+        int bTurnIn;
+        int bLeft;
+        uint32_t nShownColour;
+        int nLayout;
+    };
+    for (const SCase& test : {SCase{u"Play All", UINT32_MAX, 1, 0, 0x302010, kDXCaptionFullHeight | kDXCaptionCentred},
+                              SCase{u"Song 3", 0x00FF00, 0, 1, 0x00FF00, kDXCaptionFullHeight}}) {
+        theme.ShowText(test.pszText, test.nColour, 1000.0F, 1, test.bTurnIn, test.bLeft);
+        const CDXCaptionList* pCaptions = theme.GetCaptions();
+        ASSERT_NE(nullptr, pCaptions);
+        ASSERT_EQ(1, pCaptions->GetCaptionCount());
+        const DXTextSpec& caption = pCaptions->GetCaption(0);
+        EXPECT_EQ(CWString(test.pszText), caption.m_strText);
+        EXPECT_EQ(1000.0F, caption.m_fDuration);
+        EXPECT_EQ(test.nShownColour, caption.m_nColor);
+        EXPECT_EQ(test.bTurnIn, caption.m_nFadeIn);
+        EXPECT_EQ(test.nLayout, caption.m_nLayout);
+    }
+}
+
 TEST_F(CDivantaThemeTest, AListItemOfTheStyleDrawsItsTextInsideTheListsMarginsOrTheGivenOnes)
 {
     CDivantaTheme theme(nullptr);

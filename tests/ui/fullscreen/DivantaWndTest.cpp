@@ -15,6 +15,7 @@
 #include "platform/window/Keyboard.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
+#include "platform/window/WindowDC.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
@@ -28,6 +29,7 @@
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/main/commands/GeneralCommandServices.h"
 #include "ui/main/options/OptionsDlgHelper.h"
+#include "ui/render3d/DXCaptionList.h"
 
 namespace fs = std::filesystem;
 
@@ -202,6 +204,56 @@ TEST_F(CDivantaWndTest, ASkyBackgroundIsATextureOfTheEnginesFrame)
         EXPECT_TRUE(r > 150 && g < 80 && b < 60) << "centre " << r << "," << g << "," << b;
         window.Destroy();
     }
+}
+
+// Over a skin's opaque background the window draws the shown texts and the engine's
+// statistics; the texts stay the root's last object, over everything the scene holds.
+TEST_F(CDivantaWndTest, ShownTextsAndTheStatisticsShowOverAnOpaqueBackground)
+{
+    const std::shared_ptr<CGdiSurface> spPicture = CGdiSurface::Create(64, 64);
+    ASSERT_TRUE(spPicture);
+    spPicture->Clear(0xFF102040);
+    WriteSkin("Opaque", "<ZNFS Version=\"2.3\"><Animation><Background Bitmap=\"Back.png\" Mode=\"0\"/>"
+                        "</Animation></ZNFS>");
+    ASSERT_TRUE(spPicture->SavePng((m_skins / "Opaque" / "Back.png").string()));
+    ChooseSkin(u"Opaque");
+    ASSERT_TRUE(m_window.Create(VXWndRef::FromHwnd(m_parent.GetHwnd())));
+    SetWindowPos(m_window.GetHwnd(), nullptr, 0, 0, 320, 240, SWP_NOZORDER | SWP_SHOWWINDOW);
+    CDXCore& engine = m_window.GetEngine();
+    ASSERT_TRUE(engine.IsInitialized());
+    // The white pixels of the window's part, once painted anew.
+    const auto whiteIn = [this](const RECT& rc) {
+        InvalidateRect(m_window.GetHwnd(), nullptr, FALSE);
+        UpdateWindow(m_window.GetHwnd());
+        const HDC hdc = GetDC(m_window.GetHwnd());
+        int nWhite = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                nWhite += GetPixel(hdc, x, y) == RGB(255, 255, 255) ? 1 : 0;
+        ReleaseDC(m_window.GetHwnd(), hdc);
+        return nWhite;
+    };
+    const RECT rcMiddle{0, 80, 320, 160};
+    const RECT rcTopLeft{0, 0, 200, 40};
+    ASSERT_EQ(0, whiteIn(rcMiddle));
+    ASSERT_EQ(0, whiteIn(rcTopLeft));
+
+    m_window.GetTheme().ShowText(u"HELLO", UINT32_MAX, 5000.0F, 1, 0, 0);
+    CDXObject* pCaptions = m_window.GetTheme().GetCaptions();
+    ASSERT_NE(nullptr, pCaptions);
+    CDXObject* pRoot = engine.GetRoot();
+    EXPECT_EQ(pRoot, pCaptions->GetParent());
+    EXPECT_GT(whiteIn(rcMiddle), 100) << "the text does not show over the background";
+    auto* pLater = new CDXObject(&engine);
+    pRoot->AddChild(pLater);
+    m_window.GetTheme().ShowText(u"AGAIN", UINT32_MAX, 5000.0F, 1, 0, 0);
+    EXPECT_EQ(pCaptions, pRoot->GetChild(pRoot->GetChildCount() - 1)) << "the texts go last again";
+    EXPECT_EQ(1, m_window.GetTheme().GetCaptions()->GetCaptionCount());
+    pRoot->RemoveChild(pLater);
+
+    EXPECT_EQ(1, engine.CycleStatistics());
+    EXPECT_GT(whiteIn(rcTopLeft), 50) << "the statistics do not show over the background";
+    m_window.Destroy();
 }
 
 TEST_F(CDivantaWndTest, WithoutAnySkinTheInterfaceDoesNotOpen)

@@ -1,6 +1,9 @@
 #include "ui/render3d/DXTextFont.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/DeviceContext.h"
@@ -212,4 +215,77 @@ TEST_F(DXTextFontTest, CaptionsShowInTheirBandFadeAndGo)
     pList->Add(true, false, DXTextSpec(u"Alone", 900.0F, 0xFFFFFF, 0, 0));
     EXPECT_EQ(1, pList->GetCaptionCount());
     EXPECT_EQ(2, pList->GetChildCount()) << "the caption and the node";
+}
+
+// A window that draws layers of its own over the frame draws the engine's text and captions
+// itself, over them: the frame leaves them out, and the window's copy has the frame's pixels.
+TEST_F(DXTextFontTest, AWindowDrawsTheTextAndCaptionsAsTheFrameWould)
+{
+    const auto drawnByWindow = [this](const std::function<void(HDC)>& fnDraw) {
+        VXPaintImage image;
+        EXPECT_TRUE(image.SetSize(kFontFrameWidth, kFontFrameHeight));
+        std::fill_n(image.GetBits(), kFontFrameWidth * kFontFrameHeight, 0xFF000000U);
+        fnDraw(image.GetDC());
+        GdiFlush();
+        std::vector<uint32_t> anPixels;
+        for (int i = 0; i < kFontFrameWidth * kFontFrameHeight; ++i)
+            anPixels.push_back(image.GetBits()[i] & 0xFFFFFF);
+        return anPixels;
+    };
+    const auto largestDifference = [](const std::vector<uint32_t>& anOne, const std::vector<uint32_t>& anOther) {
+        int nLargest = 0;
+        for (size_t i = 0; i < anOne.size(); ++i)
+            for (int nShift = 0; nShift < 24; nShift += 8)
+                nLargest = std::max(nLargest,
+                                    std::abs(int(anOne[i] >> nShift & 0xFF) - int(anOther[i] >> nShift & 0xFF)));
+        return nLargest;
+    };
+
+    m_core.SetMessageLines({u"Fps: 59.9\r\nHI"});
+    const std::vector<uint32_t> anFrameText = Frame();
+    ASSERT_GT(Cover(anFrameText).nLit, 40);
+    m_core.SetOverlayTextByWindow(true);
+    EXPECT_EQ(0, Cover(Frame()).nLit) << "the frame left the text to the window";
+    const std::vector<uint32_t> anWindowText = drawnByWindow([this](HDC hdc) { m_core.DrawOverlayTextTo(hdc); });
+    EXPECT_EQ(Cover(anFrameText).nLit, Cover(anWindowText).nLit);
+    EXPECT_LE(largestDifference(anFrameText, anWindowText), 2);
+    m_core.SetMessageLines({});
+
+    // The caption the frame shows, and the same caption left to the window.
+    auto* pList = new CDXCaptionList(&m_core);
+    m_core.GetRoot()->AddChild(pList);
+    ASSERT_EQ(1, pList->Add(false, false, DXTextSpec(u"Hello", 3000.0F, 0xFFFFFF, 1, kDXCaptionCentred)));
+    pList->Animate(0.0F);
+    pList->Animate(1000.0F);
+    const std::vector<uint32_t> anFrameCaption = Frame(0.0F);
+    const SCoverage frameCaption = Cover(anFrameCaption);
+    ASSERT_GT(frameCaption.nLit, 20);
+    pList->SetVisible(false);
+    EXPECT_EQ(0, Cover(Frame(0.0F)).nLit);
+    const std::vector<uint32_t> anWindowCaption = drawnByWindow([pList](HDC hdc) { pList->DrawTo(hdc); });
+    const SCoverage windowCaption = Cover(anWindowCaption);
+    for (const auto [nFrame, nWindow] : {std::pair{frameCaption.bounds.left, windowCaption.bounds.left},
+                                         std::pair{frameCaption.bounds.right, windowCaption.bounds.right},
+                                         std::pair{frameCaption.bounds.top, windowCaption.bounds.top},
+                                         std::pair{frameCaption.bounds.bottom, windowCaption.bounds.bottom}})
+        EXPECT_NEAR(nFrame, nWindow, 2);
+    const auto brightness = [](const std::vector<uint32_t>& anPixels) {
+        double dSum = 0.0;
+        for (const uint32_t nPixel : anPixels)
+            dSum += double(nPixel & 0xFF);
+        return dSum;
+    };
+    EXPECT_NEAR(brightness(anFrameCaption), brightness(anWindowCaption), brightness(anFrameCaption) * 0.05)
+        << "the caption's edges fade alike";
+
+    // Turning in: at a sixth of its time half turned and half seen, narrower; at its start not seen.
+    ASSERT_EQ(1, pList->Add(true, false, DXTextSpec(u"Hello", 3000.0F, 0xFFFFFF, 1, kDXCaptionCentred)));
+    pList->Animate(0.0F);
+    EXPECT_EQ(0, Cover(drawnByWindow([pList](HDC hdc) { pList->DrawTo(hdc); })).nLit);
+    pList->Animate(500.0F);
+    pList->Animate(0.0F);
+    const SCoverage turning = Cover(drawnByWindow([pList](HDC hdc) { pList->DrawTo(hdc); }));
+    const int nFlatWidth = windowCaption.bounds.right - windowCaption.bounds.left;
+    EXPECT_NEAR(nFlatWidth * 0.707, turning.bounds.right - turning.bounds.left, 3);
+    EXPECT_NEAR(kFontFrameWidth, turning.bounds.left + turning.bounds.right, 3) << "turning about its centre";
 }
