@@ -93,7 +93,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <String id="37">https://store.cdbaby.com/</String>
     <String id="38">https://www.audiolunchbox.com/</String>
   </Strings>
-  <Stores>Calvent Halvora;Amazon;Audible;CD Baby;Audio Lunchbox</Stores>
+  <Stores>Calvent Halvora;Music Giants;Amazon;Audible;CD Baby;Audio Lunchbox</Stores>
   <Texts>
     <Text id="0">Standard View</Text><Text id="1">Mini View</Text>
     <Text id="2">Display View</Text><Text id="3">Theater View</Text>
