@@ -14,6 +14,7 @@
 // shows the store's home without the browser going there; the home page's link to another page
 // of the site opens that page in the view, and Back returns to the home page.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "store/giants/MGFakeStore.h"
 #include "store/giants/MGStore.h"
 #include "support/GeneratedTags.h"
+#include "support/HttpTestServer.h"
 #include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
@@ -496,6 +498,83 @@ TEST_F(DesktopMusicGiantsTest,
     const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());
     EXPECT_EQ(strLog.find("sess-secret-7"), std::string::npos) << "the session id is in the log";
     EXPECT_EQ(strLog.find("Tide-Secret-9"), std::string::npos) << "the password is in the log";
+}
+
+} // namespace
+
+namespace {
+
+// The shipped product lists the store. Its service is nowhere to be reached here: opened from
+// the tree and searched, the store says so at once in its list instead of that nothing matched.
+class DesktopMusicGiantsReachTest : public CDesktopTest {
+protected:
+    // Starts the shipped product with the service root given (empty: none), opens the store
+    // with the keyboard as the tree's last place and searches; true when the list said, across
+    // the view, why it is empty.
+    bool SearchSaysTheServiceCannotBeReached(const CWString& strServiceRoot)
+    {
+        {
+            CSettingsKey key;
+            if (!key.Open(c_szMGSettingsKey, kSettingsCreate) ||
+                !key.WriteString(c_szMGServiceRootSetting, strServiceRoot) ||
+                !key.Open(kPreferencesKeyName, kSettingsCreate) ||
+                !key.WriteInt(u"Install - Number Runs After Last Install", 1))
+                return false;
+        }
+        CloseSettingsRegistry();
+        if (!StartOnDesktop())
+            return false;
+        const RECT& rcTree = Parts().at("Main Frame - Tree");
+        size_t nMark = ProgramLogMark();
+        Desktop().Click(rcTree.left + 40, rcTree.top + kTreeRowHeight * kServicesRow + kTreeRowHeight / 2);
+        Desktop().PressKey("Right");
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Children of Services & Plug-ins: Scheduler, Downloads, Amazon, "
+                                                  "Audible, Audio Lunchbox, Calvent Halvora, CD Baby, Music Giants"))
+            << "the shipped product lists no Music Giants store";
+        (void)SettledScreen();
+        nMark = ProgramLogMark();
+        Desktop().PressKey("End");
+        if (!WaitForProgramLogAfter(nMark, "VXStoreView::Initialize\tStore Music Giants: its pages"))
+            return false;
+        (void)SettledScreen();
+        nMark = ProgramLogMark();
+        Desktop().Click(MainWindow().right + kGiantsSearchBox.x, MainWindow().top + kGiantsSearchBox.y);
+        Desktop().TypeText("harbour");
+        if (!WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Search: harbour: 0 tracks, loaded"))
+            return false;
+        // The list's words under its column header; "No items found." ends a short way in.
+        const RECT& rcView = Parts().at("Main Frame - HV View 1");
+        return WaitForScreen("giants-unreachable", [&](const SScreenImage& screen) {
+            int nRight = rcView.left;
+            for (int y = rcView.top + kListWordsTop; y < rcView.top + kListWordsBottom; ++y)
+                for (int x = rcView.left; x < rcView.right; ++x)
+                    nRight = (screen.At(x, y) & 0xFF) < 0x80 ? std::max(nRight, x) : nRight;
+            return nRight - rcView.left > kLongNoticeWidth;
+        });
+    }
+
+    static constexpr int kListWordsTop = 55;
+    static constexpr int kListWordsBottom = 85;
+    static constexpr int kLongNoticeWidth = 400;
+};
+
+TEST_F(DesktopMusicGiantsReachTest, WithoutAServiceAddressTheStoreSaysSoAndAsksNothing)
+{
+    EXPECT_TRUE(SearchSaysTheServiceCannotBeReached(CWString()));
+    EXPECT_TRUE(
+        WaitForProgramLog("MGStore::RunQuery\tMusic Giants cannot be reached: no address of its service is set."));
+    EXPECT_EQ(ReadTextFileFrom(GetLogFilePath().ToUtf8(), 0).find("/mgnv2/"), std::string::npos)
+        << "the store asked a service it has no address of";
+}
+
+TEST_F(DesktopMusicGiantsReachTest, AServiceAddressWhereNothingAnswersIsSaidToBeUnreachable)
+{
+    std::string strClosed;
+    {
+        CHttpTestServer closed;
+        strClosed = closed.Url("");
+    }
+    EXPECT_TRUE(SearchSaysTheServiceCannotBeReached(CWString::FromUtf8(strClosed)));
 }
 
 } // namespace

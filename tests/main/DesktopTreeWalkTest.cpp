@@ -35,6 +35,9 @@ constexpr char kShowing[] = "CHVTreeCtrl::OnItemSelected\tShowing ";
 constexpr char kShown[] = "CHVTreeCtrl::OnItemSelected\tFinish";
 constexpr char kListed[] = "CZNFileListCtrl::FinishFileInsertion\t";
 constexpr char kStartPageShown[] = "CWebView::OnTitleChange\tTitle: Start";
+constexpr char kPageTitle[] = "CWebView::OnTitleChange\tTitle: ";
+// The background of the program's own place pages.
+constexpr uint32_t kPlacePageBackground = 0xF4F6F8;
 // Home in the tree, from the tree's top left corner.
 constexpr POINT kSuggestHomeInTree{24, 94};
 // From the view's top left corner: the band of the place headers' text and buttons, and the
@@ -62,8 +65,6 @@ class DesktopTreeWalkTest : public CDesktopTest {
 protected:
     fs::path LogPath() const { return HomePath() / "data" / "Log.txt"; }
 
-    // The place the selection after the mark showed, once its showing finished and the screen
-    // holds still, with the files its list holds last; empty when none.
     // The dark pixels of the header's text line over the view.
     long HeaderTextPixels(const SScreenImage& screen) const
     {
@@ -75,6 +76,8 @@ protected:
         return nDark;
     }
 
+    // The place the selection after the mark showed, once its showing finished and the screen
+    // holds still, with the files its list holds last; empty when none.
     SShownPlace WaitForShownPlace(size_t nMark)
     {
         SShownPlace place;
@@ -292,6 +295,27 @@ TEST_F(DesktopTreeWalkTest, TheDrivesAndServicesHeadersSayWhatTheyHoldAndTheButt
             << "the header's button opened no plug-in manager";
         Desktop().PressKey("Escape");
         SettledScreen();
+    }
+}
+
+// Below their headers the two places show the program's own pages, which say what each holds;
+// the view is not left blank.
+TEST_F(DesktopTreeWalkTest, TheDrivesAndServicesPlacesShowTheirOwnPagesBelowTheirHeaders)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    const RECT& rcTree = Parts().at("Main Frame - Tree");
+    // Services first: Drives & Devices opens on a click, which moves the rows below it.
+    for (const auto& [nRow, strName] : {std::pair<int, std::string>{kServicesRow, "Services & Plug-ins"},
+                                        std::pair<int, std::string>{kDrivesAndDevicesRow, "Drives & Devices"}}) {
+        const size_t nMark = ProgramLogMark();
+        Desktop().Click(rcTree.left + 40, rcTree.top + kTreeRowHeight * nRow + kTreeRowHeight / 2);
+        ASSERT_EQ(WaitForShownPlace(nMark).strName, strName);
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, kPageTitle + strName)) << strName << " showed no page of its own";
+        const RECT& rcView = Parts().at("Main Frame - HV View 1");
+        EXPECT_TRUE(WaitForScreen(
+            strName + "-page",
+            [&](const SScreenImage& screen) { return screen.ShareOfColour(rcView, kPlacePageBackground) > 0.4; }))
+            << strName << "'s view below its header is blank";
     }
 }
 

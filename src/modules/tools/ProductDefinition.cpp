@@ -93,7 +93,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <String id="37">https://store.cdbaby.com/</String>
     <String id="38">https://www.audiolunchbox.com/</String>
   </Strings>
-  <Stores>Calvent Halvora;Amazon;Audible;CD Baby;Audio Lunchbox</Stores>
+  <Stores>Calvent Halvora;Music Giants;Amazon;Audible;CD Baby;Audio Lunchbox</Stores>
   <Texts>
     <Text id="0">Standard View</Text><Text id="1">Mini View</Text>
     <Text id="2">Display View</Text><Text id="3">Theater View</Text>
@@ -109,6 +109,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Text id="28">Television</Text><Text id="29">Playlists</Text>
     <Text id="30">Playing Now</Text><Text id="31">Audio</Text>
     <Text id="32">Images</Text><Text id="33">Video</Text>
+    <Text id="45">Play and copy discs, and use handhelds and television</Text>
     <Text id="45">Play, rip and burn discs, and synchronize portable devices</Text>
     <Text id="52">n/a</Text><Text id="53">Sequence</Text>
   </Texts>

@@ -164,6 +164,9 @@ public:
     // Where the store's own site lives ("https://host"), whose cart, sign-up and sign-in pages
     // the store view answers itself; empty: none.
     virtual CWString GetServiceAddress() const { return CWString(); }
+    // Why the store's lists are empty when its service could not be asked; empty: they are
+    // simply empty.
+    virtual CWString GetUnreachableNotice() const { return CWString(); }
     void GetCurrentService(CWString& strOut) const { strOut = m_strCurrentService; }
     void SetCurrentService(const CWString& strName) { m_strCurrentService = strName; }
     void GetServiceNames(CWStringArray& astrOut) const;

@@ -272,8 +272,23 @@ int MGStore::AddRandomAlbumTracks(CMediaInfoArray& aResults)
     return aResults.GetCount() == 0 ? 1 : 0;
 }
 
+CWString MGStore::GetUnreachableNotice() const
+{
+    if (m_config.strServiceRoot.IsEmpty())
+        return CWString::FormatNew(Translate(u"%s cannot be reached: no address of its service is set.").GetString(),
+                                   GetStoreName().GetString());
+    if (m_spServices && m_spServices->LastTracksUnanswered())
+        return CWString::FormatNew(Translate(u"%s cannot be reached at %s.").GetString(), GetStoreName().GetString(),
+                                   m_config.strServiceRoot.GetString());
+    return CWString();
+}
+
 int MGStore::RunQuery(VXStoreQuery& query, CMediaInfoArray& aResults)
 {
+    if (m_config.strServiceRoot.IsEmpty()) {
+        LogLine(eLogStore, u"MGStore::RunQuery", u"%s", GetUnreachableNotice().GetString());
+        return 1;
+    }
     switch (query.type) {
     case 1:
     case 4:

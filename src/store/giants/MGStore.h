@@ -93,6 +93,8 @@ public:
     int OnBeforeNavigate(const CWString&, const CWString&, CWString&) override { return 0; }
     bool HasStoreDatabase() override { return true; }
     CWString GetServiceAddress() const override { return m_config.strServiceRoot; }
+    // Without a service root, or when the catalog gave no answer to the last track query.
+    CWString GetUnreachableNotice() const override;
     void RenderPage(CWString& strOut) override;
     void Initialize() override;
     // Interactive flag, VXStoreLoginInfo*, CWString* message, VXStoreCredentials*.

@@ -169,6 +169,7 @@ int MGStoreServices::AddTracks(ETrackQuery eKind, const CWString& strText, CMedi
         if (spAlbumTracks && MGIsSuccess(spAlbumTracks->number))
             pTracks = &spAlbumTracks->items;
     }
+    m_bTracksUnanswered.store(!spFound && !spAlbumTracks);
     if (!pTracks)
         return 1;
     bool bTaken = false;

@@ -10,6 +10,7 @@
 // Thread: any; the catalog calls block on the network; the album answers and the genre maps sit
 // under their own locks, the records under the store database's lock.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,8 @@ public:
 
     // The fetchers append the records they made; 0 when records came, else 1.
     int AddTracks(ETrackQuery eKind, const CWString& strText, CMediaInfoArray& aFiles);
+    // Whether the last track query got no answer from the catalog at all.
+    bool LastTracksUnanswered() const { return m_bTracksUnanswered.load(); }
     // The album's tracks with the album's assets, genre, picture and date; 1 when the call
     // succeeded, else 0.
     int AddAlbumTracks(CMediaFile& album, CMediaInfoArray& aFiles);
@@ -76,6 +79,7 @@ private:
     HVDB* m_pDatabase;
     MGCommerce* m_pCommerce;
     MGCatalogService m_catalog;
+    std::atomic<bool> m_bTracksUnanswered{false};
     MGDownloadService m_download;
     MGLicensingService m_licensing;
     MGGenreMaps m_genres;

@@ -398,6 +398,12 @@ CWString VXStoreListCtrl::GetEmptyText()
     if (m_aFiles.GetCount() > 0)
         return CWString();
     const VXStoreContentInformation* pContent = m_pNavigator ? m_pNavigator->GetCurrentContent() : nullptr;
+    // A store whose service could not be asked says so rather than that nothing matched.
+    VXStore* pStore = m_pNavigator ? m_pNavigator->GetStore() : nullptr;
+    const CWString strNotice = pStore && !(pContent && pContent->HasThreads()) ? pStore->GetUnreachableNotice()
+                                                                               : CWString();
+    if (strNotice.IsNotEmpty())
+        return strNotice;
     if (m_pViewInfo && m_pViewInfo->GetSearch().IsNotEmpty())
         return Translate(kNoSearchResultsText);
     if (pContent && pContent->HasThreads())

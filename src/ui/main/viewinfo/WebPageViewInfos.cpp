@@ -23,12 +23,6 @@ constexpr int kArtistInfoAddress = 2;
 constexpr int kDrivesAddress = 41;
 constexpr char16_t kCommandPart[] = u"&command=";
 
-FDrivesHeaderMaker& DrivesHeaderMaker()
-{
-    static FDrivesHeaderMaker s_fnMaker;
-    return s_fnMaker;
-}
-
 // The current entry of the current zone's list; null when it has none.
 CMediaFile* GetNowPlayingFile()
 {
@@ -139,18 +133,6 @@ CHVDrivesAndDevicesViewInfo::CHVDrivesAndDevicesViewInfo()
 {
     const CWString strPage = FindDataFile(u"Drives and Devices/index.html", eFindDataFileWebPages);
     SetString(kViewInfoUrl, strPage.IsEmpty() ? GetProductString(kDrivesAddress) : strPage);
-}
-
-CViewHeaderWnd* CHVDrivesAndDevicesViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
-{
-    if (DrivesHeaderMaker())
-        return DrivesHeaderMaker()(*this, refParent);
-    return CHVLinkViewInfo::CreateHeaderWnd(refParent, nParam);
-}
-
-void SetDrivesHeaderMaker(FDrivesHeaderMaker fnMaker)
-{
-    DrivesHeaderMaker() = std::move(fnMaker);
 }
 
 void InstallWebPageViewInfos()

@@ -8,8 +8,6 @@
 // splits the query and no character loses its high byte.
 // Thread: the UI thread.
 
-#include <functional>
-
 #include "ui/main/viewinfo/HVViewInfo.h"
 
 class CMediaFile;
@@ -65,13 +63,7 @@ public:
     // Product texts 11 and 45, icon "Album", the data page or product string 41.
     CHVDrivesAndDevicesViewInfo();
     explicit CHVDrivesAndDevicesViewInfo(int nKind) : CHVLinkViewInfo(nKind) {}
-    CViewHeaderWnd* CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam) override;
 };
-
-// The header of Drives and Devices, which the drive views own; until one is set the place has
-// the link-files header.
-using FDrivesHeaderMaker = std::function<CViewHeaderWnd*(CHVViewInfo& viewInfo, const VXWndRef& refParent)>;
-void SetDrivesHeaderMaker(FDrivesHeaderMaker fnMaker);
 
 // The query of the track: "Artist=..&Album=..&Title=.." with each value encoded, the whole
 // encoded once more; empty without a file.

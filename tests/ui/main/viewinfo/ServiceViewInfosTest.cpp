@@ -96,7 +96,10 @@ TEST_F(ServiceViewInfosTest, TheServicesPageAndTheScheduler)
     EXPECT_EQ(CWString(u"Services & Plug-ins"), services.GetDisplayName());
     EXPECT_EQ(CWString(u"ServicesAndPlugins"), services.GetSmallIconImageName());
     EXPECT_EQ(CWString(u"Use digital services, plug-ins, and servers"), services.GetTooltip());
-    EXPECT_EQ(GetProductString(42), services.GetString(kViewInfoUrl)) << "no data page here";
+    // The program installs the place's page, which comes before the product's address.
+    const CWString strPage = FindDataFile(u"Services and Plug-ins/index.html", eFindDataFileWebPages);
+    EXPECT_TRUE(strPage.IsNotEmpty());
+    EXPECT_EQ(strPage, services.GetString(kViewInfoUrl));
     const std::unique_ptr<CHVViewInfo> spScheduler = MakeViewInfoOfKind(eViewKindScheduler);
     ASSERT_NE(nullptr, spScheduler);
     EXPECT_EQ(CWString(u"Scheduler"), spScheduler->GetDisplayName());

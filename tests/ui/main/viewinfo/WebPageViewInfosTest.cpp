@@ -6,6 +6,7 @@
 
 #include "../../framework/speciallists/SpecialListsTestSupport.h"
 #include "core/Encoding.h"
+#include "system/folders/Folders.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/main/headers/LinkFilesViewHeaderWnd.h"
 
@@ -85,7 +86,10 @@ TEST_F(WebPageViewInfosTest, ALinkKeepsItsPropertiesThroughItsTextForm)
     const CHVDrivesAndDevicesViewInfo drives;
     EXPECT_EQ(GetProductText(11), drives.GetDisplayName());
     EXPECT_EQ(u"Album", drives.GetSmallIconImageName());
-    EXPECT_EQ(GetProductString(41), drives.GetString(kViewInfoUrl)) << "without its data page";
+    // The program installs the place's page, which comes before the product's address.
+    const CWString strPage = FindDataFile(u"Drives and Devices/index.html", eFindDataFileWebPages);
+    EXPECT_TRUE(strPage.IsNotEmpty());
+    EXPECT_EQ(strPage, drives.GetString(kViewInfoUrl));
 }
 
 TEST_F(WebPageViewInfosTest, TheLinkFilesHeaderShortensTreePathsInItsTitle)
