@@ -82,10 +82,15 @@ TEST_F(DesktopFilePropertiesTest, PropertiesOpensTheSelectedFilesTagPage)
         << "the Tag page did not show the selected file";
     WaitForScreen("properties", [](const SScreenImage&) { return true; });
 
+    // The program's start-up work done (on a slow machine it runs into the steps above, and a
+    // window it makes may take the foreground from a menu).
+    EXPECT_TRUE(WaitForProgramLog("CLoaderThread::Thread\tFinish"));
     // The row's own menu: Properties chosen there, the menu shows no second Properties after.
     const RECT rcMenu1 = OpenRowMenu("row-menu");
     Desktop().Click(rcMenu1.left + kPropertiesInRowMenu.x, rcMenu1.top + kPropertiesInRowMenu.y);
     WaitForMenuGone(rcMenu1);
+    // The row clicked again, as a user picks up where the menu left off.
+    Click("Main Frame - HV View 1", kFirstSongInAudio);
     const RECT rcMenu2 = OpenRowMenu("row-menu-again");
     EXPECT_EQ(rcMenu2.bottom - rcMenu2.top, rcMenu1.bottom - rcMenu1.top) << "the menu grew an item";
     Desktop().PressKey("Escape");

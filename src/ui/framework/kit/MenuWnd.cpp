@@ -716,10 +716,6 @@ void VXMenuWnd::CheckClose()
                                    (hForeground == hOwner || IsChild(hOwner, hForeground));
         if (!hForeground) {
             bClose = true;
-        } else if (hOwner && hForeground == GetAncestor(hOwner, GA_ROOT)) {
-            // The owner's own window taking the foreground back is the window manager's late word
-            // on the last menu's close; a click on it closes this menu as a click outside.
-            bClose = false;
         } else if (bOwnerInGrace) {
             // A click on the owner within its grace period activates it without closing.
             bClose = false;
