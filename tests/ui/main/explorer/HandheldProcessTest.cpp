@@ -38,9 +38,12 @@ TEST_F(HandheldProcessTest, AFolderDeviceIsListedInTheTreeAndItsViewListsItsFile
     const bool bListed = bShown && WaitForProgramLog(kShippedTopLevel);
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
     // The device is the first place of Drives & Devices.
-    const std::string strClick = OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) + "click " +
-                                 TreeRowPoint(rcTree, kFirstDeviceRow) + '\n';
-    const bool bClicked = bListed && WriteProgramInput(input, strClick);
+    // The place shown first, then its group opened: keys after the click go to the tree still.
+    const size_t nMark = ProgramLogMark();
+    const bool bClicked = bListed &&
+                          WriteProgramInput(input, "click " + TreeRowPoint(rcTree, kDrivesAndDevicesRow) + '\n') &&
+                          WaitForProgramLogAfter(nMark, "View info name: Drives & Devices") &&
+                          WriteProgramInput(input, "type 39\nclick " + TreeRowPoint(rcTree, kFirstDeviceRow) + '\n');
     const bool bViewShown = bClicked && WaitForProgramLog("CHandheldView::Initialize\t1 files on player");
     const bool bHeader = bViewShown && WaitForProgramLog("CHandheldViewHeaderWnd::InternalUpdateUI");
     // A song dropped on the device's item joins its transfer queue, and the open list shows it.
