@@ -102,6 +102,9 @@ TEST_F(DesktopCoverArtTest, TheChooserFromTheListMenuSavesTheServersPictureIntoT
     ASSERT_FALSE(strCover.empty());
 
     ASSERT_TRUE(StartOnDesktop());
+    // The program's start-up work done: on a slow machine a window it makes meanwhile may take
+    // the foreground from a menu.
+    ASSERT_TRUE(WaitForProgramLog("CLoaderThread::Thread\tFinish"));
     ClickAt(PointIn("Main Frame - Tree", kAudioInTree));
     ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t2 files")) << "Audio did not list the two songs";
     const POINT ptFirst = PointIn("Main Frame - HV View 1", kFirstSongInAudio);
@@ -169,6 +172,9 @@ TEST_F(DesktopCoverArtTest, AddFromFileInTheListMenuPutsTheChosenPictureIntoTheS
     CHeldKordexSubmission held(server);
 
     ASSERT_TRUE(StartOnDesktop());
+    // The program's start-up work done: on a slow machine a window it makes meanwhile may take
+    // the foreground from a menu.
+    ASSERT_TRUE(WaitForProgramLog("CLoaderThread::Thread\tFinish"));
     ClickAt(PointIn("Main Frame - Tree", kAudioInTree));
     ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t1 files")) << "Audio did not list the song";
     const POINT ptFirst = PointIn("Main Frame - HV View 1", kFirstSongInAudio);
