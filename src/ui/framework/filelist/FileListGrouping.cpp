@@ -1,6 +1,7 @@
 #include "ui/framework/filelist/FileListGrouping.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/Random.h"
 #include "core/ScopedLock.h"
@@ -320,16 +321,25 @@ VXViewItem* CZNFileListCtrl::GetFileItem(int nFile)
         return GetItemByIndex(nFile);
     if (nFile < 0 || nFile >= m_aFiles.GetCount())
         return nullptr;
-    // The groups hold the shown files in order, each a run of them.
+    // The groups hold the shown files in order, each a run of them: the last group starting at
+    // or before the file is found by halves (a restored selection asks for every file).
     VXViewItem* pRoot = GetRoot();
-    for (int nGroup = 0; pRoot && nGroup < pRoot->GetChildCount(); ++nGroup) {
-        VXViewItem* pGroup = pRoot->GetChild(nGroup);
-        const int nCount = pGroup->GetChildCount();
-        const int nFirst = nCount > 0 ? static_cast<int>(pGroup->GetChild(0)->m_nData) : 0;
-        if (nCount > 0 && nFile >= nFirst && nFile < nFirst + nCount)
-            return pGroup->GetChild(nFile - nFirst);
+    const auto FirstOf = [](VXViewItem* pGroup) {
+        return pGroup->GetChildCount() > 0 ? static_cast<int>(pGroup->GetChild(0)->m_nData) : INT_MAX;
+    };
+    int nLow = 0;
+    int nHigh = pRoot ? pRoot->GetChildCount() : 0;
+    while (nHigh - nLow > 1) {
+        const int nMiddle = nLow + (nHigh - nLow) / 2;
+        if (FirstOf(pRoot->GetChild(nMiddle)) <= nFile)
+            nLow = nMiddle;
+        else
+            nHigh = nMiddle;
     }
-    return nullptr;
+    VXViewItem* pGroup = pRoot && nHigh > nLow ? pRoot->GetChild(nLow) : nullptr;
+    const int nFirst = pGroup ? FirstOf(pGroup) : INT_MAX;
+    return pGroup && nFile >= nFirst && nFile - nFirst < pGroup->GetChildCount() ? pGroup->GetChild(nFile - nFirst)
+                                                                                 : nullptr;
 }
 
 bool CZNFileListCtrl::IsGrouped() const
