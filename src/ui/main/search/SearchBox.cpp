@@ -593,8 +593,13 @@ void CSearchBox::SetBoxSearch(const CWString& strText, const CWString& strField,
 
 void CSearchBox::ShowViewSearch()
 {
-    // Another view: what was typed for the one before goes.
-    m_bTyped = 0;
+    // A browser posts the same notice when its page moves on, which may come while the user
+    // types: only another view takes what was typed for the one before.
+    const HWND hView = GetActiveViewWindow().GetHwnd();
+    if (hView != m_hShownView) {
+        m_hShownView = hView;
+        m_bTyped = 0;
+    }
     SyncWithView(GetCurrentViewInfo());
 }
 

@@ -159,7 +159,8 @@ protected:
 
 private:
     void RebuildTokens();
-    // The newly shown view's own search, without searching again (the main window's box).
+    // The shown view's own search, without searching again (the main window's box); text typed
+    // for the view still shown stays.
     void ShowViewSearch();
     void DoSearch(const CWString& strText);
     bool SearchStore(CHVViewInfo& viewInfo, const CWString& strText);
@@ -181,6 +182,8 @@ private:
     int m_bSettingText = 0;
     // The user typed text that has not been searched yet.
     int m_bTyped = 0;
+    // The view window whose search the box last showed.
+    HWND m_hShownView = nullptr;
 };
 
 // The dialogs that hold a search box know it by this name.

@@ -9,6 +9,7 @@
 
 #include "platform/window/InputInjector.h"
 #include "platform/window/Window.h"
+#include "ui/framework/KitServices.h"
 #include "ui/framework/KitTestSupport.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/viewinfo/StoreViewInfo.h"
@@ -132,6 +133,25 @@ TEST_F(SearchBoxTest, AViewsSearchShowsWithoutSearchingAndTextTypedButNotSearche
     m_spBox->SetSearchString(CWString(), kVXEditNotifyNone, CWString());
     m_spBox->SyncWithView(&place);
     EXPECT_EQ(CWString(u"queen"), m_spBox->GetSearchString(0));
+}
+
+// The main window's box hears "view shown" again when the view's page moves on (a store's page
+// loading while the user types); only another view takes the typed text.
+TEST_F(SearchBoxTest, TheViewShownNoticeForTheViewStillShownKeepsWhatWasTyped)
+{
+    auto spMainBox = MakeVXWnd<CSearchBox>();
+    ASSERT_TRUE(spMainBox->Create(VXWndRef::FromWnd(&m_parent), 1, -1, 1));
+    spMainBox->MoveToRect(VXRect(10, 40, 200, 64));
+    Pump();
+    ::SetFocus(spMainBox->GetHwnd());
+    for (const char16_t c : std::u16string(u"harbour"))
+        CInputInjector::Character(c);
+    Pump();
+    ASSERT_EQ(CWString(u"harbour"), spMainBox->GetSearchString(0)) << "the keys reached the box";
+    constexpr WPARAM kViewShown = 34001;
+    (void)SendHVCommand(spMainBox->GetHwnd(), kViewShown, 0);
+    Pump();
+    EXPECT_EQ(CWString(u"harbour"), spMainBox->GetSearchString(0));
 }
 
 TEST_F(SearchBoxTest, WizardModeShowsOneClickableTokenAndAnEmptyTextReturnsToTyping)
