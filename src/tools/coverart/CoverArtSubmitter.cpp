@@ -1,9 +1,11 @@
 #include "tools/coverart/CoverArtSubmitter.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
-#include <algorithm>
-
 #include "core/ByteBuffer.h"
 #include "core/Crc64.h"
 #include "core/Encoding.h"
@@ -27,6 +29,8 @@
 #include "ui/main/uicore/UICoreWindows.h"
 
 namespace {
+
+constexpr auto kTagWritePoll = std::chrono::milliseconds(50);
 
 constexpr int kSubmitCodeFinished = 1;
 constexpr int kSubmitCodeProgress = 2;
@@ -127,6 +131,11 @@ void CCoverArtSubmitter::SubmitAlbum(CMediaFile* pFile)
     CFileImageHelper helper(m_albums.GetDatabase());
     const bool bExtracted = pFile->FieldEquals(kFieldImageFile, kImageFileInternal, false) &&
                             !pFile->FieldEquals(kFieldMediaType, u"Image", false);
+    // A picture just put into the file may still be on its way there: the tag saver has it.
+    while (bExtracted && (pFile->GetStateFlags() & kStateQueuedForTags) != 0 && !IsCancelled())
+        std::this_thread::sleep_for(kTagWritePoll);
+    if (IsCancelled())
+        return;
     const CWString strPicture = helper.GetImageFile(pFile, eImageFilePicture);
     if (strPicture.IsEmpty())
         return;

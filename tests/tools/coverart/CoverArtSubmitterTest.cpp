@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "core/Crc64.h"
+#include "support/TagFixtures.h"
+#include "tools/coverart/CoverArtFiles.h"
 #include "tools/coverart/CoverArtTestSupport.h"
 
 namespace {
@@ -90,6 +94,38 @@ TEST_F(CoverArtSubmitterTest, APictureTheServerLacksIsUploadedUnderItsChecksumAn
     EXPECT_EQ("?" + ChecksumQuery(strBytes) + "&Artist=%c3%85nder%20Band&Album=Album%20one", aRequests[2].strQuery);
     EXPECT_EQ(1, submitter.GetSubmitted());
     EXPECT_EQ(0, submitter.GetFailed());
+}
+
+// The picture was just put into the song: the tag saver still has it queued. The run waits for
+// the file to hold it and sends that picture.
+TEST_F(CoverArtSubmitterTest, APictureStillQueuedForTheSongsTagIsSentOnceTheFileHoldsIt)
+{
+    const std::string strBytes = PictureBytes(300, 300);
+    CMediaFile* pFile = AddSong("queued", u"Ånder Band", u"Album queued");
+    pFile->SetString(kFieldImageFile, kImageFileInternal, false);
+    pFile->AddStateFlags(kStateQueuedForTags);
+    Answer("CoverArtExists.cgi", "no");
+    Answer("CoverArtSubmitFile.cgi", "ok");
+    Answer("CoverArtSubmitMetadata.cgi", "SUCCESS");
+    CMediaInfoArray files(Library());
+    files.Append(pFile->GetKey());
+
+    CCoverArtSubmitter submitter(nullptr, true);
+    submitter.SetFiles(files);
+    std::thread run([&] { submitter.SubmitAll(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(0, m_server.GetRequestCount()) << "the file was read before its tag was written";
+    const std::string strApic = std::string(1, '\0') + "image/jpeg" + std::string(1, '\0') + "\x03" +
+                                std::string(1, '\0') + strBytes;
+    std::ofstream(pFile->GetString(kFieldFilename).ToUtf8(), std::ios::binary)
+        << Id3v23Tag(Id3v2Frame("APIC", strApic)) + MpegFrames(20);
+    pFile->ClearStateFlags(kStateQueuedForTags);
+    run.join();
+
+    const auto aRequests = m_server.GetRequests();
+    ASSERT_EQ(3U, aRequests.size());
+    EXPECT_EQ(strBytes, aRequests[1].strBody);
+    EXPECT_EQ(1, submitter.GetSubmitted());
 }
 
 TEST_F(CoverArtSubmitterTest, TheServersAnswersDecideTheCounters)
