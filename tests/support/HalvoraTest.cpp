@@ -1,31 +1,46 @@
 #include "support/HalvoraTest.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
 #include "support/ChildProcess.h"
 
 namespace {
 
-// A failed test shows what the program it ran was doing last: CI keeps no home folders.
+// A failed test shows what the program it ran was doing before it was asked to end, and how
+// it ended: CI keeps no home folders.
 void PrintLogTail(const std::filesystem::path& log)
 {
-    constexpr size_t kLines = 80;
+    constexpr size_t kBeforeEnd = 120;
+    constexpr size_t kEnd = 20;
     std::ifstream in(log);
-    std::deque<std::string> astrLines;
+    std::vector<std::string> astrLines;
+    size_t nEndBegins = std::string::npos;
     for (std::string strLine; std::getline(in, strLine);) {
+        if (strLine.find("CHVShutdownHelper::Cleanup\tStart") != std::string::npos)
+            nEndBegins = astrLines.size();
         astrLines.push_back(std::move(strLine));
-        if (astrLines.size() > kLines)
-            astrLines.pop_front();
     }
     if (astrLines.empty())
         return;
-    std::cout << "---- the last lines of " << log.string() << '\n';
-    for (const std::string& strLine : astrLines)
-        std::cout << strLine << '\n';
+    const size_t nCount = astrLines.size();
+    if (nEndBegins == std::string::npos || nCount - nEndBegins <= kEnd)
+        nEndBegins = nCount;
+    const auto fnPrint = [&](size_t nFrom, size_t nTo) {
+        for (size_t i = nFrom; i < nTo; ++i)
+            std::cout << astrLines[i] << '\n';
+    };
+    std::cout << "---- the last lines of " << log.string()
+              << (nEndBegins < nCount ? " before the program's end\n" : "\n");
+    fnPrint(nEndBegins > kBeforeEnd ? nEndBegins - kBeforeEnd : 0, nEndBegins);
+    if (nEndBegins < nCount) {
+        std::cout << "---- its last lines\n";
+        fnPrint(std::max(nEndBegins, nCount - kEnd), nCount);
+    }
     std::cout << "----" << std::endl;
 }
 
