@@ -43,6 +43,13 @@ protected:
         std::lock_guard lock(m_answerLock);
         m_mapAnswers["/cgi-bin/" + strScript] = strBody;
     }
+    // The server lacks the picture, takes it and its album's names.
+    void AnswerAsForAPictureItLacks()
+    {
+        Answer("CoverArtExists.cgi", "no");
+        Answer("CoverArtSubmitFile.cgi", "ok");
+        Answer("CoverArtSubmitMetadata.cgi", "SUCCESS");
+    }
     // A song of its own album whose picture is the file of these bytes.
     CMediaFile* AddSongWithPicture(const std::string& strName, const std::string& strBytes, const char* pszType = "jpg")
     {
@@ -74,9 +81,7 @@ TEST_F(CoverArtSubmitterTest, APictureTheServerLacksIsUploadedUnderItsChecksumAn
 {
     const std::string strBytes = PictureBytes(300, 300);
     CMediaFile* pFile = AddSongWithPicture("one", strBytes);
-    Answer("CoverArtExists.cgi", "no");
-    Answer("CoverArtSubmitFile.cgi", "ok");
-    Answer("CoverArtSubmitMetadata.cgi", "SUCCESS");
+    AnswerAsForAPictureItLacks();
     CMediaInfoArray files(Library());
     files.Append(pFile->GetKey());
 
@@ -104,9 +109,7 @@ TEST_F(CoverArtSubmitterTest, APictureStillQueuedForTheSongsTagIsSentOnceTheFile
     CMediaFile* pFile = AddSong("queued", u"Ånder Band", u"Album queued");
     pFile->SetString(kFieldImageFile, kImageFileInternal, false);
     pFile->AddStateFlags(kStateQueuedForTags);
-    Answer("CoverArtExists.cgi", "no");
-    Answer("CoverArtSubmitFile.cgi", "ok");
-    Answer("CoverArtSubmitMetadata.cgi", "SUCCESS");
+    AnswerAsForAPictureItLacks();
     CMediaInfoArray files(Library());
     files.Append(pFile->GetKey());
 
