@@ -245,6 +245,11 @@ void VXEditFrame::ShowAt(const VXRect& rc, bool bTakeFocus)
 
 void VXEditFrame::TakeFocus()
 {
+    // Focus already inside stays where it is: moving it through the frame again would end the
+    // edit and begin it anew with the text selected, and the next key would replace the typing.
+    const HWND hFocus = ::GetFocus();
+    if (hFocus && ::IsChild(GetHwnd(), hFocus))
+        return;
     m_bSuppressFocusNotices = 1;
     ::SetFocus(GetHwnd());
     m_bSuppressFocusNotices = 0;

@@ -305,8 +305,20 @@ CWStringArray CActionWindowPageTag::GetRowFields() const
     return aFields;
 }
 
+std::vector<int> CActionWindowPageTag::FileKeys() const
+{
+    std::vector<int> anKeys;
+    for (int i = 0; i < Files().GetCount(); ++i)
+        anKeys.push_back(Files().GetKeyAt(i));
+    return anKeys;
+}
+
 void CActionWindowPageTag::PrepareEditor()
 {
+    // The same files again (the list's notice of a selection can come after the click that
+    // opened the editor) keep the editor: a new one would lose what the user is typing.
+    if (m_spEditor && m_spEditor->GetHwnd() && m_anEditorKeys == FileKeys())
+        return;
     if (m_spEditor) {
         m_spEditor->sink = nullptr;
         m_spEditor.reset();
@@ -328,6 +340,7 @@ void CActionWindowPageTag::PrepareEditor()
     m_spEditor = std::move(spEditor);
     m_spEditor->sink = this;
     m_strEditorStart = m_spEditor->GetValueText();
+    m_anEditorKeys = FileKeys();
 }
 
 int CActionWindowPageTag::SaveChanges()

@@ -101,6 +101,7 @@ private:
     bool IsExpandedHere() const;
     const CMediaInfoArray& Files() const;
     CSkinTextItem* RowOfField(const CWString& strField) const;
+    std::vector<int> FileKeys() const;
 
     CSkinTextItem* m_pFormatItem = nullptr;
     CSkinTextItem* m_pPlayItem = nullptr;
@@ -112,6 +113,8 @@ private:
     CWString m_strCurrentField;
     VXWndPtr<VXEditFrame> m_spEditor;
     CWString m_strEditorStart;
+    // The library keys of the files the open editor edits.
+    std::vector<int> m_anEditorKeys;
     int m_nHeight = -1;
     bool m_bHeightDirty = true;
     bool m_bClosing = false;

@@ -195,6 +195,21 @@ TEST_F(UniversalEditTest, FocusLeavingReportsOnceAndMovesInsideDoNot)
     EXPECT_EQ(m_sink.m_aNotices, (std::vector<std::pair<int, int>>{{2, 0}}));
 }
 
+// The owner lays the editor out again while the user types (its row moved, its page grew): the
+// text typed so far stays, and the next key goes after it instead of replacing it.
+TEST_F(UniversalEditTest, ALayoutWhileTypingKeepsWhatWasTyped)
+{
+    ASSERT_TRUE(m_spFrame->Create(VXWndRef::FromWnd(m_spParent.get()), 0));
+    m_spFrame->SetValueText(u"Old");
+    m_spFrame->ShowAt(VXRect(10, 10, 200, 40), true);
+    Pump();
+    Press('Z');
+    m_spFrame->ShowAt(VXRect(10, 50, 200, 80), true);
+    Press('E');
+    Press('D');
+    EXPECT_EQ(m_spFrame->GetValueText(), CWString(u"zed"));
+}
+
 TEST_F(UniversalEditTest, TextChangesAreReportedAndNothingAfterDestruction)
 {
     Open(0);

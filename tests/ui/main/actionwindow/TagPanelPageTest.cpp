@@ -57,6 +57,20 @@ protected:
         pPage->Update(kActionPageUpdateShown);
         return *pPage;
     }
+    // Each key pressed and released, and what it sends handled as the program's loop does.
+    void TypeKeys(std::initializer_list<BYTE> anKeys)
+    {
+        for (const BYTE nKey : anKeys) {
+            CInputInjector::TypeKey(nKey);
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (PreTranslateChain(&msg, nullptr))
+                    continue;
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+    }
 
     int m_nA = 0;
     int m_nB = 0;
@@ -112,18 +126,25 @@ TEST_F(TagPanelPageTest, AValueTypedIntoTheArtistDropDownIsWrittenByEnter)
     ASSERT_NE(nullptr, page.GetEditor());
     page.GetEditor()->TakeFocus();
     Pump();
-    for (const BYTE nKey : {BYTE('Z'), BYTE('E'), BYTE('D'), BYTE(VK_RETURN)}) {
-        CInputInjector::TypeKey(nKey);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (PreTranslateChain(&msg, nullptr))
-                continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
+    TypeKeys({'Z', 'E', 'D', VK_RETURN});
     EXPECT_EQ(u"zed", Value(m_nA, u"Artist"));
     EXPECT_EQ(u"Abba", Value(m_nB, u"Artist"));
+}
+
+// The list tells the page its selection late, after the click that opened the Name editor (a
+// busy machine): the same files again leave the editor open with what was typed into it.
+TEST_F(TagPanelPageTest, TheSameFilesArrivingWhileTypingKeepTheEditorAndItsText)
+{
+    CActionWindowPageTag& page = Open({m_nA});
+    page.EditField(u"Name");
+    ASSERT_NE(nullptr, page.GetEditor());
+    page.GetEditor()->TakeFocus();
+    Pump();
+    TypeKeys({'Z'});
+    CMediaInfoArray files = Files({m_nA});
+    m_spHost->SetFileList(&files, false);
+    TypeKeys({'E', 'D', VK_RETURN});
+    EXPECT_EQ(u"zed", Value(m_nA, u"Name"));
 }
 
 TEST_F(TagPanelPageTest, AListFieldOpensTheLargeEditorWhichCloseLeavesFirst)
