@@ -351,7 +351,8 @@ TEST_F(ImportProgramTest, ImportFromTheMenuImportsTheChosenFolderAndTheViewLists
     ASSERT_GT(nProgram, 0);
     const std::string strEnter = "type " + std::to_string(VK_RETURN) + '\n';
     const bool bAsked = ChooseToolsMenuItem(kImportItem) &&
-                        WaitForProgramLog("CSynchronizeDatabaseFolderDlg::OnInitDialog\tMode 0, folder 'Media' Folders");
+                        WaitForProgramLog(
+                            "CSynchronizeDatabaseFolderDlg::OnInitDialog\tMode 0, folder 'Media' Folders");
     const bool bImported = bAsked && WriteProgramInput(Input(), strEnter) &&
                            WaitForProgramLog("CImportSummaryDlg::OnInitDialog") &&
                            WriteProgramInput(Input(), strEnter) &&
