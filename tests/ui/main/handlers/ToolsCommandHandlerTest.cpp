@@ -7,11 +7,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 
+#include "core/Encoding.h"
 #include "HandlerTestServices.h"
 #include "platform/window/Message.h"
 #include "support/HalvoraTest.h"
+#include "system/net/HelpTopics.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "ui/main/handlers/HelpCommandHandler.h"
 #include "ui/main/handlers/ToolsCommandHandler.h"
@@ -191,6 +196,29 @@ TEST(HelpCommandHandlerTest, TopicsLinksAndTheLicenceText)
     EXPECT_EQ(services.aTexts[0].first, u"Unable to open License.txt");
     EXPECT_EQ(services.aTexts[0].second, u"EULA");
     EXPECT_EQ(services.aTexts[1].first, u"Our licence");
+}
+
+// The shipped product has no help site: every How To topic has a page installed with the
+// program, so none is greyed, and the pages' links lead to pages that are there.
+TEST(HelpCommandHandlerTest, EveryHowToTopicHasAnInstalledPageWhoseLinksResolve)
+{
+    for (int nTopic = 0; nTopic <= 9; ++nTopic) {
+        const CWString strAddress = GetHelpPageAddress(GetHelpTopicPage(nTopic));
+        ASSERT_FALSE(strAddress.IsEmpty()) << nTopic;
+        const std::filesystem::path page = strAddress.ToUtf8();
+        std::ifstream file(page);
+        ASSERT_TRUE(file) << page;
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string strText = text.str();
+        const std::regex link("href=\"([^\"#:]+)\"");
+        for (std::sregex_iterator it(strText.begin(), strText.end(), link), end; it != end; ++it) {
+            CWString strTarget = CWString::FromUtf8((*it)[1].str());
+            UrlDecode(strTarget, u'%', EEscapedEscape::Decode, EPlusSign::Keep);
+            EXPECT_TRUE(std::filesystem::exists(page.parent_path() / strTarget.ToUtf8()))
+                << page.filename() << " links " << (*it)[1].str();
+        }
+    }
 }
 
 } // namespace
