@@ -20,14 +20,29 @@ namespace {
 
 constexpr auto kStartPatience = std::chrono::seconds(60);
 constexpr auto kEventPatience = std::chrono::seconds(60);
+constexpr size_t kHelpWidth = 78;
 
-int Usage()
+// The help: on standard output when asked for, else on standard error with exit code 2.
+int Usage(bool bAsked = false)
 {
+    FILE* pOut = bAsked ? stdout : stderr;
     std::fputs("Usage: halvora-automation [--no-start] [--events N] STATEMENT...\n"
                "  STATEMENT: Member(args).Member... or Member...=value, for example\n"
-               "  'Search(\"[Artist]=A\").GetFile(0).Name' 'GetPlayback().Play()'\n",
-               stderr);
-    return 2;
+               "  'Search(\"[Artist]=A\").GetFile(0).Name' 'GetPlayback().Play()'\n"
+               "  --no-start  do not start the program when none runs\n"
+               "  --events N  print the next N events of the program after the statements\n"
+               "Members of the automation root:\n",
+               pOut);
+    std::string strLine = " ";
+    for (const char* pszMember : kAutomationRootMembers) {
+        if (strLine.size() + std::strlen(pszMember) + 1 > kHelpWidth) {
+            std::fprintf(pOut, "%s\n", strLine.c_str());
+            strLine = " ";
+        }
+        strLine += std::string(" ") + pszMember;
+    }
+    std::fprintf(pOut, "%s\n", strLine.c_str());
+    return bAsked ? 0 : 2;
 }
 
 } // namespace
@@ -43,7 +58,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--events") == 0 && i + 1 < argc)
             nEvents = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--help") == 0)
-            return Usage();
+            return Usage(true);
         else
             aStatements.emplace_back(argv[i]);
     }
@@ -91,10 +106,11 @@ int main(int argc, char** argv)
             return 2;
         }
         CVariant result;
-        const HRESULT hr = RunAutomationStatement(spRoot.Get(), statement, result);
+        CWString strMember;
+        const HRESULT hr = RunAutomationStatement(spRoot.Get(), statement, result, &strMember);
         if (FAILED(hr)) {
-            std::fprintf(stderr, "halvora-automation: %s failed (0x%08X)\n", strStatement.c_str(),
-                         static_cast<unsigned>(hr));
+            std::fprintf(stderr, "halvora-automation: %s: %s: %s (0x%08X)\n", strStatement.c_str(),
+                         strMember.ToUtf8().c_str(), DescribeAutomationError(hr).c_str(), static_cast<unsigned>(hr));
             nExit = 1;
             continue;
         }

@@ -141,14 +141,18 @@ bool ParseAutomationStatement(const std::string& strText, SAutomationStatement& 
     return CStatementParser(strText).Parse(statement, strError);
 }
 
-HRESULT RunAutomationStatement(IDispatch* pRoot, const SAutomationStatement& statement, CVariant& result)
+HRESULT RunAutomationStatement(IDispatch* pRoot, const SAutomationStatement& statement, CVariant& result,
+                               CWString* pFailedMember)
 {
     CComPtr<IDispatch> spObject = CComPtr<IDispatch>::Share(pRoot);
     for (size_t i = 0; i < statement.aSteps.size(); ++i) {
         const SAutomationStep& step = statement.aSteps[i];
         const bool bLast = i + 1 == statement.aSteps.size();
-        if (!spObject)
+        if (!spObject) {
+            if (pFailedMember)
+                *pFailedMember = step.strMember;
             return E_POINTER;
+        }
         CVariant value;
         HRESULT hr;
         if (bLast && statement.bPut)
@@ -156,8 +160,11 @@ HRESULT RunAutomationStatement(IDispatch* pRoot, const SAutomationStatement& sta
         else
             hr = InvokeByName(spObject.Get(), step.strMember, DISPATCH_METHOD | DISPATCH_PROPERTYGET, step.aArgs,
                               &value);
-        if (FAILED(hr))
+        if (FAILED(hr)) {
+            if (pFailedMember)
+                *pFailedMember = step.strMember;
             return hr;
+        }
         if (bLast) {
             result = value;
             return S_OK;
@@ -165,6 +172,32 @@ HRESULT RunAutomationStatement(IDispatch* pRoot, const SAutomationStatement& sta
         spObject = value.vt == VT_DISPATCH ? CComPtr<IDispatch>::Share(value.pdispVal) : nullptr;
     }
     return S_OK;
+}
+
+std::string DescribeAutomationError(HRESULT hr)
+{
+    static const struct {
+        HRESULT hr;
+        const char* pszText;
+    } kTexts[] = {
+        {DISP_E_UNKNOWNNAME, "the object has no member of that name"},
+        {DISP_E_MEMBERNOTFOUND, "the member cannot be used that way (a method called as a property, or put)"},
+        {DISP_E_BADPARAMCOUNT, "the member takes another number of arguments"},
+        {DISP_E_TYPEMISMATCH, "an argument is of the wrong type"},
+        {DISP_E_PARAMNOTOPTIONAL, "an argument that is needed is missing"},
+        {DISP_E_OVERFLOW, "a number is out of range"},
+        {DISP_E_BADINDEX, "there is no item at that index"},
+        {DISP_E_EXCEPTION, "the program refused the call"},
+        {E_POINTER, "the member before it gave no object"},
+        {E_INVALIDARG, "an argument is not one the member takes"},
+        {E_NOTIMPL, "the member is not available in this program"},
+        {E_ACCESSDENIED, "the call is not allowed"},
+        {RPC_E_DISCONNECTED, "the program went away during the call"},
+    };
+    for (const auto& text : kTexts)
+        if (text.hr == hr)
+            return text.pszText;
+    return "the call failed";
 }
 
 std::string FormatAutomationValue(const VARIANT& var)

@@ -1,5 +1,6 @@
 #include "dialogs/sysinfo/SystemReport.h"
 
+#include <dlfcn.h>
 #include <sys/utsname.h>
 
 #include <chrono>
@@ -82,6 +83,75 @@ CWString ReadKernel()
     if (uname(&names) != 0)
         return CWString();
     return CWString::FromUtf8(std::string(names.sysname) + ' ' + names.release + " (" + names.version + ')');
+}
+
+// The version a library of the process answers, "N/A" when it is not on this machine. The
+// three numbers come from its own version call, so they are the library in use, not the one
+// built against.
+template <typename FRead>
+CWString LibraryVersion(const char* pszSoname, FRead fnRead)
+{
+    void* pLibrary = ::dlopen(pszSoname, RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    // A library loaded here stays: unloading a toolkit's libraries is not safe.
+    if (!pLibrary)
+        pLibrary = ::dlopen(pszSoname, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    if (!pLibrary)
+        return CWString(u"N/A");
+    const std::string strVersion = fnRead(pLibrary);
+    ::dlclose(pLibrary);
+    return strVersion.empty() ? CWString(u"N/A") : CWString::FromUtf8(strVersion);
+}
+
+std::string ThreeNumbers(unsigned nMajor, unsigned nMinor, unsigned nMicro)
+{
+    return std::to_string(nMajor) + '.' + std::to_string(nMinor) + '.' + std::to_string(nMicro);
+}
+
+CWString ReadWebEngineVersion()
+{
+    return LibraryVersion("libwebkit2gtk-4.1.so.0", [](void* pLibrary) {
+        using FPart = unsigned (*)();
+        auto fnMajor = reinterpret_cast<FPart>(::dlsym(pLibrary, "webkit_get_major_version"));
+        auto fnMinor = reinterpret_cast<FPart>(::dlsym(pLibrary, "webkit_get_minor_version"));
+        auto fnMicro = reinterpret_cast<FPart>(::dlsym(pLibrary, "webkit_get_micro_version"));
+        return fnMajor && fnMinor && fnMicro ? ThreeNumbers(fnMajor(), fnMinor(), fnMicro()) : std::string();
+    });
+}
+
+CWString ReadGLibVersion()
+{
+    return LibraryVersion("libglib-2.0.so.0", [](void* pLibrary) {
+        auto* pMajor = static_cast<const unsigned*>(::dlsym(pLibrary, "glib_major_version"));
+        auto* pMinor = static_cast<const unsigned*>(::dlsym(pLibrary, "glib_minor_version"));
+        auto* pMicro = static_cast<const unsigned*>(::dlsym(pLibrary, "glib_micro_version"));
+        return pMajor && pMinor && pMicro ? ThreeNumbers(*pMajor, *pMinor, *pMicro) : std::string();
+    });
+}
+
+CWString ReadGStreamerVersion()
+{
+    return LibraryVersion("libgstreamer-1.0.so.0", [](void* pLibrary) {
+        auto fnVersion = reinterpret_cast<void (*)(unsigned*, unsigned*, unsigned*, unsigned*)>(
+            ::dlsym(pLibrary, "gst_version"));
+        unsigned nMajor = 0, nMinor = 0, nMicro = 0, nNano = 0;
+        if (!fnVersion)
+            return std::string();
+        fnVersion(&nMajor, &nMinor, &nMicro, &nNano);
+        return ThreeNumbers(nMajor, nMinor, nMicro);
+    });
+}
+
+CWString ReadDiscLibraryVersion()
+{
+    return LibraryVersion("libburn.so.4", [](void* pLibrary) {
+        auto fnVersion = reinterpret_cast<void (*)(int*, int*, int*)>(::dlsym(pLibrary, "burn_version"));
+        int nMajor = 0, nMinor = 0, nMicro = 0;
+        if (!fnVersion)
+            return std::string();
+        fnVersion(&nMajor, &nMinor, &nMicro);
+        return ThreeNumbers(static_cast<unsigned>(nMajor), static_cast<unsigned>(nMinor),
+                            static_cast<unsigned>(nMicro));
+    });
 }
 
 } // namespace
@@ -180,9 +250,11 @@ CWString CSystemInfo::FormatReport(const SSystemFacts& facts)
     strReport += CWString::FormatNew(u"Memory: Total - %lld MB, Free - %lld MB\r\n", static_cast<long long>(m_nTotalMB),
                                      static_cast<long long>(m_nFreeMB));
     strReport += u"\r\n";
-    // The browser, shell and CD-access components of this line exist only on Windows.
-    strReport += u"Internet Explorer: N/A / ComCtl32.dll: N/A / Shlwapi.dll: N/A / Shell32.dll: N/A / ";
-    strReport += u"wnaspi32.dll: N/A ";
+    // The web engine, the desktop libraries and the disc layer, as this system has them.
+    const auto version = [](const CWString& str) { return str.IsEmpty() ? CWString(u"N/A") : str; };
+    strReport += u"WebKitGTK: " + version(facts.strWebEngine) + u" / GLib: " + version(facts.strGLib) +
+                 u" / GStreamer: " + version(facts.strGStreamer) + u" / libburn: " + version(facts.strDiscLibrary) +
+                 u" ";
     return strReport;
 }
 
@@ -196,6 +268,10 @@ CWString CSystemInfo::BuildReport(CWString& strReport)
     facts.strInstallFolder = GetInstallFolder();
     facts.strOsName = ReadOsName();
     facts.strKernel = ReadKernel();
+    facts.strWebEngine = ReadWebEngineVersion();
+    facts.strGLib = ReadGLibVersion();
+    facts.strGStreamer = ReadGStreamerVersion();
+    facts.strDiscLibrary = ReadDiscLibraryVersion();
     facts.cpu = ReadCpuId();
     facts.nCpuMhz = MeasureCpuMhz();
     if (const auto status = GetMemoryStatus()) {

@@ -32,6 +32,11 @@ struct SSystemFacts {
     int nCpuMhz = 0;
     uint64_t nTotalPhysical = 0;
     int nMemoryLoad = 0; // per cent in use
+    // The libraries' versions; empty: "N/A".
+    CWString strWebEngine;
+    CWString strGLib;
+    CWString strGStreamer;
+    CWString strDiscLibrary;
 };
 
 class CSystemInfo {

@@ -246,8 +246,8 @@ int ParseUpdateInformation(CUpdateInfo& info, const CWString& strText, const CWS
 
 // ---- CUpdateCheckThread
 
-CUpdateCheckThread::CUpdateCheckThread(const CWString& strUrl, FSpecialUpdateEntry fnSpecial)
-    : m_strUrl(strUrl), m_fnSpecial(std::move(fnSpecial))
+CUpdateCheckThread::CUpdateCheckThread(const CWString& strUrl, FSpecialUpdateEntry fnSpecial, bool bTellUser)
+    : m_strUrl(strUrl), m_fnSpecial(std::move(fnSpecial)), m_bTellUser(bTellUser)
 {
     m_nStopTimeout = kStopTimeoutMs;
     (void)Start(THREAD_PRIORITY_LOWEST);
@@ -289,23 +289,38 @@ int CUpdateCheckThread::Thread()
     return nResult;
 }
 
+int CUpdateCheckThread::Tell(const CWString& strText)
+{
+    if (!m_bTellUser || IsStopRequested())
+        return 0;
+    m_strTold = strText;
+    (void)PostToUiThread([strText] { ShowMessageBox(strText, Translate(u"Check for Updates")); });
+    return 0;
+}
+
 int CUpdateCheckThread::Check()
 {
     CLogScope scope(eLogGeneral, u"CUpdateCheckThread::Thread");
     if (!FileExists(GetInstallFolder() + kPackageInstallerName))
-        return 0;
+        return Tell(Translate(u"Updates cannot be checked: the package installer is not installed beside the "
+                              u"program."));
     const CWString strUrl = m_strUrl.IsEmpty() ? GetProductString(kUpdateAddressString) : m_strUrl;
     if (!IsUpdateAddressAllowed(strUrl)) {
         scope.Log(u"Not fetched: the update address is not https");
-        return 0;
+        return Tell(CWString::FormatNew(
+            Translate(u"Updates were not checked: they are fetched only over https, and %s is not.").GetString(),
+            strUrl.GetString()));
     }
     CWString strText;
     CDownloadJob job(&m_nCancel);
     if (job.DownloadText(strUrl, strText, 2) != 0 || IsStopRequested())
-        return 0;
+        return Tell(CWString::FormatNew(Translate(u"Updates could not be checked: %s cannot be reached.").GetString(),
+                                        strUrl.GetString()));
     CUpdateInfo info;
     if (!ParseUpdateInformation(info, strText, CWString()) || IsStopRequested())
-        return 0;
+        return Tell(CWString::FormatNew(
+            Translate(u"Updates could not be checked: %s did not answer with update information.").GetString(),
+            strUrl.GetString()));
     if (!info.aOffered.empty()) {
         const CWString strPath = GetTempFolder() + kUpdateFileName;
         scope.Log(u"%d updates offered", static_cast<int>(info.aOffered.size()));
@@ -316,10 +331,13 @@ int CUpdateCheckThread::Check()
             else if (!IsStopRequested())
                 scope.Log(u"The installer helper could not be started");
         }
-    } else if (m_fnSpecial) {
-        for (const CUpdateEntry& entry : info.aEntries)
-            if (entry.bSpecialHandling)
-                m_fnSpecial(entry);
+    } else {
+        if (m_fnSpecial)
+            for (const CUpdateEntry& entry : info.aEntries)
+                if (entry.bSpecialHandling)
+                    m_fnSpecial(entry);
+        (void)Tell(
+            CWString::FormatNew(Translate(u"%s is up to date.").GetString(), GetProductDisplayName().GetString()));
     }
     m_nResult.store(1);
     return 1;
@@ -355,7 +373,7 @@ void CheckForUpdatesIfDue()
     CheckForUpdatesNow();
 }
 
-void CheckForUpdatesNow()
+void CheckForUpdatesNow(bool bTellUser)
 {
     CWString strUrl;
     {
@@ -365,12 +383,18 @@ void CheckForUpdatesNow()
     }
     if (strUrl.IsEmpty()) {
         LogLine(eLogGeneral, u"CheckForUpdatesNow", u"No update address: nothing to check");
+        if (bTellUser)
+            ShowMessageBox(CWString::FormatNew(Translate(u"Updates cannot be checked: no update address is set (the "
+                                                         u"setting \"%s\").")
+                                                   .GetString(),
+                                               kUpdateAddressSetting),
+                           Translate(u"Check for Updates"));
         return;
     }
     LogLine(eLogGeneral, u"CheckForUpdatesNow", u"Checking for updates");
     // The tools core keeps the check with its other workers and stops it at shutdown.
-    (void)PostToUiThread([strUrl] {
-        auto* pCheck = new CUpdateChecker(strUrl, HandleSpecialUpdateEntry);
+    (void)PostToUiThread([strUrl, bTellUser] {
+        auto* pCheck = new CUpdateChecker(strUrl, HandleSpecialUpdateEntry, bTellUser);
         CHVToolsCore* pTools = GetToolsCore();
         if (!pTools || !pTools->AddWorkerThread(pCheck, u"Update Check"))
             CThread::StopAndDelete(std::unique_ptr<CThread>(pCheck));
@@ -381,7 +405,7 @@ void InstallUpdateCheck()
 {
     // Help > "Check for Updates...": at once, whatever the interval.
     SetHandlerToolOpener(EHandlerTool::UpdateCheck, [](const std::vector<SHandlerFile>&) {
-        CheckForUpdatesNow();
+        CheckForUpdatesNow(true);
         return true;
     });
     AddLoaderActionHook([](int nAction) {

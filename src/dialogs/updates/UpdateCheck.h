@@ -91,13 +91,16 @@ void HandleSpecialUpdateEntry(const CUpdateEntry& entry);
 
 class CUpdateCheckThread : public CThread {
 public:
-    // Starts at once at the lowest priority.
-    CUpdateCheckThread(const CWString& strUrl, FSpecialUpdateEntry fnSpecial);
+    // Starts at once at the lowest priority. A check the user asked for (bTellUser) says how it
+    // ended in a message box; the one at start-up stays silent.
+    CUpdateCheckThread(const CWString& strUrl, FSpecialUpdateEntry fnSpecial, bool bTellUser = false);
     ~CUpdateCheckThread() override;
 
     void SetStopFlag(BOOL bStop = TRUE) override;
     // The body's result once it ended: 1 processed, 0 stopped early.
     int GetResult() const { return m_nResult.load(); }
+    // What the user was told of the check once it ended; empty when nothing was said.
+    CWString GetToldText() const { return m_strTold; }
 
 protected:
     int Thread() override;
@@ -105,11 +108,15 @@ protected:
 private:
     int Check();
     int RunUpdateInstaller(const CWString& strUpdateFile);
+    // Tells the user, when the check was asked for; 0 for the body to end with.
+    int Tell(const CWString& strText);
 
     CWString m_strUrl;
     FSpecialUpdateEntry m_fnSpecial;
     std::atomic<int> m_nCancel{0};
     std::atomic<int> m_nResult{0};
+    bool m_bTellUser;
+    CWString m_strTold;
 };
 
 // The application's start-up knows the update check by this name.
@@ -118,8 +125,8 @@ using CUpdateChecker = CUpdateCheckThread;
 // The loader's step: starts the check when "Check for updates every" is on and its interval
 // has passed.
 void CheckForUpdatesIfDue();
-// Help > "Check for Updates...": the check at once.
-void CheckForUpdatesNow();
+// Help > "Check for Updates...": the check at once, saying how it ended (bTellUser).
+void CheckForUpdatesNow(bool bTellUser = false);
 // Start-up: the loader checks for updates when the interval of "Check for updates every" has
 // passed.
 void InstallUpdateCheck();

@@ -290,6 +290,8 @@ CWString CCoverArtDlg::AlbumText(int nAlbum) const
     if (!pResults)
         return Translate(u"Searching...");
     const CCoverArtCandidate* pChosen = pResults->GetSelectedCandidate();
+    if ((!pChosen || !pChosen->HasPicture()) && pResults->GetFailure().IsNotEmpty())
+        return CWString::FormatNew(Translate(u"Not looked up: %s").GetString(), pResults->GetFailure().GetString());
     return pChosen ? pChosen->GetDescription() : Translate(u"No Cover Art");
 }
 

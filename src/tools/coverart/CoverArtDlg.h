@@ -91,6 +91,8 @@ public:
     // The album row selected; -1 without one.
     int GetSelectedAlbum() const;
     void SelectAlbum(int nAlbum);
+    // The album row's status: searching, the chosen picture, none, or why it was not looked up.
+    CWString AlbumText(int nAlbum) const;
 
     // Called when the window is destroyed.
     std::function<void()> onClosed;
@@ -102,7 +104,6 @@ protected:
 private:
     class CLookupThread;
 
-    CWString AlbumText(int nAlbum) const;
     CWString CandidateText(int nCandidate) const;
     void FillCandidates();
     void RefreshRows();

@@ -65,9 +65,13 @@ public:
     // still worth asking.
     bool NeedsMoreResults() const;
     int FindLibraryIndex() const;
+    // Why an online source gave nothing, when it failed rather than found nothing.
+    const CWString& GetFailure() const { return m_strFailure; }
+    void SetFailure(const CWString& strFailure) { m_strFailure = strFailure; }
     CCoverArtCandidate* FindLibraryCandidate() const { return GetAt(FindLibraryIndex()); }
 
 private:
     std::vector<std::unique_ptr<CCoverArtCandidate>> m_aspCandidates;
     int m_nSelected = 0;
+    CWString m_strFailure;
 };

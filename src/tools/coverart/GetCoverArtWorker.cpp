@@ -308,6 +308,7 @@ void CGetCoverArtWorker::GetAudioImage(CCoverArtResults& results, const CWString
     if (IsCancelled() || !results.NeedsMoreResults() || !GetProductOption(kOptionKordexCoverArt))
         return;
     const CWString strAnswer = spInternet->SearchKordex(strArtist, strAlbum, m_strRequester, &m_nCancel);
+    results.SetFailure(spInternet->GetFailure());
     if (strAnswer.IsNotEmpty() && !IsCancelled()) {
         CWStringArray aEntries = SplitAnswer(strAnswer);
         CCoverArtCandidate* pLibrary = results.FindLibraryCandidate();
@@ -342,6 +343,7 @@ void CGetCoverArtWorker::GetDVDImage(CCoverArtResults& results, CMediaFile* pFil
         return;
     if (!IsCancelled() && results.NeedsMoreResults()) {
         const CWString strAnswer = spInternet->SearchDVDTitle(strTitle, &m_nCancel);
+        results.SetFailure(spInternet->GetFailure());
         if (strAnswer.IsNotEmpty() && !IsCancelled())
             AddCandidates(results, SplitAnswer(strAnswer), bCollectAll);
     }

@@ -4,6 +4,7 @@
 #include "system/files/PathText.h"
 #include "system/net/HttpRequest.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Translation.h"
 
 namespace {
 
@@ -68,19 +69,33 @@ public:
         return Ask(GetKordexCgiBase() + u"DVDCoverArtSearch.cgi?Title=" + UrlEncodeUtf8(strTitle), pCancel);
     }
 
+    CWString GetFailure() const override { return m_strFailure; }
+
 private:
     // The answer's first line: the addresses joined by "|".
-    static CWString Ask(const CWString& strUrl, const std::atomic<int>* pCancel)
+    CWString Ask(const CWString& strUrl, const std::atomic<int>* pCancel)
     {
         CHttpRequest request;
         request.SetCancelWord(pCancel);
         CWString strAnswer;
-        if (!request.GetToText(strUrl, strAnswer, 2) || request.GetStatus() >= 400)
+        m_strFailure.Empty();
+        const int nPath = strUrl.Find(u"/cgi-bin/");
+        const CWString strServer = nPath > 0 ? strUrl.Left(nPath) : strUrl;
+        if (!request.GetToText(strUrl, strAnswer, 2)) {
+            m_strFailure = CWString::FormatNew(Translate(u"%s cannot be reached").GetString(), strServer.GetString());
             return CWString();
+        }
+        if (request.GetStatus() >= 400) {
+            m_strFailure = CWString::FormatNew(Translate(u"%s answered with error %d").GetString(),
+                                               strServer.GetString(), request.GetStatus());
+            return CWString();
+        }
         strAnswer = strAnswer.SpanExcluding(u"\r\n");
         strAnswer.Trim();
         return strAnswer;
     }
+
+    CWString m_strFailure;
 };
 
 } // namespace

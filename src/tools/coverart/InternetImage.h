@@ -32,6 +32,9 @@ public:
     virtual CWString SearchKordex(const CWString& strArtist, const CWString& strAlbum, const CWString& strRequester,
                                   const std::atomic<int>* pCancel) = 0;
     virtual CWString SearchDVDTitle(const CWString& strTitle, const std::atomic<int>* pCancel) = 0;
+    // Why the last search has no answer when the service failed (cannot be reached, an error
+    // status); empty when it answered, with pictures or without.
+    virtual CWString GetFailure() const { return CWString(); }
 };
 
 // The installed object, else the program's; null when there is none.

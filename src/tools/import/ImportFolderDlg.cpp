@@ -24,9 +24,14 @@ constexpr char16_t kAdvancedVisibleSetting[] = u"Import - Advanced Visible";
 constexpr char16_t kAddToWatchListSetting[] = u"Import - Add To Watch List";
 constexpr char16_t kLastBrowseSetting[] = u"Import - Last Browse Folder";
 constexpr char16_t kEntireComputer[] = u"Entire Computer";
-constexpr char16_t kMyMedia[] = u"'My Media' Folders";
-constexpr const char16_t* kSpecialFolders[] = {kEntireComputer, kMyMedia, u"'My Music' Folder", u"'My Images' Folder",
-                                               u"'My Videos' Folder"};
+constexpr char16_t kMediaFolders[] = u"'Media' Folders";
+constexpr char16_t kPicturesFolder[] = u"'Pictures' Folder";
+constexpr char16_t kVideosFolder[] = u"'Videos' Folder";
+constexpr const char16_t* kSpecialFolders[] = {kEntireComputer, kMediaFolders, u"'Music' Folder", kPicturesFolder,
+                                               kVideosFolder};
+// The names lists saved by earlier versions hold.
+constexpr const char16_t* kOldSpecialFolders[] = {u"'My Media' Folders", u"'My Music' Folder", u"'My Images' Folder",
+                                                  u"'My Videos' Folder"};
 constexpr UINT_PTR kTypesTimer = 100;
 constexpr UINT kTypesTimerMs = 250;
 constexpr int kButtonGap = 17;
@@ -43,6 +48,9 @@ bool IsNamed(const CWString& strText, const char16_t* pszName)
 bool IsSpecialFolder(const CWString& strText)
 {
     for (const char16_t* pszName : kSpecialFolders)
+        if (IsNamed(strText, pszName))
+            return true;
+    for (const char16_t* pszName : kOldSpecialFolders)
         if (IsNamed(strText, pszName))
             return true;
     return false;
@@ -160,7 +168,7 @@ BOOL CSynchronizeDatabaseFolderDlg::OnInitDialog()
                                               Translate(u"Click \"Import\" to begin searching your computer now."))
                                                  .GetString());
         if (m_strFolder.IsEmpty())
-            m_strFolder = Translate(kMyMedia);
+            m_strFolder = Translate(kMediaFolders);
     } else {
         SetWindowText(Translate(u"Auto-Import Folder").GetString());
         SetDlgItemText(IDOK, Translate(u"OK").GetString());
@@ -182,8 +190,8 @@ BOOL CSynchronizeDatabaseFolderDlg::OnInitDialog()
     int nIndex = 0;
     for (const char16_t* pszName : kSpecialFolders) {
         const bool bOffered = (pszName != kEntireComputer || m_eMode == eImportFolderImport) &&
-                              (CWString(pszName) != u"'My Images' Folder" || GetProductOption(kProductOptionImages)) &&
-                              (CWString(pszName) != u"'My Videos' Folder" || GetProductOption(kProductOptionVideo));
+                              (pszName != kPicturesFolder || GetProductOption(kProductOptionImages)) &&
+                              (pszName != kVideosFolder || GetProductOption(kProductOptionVideo));
         if (!bOffered || !pCombo)
             continue;
         pCombo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Translate(pszName).GetString()));

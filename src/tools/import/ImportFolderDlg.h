@@ -1,6 +1,6 @@
 #pragma once
 // CSynchronizeDatabaseFolderDlg ("Import Folder"): one folder, or a special place ("Entire
-// Computer", "'My Music' Folder" ...), with the file types and the two ignore options to
+// Computer", "'Music' Folder" ...), with the file types and the two ignore options to
 // import from it. Import mode (the menus' Import Folder) imports it after "Import" and can add
 // it to the auto-import list; watch-list mode ("Auto-Import Folder") edits one entry of that
 // list and can mark it "Exclude: ". Closing, accepted or not, keeps the settings as "Default

@@ -42,17 +42,18 @@ void AddFixedDriveRoots(CWStringArray& astrIncludes, CWStringArray& astrExcludes
 // Expands a folder word; false when the text is none.
 bool ExpandFolderWord(const CWString& strText, CWStringArray& astrIncludes, CWStringArray& astrExcludes)
 {
+    // Lists saved by earlier versions hold the folders' old names.
     if (IsFolderWord(strText, u"Entire Computer"))
         AddFixedDriveRoots(astrIncludes, astrExcludes);
-    else if (IsFolderWord(strText, u"'My Media' Folders")) {
+    else if (IsFolderWord(strText, u"'Media' Folders") || IsFolderWord(strText, u"'My Media' Folders")) {
         AddIfSet(astrIncludes, GetMyMusicFolder());
         AddIfSet(astrIncludes, GetMyPicturesFolder());
         AddIfSet(astrIncludes, GetMyVideosFolder());
-    } else if (IsFolderWord(strText, u"'My Music' Folder"))
+    } else if (IsFolderWord(strText, u"'Music' Folder") || IsFolderWord(strText, u"'My Music' Folder"))
         AddIfSet(astrIncludes, GetMyMusicFolder());
-    else if (IsFolderWord(strText, u"'My Images' Folder"))
+    else if (IsFolderWord(strText, u"'Pictures' Folder") || IsFolderWord(strText, u"'My Images' Folder"))
         AddIfSet(astrIncludes, GetMyPicturesFolder());
-    else if (IsFolderWord(strText, u"'My Videos' Folder"))
+    else if (IsFolderWord(strText, u"'Videos' Folder") || IsFolderWord(strText, u"'My Videos' Folder"))
         AddIfSet(astrIncludes, GetMyVideosFolder());
     else
         return false;

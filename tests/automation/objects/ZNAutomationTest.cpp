@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/client/AutomationCommandLine.h"
 #include "automation/objects/ZNAutomation.h"
 #include "support/HalvoraTest.h"
 
@@ -163,6 +164,42 @@ TEST_F(ZNAutomationTest, DispatchIdsAreMapPositionsWithThirteenLeftOut)
     EXPECT_EQ(S_OK, InvokeDispatch(spRoot.Get(), 14, DISPATCH_PROPERTYPUT, &five, 1, nullptr));
     EXPECT_EQ(S_OK, InvokeDispatch(spRoot.Get(), 14, DISPATCH_PROPERTYGET, nullptr, 0, &result));
     EXPECT_EQ(5, result.lVal);
+}
+
+// The command's help lists every member of the root, and its error names the member that
+// failed and why.
+TEST_F(ZNAutomationTest, TheCommandsHelpListsTheRootsMembersAndAFailureNamesItsMember)
+{
+    CComPtr<IDispatch> spRoot = CComPtr<IDispatch>::Adopt(new CZNAutomation(false, false));
+    DISPID nExpected = 1;
+    for (const char* pszMember : kAutomationRootMembers) {
+        DISPID nId = 0;
+        EXPECT_EQ(S_OK, GetDispatchId(spRoot.Get(), CWString::FromUtf8(pszMember), &nId)) << pszMember;
+        EXPECT_EQ(nExpected, nId) << pszMember;
+        nExpected = nId == 12 ? 14 : nId + 1;
+    }
+    CVariant beyond;
+    EXPECT_EQ(DISP_E_MEMBERNOTFOUND, InvokeDispatch(spRoot.Get(), nExpected, DISPATCH_METHOD, nullptr, 0, &beyond))
+        << "a member the help leaves out";
+
+    const struct {
+        const char* pszStatement;
+        const char* pszMember;
+        HRESULT hr;
+    } kCases[] = {
+        {"GetVersion().Frobnicate()", "Frobnicate", DISP_E_UNKNOWNNAME},
+        {"Frobnicate()", "Frobnicate", DISP_E_UNKNOWNNAME},
+    };
+    for (const auto& c : kCases) {
+        SAutomationStatement statement;
+        std::string strError;
+        ASSERT_TRUE(ParseAutomationStatement(c.pszStatement, statement, strError)) << strError;
+        CVariant result;
+        CWString strMember;
+        EXPECT_EQ(c.hr, RunAutomationStatement(spRoot.Get(), statement, result, &strMember));
+        EXPECT_EQ(c.pszMember, strMember.ToUtf8());
+        EXPECT_EQ("the object has no member of that name", DescribeAutomationError(c.hr));
+    }
 }
 
 } // namespace

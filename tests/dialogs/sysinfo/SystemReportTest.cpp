@@ -5,10 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
+
+// What pkg-config says of an installed library: another reading of the same version.
+std::string PackageVersion(const std::string& strPackage)
+{
+    std::string strVersion;
+    if (FILE* pPipe = ::popen(("pkg-config --modversion " + strPackage + " 2>/dev/null").c_str(), "r")) {
+        char szLine[64] = {};
+        if (std::fgets(szLine, sizeof(szLine), pPipe))
+            strVersion = szLine;
+        ::pclose(pPipe);
+    }
+    while (!strVersion.empty() && (strVersion.back() == '\n' || strVersion.back() == '\r'))
+        strVersion.pop_back();
+    return strVersion;
+}
 
 SCpuId Cpu(const char* pszVendor, uint32_t nFamily, uint32_t nModel, uint32_t nFeatures = 0, uint32_t nExtended = 0)
 {
@@ -65,7 +82,7 @@ TEST(SystemReportTest, TheReportsLinesAndMemory)
               "Debian GNU/Linux 12 (bookworm) Linux 6.1.0 (#1 SMP)\r\n"
               "Intel Core 2 2400 MHz MMX / Memory: Total - 1048 MB, Free - 524 MB\r\n"
               "\r\n"
-              "Internet Explorer: N/A / ComCtl32.dll: N/A / Shlwapi.dll: N/A / Shell32.dll: N/A / wnaspi32.dll: N/A ");
+              "WebKitGTK: N/A / GLib: N/A / GStreamer: N/A / libburn: N/A ");
     EXPECT_EQ(info.GetTotalMemoryMB(), 1048);
     EXPECT_EQ(info.GetFreeMemoryMB(), 524);
 
@@ -74,6 +91,22 @@ TEST(SystemReportTest, TheReportsLinesAndMemory)
     const std::string strReport = info.FormatReport(facts).ToUtf8();
     EXPECT_NE(strReport.find("Halvora N/A /opt"), std::string::npos);
     EXPECT_NE(strReport.find("\r\nUnknown Unknown 2400 MHz  / Memory"), std::string::npos) << strReport;
+}
+
+// The component line names this system's libraries at the versions installed.
+TEST(SystemReportTest, TheComponentsAreThisSystemsLibrariesAtTheirInstalledVersions)
+{
+    CSystemInfo info;
+    CWString strReport;
+    const std::string strText = info.BuildReport(strReport).ToUtf8();
+    for (const auto& [pszName, pszPackage] :
+         {std::pair{"WebKitGTK", "webkit2gtk-4.1"}, std::pair{"GLib", "glib-2.0"},
+          std::pair{"GStreamer", "gstreamer-1.0"}, std::pair{"libburn", "libburn-1"}}) {
+        const std::string strVersion = PackageVersion(pszPackage);
+        ASSERT_FALSE(strVersion.empty()) << pszPackage << " is installed with the program's build tools";
+        EXPECT_NE(strText.find(std::string(pszName) + ": " + strVersion + " "), std::string::npos) << strText;
+    }
+    EXPECT_EQ(strText.find(".dll"), std::string::npos) << strText;
 }
 
 } // namespace

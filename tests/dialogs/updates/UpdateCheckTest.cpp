@@ -19,6 +19,7 @@
 #include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
 
 namespace {
 
@@ -147,6 +148,41 @@ TEST_F(UpdateCheckTest, TheThreadSavesTheOfferAndHandsOnSpecialEntriesOverLoopba
     }
     EXPECT_EQ(nRequests, server.GetRequestCount());
     EXPECT_TRUE(IsUpdateAddressAllowed(u"https://updates.example.org/"));
+}
+
+// Help > Check for Updates says how the check ended; the check at start-up says nothing.
+TEST_F(UpdateCheckTest, ACheckTheUserAskedForSaysHowItEnded)
+{
+    CHttpTestServer server;
+    server.SetAnswer("/current", Xml(Entry("Skin Pack", "12.0.520.0")));
+    const std::string strClosed = "http://127.0.0.1:1/offer";
+    const struct {
+        std::string strUrl;
+        const char* pszTold;
+    } kCases[] = {
+        {server.Url("/current"), "is up to date."},
+        {strClosed, "Updates could not be checked: http://127.0.0.1:1/offer cannot be reached."},
+        {"http://updates.example.org/offer", "fetched only over https, and http://updates.example.org/offer is not."},
+    };
+    for (const auto& c : kCases) {
+        CUpdateCheckThread asked(CWString::FromUtf8(c.strUrl), nullptr, true);
+        asked.WaitForExit();
+        EXPECT_NE(asked.GetToldText().ToUtf8().find(c.pszTold), std::string::npos) << asked.GetToldText().ToUtf8();
+        CUpdateCheckThread atStart(CWString::FromUtf8(c.strUrl), nullptr);
+        atStart.WaitForExit();
+        EXPECT_TRUE(atStart.GetToldText().IsEmpty()) << c.strUrl;
+    }
+
+    std::vector<std::string> aShown;
+    SetMessageBoxResponder([&aShown](const SMessageBoxRequest& request) {
+        aShown.push_back(CWString(std::u16string_view(request.m_strText)).ToUtf8());
+        return SMessageBoxAnswer{};
+    });
+    CheckForUpdatesNow(true);
+    CheckForUpdatesNow(false);
+    SetMessageBoxResponder({});
+    ASSERT_EQ(1u, aShown.size()) << "no update address is set in the shipped product";
+    EXPECT_NE(aShown[0].find("no update address is set"), std::string::npos) << aShown[0];
 }
 
 } // namespace

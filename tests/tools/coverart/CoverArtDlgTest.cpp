@@ -113,6 +113,20 @@ TEST_F(CoverArtDlgTest, FortyFiveAlbumsArePagedTwentyTwentyAndFiveWithTheSaveCap
     EXPECT_EQ(45U, m_services.aKordexCalls.size()) << "each album is looked up once";
 }
 
+// Offline, the row says the lookup failed and where, not that the album has no cover art.
+TEST_F(CoverArtDlgTest, AnAlbumWhoseServiceCannotBeReachedSaysSoNotNoCoverArt)
+{
+    SetInternetImageFactory(nullptr);
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(kKordexSettingsKey, kSettingsCreate));
+    ASSERT_TRUE(key.WriteString(kKordexServerSetting, u"http://127.0.0.1:1"));
+    CMediaInfoArray files(Library());
+    files.Append(AddSong("song", u"Band", u"Album")->GetKey());
+    ASSERT_TRUE(Open(files));
+    ASSERT_TRUE(WaitForPage());
+    EXPECT_EQ(m_spDialog->AlbumText(0), CWString(u"Not looked up: http://127.0.0.1:1 cannot be reached"));
+}
+
 TEST_F(CoverArtDlgTest, TheRuleAndTheClickedCandidateDecideWhatIsSavedAndReported)
 {
     CMediaFile* pFile = AddSong("one", u"Band", u"Record");

@@ -95,7 +95,8 @@ TEST_F(ImportFolderDlgTest, FolderTextsGetOneSeparatorAndTheirPrefix)
     EXPECT_EQ(CWString(u"/music/"), MakeImportFolderText(u"/music", false));
     EXPECT_EQ(CWString(u"/music/"), MakeImportFolderText(u"/music///", false));
     EXPECT_EQ(CWString(u"Exclude: /music/x/"), MakeImportFolderText(u"Exclude: /music/x", true));
-    EXPECT_EQ(CWString(u"'My Music' Folder"), MakeImportFolderText(u"'My Music' Folder", false));
+    EXPECT_EQ(CWString(u"'Music' Folder"), MakeImportFolderText(u"'Music' Folder", false));
+    EXPECT_EQ(CWString(u"'My Music' Folder"), MakeImportFolderText(u"'My Music' Folder", false)) << "an older list's";
     EXPECT_EQ(CWString(), MakeImportFolderText(u"", false));
 }
 
@@ -104,7 +105,7 @@ TEST_F(ImportFolderDlgTest, ImportModeAddsTheAcceptedFolderToTheAutoImportList)
     {
         CSynchronizeDatabaseFolderDlg dialog(eImportFolderImport, nullptr);
         ASSERT_TRUE(dialog.Create(kImportFolderDlgId));
-        EXPECT_EQ(CWString(u"'My Media' Folders"), dialog.GetDlgItemText(kImportFolderComboId));
+        EXPECT_EQ(CWString(u"'Media' Folders"), dialog.GetDlgItemText(kImportFolderComboId));
         EXPECT_TRUE(IsChecked(dialog, kImportFolderCheckId)) << "added to the list by default";
         EXPECT_EQ(GetDefaultImportFileTypes(), dialog.GetTypesText());
         // "Entire Computer" cannot join the auto-import list.

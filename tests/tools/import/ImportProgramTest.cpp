@@ -339,7 +339,7 @@ TEST_F(ImportProgramTest, SynchronizeLibraryFromTheMenuTakesOutAFileThatIsGone)
     EXPECT_EQ(0U, setNames.count((HomePath() / "media" / "Album" / "Song 1.mp3").string()));
 }
 
-// Tools > Import...: the Import Folder dialog opens on "'My Media' Folders", Enter imports
+// Tools > Import...: the Import Folder dialog opens on "'Media' Folders", Enter imports
 // them, the Summary window says so, and the first screen's library view then lists the songs.
 TEST_F(ImportProgramTest, ImportFromTheMenuImportsTheChosenFolderAndTheViewListsIt)
 {
@@ -351,8 +351,8 @@ TEST_F(ImportProgramTest, ImportFromTheMenuImportsTheChosenFolderAndTheViewLists
     ASSERT_GT(nProgram, 0);
     const std::string strEnter = "type " + std::to_string(VK_RETURN) + '\n';
     const bool bAsked = ChooseToolsMenuItem(kImportItem) &&
-                        WaitForProgramLog("CSynchronizeDatabaseFolderDlg::OnInitDialog\tMode 0, folder 'My Media' "
-                                          "Folders");
+                        WaitForProgramLog(
+                            "CSynchronizeDatabaseFolderDlg::OnInitDialog\tMode 0, folder 'Media' Folders");
     const bool bImported = bAsked && WriteProgramInput(Input(), strEnter) &&
                            WaitForProgramLog("CImportSummaryDlg::OnInitDialog") &&
                            WriteProgramInput(Input(), strEnter) &&

@@ -1,6 +1,7 @@
 #include "ui/main/explorer/ExplorerFolders.h"
 
 #include <dirent.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -33,6 +34,25 @@ struct SFolderEntry {
     bool bFolder = false;
 };
 
+std::string RealPath(const std::string& strPath)
+{
+    char* pszReal = ::realpath(strPath.c_str(), nullptr);
+    std::string strReal = pszReal ? pszReal : "";
+    ::free(pszReal);
+    return strReal;
+}
+
+// A link that leads back to its own folder or above it (/usr/bin/X11 -> .) would nest the
+// tree without end, and one into the kernel's process files lists a process's descriptors.
+bool IsLinkToSkip(const std::string& strLink, const std::string& strRealFolder)
+{
+    const std::string strTarget = RealPath(strLink);
+    if (strTarget.empty() || strTarget.rfind("/proc/", 0) == 0 || strTarget == "/proc")
+        return true;
+    const std::string strTargetFolder = strTarget == "/" ? strTarget : strTarget + '/';
+    return (strRealFolder + '/').rfind(strTargetFolder, 0) == 0;
+}
+
 // The visible entries of a folder in name order; links count as what they point to.
 std::vector<SFolderEntry> ReadFolder(const std::string& strFolder)
 {
@@ -40,12 +60,18 @@ std::vector<SFolderEntry> ReadFolder(const std::string& strFolder)
     DIR* pDir = ::opendir(strFolder.c_str());
     if (!pDir)
         return aEntries;
+    const std::string strRealFolder = RealPath(strFolder);
     while (const dirent* pEntry = ::readdir(pDir)) {
         if (pEntry->d_name[0] == '.')
             continue;
         SFolderEntry entry{pEntry->d_name, false};
+        const std::string strPath = strFolder + entry.strName;
         struct stat st;
-        if (::stat((strFolder + entry.strName).c_str(), &st) != 0)
+        if (::lstat(strPath.c_str(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode) && IsLinkToSkip(strPath, strRealFolder))
+            continue;
+        if (::stat(strPath.c_str(), &st) != 0)
             continue;
         entry.bFolder = S_ISDIR(st.st_mode);
         if (!entry.bFolder && !S_ISREG(st.st_mode))

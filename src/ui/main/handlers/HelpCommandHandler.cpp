@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "system/net/HelpTopics.h"
+#include "system/tools/Translation.h"
+
 namespace {
 
 // The pages of the topic commands 24000-24009, in order.
@@ -52,8 +55,40 @@ LRESULT CHVHelpCommandHandler::HandleCommand(int nCode, intptr_t)
     default:
         break;
     }
+    // Support opens the installed help when the product has no address of its own; the
+    // product's pages have nothing to open then.
+    const int nLink = LinkString(-nCode);
+    if (nLink >= 0 && nLink != kProductHelpAddressString && m_services.GetProductString(nLink).IsEmpty())
+        return kHVQueryDisabled;
     const char16_t* pszPage = GetHelpTopicPage(-nCode - HVC_HELP_TOPIC);
     return pszPage && !m_services.HasHelpPage(pszPage) ? kHVQueryDisabled : 0;
+}
+
+int CHVHelpCommandHandler::LinkString(int nCode)
+{
+    switch (nCode) {
+    case HVC_PRODUCT_HOME_PAGE:
+        return kProductHomePageString;
+    case HVC_PRODUCT_LINK_12:
+        return 12;
+    case HVC_PRODUCT_LINK_13:
+        return kProductHelpAddressString;
+    default:
+        return -1;
+    }
+}
+
+CWString CHVHelpCommandHandler::DescribeDisabledCommand(int nCode)
+{
+    if (nCode < HVC_HELP_TOPIC || nCode > HVC_LICENSE_AGREEMENT || HandleCommand(-nCode, 0) != kHVQueryDisabled)
+        return CWString();
+    if (LinkString(nCode) >= 0)
+        return CWString::FormatNew(Translate(u"No web address of %s's page is set.").GetString(),
+                                   m_services.GetProductName().GetString());
+    if (GetHelpTopicPage(nCode - HVC_HELP_TOPIC))
+        return Translate(u"The help page of this topic is not installed.");
+    return CWString::FormatNew(Translate(u"This build of %s does not include this tool.").GetString(),
+                               m_services.GetProductName().GetString());
 }
 
 LRESULT CHVHelpCommandHandler::HandleHelpCommand(int nHelpCode)
@@ -73,7 +108,10 @@ LRESULT CHVHelpCommandHandler::HandleHelpCommand(int nHelpCode)
         m_services.OpenLink(m_services.GetProductString(12));
         break;
     case HVC_PRODUCT_LINK_13:
-        m_services.OpenLink(m_services.GetProductString(13));
+        if (const CWString strLink = m_services.GetProductString(kProductHelpAddressString); strLink.IsEmpty())
+            m_services.OpenHelpTopic(CWString());
+        else
+            m_services.OpenLink(strLink);
         break;
     case HVC_SYSTEM_INFO:
         ShowSystemInfo();

@@ -36,6 +36,9 @@ public:
     // Help commands come by their number within the block; nothing else reaches the handler.
     LRESULT HandleCommand(int nCode, intptr_t nParam) override;
     LRESULT HandleHelpCommand(int nHelpCode) override;
+    // Why a help command is greyed, for its tooltip; empty when it is offered or is no help
+    // command.
+    CWString DescribeDisabledCommand(int nCode);
 
     virtual void ShowSystemInfo();
     virtual void ShowAbout();
@@ -43,6 +46,9 @@ public:
     virtual void ShowLicenseText();
 
 private:
+    // The product string a link command opens; -1 for another command.
+    static int LinkString(int nCode);
+
     CThreadChecker m_threadChecker;
     IHVHandlerServices& m_services;
 };

@@ -25,7 +25,8 @@ public:
     CMRUCommandHelper* GetRecentCommands() override { return GetDefaultMenuServices().GetRecentCommands(); }
     CWString GetDisabledReason(int nCode, intptr_t nParam) override
     {
-        return CHVToolsCommandHandler().DescribeDisabledCommand(nCode, nParam);
+        const CWString strWhy = CHVToolsCommandHandler().DescribeDisabledCommand(nCode, nParam);
+        return strWhy.IsEmpty() ? CHVHelpCommandHandler().DescribeDisabledCommand(nCode) : strWhy;
     }
 };
 

@@ -37,7 +37,7 @@ CWString RootDescription()
         GetProductDisplayName());
     return strFirst + Translate(u"Podcast Feeds are added under \"Podcasts\" on the left.  ") +
            Translate(u"Right-click each Feed to set download requirements.\r\n") +
-           Translate(u"Podcast Episodes appear in the Content Pane below, and can be downloaded to your PC "
+           Translate(u"Podcast Episodes appear in the Content Pane below, and can be downloaded to this computer "
                      u"immediately by pressing \"Click to Download\" in the Episode Status column.  ") +
            Translate(u"Downloaded Episodes are shown as \"On Disk\".");
 }

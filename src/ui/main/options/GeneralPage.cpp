@@ -76,7 +76,7 @@ void CPropertiesGeneralDlg::LoadOptions()
         (void)rows.AddGroupRows(Translate(pszGroup) + rows.GetSeparator(), 0);
 
     const SGeneralRow aRows[] = {
-        {kInterface, u"Minimize to System Tray", 3, u"", -1},
+        {kInterface, u"Minimize to Notification Area", 3, u"", -1},
         {kInterface, u"Make inactive Mini View transparent", 5, u"", kTransparencyOption},
         {kImporting, u"Automatically import files when played", 19, u"", -1},
         {kImporting, u"Update tags when file info changes", 20, u"", -1},

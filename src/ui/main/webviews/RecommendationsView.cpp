@@ -5,15 +5,30 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/SysColors.h"
+#include "platform/gdi/Text.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayRequest.h"
 #include "system/commands/HVCommand.h"
+#include "system/files/FileOps.h"
+#include "system/tools/Translation.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/main/views/FileView.h"
 
 namespace {
 
 constexpr int kPreviewMarkerLength = 19;
+constexpr int kNoPageTextInset = 10;
+
+// A page of this machine's that has not been written: the browser would show its raw error.
+bool IsMissingLocalPage(const CWString& strAddress)
+{
+    CWString strPath = strAddress;
+    if (strPath.Left(7).CompareNoCase(u"file://") == 0)
+        strPath = strPath.MidFrom(7);
+    return strPath.Left(1) == u"/" && !FileExists(strPath);
+}
 
 // The pane's browser plays preview addresses through the view instead of loading them.
 class CRecommendationsBrowser : public ZNSimpleWebBrowser {
@@ -102,7 +117,11 @@ int CRecommendationsView::Initialize(intptr_t)
 int CRecommendationsView::CreateChildren()
 {
     const VXWndRef refSelf = VXWndRef::FromHwnd(GetHwnd());
-    if (!m_strAddress.IsEmpty() && !m_spPagePane) {
+    m_strNoPage = IsMissingLocalPage(m_strAddress)
+                      ? Translate(u"There are no suggestions yet: they show here once the suggestion service has "
+                                  u"answered for the songs in your library.")
+                      : CWString();
+    if (!m_strAddress.IsEmpty() && m_strNoPage.IsEmpty() && !m_spPagePane) {
         m_spPagePane = MakeVXWnd<CRecommendationsPaneWnd>(m_strAddress);
         if (!m_spPagePane->CreatePane(refSelf))
             m_spPagePane.reset();
@@ -114,6 +133,24 @@ int CRecommendationsView::CreateChildren()
     return 1;
 }
 
+void CRecommendationsView::OnPaintDC(PAINTSTRUCT* pPaint)
+{
+    if (m_strNoPage.IsEmpty()) {
+        CHVViewContainerWnd::OnPaintDC(pPaint);
+        return;
+    }
+    RECT rc{};
+    ::GetClientRect(GetHwnd(), &rc);
+    ::FillRect(pPaint->hdc, &rc, ::GetSysColorBrush(COLOR_WINDOW));
+    rc.left += kNoPageTextInset;
+    rc.top += kNoPageTextInset;
+    rc.right -= kNoPageTextInset;
+    rc.bottom -= kNoPageTextInset;
+    ::SetBkMode(pPaint->hdc, TRANSPARENT);
+    ::SetTextColor(pPaint->hdc, ::GetSysColor(COLOR_WINDOWTEXT));
+    ::DrawTextW(pPaint->hdc, m_strNoPage.GetString(), -1, &rc, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+}
+
 int CRecommendationsView::DestroyChildren()
 {
     m_spHeader.reset();
@@ -123,8 +160,10 @@ int CRecommendationsView::DestroyChildren()
 
 int CRecommendationsView::BuildLayout()
 {
-    if (!m_spPagePane && !m_spList)
+    if (!m_spPagePane && !m_spList) {
+        ::InvalidateRect(GetHwnd(), nullptr, TRUE);
         return 0;
+    }
     ShowChildren(SW_HIDE);
     CHVViewContainerWnd::BuildLayout();
     CreateChildren();

@@ -3,7 +3,8 @@
 // address (the home item's "Suggest/home.html" page) it shows the page in a small browser pane
 // (CRecommendationsPaneWnd) as "Suggest View - Web"; without one it shows the recommended
 // files in a list as "Suggest View - List". The form is fixed at construction. Pages in it ask
-// the program to play a library file with "suggest://preview/?<key>" addresses.
+// the program to play a library file with "suggest://preview/?<key>" addresses. A local page
+// that is not there yet (no suggestions have come) is a sentence saying so, with no browser.
 // CRecommendationsPaneWnd: the item host that owns the page's browser (the browser's own
 // events, no context menu, scroll bars) and keeps it over its client area.
 // Thread: the UI thread.
@@ -53,7 +54,12 @@ public:
     virtual void PlayPreviewAddress(const CWString& strAddress);
 
     CRecommendationsPaneWnd* GetPagePane() const { return m_spPagePane.get(); }
+    // The sentence shown instead of a missing page; empty while there is a page or a list.
+    const CWString& GetNoPageText() const { return m_strNoPage; }
     VXWnd* GetList() const { return m_spList.get(); }
+
+protected:
+    void OnPaintDC(PAINTSTRUCT* pPaint) override;
 
 private:
     void ShowChildren(int nShow);
@@ -62,6 +68,7 @@ private:
     VXWndPtr<VXWnd> m_spList;
     VXWndPtr<CRecommendationsPaneWnd> m_spPagePane;
     CWString m_strAddress;
+    CWString m_strNoPage;
 };
 
 // The key a preview address names (digits after the marker, 0 for none); -1 when the address

@@ -349,6 +349,25 @@ TEST_F(ExplorerViewInfoTest, AFolderHasItsVisibleSubfoldersAsChildrenInNameOrder
     EXPECT_EQ("/", aTop[0].strFolder.ToUtf8());
 }
 
+// As /usr/bin/X11 -> . and /dev/fd -> /proc/self/fd: a link back to the folder or above it, or
+// into the process files, is no child; a link to a folder elsewhere is one.
+TEST_F(ExplorerViewInfoTest, LinksThatLoopOrLeadIntoTheProcessFilesAreNoChildren)
+{
+    fs::create_directories(m_root / "bin");
+    fs::create_directories(m_root / "share" / "inner");
+    fs::create_directory_symlink(".", m_root / "bin" / "X11");
+    fs::create_directory_symlink("..", m_root / "bin" / "up");
+    fs::create_directory_symlink(m_root, m_root / "bin" / "top");
+    fs::create_directory_symlink("/proc/self/fd", m_root / "bin" / "fd");
+    fs::create_directory_symlink("../share", m_root / "bin" / "shared");
+    const std::vector<SExplorerChild> aChildren = CShellFolderEnumerator().EnumerateChildren(Path(m_root / "bin"),
+                                                                                             false);
+    ASSERT_EQ(1u, aChildren.size());
+    EXPECT_EQ((m_root / "bin" / "shared").string() + "/", aChildren[0].strFolder.ToUtf8());
+    EXPECT_TRUE(aChildren[0].bHasSubfolders);
+    EXPECT_FALSE(CShellFolderEnumerator().EnumerateChildren(Path(m_root), false).empty());
+}
+
 TEST_F(ExplorerViewInfoTest, AFoldersTreePathRunsFromTheComputersTopPlaceDownToItsLastVisibleFolder)
 {
     const char* pszOldHome = ::getenv("HOME");

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "system/modules/IToolsMessageBox.h"
@@ -98,7 +99,11 @@ public:
         const auto it = mapDataFiles.find(strName);
         return it == mapDataFiles.end() ? CWString() : it->second;
     }
-    CWString GetProductString(int nId) override { return CWString::FormatNew(u"https://example.invalid/%d", nId); }
+    CWString GetProductString(int nId) override
+    {
+        return setEmptyProductStrings.count(nId) ? CWString() : CWString::FormatNew(u"https://example.invalid/%d", nId);
+    }
+    std::set<int> setEmptyProductStrings;
     CWString GetProductText(int nId) override { return CWString::FormatNew(u"Text %d", nId); }
     CWString GetProductName() override { return u"Halvora"; }
 };

@@ -7,11 +7,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 
+#include "core/Encoding.h"
 #include "HandlerTestServices.h"
 #include "platform/window/Message.h"
 #include "support/HalvoraTest.h"
+#include "system/net/HelpTopics.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "ui/main/handlers/HelpCommandHandler.h"
 #include "ui/main/handlers/ToolsCommandHandler.h"
@@ -191,6 +196,58 @@ TEST(HelpCommandHandlerTest, TopicsLinksAndTheLicenceText)
     EXPECT_EQ(services.aTexts[0].first, u"Unable to open License.txt");
     EXPECT_EQ(services.aTexts[0].second, u"EULA");
     EXPECT_EQ(services.aTexts[1].first, u"Our licence");
+}
+
+// A product without web addresses: Support opens the installed help, the product's page is
+// greyed, and every greyed help command says why.
+TEST(HelpCommandHandlerTest, WithoutWebAddressesSupportOpensTheInstalledHelpAndGreyedItemsSayWhy)
+{
+    CRecordingHandlerServices services;
+    services.setEmptyProductStrings = {1, 12, 13};
+    services.strMissingHelpPage = u"Playlists";
+    services.bHasTools = false;
+    CHVHelpCommandHandler handler(&services);
+    EXPECT_EQ(handler.HandleCommand(-HVC_PRODUCT_LINK_13, 0), 0);
+    EXPECT_EQ(handler.HandleHelpCommand(HVC_PRODUCT_LINK_13 - HVC_HELP_TOPIC), 1);
+    EXPECT_EQ(services.aHelpPages, std::vector<CWString>{CWString()});
+    EXPECT_TRUE(services.aLinks.empty());
+    const struct {
+        int nCode;
+        const char16_t* pszWhy;
+    } kCases[] = {
+        {HVC_PRODUCT_LINK_12, u"No web address of Halvora's page is set."},
+        {HVC_PRODUCT_HOME_PAGE, u"No web address of Halvora's page is set."},
+        {HVC_HELP_TOPIC + 7, u"The help page of this topic is not installed."},
+        {HVC_SYSTEM_INFO, u"This build of Halvora does not include this tool."},
+        {HVC_PRODUCT_LINK_13, u""},
+        {HVC_HELP_TOPIC + 1, u""},
+        {HVC_IMPORT, u""},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(handler.DescribeDisabledCommand(c.nCode), CWString(c.pszWhy)) << c.nCode;
+}
+
+// The shipped product has no help site: every How To topic has a page installed with the
+// program, so none is greyed, and the pages' links lead to pages that are there.
+TEST(HelpCommandHandlerTest, EveryHowToTopicHasAnInstalledPageWhoseLinksResolve)
+{
+    for (int nTopic = 0; nTopic <= 9; ++nTopic) {
+        const CWString strAddress = GetHelpPageAddress(GetHelpTopicPage(nTopic));
+        ASSERT_FALSE(strAddress.IsEmpty()) << nTopic;
+        const std::filesystem::path page = strAddress.ToUtf8();
+        std::ifstream file(page);
+        ASSERT_TRUE(file) << page;
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string strText = text.str();
+        const std::regex link("href=\"([^\"#:]+)\"");
+        for (std::sregex_iterator it(strText.begin(), strText.end(), link), end; it != end; ++it) {
+            CWString strTarget = CWString::FromUtf8((*it)[1].str());
+            UrlDecode(strTarget, u'%', EEscapedEscape::Decode, EPlusSign::Keep);
+            EXPECT_TRUE(std::filesystem::exists(page.parent_path() / strTarget.ToUtf8()))
+                << page.filename() << " links " << (*it)[1].str();
+        }
+    }
 }
 
 } // namespace

@@ -302,7 +302,7 @@ TEST_F(OptionsPagesTest, OkWritesTheRowsAndCancelWritesNothing)
 {
     CPropertiesGeneralDlg page;
     Show(page);
-    page.GetRows().SetRowValueNumber(page.Path(u"Interface", u"Minimize to System Tray"), 1);
+    page.GetRows().SetRowValueNumber(page.Path(u"Interface", u"Minimize to Notification Area"), 1);
     page.GetRows().SetRowValueNumber(page.Path(u"Advanced", u"Allow multiple instances to run at one time"), 1);
     page.GetRows().SetRowValueNumber(page.Path(u"Online Metadata", u"Disc lookup capitalization"), 2);
     EXPECT_EQ(GetSettingsHelper().GetInt(3), 0);
