@@ -49,6 +49,7 @@ void WalkOutlines(CXmlDocument& document, int nParentPos, OpmlOutlineList& list)
 bool ReadFetchedSubscription(const SSubscribeRequest& request, int nResult, const std::string& strBytes,
                              CXmlDocument& document, SSubscription& subscription)
 {
+    document.ReadHtmlEntities();
     if (nResult != 0)
         subscription.strError = CWString::FormatNew(Translate(u"Cannot access %s").GetString(), request.strAddress);
     else if (IsFeedTextTooLong(strBytes))
@@ -316,6 +317,7 @@ bool CPodcast::Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProp
         subscription.strError = CWString::FormatNew(Translate(u"Cannot access %s").GetString(), request.strAddress);
         return ConcludeSubscription(request, document, false, subscription);
     }
+    document.ReadHtmlEntities();
     if (!document.LoadFile(request.strAddress)) {
         subscription.strError = CWString::FormatNew(Translate(u"Cannot load %s").GetString(), request.strAddress);
         return ConcludeSubscription(request, document, false, subscription);

@@ -515,15 +515,18 @@ TEST(PodcastTextTest, FeedTextsAreCleanedAndAddressesLoggedWithoutSecrets)
         {strLong + u"\x00A0y", strLong + u" y"},
         {strLong + u"\ny", strLong + u" y"},
         {strLong + u"<i>y</i>", strLong + u"y"},
-        {strLong + u" &amp; y", strLong + u" & y"},
+        {strLong + u" <i>&amp;</i> y", strLong + u" & y"},
+        {strLong + u" &amp; y", strLong + u" &amp; y"},
         {u"(" + strLong + u")", u"(" + strLong + u")"},
     };
     for (const SCase& test : aCases)
         EXPECT_EQ(CleanFeedText(CWString(test.strText)).View(), test.strClean) << CWString(test.strText).ToUtf8();
     // Each of them at every place of a text looked over many units at a time; units beyond
-    // Latin-1 whose low byte is one of them ("\u013C", "\u0A0A") are text.
-    const std::pair<std::u16string, std::u16string> aStops[] = {
-        {u"\t", u" "}, {u"\r", u" "}, {u"\n", u" "}, {u"\x00A0", u" "}, {u"  ", u" "}, {u"<i>", u""}, {u"&amp;", u"&"}};
+    // Latin-1 whose low byte is one of them ("\u013C", "\u0A0A") are text. An entity of plain
+    // text was decoded by the feed's reader and stays as it is.
+    const std::pair<std::u16string, std::u16string> aStops[] = {{u"\t", u" "},       {u"\r", u" "}, {u"\n", u" "},
+                                                                {u"\x00A0", u" "},   {u"  ", u" "}, {u"<i>", u""},
+                                                                {u"&amp;", u"&amp;"}};
     for (size_t nAt = 1; nAt < 40; ++nAt) {
         const std::u16string strBefore = std::u16string(nAt, u'x') + u"\u013C\u0A0A";
         const std::u16string strAfter(40 - nAt, u'y');
@@ -822,6 +825,24 @@ TEST_F(PodcastFeedTest, TheFileTypeComesFromTheMimeTypeAndItsTwin)
 } // namespace
 
 namespace {
+
+// Each text is decoded once: the document's own entities by its reader (with the HTML names
+// feeds use undeclared), and those of HTML text, once its markup is taken out, by that text.
+TEST_F(PodcastFeedTest, AnEntityHeavyFeedReadsEachTextDecodedOnce)
+{
+    CWString strResult;
+    m_spFeed->DownloadComplete(
+        strResult, "<rss><channel><title>A &amp;amp; B</title><description>Caf&eacute; &amp;eacute; &#38;lt;"
+                   "</description><item><title>Q&amp;amp;A</title><description><![CDATA[<p>Tom &amp; "
+                   "Jerry &eacute;</p>]]></description><enclosure url=\"http://h/1.mp3\"/></item></channel></rss>");
+    ASSERT_TRUE(strResult.IsEmpty()) << strResult.ToUtf8();
+    EXPECT_EQ(m_spFeed->title.ToUtf8(), "A &amp; B");
+    EXPECT_EQ(m_spFeed->description.ToUtf8(), "Caf\xC3\xA9 &eacute; &lt;");
+    ASSERT_EQ(m_spFeed->GetEpisodes().size(), 1u);
+    const auto spEpisode = m_spFeed->GetEpisodes()[0];
+    EXPECT_EQ(spEpisode->title.ToUtf8(), "Q&amp;A");
+    EXPECT_EQ(spEpisode->description.ToUtf8(), "Tom & Jerry \xC3\xA9") << "HTML text decodes its own entities";
+}
 
 TEST_F(PodcastFeedTest, AFetchThatIsNoFeedCountsATryAndKeepsTheEpisodes)
 {

@@ -82,29 +82,34 @@ TEST_F(PlaylistImportTest, EachFormKeepsItsEntriesWithTheTitlesAndLengthsItGives
           {"b.mp3", "Tagged B", "0.209"},
           {"http://radio.invalid/live", "Live", ""}},
          "old.bpl cannot be imported as a playlist: no description of the .bpl form is published"},
-        {"XSPF durations are milliseconds", "list.xspf",
+        {"XSPF durations are milliseconds",
+         "list.xspf",
          "<?xml version=\"1.0\"?><playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\"><trackList>"
          "<track><location>h.flac</location><title>Listed H</title><duration>64000</duration></track>"
          "<track><location>clip1.mp4</location><title>Listed Clip</title><duration>95500</duration></track>"
          "<track><location>http://radio.invalid/show</location><title>Show</title><duration>120000</duration>"
          "</track></trackList></playlist>",
          {{"h.flac", "Tagged H", "2"}, {"clip1.mp4", "clip1", "95.5"}, {"http://radio.invalid/show", "Show", "120"}}},
-        {"#EXTINF lengths are seconds; a comma inside a quoted attribute is no title's start", "tv.m3u",
+        {"#EXTINF lengths are seconds; a comma inside a quoted attribute is no title's start",
+         "tv.m3u",
          "#EXTM3U\n#EXTINF:-1 tvg-name=\"One, HD\" group-title=\"News, Local\",One HD\nhttp://tv.invalid/one\n"
          "#EXTINF:95,Listed Clip\nclip2.mp4\n#EXTINF:1800,Talk, Part 1\nhttp://radio.invalid/talk\n",
          {{"http://tv.invalid/one", "One HD", ""},
           {"clip2.mp4", "clip2", "95"},
           {"http://radio.invalid/talk", "Talk, Part 1", "1800"}}},
-        {"ASX durations are clock times", "list.asx",
+        {"ASX durations are clock times",
+         "list.asx",
          "<ASX VERSION=\"3.0\"><ENTRY><TITLE>Morning</TITLE><REF HREF=\"http://radio.invalid/am\"/>"
          "<DURATION VALUE=\"00:03:25.5\"/></ENTRY><ENTRY><REF HREF=\"clip3.mp4\"/><DURATION VALUE=\"01:02\"/>"
          "</ENTRY></ASX>",
          {{"http://radio.invalid/am", "Morning", "205.5"}, {"clip3.mp4", "clip3", "62"}}},
-        {"a cue sheet beside its WAV gives a record per track range", "disc.cue",
+        {"a cue sheet beside its WAV gives a record per track range",
+         "disc.cue",
          "TITLE \"Disc\"\nPERFORMER \"Band\"\nFILE \"disc.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"One\"\n"
          "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 01 00:01:00\n",
          {{"disc.wav;1", "One", "1"}, {"disc.wav;2", "Two", "2"}}},
-        {"a QuickTime media link plays its src", "link.qtl",
+        {"a QuickTime media link plays its src",
+         "link.qtl",
          "<?xml version=\"1.0\"?><?quicktime type=\"application/x-quicktime-media-link\"?>"
          "<embed src=\"http://video.invalid/trailer.mov\" autoplay=\"true\"/>",
          {{"http://video.invalid/trailer.mov", "trailer", ""}}},
