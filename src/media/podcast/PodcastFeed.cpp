@@ -335,8 +335,10 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
             else
                 ReadChannelElement(element);
         });
-        // Undated items count down from the channel's day, or from today when it has none.
-        double dFallback = std::floor(pubDate != 0.0 ? pubDate : GetLocalTimeAsDate().GetValue());
+        // Undated items count down from the channel's day, or from today when it has none. A
+        // date before 1900 counts its days below zero and its time up from them: its day is
+        // its whole part toward zero.
+        double dFallback = std::trunc(pubDate != 0.0 ? pubDate : GetLocalTimeAsDate().GetValue());
         const auto spSelf = shared_from_this();
         m_mapEpisodes.Reserve(mapPrevious.Size());
         size_t nNextPrevious = 0;
