@@ -185,7 +185,7 @@ CWString NormaliseSubscriptionUrl(const CWString& strUrl, bool& bViaScheme)
         if (!strUrl.StartsWith(prefix.pszPrefix, ECase::Sensitive))
             continue;
         CWString strRest = strUrl.MidFrom(prefix.nLength);
-        strRest.TrimLeftSet(u"/");
+        strRest.TrimSet(u"/");
         if (strRest.Find(u"://") < 0)
             strRest = u"http://" + strRest;
         bViaScheme = true;

@@ -564,7 +564,7 @@ TEST(SubscribeTest, SchemePrefixesBecomeWebAddresses)
     };
     const SCase kCases[] = {
         {u"feed://host.invalid/f.xml", u"http://host.invalid/f.xml", true},
-        {u"feed:https://host.invalid/f.xml/", u"https://host.invalid/f.xml/", true},
+        {u"feed:https://host.invalid/f.xml/", u"https://host.invalid/f.xml", true},
         {u"itpc://host.invalid/f", u"http://host.invalid/f", true},
         {u"pcast://host.invalid/f", u"http://host.invalid/f", true},
         {u"podcast://host.invalid/f", u"http://host.invalid/f", true},
