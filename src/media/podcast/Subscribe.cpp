@@ -421,8 +421,6 @@ bool CPodcast::ConcludeSubscription(const SSubscribeRequest& request, CXmlDocume
         CHVPodcastFeedEditPropertiesDlg dialog(*this, nullptr, strName, subscription.strFeedUrl);
         if (dialog.DoModal() != -1 || request.bAskProperties)
             return true;
-    } else if (request.bAskProperties) {
-        return true;
     }
     AddFeed(std::make_shared<CPodcastFeed>(this, strName, subscription.strFeedUrl));
     dirty = 1;
