@@ -224,13 +224,8 @@ bool FindNamedEntity(u16string_view svName, char16_t& ch)
             return false;
         strName += static_cast<char>(c);
     }
-    const auto& aSorted = SortedEntities();
-    const auto it = std::lower_bound(aSorted.begin(), aSorted.end(), strName,
-                                     [](const SEntity& e, const std::string& s) { return e.m_svName < s; });
-    if (it == aSorted.end() || it->m_svName != strName)
-        return false;
-    ch = it->m_ch;
-    return true;
+    ch = HtmlEntityCharacter(strName);
+    return ch != 0;
 }
 
 int DigitValue(char16_t ch, int nRadix)
@@ -458,6 +453,14 @@ void EscapeHtmlEntities(CWString& strText)
         }
     }
     strText = CWString(str);
+}
+
+char16_t HtmlEntityCharacter(std::string_view svName)
+{
+    const auto& aSorted = SortedEntities();
+    const auto it = std::lower_bound(aSorted.begin(), aSorted.end(), svName,
+                                     [](const SEntity& e, std::string_view sv) { return e.m_svName < sv; });
+    return it == aSorted.end() || it->m_svName != svName ? u'\0' : it->m_ch;
 }
 
 void DecodeHtmlEntities(CWString& strText)

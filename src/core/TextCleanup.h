@@ -6,6 +6,8 @@
 // Ruling: IsVolumeIdPath takes the separator that follows "(0x" + 8 hex digits + "):";
 // file paths use '/' here, other path texts may pass '\\'.
 
+#include <string_view>
+
 #include "core/WString.h"
 
 // Letter-case styles of ToTitleCase.
@@ -69,3 +71,6 @@ void EscapeHtmlEntities(CWString& strText);
 // characters, in place, in one pass. A code point above U+FFFF becomes a surrogate pair. An
 // unknown name, a missing ";" or a code point that is no character leaves the entity as it is.
 void DecodeHtmlEntities(CWString& strText);
+
+// The character of a named entity of that set ("eacute", without "&" and ";"); 0 for none.
+char16_t HtmlEntityCharacter(std::string_view svName);

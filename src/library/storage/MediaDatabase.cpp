@@ -878,6 +878,13 @@ bool CMediaDatabase::ExpandPlaylist(const CWString& strFileName, CMediaInfoArray
         CAnalyzerHelper analyzer(AnalyzerFileName(strFileName));
         if (analyzer.Open(true)) {
             CTagAnalyzer* pAnalyzer = analyzer.GetAnalyzer();
+            // A cue sheet's tracks are ranges of their image: opened by its name again, a track
+            // would be the whole image. They are added with what this reading found of them.
+            if (CFileName(strFileName).GetFileType() == u"cue") {
+                AddAnalyzedEntries(*pAnalyzer, pFiles, nFlags, nListMode, nAnalysisMode == kAnalyzeAlways,
+                                   bAcceptDataFiles, nImageOptions, nullptr);
+                return true;
+            }
             for (int i = 0; i < pAnalyzer->GetEntryCount(); ++i)
                 aEntries.Add(pAnalyzer->GetFileName(i));
         }

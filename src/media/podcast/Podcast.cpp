@@ -5,6 +5,7 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "core/CharCase.h"
 #include "library/databases/DatabaseRights.h"
 #include "library/fields/FieldArray.h"
 #include "library/root/HVDB.h"
@@ -319,9 +320,16 @@ std::shared_ptr<CPodcastFeed> CPodcast::GetFeedByName(const CWString& strName)
 
 int CPodcast::FindFeedByURL(const CWString& strUrl)
 {
+    // With or without a trailing "/", an address is one feed (older configurations kept it).
+    const auto fnWithoutSlash = [](std::u16string_view sv) {
+        while (!sv.empty() && sv.back() == u'/')
+            sv.remove_suffix(1);
+        return sv;
+    };
+    const std::u16string_view svUrl = fnWithoutSlash(strUrl.View());
     std::lock_guard lock(m_feedsLock);
     for (size_t i = 0; i < feeds.size(); ++i) {
-        if (feeds[i]->GetUrl().CompareNoCase(strUrl) == 0)
+        if (EqualsNoCaseUnits(fnWithoutSlash(feeds[i]->GetUrl().View()), svUrl))
             return static_cast<int>(i);
     }
     return -1;

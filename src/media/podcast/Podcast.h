@@ -8,6 +8,7 @@
 // the list's own lock).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -87,6 +88,11 @@ public:
 
     CPodcastScheduler* GetScheduler() const { return scheduler.get(); }
     void SetDirty() { dirty = 1; }
+
+    // Whether someone is there to answer the feed properties; unset, whether there is a
+    // desktop. Without one a subscription is added as it comes. Tests that answer the dialog
+    // themselves say so.
+    std::function<bool()> fnCanAskUser;
 
     uint32_t version = 0;
     int dirty = 0;

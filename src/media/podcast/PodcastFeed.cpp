@@ -136,19 +136,23 @@ CWString CleanFeedText(const CWString& strText)
     std::u16string strClean;
     strClean.reserve(static_cast<size_t>(strText.GetLength()));
     const std::u16string_view svText = strText.View();
+    bool bMarkup = false;
     for (size_t i = 0; i < svText.size(); ++i) {
         const char16_t ch = svText[i];
         if (ch == u'<') {
             const size_t nClose = svText.find(u'>', i);
             if (nClose != std::u16string_view::npos) {
                 i = nClose;
+                bMarkup = true;
                 continue;
             }
         }
         strClean += (ch == u'\t' || ch == u'\r' || ch == u'\n' || ch == u'\x00A0') ? u' ' : ch;
     }
     CWString strResult{std::u16string_view(strClean)};
-    if (strResult.Find(u'&') >= 0)
+    // The feed's reader decoded the document's entities once; a text with markup is HTML, whose
+    // own entities are decoded here. Plain text is never decoded twice ("&amp;amp;" is "&amp;").
+    if (bMarkup && strResult.Find(u'&') >= 0)
         DecodeHtmlEntities(strResult);
     if (strResult.Find(u"  ") >= 0 || strResult.Find(u'-') >= 0 || strResult.Find(u'(') >= 0 ||
         strResult.Find(u')') >= 0)
@@ -331,8 +335,10 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
             else
                 ReadChannelElement(element);
         });
-        // Undated items count down from the channel's day, or from today when it has none.
-        double dFallback = std::floor(pubDate != 0.0 ? pubDate : GetLocalTimeAsDate().GetValue());
+        // Undated items count down from the channel's day, or from today when it has none. A
+        // date before 1900 counts its days below zero and its time up from them: its day is
+        // its whole part toward zero.
+        double dFallback = std::trunc(pubDate != 0.0 ? pubDate : GetLocalTimeAsDate().GetValue());
         const auto spSelf = shared_from_this();
         m_mapEpisodes.Reserve(mapPrevious.Size());
         size_t nNextPrevious = 0;
@@ -512,6 +518,7 @@ void CPodcastFeed::DownloadComplete(CWString& strError, const std::string& strCo
             bParsed = true;
         } else if (strError.IsEmpty()) {
             CXmlDocument document;
+            document.ReadHtmlEntities();
             if (!document.ParseUtf8(strContent)) {
                 // The body is outside input: only its start goes to the log.
                 scope.Log(u"Data: %s", CWString::FromUtf8(std::string_view(strContent).substr(0, 200)));

@@ -108,7 +108,8 @@ private:
     int feedDownloading = 0;
 };
 
-// Markup removed, entities decoded, blanks, dashes and parentheses tidied, ends trimmed.
+// Markup removed (and the entities of such HTML text decoded), blanks, dashes and parentheses
+// tidied, ends trimmed.
 CWString CleanFeedText(const CWString& strText);
 // A feed or episode address for the log: without user information and query.
 CWString RedactUrl(const CWString& strUrl);

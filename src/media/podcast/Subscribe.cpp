@@ -4,12 +4,14 @@
 #include "media/podcast/Subscribe.h"
 
 #include "core/ByteBuffer.h"
+#include "core/TextCleanup.h"
 #include "media/download/DownloadNotify.h"
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastPropertiesDlgs.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "media/podcast/PodcastWorker.h"
 #include "media/podcast/SubscriptionFetch.h"
+#include "platform/dialogs/MessageBox.h"
 #include "system/commands/HVCommand.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
@@ -49,6 +51,7 @@ void WalkOutlines(CXmlDocument& document, int nParentPos, OpmlOutlineList& list)
 bool ReadFetchedSubscription(const SSubscribeRequest& request, int nResult, const std::string& strBytes,
                              CXmlDocument& document, SSubscription& subscription)
 {
+    document.ReadHtmlEntities();
     if (nResult != 0)
         subscription.strError = CWString::FormatNew(Translate(u"Cannot access %s").GetString(), request.strAddress);
     else if (IsFeedTextTooLong(strBytes))
@@ -56,6 +59,14 @@ bool ReadFetchedSubscription(const SSubscribeRequest& request, int nResult, cons
     else if (!document.ParseUtf8(strBytes))
         subscription.strError = Translate(u"Link is not XML or is poorly-formed XML");
     return subscription.strError.IsEmpty();
+}
+
+// A name for a feed whose document gives none: its address's host.
+CWString FeedNameOfAddress(const CWString& strUrl)
+{
+    const int nScheme = strUrl.Find(u"://");
+    const CWString strHost = strUrl.MidFrom(nScheme < 0 ? 0 : nScheme + 3).SpanExcluding(u"/?#");
+    return AfterLastChar(strHost, u'@').SpanExcluding(u":");
 }
 
 // The feed's place in the active view tab.
@@ -174,7 +185,7 @@ CWString NormaliseSubscriptionUrl(const CWString& strUrl, bool& bViaScheme)
         if (!strUrl.StartsWith(prefix.pszPrefix, ECase::Sensitive))
             continue;
         CWString strRest = strUrl.MidFrom(prefix.nLength);
-        strRest.TrimLeftSet(u"/");
+        strRest.TrimSet(u"/");
         if (strRest.Find(u"://") < 0)
             strRest = u"http://" + strRest;
         bViaScheme = true;
@@ -316,6 +327,7 @@ bool CPodcast::Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProp
         subscription.strError = CWString::FormatNew(Translate(u"Cannot access %s").GetString(), request.strAddress);
         return ConcludeSubscription(request, document, false, subscription);
     }
+    document.ReadHtmlEntities();
     if (!document.LoadFile(request.strAddress)) {
         subscription.strError = CWString::FormatNew(Translate(u"Cannot load %s").GetString(), request.strAddress);
         return ConcludeSubscription(request, document, false, subscription);
@@ -379,6 +391,7 @@ bool CPodcast::ConcludeSubscription(const SSubscribeRequest& request, CXmlDocume
     if (subscription.strError.IsEmpty()) {
         subscription.strTitle.Trim();
         subscription.strFeedUrl.Trim();
+        subscription.strFeedUrl.TrimSet(u"/");
         if (subscription.strFeedUrl.IsEmpty())
             subscription.strError = Translate(u"Feed URL cannot be determined");
     }
@@ -396,11 +409,15 @@ bool CPodcast::ConcludeSubscription(const SSubscribeRequest& request, CXmlDocume
         AfterSubscribing(subscription.strFeedUrl, false);
         return true;
     }
-    const CWString strTitle = CleanFeedText(subscription.strTitle);
-    const CWString strName = UnusedFeedName(strTitle.IsNotEmpty() ? strTitle : subscription.strFeedUrl);
+    CWString strTitle = CleanFeedText(subscription.strTitle);
+    if (strTitle.IsEmpty())
+        strTitle = FeedNameOfAddress(subscription.strFeedUrl);
+    const CWString strName = UnusedFeedName(strTitle);
     // The dialog adds the feed when the user accepts it, under a name of the user's choice; a
-    // title another feed has comes with a number, and is added so when no dialog can show.
-    if (request.bAskProperties || strName != strTitle) {
+    // title another feed has comes with a number, and is added so when no dialog can show or
+    // no one is there to answer it.
+    const bool bCanAsk = fnCanAskUser ? fnCanAskUser() : IsInteractiveDesktop();
+    if (bCanAsk && (request.bAskProperties || strName != strTitle)) {
         CHVPodcastFeedEditPropertiesDlg dialog(*this, nullptr, strName, subscription.strFeedUrl);
         if (dialog.DoModal() != -1 || request.bAskProperties)
             return true;

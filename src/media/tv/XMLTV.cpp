@@ -12,7 +12,6 @@
 
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
-#include "core/TextCleanup.h"
 #include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -343,14 +342,11 @@ private:
     std::unordered_map<int64_t, CWString> m_mapDurations;
 };
 
-// An element's text; the HTML entities guides use without declaring them ("&eacute;") read as
-// their characters.
+// An element's text, decoded once by the document (which reads the HTML entities guides use
+// undeclared, "&eacute;", as their characters).
 CWString GuideText(const CXmlElementView& element)
 {
-    CWString strText = element ? element.GetData() : CWString();
-    if (strText.Find(u'&') >= 0)
-        DecodeHtmlEntities(strText);
-    return strText;
+    return element ? element.GetData() : CWString();
 }
 
 // A programme's first "title" and "desc", found in one pass over its children.
@@ -427,6 +423,7 @@ bool ReadXMLTVChannels(const CWString& strFileName, CXmlDocument& document, std:
 {
     mapChannels.clear();
     document = CXmlDocument();
+    document.ReadHtmlEntities();
     if (!document.LoadFile(strFileName) || !document.GetRootView().NameIs("tv")) {
         document = CXmlDocument();
         return false;

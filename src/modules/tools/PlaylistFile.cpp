@@ -52,11 +52,25 @@ bool IsDigits(std::u16string_view sv)
     return !sv.empty() && std::all_of(sv.begin(), sv.end(), [](char16_t ch) { return ch >= u'0' && ch <= u'9'; });
 }
 
-// "#EXTINF:123,Artist - Title" or "#EXTINF:-1 tvg-id=x,Title": the length and the title.
+// The first comma outside the attributes' quoted values, -1 for none.
+int TitleComma(const CWString& strText)
+{
+    bool bQuoted = false;
+    for (int i = 0; i < strText.GetLength(); ++i) {
+        if (strText[i] == u'"')
+            bQuoted = !bQuoted;
+        else if (strText[i] == u',' && !bQuoted)
+            return i;
+    }
+    return -1;
+}
+
+// "#EXTINF:123,Artist - Title" or "#EXTINF:-1 tvg-name="One, HD",Title": the length and the
+// title, which begins after the attributes.
 void ReadExtInf(const CWString& strLine, SPlaylistEntry& entry)
 {
     const CWString strRest = strLine.MidFrom(8);
-    const int nComma = strRest.Find(u',');
+    const int nComma = TitleComma(strRest);
     const double dSeconds = TextToDouble(nComma < 0 ? strRest : strRest.Left(nComma));
     entry.dSeconds = dSeconds > 0 ? dSeconds : -1;
     if (nComma >= 0) {
@@ -311,6 +325,16 @@ void ParseMyMovies(const CXmlElementView& root, std::vector<SPlaylistEntry>& aEn
         ParseMyMoviesTitle(title, aEntries);
 }
 
+// QuickTime's media link: an "embed" element whose "src" is the address to play.
+void ParseQtl(const CXmlElementView& root, std::vector<SPlaylistEntry>& aEntries)
+{
+    SPlaylistEntry entry;
+    entry.strPath = root.GetAttribute("src");
+    entry.strPath.Trim();
+    if (entry.strPath.IsNotEmpty())
+        aEntries.push_back(std::move(entry));
+}
+
 // A bare "&" (ASX writers leave them in addresses) as "&amp;": such a file is read as its
 // writer meant it.
 std::string EscapeBareAmpersands(std::string_view svText)
@@ -338,7 +362,7 @@ struct SXmlKind {
 constexpr SXmlKind kXmlKinds[] = {
     {u" asx wax wvx ", "asx", ParseAsx}, {u" wpl zpl ", "smil", ParseWpl},   {u" xspf ", "playlist", ParseXspf},
     {u" mpl ", "MPL", ParseMpl},         {u" rmp ", "PACKAGE", ParseRmp},    {u" xml ", "plist", ParseItunesXml},
-    {u" xml ", "Titles", ParseMyMovies}, {u" xml ", "Title", ParseMyMovies},
+    {u" xml ", "Titles", ParseMyMovies}, {u" xml ", "Title", ParseMyMovies}, {u" qtl ", "embed", ParseQtl},
 };
 
 // Kinds the Import Playlist dialog offers whose form no writer has published: they are known
@@ -481,7 +505,7 @@ bool IsItunesTextHead(std::string_view svHead)
 
 bool IsPlaylistFileType(const CWString& strFileType)
 {
-    return strFileType == u"m3u" || strFileType == u"m3u8" || strFileType == u"pls" ||
+    return strFileType == u"m3u" || strFileType == u"m3u8" || strFileType == u"pls" || strFileType == u"cue" ||
            HasType(kUnpublishedKinds, strFileType) || (strFileType != u"xml" && FindXmlKind(strFileType) != nullptr);
 }
 

@@ -2,7 +2,7 @@
 // The playlist files that the tag analyzer expands, in the forms other programs write them:
 // M3U (also M3U8, with "#EXTINF" titles and lengths), PLS (with TitleN and LengthN), ASX (also
 // WAX and WVX), WPL (also ZPL), XSPF, RealJukebox's RMP, the library's own MPL export, iTunes'
-// XML and text exports and My Movies' XML data files.
+// XML and text exports, My Movies' XML data files and QuickTime's media links (QTL).
 // Thread: any.
 
 #include <vector>
@@ -10,7 +10,8 @@
 #include "core/WString.h"
 
 // True for the types that are playlists by their name ("m3u", "m3u8", "pls", "asx", "wax", "wvx",
-// "wpl", "zpl", "xspf", "mpl", "rmp", and "bpl" and "xpl", which are refused when read).
+// "wpl", "zpl", "xspf", "mpl", "rmp", "qtl", "cue" (whose tracks the cue sheet reader gives),
+// and "bpl" and "xpl", which are refused when read).
 bool IsPlaylistFileType(const CWString& strFileType);
 
 // Those, and an "xml" or "txt" file whose first bytes show iTunes' or My Movies' export.

@@ -130,15 +130,15 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
     strType.MakeLower();
     if (strType.IsEmpty())
         strType = GetFileTypeOfPath(strFile);
-    if (IsCueSheetFileType(strType) && m_bExpandPlaylists)
+    // An address (a stream, a stream playlist) is no file on disk: its entry has no disk values.
+    const bool bAddress = strFile.Find(u"://") > 0 && !strFile.StartsWith(u"file://", ECase::Insensitive);
+    if (IsCueSheetFileType(strType) && (m_bExpandPlaylists || !bAddress))
         return OpenCueSheet(strFile);
     const bool bPlaylist = IsPlaylistFile(strFile, strType);
     // The one look at the file serves its entry's size too; a file TagLib will read is opened
     // for it by that look.
     struct stat st {};
     STagSource source;
-    // An address (a stream, a stream playlist) is no file on disk: its entry has no disk values.
-    const bool bAddress = strFile.Find(u"://") > 0 && !strFile.StartsWith(u"file://", ECase::Insensitive);
     if (bAddress) {
     } else if (!bPlaylist && TakesTagRead(MediaTypeOfFileType(strType))) {
         if (!OpenTagSource(strFile, source, st) && ::stat(strFile.ToUtf8().c_str(), &st) != 0)
@@ -150,13 +150,17 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
         return false;
     m_bOpenedPlaylist = bPlaylist;
     std::vector<SPlaylistEntry> aListed;
-    // A playlist that does not read as its kind is no playlist, listed or not.
-    if (bPlaylist && !ReadPlaylistEntries(strFile, strType, aListed, &m_strOpenFailure))
+    // A playlist that does not read as its kind is no playlist, listed or not. One on the web
+    // is read when it is played: an entry of another list is kept as the address it is.
+    if (bPlaylist && (m_bExpandPlaylists || !bAddress) &&
+        !ReadPlaylistEntries(strFile, strType, aListed, &m_strOpenFailure))
         return false;
     if (!bPlaylist || !m_bExpandPlaylists) {
         SEntry& entry = m_aEntries.emplace_back(strFile, strType, bPlaylist);
         if (!bAddress)
             entry.m_oDisk = DiskFileInfoFromStat(st);
+        else if (bPlaylist)
+            entry.m_values[kFieldMediaType] = u"Playlist";
         entry.m_source = std::move(source);
         return true;
     }
@@ -176,9 +180,18 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
 bool CTagAnalyzerObject::OpenCueSheet(const CWString& strFile)
 {
     SCueSheet sheet;
-    if (!ReadCueSheet(strFile, sheet))
+    if (!ReadCueSheet(strFile, sheet)) {
+        m_strOpenFailure = u"it names no audio track of an image file beside it";
         return false;
+    }
     m_bOpenedPlaylist = true;
+    // Not expanded, the sheet is one playlist entry, as any playlist is.
+    if (!m_bExpandPlaylists) {
+        SEntry& entry = m_aEntries.emplace_back(strFile, CWString(u"cue"), true);
+        if (SDiskFileInfo disk; ReadDiskFileInfo(strFile, disk))
+            entry.m_oDisk = disk;
+        return true;
+    }
     for (const SCueSheetTrack& track : sheet.aTracks) {
         // The track's own name: a record per range of the one image.
         const CWString strName = track.strImage + CWString::FormatNew(u";%d", track.nNumber);

@@ -77,7 +77,8 @@ private:
     static void ForgetReading(SEntry& entry);
     // Reads the entry's values once; a write makes them read again.
     void ReadEntry(SEntry& entry);
-    // Entries of the sheet's audio tracks; false when it has none.
+    // Entries of the sheet's audio tracks (unexpanded, the sheet itself); false, with why, when it
+    // has none.
     bool OpenCueSheet(const CWString& strFile);
     // The sheet's values of a track over its image's, and the track's share of the image's length.
     static void AddCueValues(SEntry& entry);

@@ -11,6 +11,7 @@
 
 #include "core/ByteBuffer.h"
 #include "core/CharCase.h"
+#include "core/TextCleanup.h"
 #include "system/files/TextFile.h"
 
 namespace {
@@ -72,6 +73,56 @@ std::string DeclaredEncoding(std::string_view svBytes)
     for (char& ch : strEncoding)
         ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
     return strEncoding;
+}
+
+// The five entities XML defines itself.
+bool IsXmlEntityName(std::string_view svName)
+{
+    return svName == "amp" || svName == "lt" || svName == "gt" || svName == "quot" || svName == "apos";
+}
+
+// The named HTML entities XML does not define, outside comments, CDATA sections and
+// instructions, as character references: the parser reads each as its character, once.
+// False (nothing written) when the text has none.
+bool HtmlEntitiesAsReferences(std::string_view svUtf8, std::string& strOut)
+{
+    constexpr size_t kMaxName = 10;
+    static constexpr std::pair<std::string_view, std::string_view> kSkipped[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    strOut.clear();
+    size_t nCopied = 0;
+    for (size_t i = svUtf8.find_first_of("&<"); i != std::string_view::npos; i = svUtf8.find_first_of("&<", i)) {
+        if (svUtf8[i] == '<') {
+            const auto* pSkip = std::find_if(std::begin(kSkipped), std::end(kSkipped), [&](const auto& skip) {
+                return svUtf8.substr(i).starts_with(skip.first);
+            });
+            if (pSkip == std::end(kSkipped)) {
+                ++i;
+                continue;
+            }
+            const size_t nEnd = svUtf8.find(pSkip->second, i + pSkip->first.size());
+            if (nEnd == std::string_view::npos)
+                break;
+            i = nEnd + pSkip->second.size();
+            continue;
+        }
+        const size_t nEnd = svUtf8.find(';', i + 1);
+        const std::string_view svName = nEnd == std::string_view::npos || nEnd - i - 1 > kMaxName
+                                            ? std::string_view()
+                                            : svUtf8.substr(i + 1, nEnd - i - 1);
+        const char16_t ch = svName.empty() || IsXmlEntityName(svName) ? u'\0' : HtmlEntityCharacter(svName);
+        if (ch == u'\0') {
+            ++i;
+            continue;
+        }
+        strOut.append(svUtf8.substr(nCopied, i - nCopied));
+        strOut += "&#" + std::to_string(static_cast<unsigned>(ch)) + ";";
+        i = nCopied = nEnd + 1;
+    }
+    if (nCopied == 0)
+        return false;
+    strOut.append(svUtf8.substr(nCopied));
+    return true;
 }
 
 // The document's bytes as UTF-8: a UTF-16 byte-order mark, or a declaration naming Latin-1 or
@@ -183,6 +234,7 @@ public:
         m_strText = other.m_strText;
         m_bHasTree = other.m_bHasTree;
         m_eCase = other.m_eCase;
+        m_bHtmlEntities = other.m_bHtmlEntities;
         const auto mapNodes = MapNodes(other.m_doc);
         const auto mapped = [&](const pugi::xml_node& node) {
             const auto it = mapNodes.find(node.internal_object());
@@ -232,6 +284,9 @@ public:
         std::string_view svUtf8 = DocumentUtf8(svBytes, strConverted);
         if (svUtf8.starts_with("\xEF\xBB\xBF"))
             svUtf8.remove_prefix(3);
+        std::string strReferenced;
+        if (m_bHtmlEntities && HtmlEntitiesAsReferences(svUtf8, strReferenced))
+            svUtf8 = strReferenced;
         const auto* pOwnData = pOwnBytes ? reinterpret_cast<const char*>(pOwnBytes->GetData()) : nullptr;
         const bool bInPlace = pOwnData && svUtf8.data() >= pOwnData &&
                               svUtf8.data() + svUtf8.size() <= pOwnData + pOwnBytes->GetLength();
@@ -355,6 +410,7 @@ public:
     CWString m_strText;      // assigned and not yet parsed
     bool m_bHasTree = false; // the tree, not m_strText, is the document
     EXmlNameCase m_eCase = EXmlNameCase::Ignore;
+    bool m_bHtmlEntities = false;
     pugi::xml_node m_nodeLevel;
     pugi::xml_node m_nodeCurrent;
     pugi::xml_node m_nodeChild;
@@ -431,6 +487,11 @@ void CXmlDocument::SetNameCase(EXmlNameCase eCase)
 EXmlNameCase CXmlDocument::GetNameCase() const
 {
     return m_spImpl->m_eCase;
+}
+
+void CXmlDocument::ReadHtmlEntities()
+{
+    m_spImpl->m_bHtmlEntities = true;
 }
 
 bool CXmlDocument::LoadFile(const CWString& strPathOrUrl)

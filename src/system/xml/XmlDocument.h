@@ -106,6 +106,10 @@ public:
 
     void SetNameCase(EXmlNameCase eCase);
     EXmlNameCase GetNameCase() const;
+    // From the next load on, the named HTML entities XML does not define ("&eacute;", "&nbsp;")
+    // read as their characters, as feeds and guides use them undeclared; each text is still
+    // decoded once.
+    void ReadHtmlEntities();
 
     // ---- Loading and saving. Each load resets the cursor to the top level.
     // A local path or an address ("://", through the core hooks' URL loader); false when

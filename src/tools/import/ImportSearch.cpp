@@ -21,6 +21,7 @@
 #include "core/CharCase.h"
 #include "core/ScopedLock.h"
 #include "core/Stopwatch.h"
+#include "core/TextCleanup.h"
 #include "library/databases/RemovableDB.h"
 #include "library/fields/FieldArray.h"
 #include "library/media/ThumbnailsDatabase.h"
@@ -34,6 +35,7 @@
 #include "library/storage/PreparedFile.h"
 #include "platform/dialogs/MessageBox.h"
 #include "system/files/DVDPaths.h"
+#include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
@@ -513,27 +515,31 @@ void CSynchronizeDatabaseProcess::ImportPlaylistFile(CMediaFile* pRecord)
     const CWString strFileName = pRecord->GetString(kFieldFilename);
     CWString strName;
     CWStringArray astrEntries;
-    CWStringArray astrTitles;
-    ReadPlaylistFile(strFileName, strName, astrEntries, &astrTitles);
+    CAnalyzerHelper listed(strFileName);
+    ReadPlaylistFile(strFileName, strName, astrEntries, &listed);
     if (strName.IsEmpty())
         strName = pRecord->GetString(kFieldName);
     CMediaInfoArray entries(pDatabase);
     CMediaDatabase* pMFDB = pDatabase->GetMFDB();
-    for (int i = 0; i < astrEntries.GetCount() && !IsStopRequested(); ++i) {
+    // A cue sheet's tracks are ranges of its image, which only the sheet's own reading gives.
+    const bool bCueSheet = CFileName(strFileName).GetFileType() == u"cue";
+    for (int i = 0; i < (bCueSheet ? 1 : astrEntries.GetCount()) && !IsStopRequested(); ++i) {
         SetProgressItemText(CWString::FormatNew(Translate(CWString(u"Playlist file: %d of %d")).GetString(), i + 1,
                                                 astrEntries.GetCount()));
         Throttle();
+        const CWString& strEntry = bCueSheet ? strFileName : astrEntries[i];
         // A file this run added was read moments ago: a forced update reads only the others again.
-        const CMediaFile* pEntry = m_spSettings->m_bForceUpdate ? pMFDB->FindFile(astrEntries[i], ~kSavedDevice)
-                                                                : nullptr;
+        const CMediaFile* pEntry = m_spSettings->m_bForceUpdate ? pMFDB->FindFile(strEntry, ~kSavedDevice) : nullptr;
         const bool bReadAgain = pEntry && !(m_pRun && m_pRun->IsImported(pEntry->GetKey()));
         const int nBefore = entries.GetCount();
-        pMFDB->AddFile(astrEntries[i], &entries, pRecord->GetSavedFlags(), kListModeAppend, false, false,
+        pMFDB->AddFile(strEntry, &entries, pRecord->GetSavedFlags(), kListModeAppend, bCueSheet, false,
                        bReadAgain ? kAnalyzeAlways : kAnalyzeNew, 0, 0, 0, false);
-        // A stream has no tags to name it: the playlist's title does, instead of its address.
-        CMediaFile* pAdded = entries.GetCount() > nBefore ? entries.GetFileAt(entries.GetCount() - 1) : nullptr;
-        if (pAdded && astrTitles[i].IsNotEmpty())
-            (void)pAdded->SetString(kFieldName, astrTitles[i], true);
+        if (bCueSheet)
+            break;
+        if (entries.GetCount() > nBefore)
+            TakeListedValues(*entries.GetFileAt(entries.GetCount() - 1), listed, i);
+        else if (m_pRun)
+            TakeFailedFile(strEntry, *m_pRun);
     }
     if (IsStopRequested())
         return;
@@ -547,6 +553,26 @@ void CSynchronizeDatabaseProcess::ImportPlaylistFile(CMediaFile* pRecord)
     }
 }
 
+void CSynchronizeDatabaseProcess::TakeListedValues(CMediaFile& added, CAnalyzerHelper& listed, int nEntry)
+{
+    // A stream has no tags to name it: the playlist's title does, instead of its address. A
+    // file keeps what its own tags say, and takes the playlist's length where it gives none.
+    const bool bAddress = IsUrlText(added.GetString(kFieldFilename));
+    const bool bNoLength = added.GetNumber(kFieldDuration) <= 0;
+    CTagAnalyzer* pListed = listed.GetAnalyzer();
+    if ((!bAddress && !bNoLength) || !pListed)
+        return;
+    const std::unique_ptr<CAnalyzerInfo> pInfo = pListed->GetInfo(nEntry);
+    if (!pInfo)
+        return;
+    const CWString strTitle = bAddress ? pInfo->GetInfoString(kFieldName) : CWString();
+    if (strTitle.IsNotEmpty())
+        (void)added.SetString(kFieldName, strTitle, true);
+    const CWString strLength = bNoLength ? pInfo->GetInfoString(kFieldDuration) : CWString();
+    if (strLength.IsNotEmpty())
+        (void)added.SetString(kFieldDuration, strLength, true);
+}
+
 void CSynchronizeDatabaseProcess::SaveLibrary(HVDB::ECommit eCommit)
 {
     if (HVDB* pDatabase = GetHVDB()) {
@@ -556,26 +582,17 @@ void CSynchronizeDatabaseProcess::SaveLibrary(HVDB::ECommit eCommit)
 }
 
 bool ReadPlaylistFile(const CWString& strFileName, CWString& strName, CWStringArray& astrEntries,
-                      CWStringArray* pastrTitles)
+                      CAnalyzerHelper* pListed)
 {
     strName.Empty();
     astrEntries.RemoveAll();
-    if (pastrTitles)
-        pastrTitles->RemoveAll();
-    CAnalyzerHelper analyzer(strFileName);
+    CAnalyzerHelper own(strFileName);
+    CAnalyzerHelper& analyzer = pListed ? *pListed : own;
     if (!analyzer.Open(true))
         return false;
     CTagAnalyzer* pAnalyzer = analyzer.GetAnalyzer();
-    for (int i = 0; i < pAnalyzer->GetEntryCount(); ++i) {
-        const CWString strEntry = pAnalyzer->GetFileName(i);
-        astrEntries.Add(strEntry);
-        if (!pastrTitles)
-            continue;
-        // Only an address: a file's own tags are read where it is added.
-        const bool bAddress = strEntry.Find(u"://") > 0 && !strEntry.StartsWith(u"file://", ECase::Insensitive);
-        const std::unique_ptr<CAnalyzerInfo> pInfo = bAddress ? pAnalyzer->GetInfo(i) : nullptr;
-        pastrTitles->Add(pInfo ? pInfo->GetInfoString(kFieldName) : CWString());
-    }
+    for (int i = 0; i < pAnalyzer->GetEntryCount(); ++i)
+        astrEntries.Add(pAnalyzer->GetFileName(i));
     // The analyzer gives no list name: the caller names the list after its file.
     return true;
 }

@@ -142,6 +142,8 @@ private:
     // A file that could not be added, with why when the analyzer tells (a playlist that does
     // not read as its kind): where the user sees it, and in the summary.
     void TakeFailedFile(const CWString& strPath, SImportRun& run);
+    // What the playlist gives its nEntry that the added record's file does not.
+    static void TakeListedValues(CMediaFile& added, CAnalyzerHelper& listed, int nEntry);
     void AddNewRecords(int nFirst, int nEnd, SImportRun& run, CLogScope& scope);
     // The body's work; throws std::bad_alloc when memory runs out.
     void RunImport();
@@ -172,7 +174,7 @@ private:
 };
 
 // The playlist file's name and entries as the tag analyzer reads them; false when it cannot.
-// With pastrTitles, each entry's title as the playlist gives it, for the addresses it lists
-// (empty for the rest).
+// With pListed (made on the file name), the analyzer stays open there, for the values the
+// playlist gives its entries.
 bool ReadPlaylistFile(const CWString& strFileName, CWString& strName, CWStringArray& astrEntries,
-                      CWStringArray* pastrTitles = nullptr);
+                      CAnalyzerHelper* pListed = nullptr);

@@ -312,6 +312,24 @@ TEST_F(PodcastFeedTest, DatesReadAsFeedReadersReadThemAndAnUnreadableOneLeavesIt
     }
 }
 
+// The first year of dates counts its days back from 1899: an undated item takes the channel's
+// own day, not the one before the first.
+TEST_F(PodcastFeedTest, AChannelOfTheYear100GivesItsDayToItsUndatedItems)
+{
+    CXmlDocument document;
+    ASSERT_TRUE(document.Parse(u"<rss><channel><title>Old</title><pubDate>Fri, 01 Jan 0100 18:00:00 GMT</pubDate>"
+                               u"<item><title>T</title><enclosure url=\"http://h/1.mp3\"/></item></channel></rss>"));
+    CWString strError;
+    ASSERT_TRUE(m_spFeed->ParseChannel(document, strError)) << strError.ToUtf8();
+    SSystemTime st{};
+    ASSERT_TRUE(DateToSystemTime(CDateTime(m_spFeed->pubDate), true, st));
+    EXPECT_EQ(st.m_nYear, 100);
+    EXPECT_EQ(st.m_nHour, 18);
+    ASSERT_EQ(m_spFeed->GetEpisodes().size(), 1u);
+    ASSERT_TRUE(DateToSystemTime(CDateTime(m_spFeed->GetEpisodes()[0]->date), true, st)) << "a readable date";
+    EXPECT_EQ(std::vector<int>({st.m_nYear, st.m_nMonth, st.m_nDay, st.m_nHour}), std::vector<int>({100, 1, 1, 0}));
+}
+
 TEST_F(PodcastFeedTest, EnclosureLengthsAndDurationsReadAsTheFeedsWriteThem)
 {
     struct SLength {
@@ -515,15 +533,18 @@ TEST(PodcastTextTest, FeedTextsAreCleanedAndAddressesLoggedWithoutSecrets)
         {strLong + u"\x00A0y", strLong + u" y"},
         {strLong + u"\ny", strLong + u" y"},
         {strLong + u"<i>y</i>", strLong + u"y"},
-        {strLong + u" &amp; y", strLong + u" & y"},
+        {strLong + u" <i>&amp;</i> y", strLong + u" & y"},
+        {strLong + u" &amp; y", strLong + u" &amp; y"},
         {u"(" + strLong + u")", u"(" + strLong + u")"},
     };
     for (const SCase& test : aCases)
         EXPECT_EQ(CleanFeedText(CWString(test.strText)).View(), test.strClean) << CWString(test.strText).ToUtf8();
     // Each of them at every place of a text looked over many units at a time; units beyond
-    // Latin-1 whose low byte is one of them ("\u013C", "\u0A0A") are text.
-    const std::pair<std::u16string, std::u16string> aStops[] = {
-        {u"\t", u" "}, {u"\r", u" "}, {u"\n", u" "}, {u"\x00A0", u" "}, {u"  ", u" "}, {u"<i>", u""}, {u"&amp;", u"&"}};
+    // Latin-1 whose low byte is one of them ("\u013C", "\u0A0A") are text. An entity of plain
+    // text was decoded by the feed's reader and stays as it is.
+    const std::pair<std::u16string, std::u16string> aStops[] = {{u"\t", u" "},       {u"\r", u" "}, {u"\n", u" "},
+                                                                {u"\x00A0", u" "},   {u"  ", u" "}, {u"<i>", u""},
+                                                                {u"&amp;", u"&amp;"}};
     for (size_t nAt = 1; nAt < 40; ++nAt) {
         const std::u16string strBefore = std::u16string(nAt, u'x') + u"\u013C\u0A0A";
         const std::u16string strAfter(40 - nAt, u'y');
@@ -543,7 +564,7 @@ TEST(SubscribeTest, SchemePrefixesBecomeWebAddresses)
     };
     const SCase kCases[] = {
         {u"feed://host.invalid/f.xml", u"http://host.invalid/f.xml", true},
-        {u"feed:https://host.invalid/f.xml/", u"https://host.invalid/f.xml/", true},
+        {u"feed:https://host.invalid/f.xml/", u"https://host.invalid/f.xml", true},
         {u"itpc://host.invalid/f", u"http://host.invalid/f", true},
         {u"pcast://host.invalid/f", u"http://host.invalid/f", true},
         {u"podcast://host.invalid/f", u"http://host.invalid/f", true},
@@ -759,6 +780,7 @@ TEST_F(PodcastFeedTest, ASubscriptionOpensTheFeedPropertiesWhenAskedOrWhenItsTit
         }));
     };
     ASSERT_TRUE(AttachUiThread());
+    m_podcast.fnCanAskUser = [] { return true; };
     CWString strShown;
     answer(u"My Other Feed", IDOK, strShown);
     EXPECT_TRUE(m_podcast.Subscribe(writeFeed("taken.xml", "My Feed"), false, false, false));
@@ -771,6 +793,51 @@ TEST_F(PodcastFeedTest, ASubscriptionOpensTheFeedPropertiesWhenAskedOrWhenItsTit
     EXPECT_TRUE(m_podcast.Subscribe(writeFeed("fresh.xml", "Fresh"), false, true, false));
     EXPECT_EQ(strShown.ToUtf8(), "Fresh|http://feeds.invalid/fresh.xml");
     EXPECT_EQ(nullptr, m_podcast.GetFeedByURL(u"http://feeds.invalid/fresh.xml"));
+}
+
+// With no one to answer the feed properties (/Subscribe without a desktop), a feed is added
+// under the name the dialog would offer; an address is one feed with or without its "/".
+TEST_F(PodcastFeedTest, ASubscriptionWithNoOneToAskIsAddedUnderAFreeName)
+{
+    m_podcast.fnCanAskUser = [] { return false; };
+    struct SCase {
+        const char* pszWhat;
+        const char* pszChannel; // the channel's children
+        const char* pszAddress; // the feed's own link
+        const char* pszName;    // the feed's name after it; empty: no new feed
+        const char* pszUrl;     // the address the feed is found under
+    };
+    const SCase kCases[] = {
+        {"no title: named after its host", "", "https://shows.invalid:8443/rss/", "shows.invalid",
+         "https://shows.invalid:8443/rss"},
+        {"a blank title likewise", "<title> <![CDATA[<b></b>]]> </title>", "http://u@other.invalid/f.xml",
+         "other.invalid", "http://u@other.invalid/f.xml"},
+        {"a taken title comes numbered", "<title>My Feed</title>", "http://feeds.invalid/second.xml", "My Feed (2)",
+         "http://feeds.invalid/second.xml"},
+        {"the same address with a trailing slash is the feed subscribed", "<title>Again</title>",
+         "http://feeds.invalid/second.xml/", "", "http://feeds.invalid/second.xml"},
+    };
+    int nFile = 0;
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        const std::filesystem::path path = HomePath() / ("feed" + std::to_string(++nFile) + ".xml");
+        std::ofstream(path) << "<rss xmlns:atom=\"a\"><channel>" << c.pszChannel << "<atom:link href=\"" << c.pszAddress
+                            << "\"/></channel></rss>";
+        const size_t nBefore = m_podcast.GetFeeds().size();
+        EXPECT_TRUE(m_podcast.Subscribe(CWString::FromUtf8(path.string()), true, false, false));
+        const auto spFeed = m_podcast.GetFeedByURL(CWString::FromUtf8(c.pszUrl));
+        ASSERT_NE(nullptr, spFeed);
+        if (*c.pszName) {
+            EXPECT_EQ(nBefore + 1, m_podcast.GetFeeds().size());
+            EXPECT_EQ(spFeed->name.ToUtf8(), c.pszName);
+            EXPECT_EQ(spFeed->GetUrl().ToUtf8(), c.pszUrl) << "stored without its trailing \"/\"";
+        } else {
+            EXPECT_EQ(nBefore, m_podcast.GetFeeds().size());
+        }
+    }
+    // A feed a configuration kept with its "/" is found without it.
+    m_podcast.AddFeed(std::make_shared<CPodcastFeed>(&m_podcast, u"Old", u"http://old.invalid/feed/"));
+    EXPECT_NE(nullptr, m_podcast.GetFeedByURL(u"http://old.invalid/feed"));
 }
 
 TEST_F(PodcastFeedTest, TheDefaultFeedListIsMergedFromItsSetting)
@@ -822,6 +889,24 @@ TEST_F(PodcastFeedTest, TheFileTypeComesFromTheMimeTypeAndItsTwin)
 } // namespace
 
 namespace {
+
+// Each text is decoded once: the document's own entities by its reader (with the HTML names
+// feeds use undeclared), and those of HTML text, once its markup is taken out, by that text.
+TEST_F(PodcastFeedTest, AnEntityHeavyFeedReadsEachTextDecodedOnce)
+{
+    CWString strResult;
+    m_spFeed->DownloadComplete(
+        strResult, "<rss><channel><title>A &amp;amp; B</title><description>Caf&eacute; &amp;eacute; &#38;lt;"
+                   "</description><item><title>Q&amp;amp;A</title><description><![CDATA[<p>Tom &amp; "
+                   "Jerry &eacute;</p>]]></description><enclosure url=\"http://h/1.mp3\"/></item></channel></rss>");
+    ASSERT_TRUE(strResult.IsEmpty()) << strResult.ToUtf8();
+    EXPECT_EQ(m_spFeed->title.ToUtf8(), "A &amp; B");
+    EXPECT_EQ(m_spFeed->description.ToUtf8(), "Caf\xC3\xA9 &eacute; &lt;");
+    ASSERT_EQ(m_spFeed->GetEpisodes().size(), 1u);
+    const auto spEpisode = m_spFeed->GetEpisodes()[0];
+    EXPECT_EQ(spEpisode->title.ToUtf8(), "Q&amp;A");
+    EXPECT_EQ(spEpisode->description.ToUtf8(), "Tom & Jerry \xC3\xA9") << "HTML text decodes its own entities";
+}
 
 TEST_F(PodcastFeedTest, AFetchThatIsNoFeedCountsATryAndKeepsTheEpisodes)
 {

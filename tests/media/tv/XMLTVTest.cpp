@@ -154,7 +154,7 @@ TEST_F(XMLTVImportTest, ProgrammesBecomeRecordsOnceEach)
 }
 
 // A guide as the usual XMLTV tools write it: ISO-8859-1 by its declaration, HTML entities
-// nobody declared, named zones.
+// nobody declared, escaped entities, named zones.
 TEST_F(XMLTVImportTest, ADeclaredEncodingAndUndeclaredEntitiesReadAsTheGuideMeantThem)
 {
     const std::filesystem::path file = HomePath() / "guide.xml";
@@ -162,7 +162,8 @@ TEST_F(XMLTVImportTest, ADeclaredEncodingAndUndeclaredEntitiesReadAsTheGuideMean
         << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
            "<tv><channel id=\"seven.test\"><display-name>Sept &eacute;toiles</display-name></channel>"
            "<programme channel=\"seven.test\" start=\"20010829000500 BST\" stop=\"20010829010500 BST\">"
-           "<title>Caf\xE9 &amp; Cr&egrave;me</title><desc>\xA3 5&nbsp;only</desc></programme></tv>";
+           "<title>Caf\xE9 &amp; Cr&egrave;me</title><desc>\xA3 5&nbsp;only &amp;amp; &amp;eacute; "
+           "<![CDATA[&eacute;]]></desc></programme></tv>";
     CXmlDocument document;
     std::map<CWString, CWString> mapChannels;
     ASSERT_TRUE(ReadXMLTVChannels(CWString::FromUtf8(file.string()), document, mapChannels));
@@ -172,7 +173,8 @@ TEST_F(XMLTVImportTest, ADeclaredEncodingAndUndeclaredEntitiesReadAsTheGuideMean
         GetTVProgramFileName(m_pSeven->GetKey(), Local(2001, 8, 29, 1, 5)), 0xFFFFFFFF);
     ASSERT_NE(pRecord, nullptr) << "a named zone keeps the programme";
     EXPECT_EQ(pRecord->GetString(u"Name").ToUtf8(), "Caf\xC3\xA9 & Cr\xC3\xA8me");
-    EXPECT_EQ(pRecord->GetString(u"Description").ToUtf8(), "\xC2\xA3 5\xC2\xA0only");
+    EXPECT_EQ(pRecord->GetString(u"Description").ToUtf8(), "\xC2\xA3 5\xC2\xA0only &amp; &eacute; &eacute;")
+        << "each text is decoded once";
     EXPECT_EQ(pRecord->GetInt(u"Duration"), 3600);
 }
 
