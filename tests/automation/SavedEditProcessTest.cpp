@@ -1,7 +1,9 @@
 // The built program edits six songs through automation and saves its library while the songs
 // are locked, so the tag queue cannot write them; then it is killed. The next run imports the
 // folder, which reads the songs' tags again, and the run after that finds the files free: every
-// edited value stands in the library throughout, and the files get the edit.
+// edited value stands in the library throughout, and the files get the edit. An edit made after
+// the library folder was taken away under the running program is not saved into a folder that
+// is not the library's.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,12 +13,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/startup/AppCommandLineActions.h"
+#include "app/startup/CommandLine.h"
 #include "core/FileDescriptor.h"
 #include "library/root/HVDB.h"
+#include "library/storage/DataHolder.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "support/GeneratedTags.h"
@@ -50,8 +55,20 @@ int RunStatements(const std::vector<std::string>& aStatements, const fs::path& o
     return WEXITSTATUS(nStatus);
 }
 
+// Every file under the folder, by its path inside it.
+std::map<std::string, std::string> FolderFiles(const fs::path& folder)
+{
+    std::map<std::string, std::string> mapFiles;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            mapFiles[fs::relative(entry.path(), folder).string()] = ReadTextFile(entry.path());
+    }
+    return mapFiles;
+}
+
 class SavedEditProcessTest : public CHalvoraTest {
 protected:
+    fs::path Library() const { return HomePath() / "data" / "Library"; }
     fs::path Song(int n) const { return HomePath() / "music" / ("song" + std::to_string(n) + ".mp3"); }
 
     void MakeSongs()
@@ -71,7 +88,7 @@ protected:
     // The albums the library holds for the songs, by song.
     std::vector<std::string> LibraryAlbums() const
     {
-        HVDB library(kDefaultLibraryName, CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"));
+        HVDB library(kDefaultLibraryName, CWString::FromUtf8(Library().string() + "/"));
         std::vector<std::string> aAlbums;
         if (!library.Load())
             return aAlbums;
@@ -136,6 +153,38 @@ TEST_F(SavedEditProcessTest, AnEditSavedBeforeItsTagsWereWrittenStandsAfterAKill
     EXPECT_EQ(EndProgram(nFree), 0);
     EXPECT_EQ(LibraryAlbums(), std::vector<std::string>(kEditedSongs, "New"));
     EXPECT_EQ(ReadTagLibValues(Song(0), "TITLE"), std::vector<std::string>{"Song0"});
+}
+
+// The folder renamed away while the program runs, as a disk unmounted takes it away: the edit
+// after it is kept from a folder that is not the library's, the end tells so with the exit
+// code of a save that failed, and the library renamed away is left as it was.
+TEST_F(SavedEditProcessTest, AnEditAfterTheLibraryFolderWentAwayIsNotSavedIntoAnotherFolder)
+{
+    MakeSongs();
+    const pid_t nImport = StartProgram({"/SilentImport", (HomePath() / "music").string()});
+    ASSERT_GT(nImport, 0);
+    ASSERT_EQ(ProgramExitCode(nImport), 0);
+    SProgramStart start;
+    start.errorFile = HomePath() / "stderr.txt";
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    ASSERT_TRUE(WaitForProgramLog("CAutomationServer::Start\tListening at"));
+    const fs::path moved = HomePath() / "data" / "Library (moved away)";
+    fs::rename(Library(), moved);
+    const std::map<std::string, std::string> mapBefore = FolderFiles(moved);
+    ASSERT_EQ(RunStatements({"Search(\"[Name]=Song0\").GetFile(0).Set(\"Album\",\"New\")"}, HomePath() / "command.txt"),
+              0)
+        << ReadTextFile(HomePath() / "command.txt");
+
+    EXPECT_EQ(EndProgram(nProgram), kCommandLineExitNotSaved);
+    const std::string strError = ReadTextFile(start.errorFile);
+    EXPECT_NE(strError.find("The library could not be saved in " + Library().string() +
+                            "/: the folder is gone, or another folder stands in its place"),
+              std::string::npos)
+        << strError;
+    EXPECT_EQ(FolderFiles(moved), mapBefore);
+    EXPECT_FALSE(fs::exists(Library() / "mediafiles.zrd"));
+    EXPECT_FALSE(fs::exists(Library() / MakeStoreFileName(u"Album").ToUtf8()));
 }
 
 } // namespace

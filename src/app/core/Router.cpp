@@ -286,9 +286,10 @@ void CHVRouter::FollowUpNotification(int nCode, intptr_t nParam)
     }
     if (nCode == HVC_MAIN_WINDOW_HIDDEN) {
         // With the window gone the user will not wait: write the library and let the skins go.
-        if (HVDB* pDatabase = GetHVDB())
-            (void)ReportLibrarySave(pDatabase->Save(false, false) || !pDatabase->IsLoaded(),
-                                    pDatabase->GetLibraryFolder());
+        if (HVDB* pDatabase = GetHVDB()) {
+            const bool bSaved = pDatabase->Save(false, false) || !pDatabase->IsLoaded();
+            (void)ReportLibrarySave(bSaved, pDatabase->GetLibraryFolder(), pDatabase->GetSaveError());
+        }
         if (CVXSkinning* pSkinning = GetSkinning(false))
             pSkinning->ReleaseUnused();
     }

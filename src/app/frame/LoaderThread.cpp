@@ -58,8 +58,10 @@ void CALLBACK SaveDatabaseTimerProc(HWND, UINT, UINT_PTR, DWORD)
     // Only while the main window stands; the status text that says so is the main window's.
     if (!GetUICore() || !GetMainFrame())
         return;
-    if (HVDB* pDatabase = GetHVDB())
-        (void)ReportLibrarySave(pDatabase->Save(false, false) || !pDatabase->IsLoaded(), pDatabase->GetLibraryFolder());
+    if (HVDB* pDatabase = GetHVDB()) {
+        const bool bSaved = pDatabase->Save(false, false) || !pDatabase->IsLoaded();
+        (void)ReportLibrarySave(bSaved, pDatabase->GetLibraryFolder(), pDatabase->GetSaveError());
+    }
 }
 
 // The text in double quotes right after the tag; empty when the tag is missing.

@@ -178,7 +178,7 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
         const CWString strFolder = pDatabase->GetLibraryFolder();
         // The last save is told even after an earlier failure was: this one loses the run's changes.
         if (!pDatabase->Unload(true)) {
-            ReportLibraryNotSaved(strFolder, !bEndSession);
+            ReportLibraryNotSaved(strFolder, !bEndSession, pDatabase->GetSaveError());
             SetShutdownExitCode(kCommandLineExitNotSaved);
         }
     }

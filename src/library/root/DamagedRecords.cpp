@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
@@ -21,7 +22,9 @@ namespace {
 
 constexpr char16_t kMarksFileName[] = u"damagedrecords.zrd";
 constexpr char16_t kMarksTag[] = u"DAMAGED RECORDS";
-constexpr int kMarksVersion = 1;
+// Version 2 adds the records that lack a lost value to each file.
+constexpr int kMarksVersion = 2;
+constexpr int kOldestMarksVersion = 1;
 // More keys than a library can hold: the count is damaged.
 constexpr int32_t kMaxMarkedKeys = 1 << 28;
 
@@ -34,6 +37,31 @@ CFilenameValueHandler& MarksFilenameHandler(CValueHandlerSet& handlers)
 CWString MarksPathInFolder(const CWString& strFolder, const CWString& strName)
 {
     return strName.IsEmpty() ? CWString() : strFolder + strName;
+}
+
+void ReadKeys(CMediaFileIOLoad& stream, std::vector<int>& anKeys)
+{
+    const int32_t nKeys = stream.ReadInt();
+    if (nKeys < 0 || nKeys > kMaxMarkedKeys)
+        throw CFileException();
+    for (int32_t k = 0; k < nKeys; ++k)
+        anKeys.push_back(stream.ReadInt());
+}
+
+void WriteKeys(CMediaFileIOSave& stream, const std::vector<int>& anKeys)
+{
+    stream.WriteInt(static_cast<int32_t>(anKeys.size()));
+    for (const int nKey : anKeys)
+        stream.WriteInt(nKey);
+}
+
+void MergeKeys(std::vector<int>& anInto, const std::vector<int>& anKeys)
+{
+    std::set<int> setInto(anInto.begin(), anInto.end());
+    for (const int nKey : anKeys) {
+        if (setInto.insert(nKey).second)
+            anInto.push_back(nKey);
+    }
 }
 
 } // namespace
@@ -54,12 +82,13 @@ void CDamagedRecords::Clear()
     m_bChanged = false;
 }
 
-void CDamagedRecords::Add(const SDamagedFile& damaged, const std::vector<int>& anKeys)
+void CDamagedRecords::Add(const SDamagedFile& damaged, const std::vector<int>& anNameKeys,
+                          const std::vector<int>& anValueKeys)
 {
-    if (anKeys.empty())
+    if (anNameKeys.empty() && anValueKeys.empty())
         return;
-    Mark(anKeys);
-    m_aSources.push_back(SSource{damaged, anKeys});
+    Mark(anNameKeys);
+    m_aSources.push_back(SSource{damaged, anNameKeys, anValueKeys});
     m_bChanged = true;
 }
 
@@ -86,6 +115,44 @@ bool CDamagedRecords::IsStillDamaged(CMediaFile* pRecord, CValueHandlerSet& hand
     return strName == LostNameText(pNameField->m_strName, pRecord->GetKey());
 }
 
+CDataHolder* CDamagedRecords::FindStore(const SSource& source) const
+{
+    CFieldArray* pFields = m_pDatabase->GetFieldArray();
+    for (int i = 0; i < pFields->GetCount(); ++i) {
+        CLibraryField* pField = pFields->GetAt(i);
+        CDataHolder* pStore = pField->m_bCalculated ? nullptr : pField->GetDataHolder();
+        if (pStore && pStore->GetFilePath() == source.m_file.m_strPath) {
+            pStore->Load();
+            return pStore->IsLoaded() ? pStore : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+bool CDamagedRecords::PruneValueKeys(SSource& source, bool bAllWhenAnyBack) const
+{
+    if (source.m_anValueKeys.empty())
+        return false;
+    // A store no field keeps any more has no value to come back.
+    CDataHolder* pStore = FindStore(source);
+    CMediaFileMap* pMap = m_pDatabase->GetFileMap();
+    auto isBack = [&](int nKey) {
+        CMediaFile* pRecord = pMap->GetFile(nKey);
+        return !pStore || !pRecord || pStore->GetBlob(pRecord) != nullptr;
+    };
+    // Our saves never write a value for a noted record without dropping it from the notes, so a
+    // load that reads one met a store put back in place.
+    if (bAllWhenAnyBack && pStore &&
+        std::any_of(source.m_anValueKeys.begin(), source.m_anValueKeys.end(), [&](int nKey) {
+            CMediaFile* pRecord = pMap->GetFile(nKey);
+            return pRecord && pStore->GetBlob(pRecord) != nullptr;
+        })) {
+        source.m_anValueKeys.clear();
+        return true;
+    }
+    return std::erase_if(source.m_anValueKeys, isBack) > 0;
+}
+
 bool CDamagedRecords::Prune()
 {
     bool bPruned = false;
@@ -102,17 +169,29 @@ bool CDamagedRecords::Prune()
             bPruned = true;
             return true;
         });
+        bPruned = PruneValueKeys(source, false) || bPruned;
     }
-    std::erase_if(m_aSources, [](const SSource& source) { return source.m_anKeys.empty(); });
+    std::erase_if(m_aSources,
+                  [](const SSource& source) { return source.m_anKeys.empty() && source.m_anValueKeys.empty(); });
     return bPruned;
+}
+
+int CDamagedRecords::CountKeys(const std::vector<SSource>& aSources, std::vector<int> SSource::*pKeys)
+{
+    std::set<int> setKeys;
+    for (const SSource& source : aSources)
+        setKeys.insert((source.*pKeys).begin(), (source.*pKeys).end());
+    return static_cast<int>(setKeys.size());
 }
 
 int CDamagedRecords::GetMarkedCount() const
 {
-    std::set<int> setKeys;
-    for (const SSource& source : m_aSources)
-        setKeys.insert(source.m_anKeys.begin(), source.m_anKeys.end());
-    return static_cast<int>(setKeys.size());
+    return CountKeys(m_aSources, &SSource::m_anKeys);
+}
+
+int CDamagedRecords::GetLostValueCount() const
+{
+    return CountKeys(m_aSources, &SSource::m_anValueKeys);
 }
 
 void CDamagedRecords::LoadSaved(const CWString& strLibraryFolder)
@@ -125,7 +204,10 @@ void CDamagedRecords::LoadSaved(const CWString& strLibraryFolder)
     try {
         CMediaFileIOLoad stream;
         stream.Load(strPath);
-        if (stream.ReadString() != CWString(kMarksTag) || stream.ReadInt() != kMarksVersion)
+        if (stream.ReadString() != CWString(kMarksTag))
+            throw CFileException();
+        const int32_t nVersion = stream.ReadInt();
+        if (nVersion < kOldestMarksVersion || nVersion > kMarksVersion)
             throw CFileException();
         const int32_t nSources = stream.ReadInt();
         for (int32_t i = 0; i < nSources; ++i) {
@@ -133,11 +215,9 @@ void CDamagedRecords::LoadSaved(const CWString& strLibraryFolder)
             source.m_file.m_strPath = MarksPathInFolder(strLibraryFolder, stream.ReadString());
             source.m_file.m_strKeptAs = MarksPathInFolder(strLibraryFolder, stream.ReadString());
             source.m_file.m_strLost = stream.ReadString();
-            const int32_t nKeys = stream.ReadInt();
-            if (nKeys < 0 || nKeys > kMaxMarkedKeys)
-                throw CFileException();
-            for (int32_t k = 0; k < nKeys; ++k)
-                source.m_anKeys.push_back(stream.ReadInt());
+            ReadKeys(stream, source.m_anKeys);
+            if (nVersion >= 2)
+                ReadKeys(stream, source.m_anValueKeys);
             aSaved.push_back(std::move(source));
         }
     } catch (const CFileException&) {
@@ -156,22 +236,21 @@ void CDamagedRecords::LoadSaved(const CWString& strLibraryFolder)
             CMediaFile* pRecord = pMap->GetFile(nKey);
             return !pRecord || !IsStillDamaged(pRecord, handlers);
         });
-        if (source.m_anKeys.empty()) {
+        (void)PruneValueKeys(source, true);
+        if (source.m_anKeys.empty() && source.m_anValueKeys.empty()) {
             m_bChanged = true;
             continue;
         }
-        scope.Log(u"%d records still damaged by: %s", static_cast<int>(source.m_anKeys.size()),
-                  source.m_file.m_strPath);
+        scope.Log(u"%d records still damaged by: %s",
+                  static_cast<int>(source.m_anKeys.size() + source.m_anValueKeys.size()), source.m_file.m_strPath);
         Mark(source.m_anKeys);
         // A file this load met damaged again takes the saved marks into its own.
         const auto it = std::find_if(m_aSources.begin(), m_aSources.end(), [&](const SSource& added) {
             return added.m_file.m_strPath == source.m_file.m_strPath;
         });
         if (it != m_aSources.end()) {
-            for (const int nKey : source.m_anKeys) {
-                if (std::find(it->m_anKeys.begin(), it->m_anKeys.end(), nKey) == it->m_anKeys.end())
-                    it->m_anKeys.push_back(nKey);
-            }
+            MergeKeys(it->m_anKeys, source.m_anKeys);
+            MergeKeys(it->m_anValueKeys, source.m_anValueKeys);
             continue;
         }
         const bool bNoted = std::any_of(aNoted.begin(), aNoted.end(), [&](const SDamagedFile& noted) {
@@ -199,9 +278,8 @@ bool CDamagedRecords::Save(const CWString& strLibraryFolder)
             stream.WriteString(GetPathFileName(source.m_file.m_strPath).View());
             stream.WriteString(GetPathFileName(source.m_file.m_strKeptAs).View());
             stream.WriteString(source.m_file.m_strLost.View());
-            stream.WriteInt(static_cast<int32_t>(source.m_anKeys.size()));
-            for (const int nKey : source.m_anKeys)
-                stream.WriteInt(nKey);
+            WriteKeys(stream, source.m_anKeys);
+            WriteKeys(stream, source.m_anValueKeys);
         }
         if (!stream.Commit())
             throw CFileException();

@@ -1,11 +1,14 @@
 #pragma once
-// CDamagedRecords: the records of a library whose file names were built from values a damaged
-// store lost (or whose name itself was lost), with the damaged file that lost them. Such a
-// record keeps its stored name, reads "<damaged Album>" for the lost part (kStateDamagedName)
-// and is left alone by the library check. The marks outlive saves and loads in
-// "damagedrecords.zrd": a later load marks again each record that still lacks a value its
-// name escapes, and notes its damaged file for the user again. A record whose values are back
-// (a sound copy of the store put in place, or values set since) loses its mark; AcceptLoss
+// CDamagedRecords: the records of a library that lost values to a damaged store, with the
+// damaged file that lost them. A record whose file name was built from a lost value (or whose
+// name itself was lost) keeps its stored name, reads "<damaged Album>" for the lost part
+// (kStateDamagedName) and is left alone by the library check; any other record that lacks a
+// value the store may have lost is noted as such. The marks outlive saves and loads in
+// "damagedrecords.zrd": a later load marks again each record still damaged, and notes its
+// damaged file for the user again unless this load noted it already, so a save never makes a
+// loss silent. A record whose values are back loses its mark: a name that escapes its value
+// again, a value set since, or, for the records without such a name, any of the file's
+// records reading a value at a load (a sound copy of the store put in place). AcceptLoss
 // stores every marked name as it reads and drops the marks.
 // Thread: under the database lock.
 
@@ -28,8 +31,9 @@ public:
 
     // Drops every mark (a load begins).
     void Clear();
-    // Marks the records of the keys as damaged by the file (which a load has noted).
-    void Add(const SDamagedFile& damaged, const std::vector<int>& anKeys);
+    // Marks the records of anNameKeys as damaged by the file (which a load has noted), and
+    // notes those of anValueKeys as lacking a value it may have lost.
+    void Add(const SDamagedFile& damaged, const std::vector<int>& anNameKeys, const std::vector<int>& anValueKeys);
     // After the stores have loaded: the saved marks whose records are still damaged are
     // marked again, and their files noted for the user (HVDB::NoteDamagedFile) unless this
     // load noted them already. A damaged file of marks is itself noted and kept aside.
@@ -40,7 +44,10 @@ public:
     // Once the stores are saved: without marks, the file of marks goes.
     void RemoveFileWhenUnmarked(const CWString& strLibraryFolder);
 
+    // The records whose names show a loss.
     int GetMarkedCount() const;
+    // The other records that lack a value a damaged store may have lost.
+    int GetLostValueCount() const;
     // The user accepts the loss: each marked record's name is stored as it reads now, with
     // its "<damaged ...>" parts, and the marks go.
     void AcceptLoss();
@@ -48,10 +55,17 @@ public:
 private:
     struct SSource {
         SDamagedFile m_file;
-        std::vector<int> m_anKeys;
+        std::vector<int> m_anKeys;      // names showing the loss
+        std::vector<int> m_anValueKeys; // records lacking a value, their names not showing it
     };
 
     bool IsStillDamaged(CMediaFile* pRecord, CValueHandlerSet& handlers) const;
+    // The loaded store of the damaged file; null when no field keeps its values there now.
+    CDataHolder* FindStore(const SSource& source) const;
+    // Drops the value keys of records gone or that read a value of the store again; true when
+    // any went. With bAllWhenAnyBack, a value read for any of them drops them all.
+    bool PruneValueKeys(SSource& source, bool bAllWhenAnyBack) const;
+    static int CountKeys(const std::vector<SSource>& aSources, std::vector<int> SSource::*pKeys);
     // Drops the keys whose records are gone or sound again; true when any went.
     bool Prune();
     void Mark(const std::vector<int>& anKeys) const;

@@ -25,6 +25,7 @@ struct SDamagedStore {
     int m_nRecordsLost = 0;
     int m_nNamesMarked = 0;
     std::vector<int> m_anMarkedKeys = {}; // the records whose names show the loss
+    std::vector<int> m_anValueKeys = {};  // the other records that lack a value it may have lost
 };
 
 std::vector<SDamagedStore> TakeDamagedStores(HVDB& database, const CFilenameValueHandler& filenames)
@@ -75,30 +76,36 @@ void NoteDamagedStores(HVDB& database)
     CDataHolder* pNames = pFilenameField ? pFilenameField->GetLoadedDataHolder() : nullptr;
     CDynArray<CMediaFile*> aRecords;
     database.GetFileMap()->GetAllFiles(aRecords, UINT32_MAX);
+    std::vector<bool> abLost(aDamaged.size());
     for (CMediaFile* pRecord : aRecords) {
         unsigned nLostFields = 0;
         bool bNameLost = false;
-        for (SDamagedStore& damaged : aDamaged) {
-            if (pRecord->GetKey() <= damaged.m_damage.m_nLastKeyRead || damaged.m_pStore->GetBlob(pRecord))
+        for (size_t i = 0; i < aDamaged.size(); ++i) {
+            SDamagedStore& damaged = aDamaged[i];
+            abLost[i] = pRecord->GetKey() > damaged.m_damage.m_nLastKeyRead && !damaged.m_pStore->GetBlob(pRecord);
+            if (!abLost[i])
                 continue;
             ++damaged.m_nRecordsLost;
             nLostFields |= damaged.m_nEscapeBit;
             bNameLost = bNameLost || damaged.m_pStore == pNames;
         }
-        if (!pNames || (nLostFields == 0 && !bNameLost))
-            continue;
-        const uint8_t* pName = pNames->GetBlob(pRecord);
+        const uint8_t* pName = pNames ? pNames->GetBlob(pRecord) : nullptr;
         // The stored name stays as it is, escapes and all: a sound copy of the store put back
         // in place gives it its values again. Only a name that is gone takes a text.
-        if (!pName && bNameLost)
+        if (pNames && !pName && bNameLost)
             pNames->SetValue(pRecord, CDamagedRecords::LostNameText(pFilenameField->m_strName, pRecord->GetKey()),
                              false, false, true);
         const unsigned nMarked = CFilenameValueHandler::GetEscapedFields(pName) & nLostFields;
-        for (SDamagedStore& damaged : aDamaged) {
+        for (size_t i = 0; i < aDamaged.size(); ++i) {
+            SDamagedStore& damaged = aDamaged[i];
+            if (!abLost[i])
+                continue;
             const bool bShowsLoss = (damaged.m_nEscapeBit & nMarked) != 0;
             damaged.m_nNamesMarked += bShowsLoss ? 1 : 0;
-            if (bShowsLoss || (!pName && damaged.m_pStore == pNames))
+            if (bShowsLoss || (pNames && !pName && damaged.m_pStore == pNames))
                 damaged.m_anMarkedKeys.push_back(pRecord->GetKey());
+            else
+                damaged.m_anValueKeys.push_back(pRecord->GetKey());
         }
     }
     // The stores write what was read at the next save; the copies keep them as they were.
@@ -106,6 +113,6 @@ void NoteDamagedStores(HVDB& database)
     for (const SDamagedStore& damaged : aDamaged) {
         const SDamagedFile file{damaged.m_pStore->GetFilePath(), damaged.m_damage.m_strKeptAs, LostText(damaged)};
         database.NoteDamagedFile(file);
-        database.GetDamagedRecords().Add(file, damaged.m_anMarkedKeys);
+        database.GetDamagedRecords().Add(file, damaged.m_anMarkedKeys, damaged.m_anValueKeys);
     }
 }

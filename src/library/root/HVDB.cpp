@@ -53,6 +53,14 @@ constexpr char16_t kSettingsKey[] = u"HVDB";
 constexpr char16_t kGlobalFilterEnabled[] = u"Global Filter Enabled";
 constexpr char16_t kGlobalFilter[] = u"Global Filter";
 
+std::optional<std::pair<uint64_t, uint64_t>> FolderIdentity(const CWString& strFolder)
+{
+    struct stat st;
+    if (strFolder.IsEmpty() || ::stat(strFolder.ToUtf8().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return std::pair<uint64_t, uint64_t>(st.st_dev, st.st_ino);
+}
+
 // The names RefreshFieldRefs looks up, in the order of EWellKnownField.
 constexpr const char16_t* kWellKnownFieldNames[eWellKnownFieldCount] = {
     kFieldFilename,
@@ -394,6 +402,7 @@ bool HVDB::Load()
         scope.Log(u"Result: 0 (rights)");
         return false;
     }
+    m_oFolderIdentity = FolderIdentity(m_strFolder);
     // The folder is this process's now (or its own copy): no save but a killed one left these.
     // A group that was being put in place is finished first; the rest never reached its list.
     if (FinishInterruptedCommit(m_strFolder + kCommitListName))
@@ -466,8 +475,18 @@ bool HVDB::Save(bool bCleanUp, bool bForce, ECommit eCommit)
     // put there so far is written again now.
     (void)MarkUncommitted(m_spCommitBehind->TakeFailed());
     CLogScope scope(eLogDatabase, u"HVDB::Save");
+    m_strSaveError.Empty();
     if (m_bLoadFailed || m_strFolder.IsEmpty()) {
         scope.Log(u"No library folder, or the last load failed: nothing is written");
+        return false;
+    }
+    // Written there, the changed files alone would stand for the whole library at the next load.
+    if (!IsLibraryFolderInPlace()) {
+        m_strSaveError = Translate(u"the folder is gone, or another folder stands in its place, since the library "
+                                   u"was loaded (it was removed or renamed, or its disk unmounted), so nothing was "
+                                   u"written there");
+        scope.Log(u"The library folder %s is gone or replaced: nothing is written, the library stays in memory",
+                  m_strFolder);
         return false;
     }
     bool bSaved = true;
@@ -517,6 +536,18 @@ bool HVDB::Save(bool bCleanUp, bool bForce, ECommit eCommit)
         bSaved = false;
     scope.Log(u"Result: %d", bSaved ? 1 : 0);
     return bSaved;
+}
+
+bool HVDB::IsLibraryFolderInPlace() const
+{
+    CScopedLock lock(m_csDatabase);
+    return !m_oFolderIdentity || FolderIdentity(m_strFolder) == m_oFolderIdentity;
+}
+
+CWString HVDB::GetSaveError() const
+{
+    CScopedLock lock(m_csDatabase);
+    return m_strSaveError;
 }
 
 bool HVDB::SaveMediaDatabase(bool bForce, ECommit eCommit, std::vector<CWrittenContainer> aWritten)
@@ -611,40 +642,42 @@ void HVDB::ReportDamagedFiles()
                 damaged.m_strLost);
     }
     const CWString strCaption = Translate(u"Damaged Library Files");
-    // What waits for the user's leave: the files read in part, and the names showing a loss.
+    // What waits for the user's leave: the files read in part, and the records showing a loss.
     int nUnreadRecords = 0;
     bool bPlaylistsHeldBack = false;
     int nMarkedNames = 0;
+    int nLostValues = 0;
     {
         CScopedLock lock(m_csDatabase);
         nUnreadRecords = m_spMFDB && m_spMFDB->IsSaveHeldBack() ? m_spMFDB->GetFileMap()->GetUnreadRecordCount() : 0;
         bPlaylistsHeldBack = m_spPLDB && m_spPLDB->IsSaveHeldBack();
         nMarkedNames = m_spDamagedRecords->GetMarkedCount();
+        nLostValues = m_spDamagedRecords->GetLostValueCount();
     }
-    if (nUnreadRecords == 0 && !bPlaylistsHeldBack && nMarkedNames == 0) {
+    if (nUnreadRecords == 0 && !bPlaylistsHeldBack && nMarkedNames == 0 && nLostValues == 0) {
         ShowMessageBox(strText, strCaption);
         return;
     }
     strText += u"\r\n";
-    if (nUnreadRecords > 0)
-        strText += u"\r\n" + CWString::FormatNew(Translate(u"The library file could be read only in part: %d files "
-                                                           u"were not read, and saving what was read in its place "
-                                                           u"takes them out of the library.")
-                                                     .GetString(),
-                                                 nUnreadRecords);
+    auto addCounted = [&strText](int nCount, const CWString& strFormat) {
+        if (nCount > 0)
+            strText += u"\r\n" + CWString::FormatNew(strFormat.GetString(), nCount);
+    };
+    addCounted(nUnreadRecords, Translate(u"The library file could be read only in part: %d files were not read, and "
+                                         u"saving what was read in its place takes them out of the library."));
     if (bPlaylistsHeldBack)
         strText += u"\r\n" + Translate(u"The playlists file could be read only in part.");
-    if (nMarkedNames > 0)
-        strText += u"\r\n" + CWString::FormatNew(Translate(u"The file names of %d files are built from values that "
-                                                           u"were lost. Until a sound copy of the damaged file is "
-                                                           u"put back, they show \"<damaged ...>\" for the lost "
-                                                           u"part, and no library check removes them.")
-                                                     .GetString(),
-                                                 nMarkedNames);
+    addCounted(nMarkedNames, Translate(u"The file names of %d files are built from values that were lost. Until a "
+                                       u"sound copy of the damaged file is put back, they show \"<damaged ...>\" for "
+                                       u"the lost part, and no library check removes them."));
+    addCounted(nLostValues, Translate(u"%d files lack values that the damaged files may have held. Until a sound copy "
+                                      u"of the damaged file is put back, or the values are given again, each load "
+                                      u"tells of them."));
     strText += u"\r\n\r\n";
     strText += Translate(u"Accept what was read, and save it in place of the damaged files (file names keep what they "
                          u"show now)? If not, a file read in part is left as it is, changes to what it holds are not "
-                         u"saved until the library is loaded again, and the names showing a loss stay marked.");
+                         u"saved until the library is loaded again, and the names and values showing a loss stay "
+                         u"marked.");
     if (AskMessageBox(strText, strCaption, MB_YESNO, IDNO) != IDYES)
         return;
     CScopedLock lock(m_csDatabase);

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/DynArray.h"
@@ -152,7 +154,9 @@ public:
     // playlists, "mediafiles.zrd" without the temporary records no zone lists, the playlists,
     // the removable media, the view schemes and the view state. bCleanUp first cleans up the
     // playlists and empties the temporary view state. False when a file that had to be
-    // written was not, or after a failed load, or without a library folder. A library or
+    // written was not, or after a failed load, or without a library folder, or when the folder
+    // is not the one the load found (IsLibraryFolderInPlace; nothing is written, the records
+    // stay in memory and GetSaveError says why). A library or
     // playlists file the last load read in part is not written over (nor, for the library
     // file, its stores) until the user allows it (ReportDamagedFiles). With
     // ECommit::Behind the record file, the stores and the playlists file, once written, are put
@@ -164,6 +168,13 @@ public:
     // Waits for the files of a save committed behind; takes the lock. False when some did not
     // reach their place (their owners write them again at the next save).
     bool FinishCommitsBehind();
+    // Whether the library folder is still the one the last load found: a folder removed or
+    // renamed since, or another standing in its place (its disk unmounted), is not, and no save
+    // writes into it. True when the load found no folder to take.
+    bool IsLibraryFolderInPlace() const;
+    // Why the last save wrote nothing, told to the user; empty when it wrote, or when one of its
+    // files failed on its own.
+    CWString GetSaveError() const;
     // Saves first when asked, then drops every record and database. False when the save was
     // asked for a loaded library and failed.
     bool Unload(bool bSave);
@@ -187,12 +198,12 @@ public:
     // The damaged files noted since the last Load began.
     std::vector<SDamagedFile> GetDamagedFiles() const;
     // Tells the user in one message of the damaged files the last load met and, when the
-    // library file or the playlists file could be read only in part or file names show values
-    // lost, asks once whether what was read may take the damaged files' place (and the names
-    // keep what they show). Without a yes, nothing of them is written over. UI thread, without
-    // the database lock: the box waits for the user.
+    // library file or the playlists file could be read only in part or records lack values
+    // lost (in their file names or not), asks once whether what was read may take the damaged files' place (and the
+    // names keep what they show). Without a yes, nothing of them is written over. UI thread, without the database lock:
+    // the box waits for the user.
     void ReportDamagedFiles();
-    // The records whose file names show values lost to a damaged file. Under the lock.
+    // The records that lack values lost to a damaged file. Under the lock.
     CDamagedRecords& GetDamagedRecords() { return *m_spDamagedRecords; }
 
     // ---- Player zones
@@ -294,6 +305,9 @@ private:
     bool m_bReadOnlyRequested = false;
     int m_nPartyModeRequested = -1;
     CWString m_strLastError;
+    CWString m_strSaveError;
+    // The library folder the last load found (device, inode): the records in memory belong there.
+    std::optional<std::pair<uint64_t, uint64_t>> m_oFolderIdentity;
     bool m_bMergeBuiltInFields = true;
     bool m_bSuppressLegacyUpdate = false;
     int m_nZoneCount = 1;

@@ -12,6 +12,7 @@
 #include "core/Stopwatch.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
+#include "library/root/DamagedRecords.h"
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DamagedFile.h"
@@ -373,7 +374,11 @@ bool CDataHolder::Save()
         return true;
     // The file holds values of records the library file's load could not read; a library
     // save, which saves the stores through SaveRecords, holds back for the same reason.
-    if (m_pDatabase->GetMFDB()->IsSaveHeldBack())
+    if (m_pDatabase->GetMFDB()->IsSaveHeldBack() || !m_pDatabase->IsLibraryFolderInPlace())
+        return false;
+    // The marks of lost values go first, as in a library save: a value written for a noted
+    // record must drop its note, or a later load takes the store for a sound copy put back.
+    if (!m_pDatabase->GetDamagedRecords().Save(m_pDatabase->GetLibraryFolder()))
         return false;
     // Its file of a library save still on its way lands first, not over this one.
     m_pDatabase->FinishCommitsBehind();

@@ -11,7 +11,8 @@
 // moves the file aside instead, and fails (the values stay in memory) when it cannot. A save
 // that fails keeps the changed mark, and an unload that must save keeps its values when the
 // save fails. While the library file's save is held back (CMediaDatabase::IsSaveHeldBack),
-// Save writes nothing and fails.
+// or the library folder is not the one the load found (HVDB::IsLibraryFolderInPlace), Save
+// writes nothing and fails.
 // Thread: callers hold the database lock (DropLookupMap takes it itself). A value snapshot
 // keeps its pool alive on any thread.
 

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "library/databases/CurPlaylistDB.h"
@@ -80,6 +81,46 @@ TEST_F(CHVDBLifecycleTest, SecondOpenIsReadOnlyAndChangesNothing)
     ASSERT_TRUE(third.Load());
     EXPECT_FALSE(third.GetDatabaseRights()->IsReadOnly());
     EXPECT_EQ(third.GetLibraryFolder(), LibraryFolder());
+}
+
+// The library folder taken away under the loaded library (removed, renamed, its disk
+// unmounted): no save writes into its path while it is gone or another folder stands there, nor
+// into the folder moved away, and the records wait in memory for the save that finds it back.
+TEST_F(CHVDBLifecycleTest, ASaveWritesOnlyIntoTheFolderTheLoadFound)
+{
+    AddCommonFields();
+    ASSERT_TRUE(Db().Load());
+    AddRecord()->SetString(u"Name", u"Saved", false);
+    ASSERT_TRUE(Db().Save(false, true));
+    AddRecord()->SetString(u"Name", u"Edited", false);
+    const fs::path moved = HomePath() / "Library (moved)";
+    fs::rename(Library(), moved);
+    auto movedFiles = [&moved] {
+        std::map<fs::path, std::string> mapFiles;
+        for (const auto& entry : fs::recursive_directory_iterator(moved))
+            mapFiles[entry.path()] = entry.is_regular_file() ? ReadBytes(entry.path()) : std::string();
+        return mapFiles;
+    };
+    const std::map<fs::path, std::string> mapBefore = movedFiles();
+
+    for (const bool bReplaced : {false, true}) {
+        SCOPED_TRACE(bReplaced ? "another folder in its place" : "gone");
+        if (bReplaced)
+            fs::create_directories(Library());
+        EXPECT_FALSE(Db().Save(false, true));
+        EXPECT_NE(Db().GetSaveError().Find(u"the folder is gone"), -1);
+        EXPECT_EQ(fs::exists(Library()), bReplaced);
+        EXPECT_TRUE(!bReplaced || fs::is_empty(Library()));
+        EXPECT_EQ(movedFiles(), mapBefore);
+    }
+
+    fs::remove(Library());
+    fs::rename(moved, Library());
+    EXPECT_TRUE(Db().Save(false, false));
+    EXPECT_TRUE(Db().GetSaveError().IsEmpty());
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    EXPECT_EQ(FileMap().GetCount(), 2);
 }
 
 // A view open on the library keeps its path while the library loads again (party mode loads

@@ -498,6 +498,84 @@ TEST_F(CLibraryDamageTest, AcceptingTheLossStoresTheNamesAsTheyShow)
     EXPECT_EQ(pLast->GetStateFlags() & kStateDamagedName, 0u);
 }
 
+// A plain field's store cut short (no file name is built from it): the records past the cut
+// lack their values, and every load after a save, timed or not, tells so again until a sound
+// copy of the store is put back or the user accepts the loss.
+TEST_F(CLibraryDamageTest, ALostPlainValueIsToldAtEveryLoadUntilPutBackOrAccepted)
+{
+    BuildLibrary();
+    const struct {
+        const char16_t* pszField;
+        int nType;
+        bool bEveryRecord; // else every other record has a value
+        bool bAccept;      // else the sound store is put back
+    } kCases[] = {
+        {u"Comment", TypeString, false, false},
+        {u"Date Imported", TypeDate, true, false},
+        {u"Rating", TypeInteger, false, true},
+        {u"Genre", TypeString, true, true},
+    };
+    const int nLastKey = m_mapValues.rbegin()->first;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(CWString(c.pszField).ToUtf8());
+        RestoreFiles();
+        Reopen();
+        ASSERT_TRUE(Db().Load());
+        AddField(c.pszField, c.nType);
+        for (const auto& [nKey, values] : m_mapValues) {
+            if (c.bEveryRecord || nKey % 2 == 0)
+                FileMap().GetFile(nKey)->SetString(c.pszField, CWString::FormatNew(u"%d", 40000 + nKey), false);
+        }
+        const CWString strLastValue = FileMap().GetFile(nLastKey)->GetString(c.pszField);
+        ASSERT_TRUE(strLastValue.IsNotEmpty());
+        ASSERT_TRUE(Db().Save(false, true));
+        const fs::path store = Folder() / MakeStoreFileName(c.pszField).ToUtf8();
+        const std::string strSound = DamageReadBytes(store);
+        DamageWriteBytes(store, strSound.substr(0, strSound.size() / 2));
+
+        int nAsked = 0;
+        int nAnswer = IDNO;
+        SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+            nAsked += request.m_nButtonSet == MB_YESNO ? 1 : 0;
+            SMessageBoxAnswer answer;
+            answer.m_nResult = nAnswer;
+            return answer;
+        });
+        for (int nRound = 1; nRound <= 3; ++nRound) {
+            SCOPED_TRACE(nRound);
+            Reopen();
+            ASSERT_TRUE(Db().Load());
+            const std::vector<SDamagedFile> aDamaged = Db().GetDamagedFiles();
+            ASSERT_EQ(aDamaged.size(), 1u);
+            EXPECT_EQ(aDamaged[0].m_strPath.ToUtf8(), store.string());
+            EXPECT_EQ(aDamaged[0].m_strKeptAs.ToUtf8(), store.string() + ".damaged");
+            EXPECT_NE(aDamaged[0].m_strLost.Find(c.pszField), -1);
+            EXPECT_EQ(FileMap().GetFile(nLastKey)->GetString(c.pszField), CWString());
+            nAsked = 0;
+            Db().ReportDamagedFiles();
+            EXPECT_EQ(nAsked, 1);
+            ASSERT_TRUE(Db().Save(false, false));
+        }
+        if (c.bAccept) {
+            nAnswer = IDYES;
+            Db().ReportDamagedFiles();
+            ASSERT_TRUE(Db().Save(false, false));
+        } else {
+            DamageWriteBytes(store, strSound);
+        }
+        SetMessageBoxResponder({});
+        for (int nRound = 1; nRound <= 2; ++nRound) {
+            SCOPED_TRACE(c.bAccept ? "accepted" : "put back");
+            Reopen();
+            ASSERT_TRUE(Db().Load());
+            EXPECT_TRUE(Db().GetDamagedFiles().empty());
+            EXPECT_EQ(FileMap().GetFile(nLastKey)->GetString(c.pszField), c.bAccept ? CWString() : strLastValue);
+            ASSERT_TRUE(Db().Save(false, false));
+            EXPECT_FALSE(fs::exists(Folder() / "damagedrecords.zrd"));
+        }
+    }
+}
+
 // A library file cut inside its records: no save drops the records not read, nor their values
 // in the stores, until the user says yes; a headless run never does.
 TEST_F(CLibraryDamageTest, ALibraryFileReadInPartIsWrittenOnlyWhenTheUserAllowsIt)
