@@ -280,6 +280,25 @@ TEST_F(BurnRunTest, ErrorsAndRefusalsEndTheBurnWithTheReasonAndKeepTheQueue)
     EXPECT_FALSE(QueueIsEmpty());
 }
 
+TEST_F(BurnRunTest, ADiscThatHoldsDataIsWrittenOverOnlyWhenTheUserSaysSo)
+{
+    m_disc.bHoldsData = true;
+    CCDWriterDlg& burner = Burner(1);
+    Queue({File("a.mp3", 10)});
+    SetDiscs(burner, {u"1"}, 1);
+    m_nBoxAnswer = IDNO;
+    EXPECT_FALSE(burner.StartWriting());
+    EXPECT_FALSE(burner.IsBurning());
+    ASSERT_FALSE(m_astrBoxes.empty());
+    EXPECT_EQ(m_astrBoxes.back(), "Are you sure you want to erase the contents of your re-writable disc?");
+    EXPECT_TRUE(m_pWriter->m_aWrittenLayouts.empty());
+    EXPECT_FALSE(QueueIsEmpty());
+
+    m_nBoxAnswer = IDYES;
+    ASSERT_TRUE(burner.StartWriting());
+    EXPECT_TRUE(burner.IsBurning());
+}
+
 TEST_F(BurnRunTest, ProgressReportsBecomeTrackAndTotalPercentsAndTexts)
 {
     CCDWriterDlg& burner = Burner(0);
