@@ -210,6 +210,17 @@ bool CSynchronizeDatabaseImpl::IsJobRunning(int nKind) const
                        [&](const auto& spJob) { return nKind == -1 || spJob->GetKind() == nKind; });
 }
 
+bool CSynchronizeDatabaseImpl::GetWaitedImportProgress(int& nTaken, int& nFound) const
+{
+    std::lock_guard lock(m_lock);
+    const auto it = std::find_if(m_aJobs.begin(), m_aJobs.end(),
+                                 [](const auto& spJob) { return spJob->IsWaitedFor(); });
+    if (it == m_aJobs.end())
+        return false;
+    (*it)->GetAddingProgress(nTaken, nFound);
+    return true;
+}
+
 int CSynchronizeDatabaseImpl::SetIgnoreFolderChanges(bool bIgnore)
 {
     std::lock_guard lock(m_lock);

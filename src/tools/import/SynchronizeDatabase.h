@@ -39,6 +39,7 @@ public:
     // Whether any job runs; unless silent the user is told to wait.
     bool IsImportRunning(bool bSilent) const;
     bool IsJobRunning(int nKind) const override;
+    bool GetWaitedImportProgress(int& nTaken, int& nFound) const override;
     int SetIgnoreFolderChanges(bool bIgnore) override;
     std::vector<CPropertyObject> LoadWatchFolderEntries() override;
     void RemoveNestedWatchFolderEntries(std::vector<CPropertyObject>& aEntries) override;
