@@ -8,9 +8,11 @@
 
 #include <libisofs/libisofs.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
@@ -28,6 +30,8 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
 #include "playback/engine/PlaybackEngineFactory.h"
 #include "playback/zones/PlayerCore.h"
 #include "support/HalvoraTest.h"
@@ -278,6 +282,89 @@ TEST_F(BurnRunTest, ErrorsAndRefusalsEndTheBurnWithTheReasonAndKeepTheQueue)
     EXPECT_EQ(m_astrBoxes.back(), "An error occurred during the erase process: \nno medium");
     EXPECT_FALSE(burner.IsBurning());
     EXPECT_FALSE(QueueIsEmpty());
+}
+
+TEST_F(BurnRunTest, ADiscThatHoldsDataIsWrittenOverOnlyWhenTheUserSaysSo)
+{
+    m_disc.bHoldsData = true;
+    CCDWriterDlg& burner = Burner(1);
+    Queue({File("a.mp3", 10)});
+    SetDiscs(burner, {u"1"}, 1);
+    m_nBoxAnswer = IDNO;
+    EXPECT_FALSE(burner.StartWriting());
+    EXPECT_FALSE(burner.IsBurning());
+    ASSERT_FALSE(m_astrBoxes.empty());
+    EXPECT_EQ(m_astrBoxes.back(), "Are you sure you want to erase the contents of your re-writable disc?");
+    EXPECT_TRUE(m_pWriter->m_aWrittenLayouts.empty());
+    EXPECT_FALSE(QueueIsEmpty());
+
+    m_nBoxAnswer = IDYES;
+    ASSERT_TRUE(burner.StartWriting());
+    EXPECT_TRUE(burner.IsBurning());
+}
+
+// libburn calls a stdio: file blank whatever it holds: one that holds an image is the same.
+TEST_F(BurnRunTest, AStdioWriterHoldingAnImageIsWrittenOverOnlyWhenTheUserSaysSo)
+{
+    const fs::path disc = HomePath() / "writer.iso";
+    const fs::path old = HomePath() / "old.txt";
+    std::ofstream(old) << "an earlier disc";
+    {
+        std::unique_ptr<ICdWriter> spWriter = CreateLibburnCdWriter({disc.string()});
+        SCdWriterDeviceInfo info;
+        std::string strError;
+        ASSERT_TRUE(spWriter->InitializeWriter(0) && spWriter->GetDeviceInfo(0, info) &&
+                    spWriter->SelectDevice(info.nAdapter, info.nTarget, info.nLun));
+        ASSERT_TRUE(spWriter->WriteDataDisc({{old.string(), "old.txt"}}, "OLD", strError)) << strError;
+    }
+    auto fnRead = [&] {
+        std::ifstream in(disc, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string strBefore = fnRead();
+    SetCdWriterMaker([&] { return CreateLibburnCdWriter({disc.string()}); });
+    const CWString strDrive = CWString::FromUtf8(disc.string());
+    m_volumes.SetVolume(SVolumeInfo{CWString(), strDrive, CWString(), CWString(), 0, true, false});
+    GetHVDB()->GetRMDB()->RescanDrives();
+    ASSERT_EQ(CCDWriterDriveList().DetectWriters(), 1);
+    m_spManager = std::make_unique<CHVBurnManager>();
+    CCDWriterDlg* pBurner = m_spManager->GetBurner(strDrive, true);
+    ASSERT_NE(pBurner, nullptr);
+    CCDWriterDlg& burner = *pBurner;
+    ASSERT_TRUE(burner.Initialize());
+    burner.SetCDType(1);
+    burner.ApplyDriveSettings();
+    CMediaInfoArray files(GetHVDB());
+    files.Append(File("new.mp3", 10, "the new disc")->GetKey());
+    CBurnQueue& queue = *m_spManager->GetQueue(strDrive, true);
+    (void)queue.AddFiles(files, queue.GetRootFolder(), false, CWString(), nullptr);
+    CMediaInfoArray queued(GetHVDB());
+    (void)queue.GetFiles(queued, queue.GetRootFolder(), true, true);
+    ASSERT_TRUE(burner.SetBurnList(queued, 1));
+
+    m_nBoxAnswer = IDNO;
+    EXPECT_FALSE(burner.StartWriting());
+    EXPECT_EQ(m_astrBoxes.back(), "Are you sure you want to erase the contents of your re-writable disc?");
+    EXPECT_EQ(fnRead(), strBefore) << "written over without the answer";
+
+    m_nBoxAnswer = IDYES;
+    // The writer reports to the burner through the UI thread.
+    ASSERT_TRUE(AttachUiThread());
+    struct SDetach {
+        ~SDetach() { DetachUiThread(); }
+    } detach;
+    ASSERT_TRUE(burner.StartWriting());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (burner.IsBurning() && std::chrono::steady_clock::now() < deadline) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(burner.IsBurning());
+    const CImageReadBack image(disc);
+    ASSERT_TRUE(image.IsRead());
+    EXPECT_EQ(image.Stream("/old.txt"), nullptr) << "the earlier disc is still there";
 }
 
 TEST_F(BurnRunTest, ProgressReportsBecomeTrackAndTotalPercentsAndTexts)

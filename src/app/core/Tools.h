@@ -205,6 +205,9 @@ public:
     virtual CPropertyObject LoadImportOptions() { return {}; }
     // Writes the options the bag holds; false when they could not be stored.
     virtual bool SaveImportOptions(const CPropertyObject& /*options*/) { return false; }
+    // Whether an import that its caller waits for runs, with how many of the files found so far
+    // it took in.
+    virtual bool GetWaitedImportProgress(int& /*nTaken*/, int& /*nFound*/) const { return false; }
     // The summary of the import that ran last, when its caller waited for it to end; else empty.
     const CWString& GetWaitedSummary() const { return m_strWaitedSummary; }
 

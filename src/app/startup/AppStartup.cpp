@@ -1,6 +1,7 @@
 #include "app/startup/AppStartup.h"
 
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -54,6 +55,22 @@
 #include "system/window/MessagePump.h"
 
 namespace {
+
+// A waited-for import that the signal ends says how far it came, and the exit code tells it.
+void ReportImportStoppedBySignal(int nSignal)
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    CSynchronizeDatabase* pImport = pTools ? pTools->GetSynchronizeDatabase(false) : nullptr;
+    int nTaken = 0;
+    int nFound = 0;
+    if (!pImport || !pImport->GetWaitedImportProgress(nTaken, nFound))
+        return;
+    const CWString strText = CWString::FormatNew(u"Import stopped by signal after %d of %d files", nTaken, nFound);
+    LogLine(eLogGeneral, u"CAppStartup", u"%s", strText);
+    std::fprintf(stderr, "%s\n", strText.ToUtf8().c_str());
+    std::fflush(stderr);
+    SetShutdownExitCode(kCommandLineExitSignalBase + nSignal);
+}
 
 constexpr int kStartupPartyModeOption = 6;
 constexpr int kStartupSplashOption = 61;
@@ -506,6 +523,7 @@ void CAppStartup::WatchEndSessionSignals()
 {
     m_spSignalWatcher = std::make_unique<CEndSessionSignalWatcher>([this](int nSignal) {
         LogLine(eLogGeneral, u"CAppStartup", u"Signal %d: end of session", nSignal);
+        ReportImportStoppedBySignal(nSignal);
         // A main frame ends the session its own way first; the cleanup after it is then a no-op
         // but for the running flag, and is the whole end where the frame takes no part.
         RunOutsideModalLoops(

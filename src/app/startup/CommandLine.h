@@ -23,6 +23,9 @@ inline constexpr int kCommandLineExitNothingPlayed = 1;
 inline constexpr int kCommandLineExitNotSaved = 3;
 // The exit code of a run whose library could not be loaded.
 inline constexpr int kCommandLineExitNoLibrary = 4;
+// A run whose waited-for import a signal ended exits with this plus the signal's number, as a
+// shell reports a process that a signal ended.
+inline constexpr int kCommandLineExitSignalBase = 128;
 
 struct SCommandLine {
     enum class EOutcome { Run, Help, Error };

@@ -150,7 +150,10 @@ std::string MakeCommandLineHelp(std::string_view svProgram)
         strText += strLeft + info.pszHelp + "\n";
     }
     strText += "\nExit status: 0; 1 when none of the files given to play could be played (each file's\n"
-               "problem is written to standard error and the log); 2 for a mistake in the switches.\n"
+               "problem is written to standard error and the log); 2 for a mistake in the switches;\n"
+               "3 when the library or an export could not be written; 4 when the library could not be\n"
+               "loaded; 128 + the signal's number when a signal ended an import run with /SilentImport\n"
+               "(how far it came is written to standard error and the log).\n"
                "A second start hands its switches and files to the running instance and ends.\n"
                "\nEnvironment:\n"
                "  HALVORA_HOME        keep the settings, the data, the caches and the log in this folder\n"

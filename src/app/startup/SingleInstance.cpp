@@ -68,8 +68,19 @@ struct SSecondInstanceTexts {
 
 // ---- the mutex
 
+CInstanceMutex::~CInstanceMutex()
+{
+    Reset();
+}
+
 void CInstanceMutex::Reset()
 {
+    // The running instance's second starts share the launch-handled block: it goes with it.
+    if (m_mutex.IsHeld()) {
+        CLaunchHandledBlock block;
+        if (block.Map(false))
+            block.Unmap(true);
+    }
     m_mutex.Release();
     m_nLastError = 0;
 }
@@ -123,6 +134,12 @@ void CLaunchHandledBlock::SetHandled(DWORD nHandled)
 {
     if (IsMapped())
         SingleInstanceFlag(static_cast<uint32_t*>(m_mapping.GetView())).store(nHandled);
+}
+
+void CLaunchHandledBlock::CountHandled()
+{
+    if (IsMapped())
+        SingleInstanceFlag(static_cast<uint32_t*>(m_mapping.GetView())).fetch_add(1);
 }
 
 // ---- the second start
@@ -180,10 +197,11 @@ ESecondInstanceOutcome CheckSecondInstance(CInstanceMutex& mutex, int nRequested
         return ESecondInstanceOutcome::FirstInstance;
 
     // Without the block there is no confirmation to read: the wait then ends only when the
-    // running instance goes or the time is up.
+    // running instance goes or the time is up. Other second starts may wait on the same block
+    // at the same time: it counts the launches handled, and is never reset or removed here.
     CLaunchHandledBlock block;
-    if (block.Map(true))
-        block.SetHandled(0);
+    (void)block.Map(true);
+    const DWORD nHandledBefore = block.GetHandled();
 
     // The running instance's receivers stand for its main frame: while none listens (it is
     // still starting), nothing is sent yet.
@@ -194,7 +212,8 @@ ESecondInstanceOutcome CheckSecondInstance(CInstanceMutex& mutex, int nRequested
     HANDLE hNever = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     const DWORD nStart = GetTickCount();
     bool bTimedOut = false;
-    while (block.GetHandled() == 0) {
+    // A launch handled after this start's mode went is this start's, or one queued before it.
+    while (!texts.bModeSent || block.GetHandled() == nHandledBefore) {
         if (!texts.bModeSent)
             texts.SendWhatIsTaken();
         CreateInstanceMutex(strName, mutex);
@@ -209,7 +228,7 @@ ESecondInstanceOutcome CheckSecondInstance(CInstanceMutex& mutex, int nRequested
     CloseHandle(hNever);
 
     const bool bAnother = IsAnotherInstance(mutex);
-    block.Unmap(true);
+    block.Unmap(false);
     // An instance that ended after taking the command line (a "/StopRecord" ends it) handed over.
     if (!bAnother)
         return texts.bCommandTaken ? ESecondInstanceOutcome::HandedOver : ESecondInstanceOutcome::BecameOnlyInstance;
@@ -228,7 +247,7 @@ void HandleSecondInstanceLaunched(int nMode, ISecondInstanceHost& host)
         return;
     CLaunchHandledBlock block;
     if (block.Map(false))
-        block.SetHandled(1);
+        block.CountHandled();
     if (host.GetUIMode() == kUIModeHidden) {
         host.ShowStartupViews();
         if (nMode == kUIModeUnset)

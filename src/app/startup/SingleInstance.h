@@ -3,7 +3,8 @@
 // runtime folder) for its whole life. A later start hands its command line to the running one
 // as a file command, asks it, over the inter-process channel of system/ipc, to come to the
 // front in the UI mode of its own command line, then polls a 4-byte shared block for the
-// confirmation for at most 5 s on the program's clock. Both texts go as soon as the running
+// confirmation (the count of launches the running instance handled, which concurrent second
+// starts share) for at most 5 s on the program's clock. Both texts go as soon as the running
 // instance's receivers listen, so a start at the same moment as the first one waits for them
 // rather than losing its files; every text from outside is checked and bounded first.
 // Thread: the UI thread (start-up, the frame's message handlers); CheckSecondInstance may
@@ -37,9 +38,14 @@ inline constexpr int kMaxFileCommandLength = 32767;
 // The running instance's mark, owned by the application object.
 class CInstanceMutex {
 public:
+    CInstanceMutex() = default;
+    ~CInstanceMutex();
+    CInstanceMutex(const CInstanceMutex&) = delete;
+    CInstanceMutex& operator=(const CInstanceMutex&) = delete;
+
     DWORD GetLastError() const { return m_nLastError; }
     bool IsHeld() const { return m_mutex.IsHeld(); }
-    // Gives the mutex up and clears the error.
+    // Gives the mutex up (a holder removes the launch-handled block's name) and clears the error.
     void Reset();
 
 private:
@@ -55,9 +61,9 @@ CWString GetInstanceMutexName();
 void CreateInstanceMutex(const CWString& strName, CInstanceMutex& mutex);
 bool IsAnotherInstance(const CInstanceMutex& mutex);
 
-// The 4-byte launch-handled flag: 0 while a second instance waits, 1 once the running
-// instance handled the launch. A shared-memory object of this user, named after the runtime
-// folder, so two users or two test folders never meet.
+// The 4-byte launch-handled count: the running instance adds one for each launch it handled;
+// a second start waits for it to move. A shared-memory object of this user, named after the
+// runtime folder, so two users or two test folders never meet.
 class CLaunchHandledBlock {
 public:
     CLaunchHandledBlock() = default;
@@ -69,11 +75,13 @@ public:
     // waits when it is gone). False when it cannot be made, opened or mapped, or belongs to
     // another user.
     bool Map(bool bCreate);
-    // bRemove: the waiting side removes the name, since the wait is over.
+    // bRemove: the name goes too (the running instance, as it ends).
     void Unmap(bool bRemove);
     bool IsMapped() const { return m_mapping.IsMapped(); }
     DWORD GetHandled() const;
     void SetHandled(DWORD nHandled);
+    // One more launch handled.
+    void CountHandled();
 
 private:
     CSharedMemoryMapping m_mapping;

@@ -215,6 +215,15 @@ void CCDWriterDlg::CheckReplayGain()
         (void)dialog.RunModalLoop();
 }
 
+bool CCDWriterDlg::ConfirmWritingOverData()
+{
+    SCdWriterDisc disc;
+    if (!m_spControl->QueryDisc(disc) || !disc.bHoldsData)
+        return true;
+    return AskMessageBox(Translate(u"Are you sure you want to erase the contents of your re-writable disc?"),
+                         Translate(u"Confirm Action"), MB_YESNO, IDNO) == IDYES;
+}
+
 bool CCDWriterDlg::StartWriting()
 {
     if (m_burnList.GetCount() == 0) {
@@ -227,6 +236,11 @@ bool CCDWriterDlg::StartWriting()
     (void)drives.SelectDrive(m_strDrive);
     if (!m_spControl)
         return false;
+    if (!ConfirmWritingOverData()) {
+        SetStatusText(CWString());
+        EndBurn(false);
+        return false;
+    }
     if (m_bDiscValid && m_disc.bPresent && m_disc.bBlank && m_disc.bWritable) {
         m_spControl->SetVolumeLabel(Utf8(m_strDiscName));
     } else {

@@ -151,6 +151,8 @@ private:
     bool WaitForNextDisc();
     void CloseCurrentTrack();
     void OnEraseFinished();
+    // A disc that holds data is written over only when the user says so (headless: never).
+    bool ConfirmWritingOverData();
     // The control reports to this burner from now on.
     void AttachEvents();
     void DetachEvents();

@@ -44,10 +44,11 @@ inline constexpr uint32_t kSavedRecommendation = 0x2000;
 inline constexpr uint32_t kSavedStackHidden = 0x4000;
 inline constexpr uint32_t kSavedStoreTrack = 0x8000;
 inline constexpr uint32_t kSavedTVLibrary = 0x10000;
-// A load keeps these bits; a save strips the temporary bits from records no zone lists.
-inline constexpr uint32_t kSavedLoadMask = 0xFFFF7907;
-inline constexpr uint32_t kSavedTemporaryBits = 0x86FA;
-inline constexpr uint32_t kSavedLastingMask = 0xFFFF7905;
+// A load keeps these bits; a save strips the temporary bits from records no zone lists. A
+// feed's episode (kSavedFeedItem) lasts: one not yet downloaded has no other bit.
+inline constexpr uint32_t kSavedLoadMask = 0xFFFF7D07;
+inline constexpr uint32_t kSavedTemporaryBits = 0x82FA;
+inline constexpr uint32_t kSavedLastingMask = 0xFFFF7D05;
 // The sources whose records make up albums.
 inline constexpr uint32_t kAlbumSources = kSavedInLibrary | kSavedCD;
 

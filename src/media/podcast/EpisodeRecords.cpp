@@ -246,6 +246,21 @@ void CPodcastFeed::GetLibraryFiles(CMediaInfoArray& files)
                                      &strField, &url);
 }
 
+void CPodcastFeed::RemoveAnnouncedRecords()
+{
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase)
+        return;
+    CMediaInfoArray files(pDatabase);
+    GetLibraryFiles(files);
+    CScopedLock lock(pDatabase->GetLock());
+    for (int i = 0; i < files.GetCount(); ++i) {
+        CMediaFile* pRecord = files.GetFileAt(i);
+        if (pRecord && (pRecord->GetSavedFlags() & kSavedLastingMask) == kEpisodeRecord)
+            (void)pDatabase->GetFileMap()->RemoveFile(pRecord, false);
+    }
+}
+
 bool CPodcastFeed::UpdateDB(bool bNotify)
 {
     CLogScope scope(eLogPodcast, u"CPodcastFeed::UpdateDB");

@@ -375,6 +375,7 @@ bool CPodcast::DeleteFeed(int nIndex)
         ShowMessageBox(Translate(u"Cannot delete feed, a download is in progress"), Translate(u"Information"));
         return false;
     }
+    spFeed->RemoveAnnouncedRecords();
     std::lock_guard lock(m_feedsLock);
     std::erase(feeds, spFeed);
     return true;

@@ -66,6 +66,8 @@ public:
     // Every episode gets its library record; true when anything changed.
     bool UpdateDB(bool bNotify);
     void GetLibraryFiles(CMediaInfoArray& files);
+    // The records of episodes not downloaded go with the feed; downloaded ones stay the library's.
+    void RemoveAnnouncedRecords();
     bool RenumberTracks(CMediaInfoArray& files);
 
     std::recursive_mutex& GetLock() { return m_lock; }

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -446,6 +447,9 @@ public:
         char szProfile[80] = {};
         if (burn_disc_get_profile(pDrive, &nProfile, szProfile) == 1)
             disc.nDiscType = DiscTypeOfProfile(nProfile);
+        // libburn calls overwriteable media blank whatever they hold.
+        disc.bHoldsData = eStatus == BURN_DISC_FULL ||
+                          (disc.bBlank && IsOverwriteable(pDrive, nProfile) && BeginsWithFileSystem(pDrive));
         if (disc.bWritable) {
             const off_t nBytes = burn_disc_available_space(pDrive, nullptr);
             disc.nFreeBlocks = nBytes > 0 ? static_cast<int>(std::min<off_t>(nBytes / 2048, 0x7fffffff)) : 0;
@@ -592,6 +596,40 @@ public:
     }
 
 private:
+    static bool IsOverwriteable(burn_drive* pDrive, int nProfile)
+    {
+        switch (burn_drive_get_drive_role(pDrive)) {
+        case 1: // an optical drive: DVD-RAM, DVD-RW restricted overwrite, DVD+RW (DL), BD-RE
+            return nProfile == 0x12 || nProfile == 0x13 || nProfile == 0x1a || nProfile == 0x2a || nProfile == 0x43;
+        case 2: // a file or block device that is read and written
+            return true;
+        default:
+            return false;
+        }
+    }
+    // An ISO 9660 or UDF volume descriptor at sector 16, a boot record's signature, or an ext
+    // file system's magic number.
+    static bool BeginsWithFileSystem(burn_drive* pDrive)
+    {
+        auto fnRead = [pDrive](off_t nAt, std::array<char, 2048>& block) {
+            off_t nRead = 0;
+            return burn_read_data(pDrive, nAt, block.data(), static_cast<off_t>(block.size()), &nRead, 2 | 4) == 1 &&
+                   nRead == static_cast<off_t>(block.size());
+        };
+        std::array<char, 2048> block{};
+        if (fnRead(16 * 2048, block)) {
+            const std::string_view svId(block.data() + 1, 5);
+            if (svId == "CD001" || svId == "BEA01" || svId == "NSR02" || svId == "NSR03")
+                return true;
+        }
+        if (!fnRead(0, block))
+            return false;
+        const bool bBootRecord = static_cast<unsigned char>(block[510]) == 0x55 &&
+                                 static_cast<unsigned char>(block[511]) == 0xaa;
+        const bool bExt = static_cast<unsigned char>(block[1080]) == 0x53 &&
+                          static_cast<unsigned char>(block[1081]) == 0xef;
+        return bBootRecord || bExt;
+    }
     static bool StartLibisofs()
     {
         static const bool s_bStarted = [] {

@@ -34,6 +34,9 @@ struct SCdWriterDisc {
     bool bWritable = false;
     int nFreeBlocks = 0; // free 2,048-byte blocks
     int nDiscType = 0;   // DiscTypeOfProfile
+    // What a write would go over: a disc libburn calls full, or overwriteable media (and
+    // stdio: files) that libburn calls blank although they begin with a file system.
+    bool bHoldsData = false;
 };
 
 // The drive settings in the order the burner pushes them.

@@ -422,9 +422,10 @@ void CSynchronizeDatabaseProcess::AddFoundFiles(CImportReadAhead& readAhead, SIm
                 batch.emplace(pMFDB->GetDatabase());
             }
             // Of the files found so far: the walk may still be finding more.
+            m_nFilesTaken = nTaken;
+            m_nFilesFound = int(readAhead.GetFoundCount());
             if (m_pProgress)
-                SetProgressItemText(
-                    CWString::FormatNew(strItemFormat.GetString(), nTaken, int(readAhead.GetFoundCount())));
+                SetProgressItemText(CWString::FormatNew(strItemFormat.GetString(), nTaken, m_nFilesFound.load()));
             scope.Log(u"Adding: %s", taken.strPath);
         }
         if (aRun.empty())

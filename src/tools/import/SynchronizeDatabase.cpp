@@ -72,6 +72,8 @@ int CSynchronizeDatabaseImpl::ImportFolder(bool bSilent)
         return 0;
     // A background run may have started while the dialog was open.
     StopJobsLocked(kImportKindAutoBackground);
+    // The dialog may have put the folder on the watch list.
+    MatchWatchThreadToSetting();
     auto spSettings = std::make_unique<CImportSettings>();
     spSettings->SetFromFolder(entry);
     return Import(std::move(spSettings));
@@ -81,9 +83,12 @@ int CSynchronizeDatabaseImpl::ImportAutoImport(bool bBackground)
 {
     std::lock_guard lock(m_lock);
     CLogScope scope(eLogImport, u"CSynchronizeDatabase::ImportAutoImport");
-    // A foreground or folder run already covers the folders.
-    if (bBackground && (IsJobRunning(kImportKindAutoForeground) || IsJobRunning(kImportKindFolder)))
+    // A foreground or folder run covers the folders, but may have passed a change already:
+    // the folders are looked at once more when it ends.
+    if (bBackground && IsForegroundRunning()) {
+        m_bRunAfterForeground = true;
         return 0;
+    }
     scope.Log(u"Stopping current auto-import processing");
     StopJobsLocked(kImportKindAutoForeground);
     StopJobsLocked(kImportKindAutoBackground);
@@ -164,13 +169,17 @@ int CSynchronizeDatabaseImpl::OnProcessFinished(CSynchronizeDatabaseProcess* pJo
     m_aJobs.erase(it);
     spJob.reset();
     MatchWatchThreadToSetting();
+    if (m_bRunAfterForeground && !IsForegroundRunning()) {
+        m_bRunAfterForeground = false;
+        ImportAutoImport(true);
+    }
     return 1;
 }
 
 void CSynchronizeDatabaseImpl::MatchWatchThreadToSetting()
 {
     const bool bEnabled = IsAutoImportEnabled();
-    if (bEnabled && !m_spWatchThread)
+    if (bEnabled && (!m_spWatchThread || !m_spWatchThread->WatchesTheList()))
         m_spWatchThread = std::make_unique<CWatchFoldersThread>(this);
     else if (!bEnabled)
         m_spWatchThread.reset();
@@ -189,11 +198,27 @@ bool CSynchronizeDatabaseImpl::IsImportRunning(bool bSilent) const
     return true;
 }
 
+bool CSynchronizeDatabaseImpl::IsForegroundRunning() const
+{
+    return IsJobRunning(kImportKindAutoForeground) || IsJobRunning(kImportKindFolder);
+}
+
 bool CSynchronizeDatabaseImpl::IsJobRunning(int nKind) const
 {
     std::lock_guard lock(m_lock);
     return std::any_of(m_aJobs.begin(), m_aJobs.end(),
                        [&](const auto& spJob) { return nKind == -1 || spJob->GetKind() == nKind; });
+}
+
+bool CSynchronizeDatabaseImpl::GetWaitedImportProgress(int& nTaken, int& nFound) const
+{
+    std::lock_guard lock(m_lock);
+    const auto it = std::find_if(m_aJobs.begin(), m_aJobs.end(),
+                                 [](const auto& spJob) { return spJob->IsWaitedFor(); });
+    if (it == m_aJobs.end())
+        return false;
+    (*it)->GetAddingProgress(nTaken, nFound);
+    return true;
 }
 
 int CSynchronizeDatabaseImpl::SetIgnoreFolderChanges(bool bIgnore)

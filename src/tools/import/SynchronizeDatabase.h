@@ -4,7 +4,8 @@
 // keeps the running jobs and decides which may run together, runs background auto-import
 // and the folder watch while the library's setting says so, and deletes finished jobs.
 // Jobs of kind 0 run beside any other; two background auto-imports never run together, and
-// a foreground auto-import never runs beside another auto-import.
+// a foreground auto-import never runs beside another auto-import. A background run the watch
+// asks for while a foreground auto-import or folder import goes on follows that run's end.
 // Thread: the UI thread, except SetIgnoreFolderChanges (any thread). Every operation holds
 // the lock, also while a waiting import runs (the job never takes it).
 
@@ -38,6 +39,7 @@ public:
     // Whether any job runs; unless silent the user is told to wait.
     bool IsImportRunning(bool bSilent) const;
     bool IsJobRunning(int nKind) const override;
+    bool GetWaitedImportProgress(int& nTaken, int& nFound) const override;
     int SetIgnoreFolderChanges(bool bIgnore) override;
     std::vector<CPropertyObject> LoadWatchFolderEntries() override;
     void RemoveNestedWatchFolderEntries(std::vector<CPropertyObject>& aEntries) override;
@@ -52,11 +54,16 @@ public:
 
 private:
     void StopJobsLocked(int nKind);
+    // The watch runs while auto-import is on, over the watch list as it stands.
     void MatchWatchThreadToSetting();
+    // A foreground auto-import or a folder import.
+    bool IsForegroundRunning() const;
 
     mutable std::recursive_mutex m_lock;
     std::unique_ptr<CWatchFoldersThread> m_spWatchThread;
     std::vector<std::unique_ptr<CSynchronizeDatabaseProcess>> m_aJobs;
+    // The watch asked for a run while a foreground run went on.
+    bool m_bRunAfterForeground = false;
 };
 
 // Registers the import control with the tools core (program start-up).

@@ -102,6 +102,14 @@ public:
     const CWString& GetDetailsText() const { return m_strDetails; }
     const CMediaInfoArray& GetResultList() const { return m_results; }
     bool WasWorkPerformed() const { return m_bWorkPerformed; }
+    // Whether Process waits for the body now (any thread).
+    bool IsWaitedFor() const { return m_bWaiting.load(); }
+    // The files the adding took so far, of those the walk found by then (any thread).
+    void GetAddingProgress(int& nTaken, int& nFound) const
+    {
+        nTaken = m_nFilesTaken.load();
+        nFound = m_nFilesFound.load();
+    }
 
     // ---- The steps (the job's thread)
     // Walks the job's folders on a thread of its own while the found files are added.
@@ -170,6 +178,8 @@ private:
     double m_dWaitedMs = 0; // since the pause clock last restarted
     CStopwatch m_runClock;
     std::atomic<bool> m_bWaiting{false};
+    std::atomic<int> m_nFilesTaken{0};
+    std::atomic<int> m_nFilesFound{0};
     bool m_bFinishDeferred = false;
 };
 

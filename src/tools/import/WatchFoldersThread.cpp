@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
@@ -108,6 +109,12 @@ void CWatchFoldersThread::SetIgnoreChanges(bool bIgnore)
 {
     m_nIgnoreTick = GetTickCount();
     m_bIgnore = bIgnore;
+}
+
+bool CWatchFoldersThread::WatchesTheList() const
+{
+    const CWStringArray astrList = WatchListFolders();
+    return std::equal(astrList.begin(), astrList.end(), m_astrFolders.begin(), m_astrFolders.end());
 }
 
 bool CWatchFoldersThread::IsIgnoring() const

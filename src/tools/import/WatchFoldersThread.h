@@ -35,6 +35,8 @@ public:
     ~CWatchFoldersThread() override;
 
     void SetIgnoreChanges(bool bIgnore);
+    // Whether the folders are those of the library's watch list now.
+    bool WatchesTheList() const;
     // The folders being watched, and those left to the rescan (after the thread has set up).
     int GetWatchedCount() const { return m_nWatched.load(); }
     int GetUnwatchedCount() const { return m_nUnwatched.load(); }

@@ -104,6 +104,12 @@ TEST(CommandLineTest, HelpAsOtherProgramsAskForItAndTheVersion)
     for (const char* pszNamed : {"HALVORA_HOME", "HALVORA_DISPLAY", "HALVORA_RUN_SECONDS", "Settings.xml", "Log.txt",
                                  "~/.local/share/halvora/", "Exit status"})
         EXPECT_NE(strHelp.find(pszNamed), std::string::npos) << pszNamed;
+    // Every exit code the program ends with.
+    for (const std::string& strCode :
+         {std::to_string(kCommandLineExitNothingPlayed) + " when", std::to_string(kCommandLineExitUsage) + " for",
+          std::to_string(kCommandLineExitNotSaved) + " when", std::to_string(kCommandLineExitNoLibrary) + " when",
+          std::to_string(kCommandLineExitSignalBase) + " + the signal"})
+        EXPECT_NE(strHelp.find(strCode), std::string::npos) << strCode;
 
     const SCommandLine version = ParseCommandLineArguments({"--version"}, "halvora");
     EXPECT_EQ(SCommandLine::EOutcome::Help, version.eOutcome);

@@ -268,6 +268,47 @@ TEST_F(SingleInstanceTestFixture, SecondStartBecomesTheOnlyInstanceWhenTheFirstG
     EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
 }
 
+// Two second starts at once: the first one's launch is handled while the second begins to
+// wait; the first ends on that answer, and the second on its own, neither as a problem.
+TEST_F(SingleInstanceTestFixture, TwoSecondStartsAtOnceBothEndHandedOver)
+{
+    CInstanceMutex running;
+    ASSERT_EQ(CheckSecondInstance(running, kUIModeUnset), ESecondInstanceOutcome::FirstInstance);
+    auto created = m_receivers.CreateHandOver(m_hFrame);
+    ASSERT_TRUE(created.IsOk()) << created.Error().m_strMessage;
+    constexpr int kWaiting = -1;
+    std::atomic<int> anOutcomes[2] = {kWaiting, kWaiting};
+    auto fnStart = [&](int nIndex) {
+        return std::thread([&anOutcomes, nIndex] {
+            CInstanceMutex mutex;
+            anOutcomes[nIndex] = static_cast<int>(CheckSecondInstance(mutex, nIndex + 1));
+        });
+    };
+    // Moves the clock on in small steps until the start ended (at most 6 s of it).
+    auto fnAdvanceUntilEnded = [&](int nIndex) {
+        for (int nMs = 0; anOutcomes[nIndex] == kWaiting && nMs <= 6000; nMs += 10) {
+            Clock().Advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Pump();
+        }
+        return anOutcomes[nIndex].load();
+    };
+
+    std::thread first = fnStart(0);
+    ASSERT_TRUE(PumpUntil([] { return g_aSingleInstanceTestCommands.size() == 1; }));
+    HandleSecondInstanceLaunched(static_cast<int>(g_aSingleInstanceTestCommands[0].second), m_host);
+    std::thread second = fnStart(1);
+    ASSERT_TRUE(PumpUntil([] { return g_aSingleInstanceTestCommands.size() == 2; }));
+    EXPECT_EQ(fnAdvanceUntilEnded(0), static_cast<int>(ESecondInstanceOutcome::HandedOver));
+    first.join();
+
+    HandleSecondInstanceLaunched(static_cast<int>(g_aSingleInstanceTestCommands[1].second), m_host);
+    EXPECT_EQ(fnAdvanceUntilEnded(1), static_cast<int>(ESecondInstanceOutcome::HandedOver));
+    second.join();
+    EXPECT_EQ(m_host.m_aCalls, (std::vector<std::u16string>{u"mode 1", u"restore", u"mode 2", u"restore"}));
+    EXPECT_TRUE(m_aBoxes.empty()) << "a hand-over that was taken is no problem";
+}
+
 // The clock moves on a thread of its own while the start-up waits.
 class SingleInstanceThreadTest : public SingleInstanceTestFixture {};
 

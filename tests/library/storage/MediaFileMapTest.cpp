@@ -341,12 +341,14 @@ TEST_F(CMediaFileMapTest, LoadKeepsOnlyLastingFlagsAndSkipsAggregates)
     });
     MFDB().SetAlbumAnalysisPending(false);
     ASSERT_TRUE(LoadSection());
-    EXPECT_EQ(2, FileMap().GetCount());
+    EXPECT_EQ(3, FileMap().GetCount());
     EXPECT_EQ(nullptr, FileMap().GetFile(1));
-    EXPECT_EQ(nullptr, FileMap().GetFile(2));
     EXPECT_EQ(nullptr, FileMap().GetFile(4));
+    // A feed's episode lasts, downloaded or not.
+    ASSERT_NE(nullptr, FileMap().GetFile(2));
+    EXPECT_EQ(0x400u, FileMap().GetFile(2)->GetSavedFlags());
     ASSERT_NE(nullptr, FileMap().GetFile(3));
-    EXPECT_EQ(0x1u, FileMap().GetFile(3)->GetSavedFlags());
+    EXPECT_EQ(0x401u, FileMap().GetFile(3)->GetSavedFlags());
     ASSERT_NE(nullptr, FileMap().GetFile(5));
     EXPECT_EQ(0x1u, FileMap().GetFile(5)->GetSavedFlags());
     EXPECT_TRUE(FileMap().GetFile(5)->GetStateFlags() & kStateFromPool);

@@ -496,6 +496,34 @@ TEST_F(PodcastFeedTest, RecordsGetTheTemplatesWithOutsideValuesKeptInTheirFolder
     EXPECT_FALSE(m_spFeed->UpdateDB(false)) << "a second read changes nothing";
 }
 
+TEST_F(PodcastFeedTest, EpisodesNotYetDownloadedStayInTheLibraryUntilTheirFeedGoes)
+{
+    CWString strError;
+    ASSERT_TRUE(Parse(Item("One", "http://h/1.mp3") + Item("Two", "http://h/2.mp3"), strError));
+    m_spFeed->loaded = 1;
+    ASSERT_TRUE(m_spFeed->UpdateDB(false));
+    auto fnEpisodeRecords = [&] {
+        CMediaInfoArray files(GetHVDB());
+        m_spFeed->GetLibraryFiles(files);
+        int nEpisodes = 0;
+        for (int i = 0; i < files.GetCount(); ++i)
+            nEpisodes += (files.GetFileAt(i)->GetSavedFlags() & kEpisodeRecord) ? 1 : 0;
+        return nEpisodes;
+    };
+    ASSERT_EQ(fnEpisodeRecords(), 2);
+    for (int nSave = 1; nSave <= 2; ++nSave) {
+        ASSERT_TRUE(GetHVDB()->Save(false, true));
+        EXPECT_EQ(fnEpisodeRecords(), 2) << "after save " << nSave;
+    }
+    ASSERT_TRUE(ReloadLibrary());
+    // As the podcast engine does at its start.
+    GetHVDB()->GetFieldArray()->AddPodcastFields();
+    EXPECT_EQ(fnEpisodeRecords(), 2) << "after a restart";
+    EXPECT_FALSE(m_spFeed->UpdateDB(false)) << "the feed finds its records again";
+    ASSERT_TRUE(m_podcast.DeleteFeed(0));
+    EXPECT_EQ(fnEpisodeRecords(), 0) << "they go with their feed";
+}
+
 TEST_F(PodcastFeedTest, TracksStayInFeedOrder)
 {
     CWString strError;

@@ -127,10 +127,10 @@ TEST_F(PodcastProcessTest, ASubscribedFeedDownloadsItsNewestEpisodeAndComesBackA
     ASSERT_TRUE(bDownloaded) << "the newest episode was not downloaded";
     EXPECT_TRUE(bSaved) << "podcast.xml was not written";
 
-    // The records of episodes not downloaded are temporary in the library: the next read of the
-    // feed makes them again. The downloaded one is the library's with its "Feed URL".
+    // The records of episodes not downloaded stay in the library beside the downloaded one, the
+    // library's with its "Feed URL".
     const SEpisodes episodes = ReadEpisodes(strFeedUrl);
-    EXPECT_EQ(episodes.nRecords, 1);
+    EXPECT_EQ(episodes.nRecords, 3);
     EXPECT_EQ(episodes.nDownloaded, 1);
     EXPECT_EQ(episodes.strDownloadedName, "Third Episode");
     // The templates' place: the feed's folder, the date and the title.
@@ -161,7 +161,7 @@ TEST_F(PodcastProcessTest, ASubscribedFeedDownloadsItsNewestEpisodeAndComesBackA
     EXPECT_TRUE(bBack) << "the feed did not come back from podcast.xml";
     EXPECT_EQ(ReadTextFile(GetLogFilePath().ToUtf8()).find("is in the library"), std::string::npos);
     const SEpisodes after = ReadEpisodes(strFeedUrl);
-    EXPECT_EQ(after.nRecords, 1);
+    EXPECT_EQ(after.nRecords, 3);
     EXPECT_EQ(after.nDownloaded, 1);
     EXPECT_EQ(after.strDownloadedPath, episodes.strDownloadedPath);
 }

@@ -25,6 +25,14 @@ protected:
         CHalvoraTest::TearDown();
     }
     std::filesystem::path LibraryPath() const { return HomePath() / "Library"; }
+    // The library as a new start of the program finds it.
+    bool ReloadLibrary()
+    {
+        m_spCore.reset();
+        m_spCore = std::make_unique<CHVDBCore>();
+        return m_spCore->LoadLibrary(u"Main", CWString::FromUtf8(LibraryPath().string() + "/"), false, -1) ==
+               eLibraryLoaded;
+    }
     std::filesystem::path ConfigPath() const { return LibraryPath() / "podcast.xml"; }
     void WriteConfig(const std::string& strText) const { std::ofstream(ConfigPath(), std::ios::binary) << strText; }
     std::string ReadConfig() const

@@ -219,6 +219,40 @@ TEST_F(CdWriterTest, AWriteRunsOnItsOwnThreadAndEndsOnceFinishedOrCancelled)
     EXPECT_EQ(strError, kUdfRefusedText);
 }
 
+// libburn calls every stdio: file blank; one that holds a file system says so.
+TEST_F(CdWriterTest, AStdioFileThatHoldsAnImageHoldsData)
+{
+    const std::filesystem::path song = HomePath() / "song.mp3";
+    std::ofstream(song) << "not really a song";
+    const std::filesystem::path disc = HomePath() / "disc.iso";
+    std::unique_ptr<ICdWriter> spWriter = StdioWriter(disc);
+    ASSERT_NE(spWriter, nullptr);
+    SCdWriterDisc before;
+    ASSERT_TRUE(spWriter->QueryDisc(before));
+    EXPECT_TRUE(before.bBlank);
+    EXPECT_FALSE(before.bHoldsData);
+    std::string strError;
+    ASSERT_TRUE(spWriter->WriteDataDisc({{song.string(), "song.mp3"}}, "OLD", strError)) << strError;
+    spWriter.reset();
+
+    spWriter = StdioWriter(disc);
+    ASSERT_NE(spWriter, nullptr);
+    SCdWriterDisc after;
+    ASSERT_TRUE(spWriter->QueryDisc(after));
+    EXPECT_TRUE(after.bBlank) << "libburn's own status";
+    EXPECT_TRUE(after.bHoldsData);
+    spWriter.reset();
+
+    // Bytes that are no file system are not taken for one.
+    const std::filesystem::path noise = HomePath() / "noise.bin";
+    std::ofstream(noise, std::ios::binary) << std::string(64 * 1024, 'n');
+    spWriter = StdioWriter(noise);
+    ASSERT_NE(spWriter, nullptr);
+    SCdWriterDisc other;
+    ASSERT_TRUE(spWriter->QueryDisc(other));
+    EXPECT_FALSE(other.bHoldsData);
+}
+
 // libburn winds a cancelled write down for a while after the drive reads as idle; a burn on
 // the next drive made meanwhile is still written whole, not turned down and called finished.
 TEST_F(CdWriterTest, ABurnRightAfterOneCancelledWhileWritingIsWrittenWhole)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -17,6 +18,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Keyboard.h"
 #include "support/ProgramProcess.h"
+#include "system/log/DebugLog.h"
 #include "system/modules/FieldNames.h"
 #include "tools/import/ImportTestSupport.h"
 
@@ -119,6 +121,31 @@ TEST_F(ImportProgramTest, SilentImportKilledHalfWayAndRunAgainHasEveryFileOnce)
     for (const std::string& strName : setNames)
         EXPECT_EQ(1U, setNames.count(strName)) << strName;
     EXPECT_EQ(1U, setNames.count((root / "Album 7" / "Song 700.mp3").string()));
+}
+
+// Ended by the session's end half way, the import says how far it came, where a script sees it
+// and in the log, and its exit code tells the signal.
+TEST_F(ImportProgramTest, SilentImportEndedBySignalSaysHowFarItCame)
+{
+    const fs::path root = MakeTree();
+    SProgramStart start;
+    start.errorFile = HomePath() / "errors.txt";
+    const pid_t nProgram = StartProgram({"/SilentImport", root.string()}, start);
+    ASSERT_GT(nProgram, 0);
+    ASSERT_TRUE(WaitForProgramLog("Saved library")) << "the import saved nothing";
+    EXPECT_EQ(128 + SIGTERM, EndProgram(nProgram));
+    const std::string strErrors = ReadTextFile(start.errorFile);
+    const size_t nAt = strErrors.find("Import stopped by signal after ");
+    ASSERT_NE(nAt, std::string::npos) << strErrors;
+    int nDone = 0;
+    int nFound = 0;
+    ASSERT_EQ(2, std::sscanf(strErrors.c_str() + nAt, "Import stopped by signal after %d of %d files", &nDone, &nFound))
+        << strErrors;
+    EXPECT_GE(nDone, 1000) << "a thousand were saved";
+    EXPECT_LE(nDone, nFound);
+    EXPECT_LE(nFound, kProgramImportFiles);
+    EXPECT_NE(ReadTextFile(GetLogFilePath().ToUtf8()).find(strErrors.substr(nAt, strErrors.find('\n', nAt) - nAt)),
+              std::string::npos);
 }
 
 TEST_F(ImportProgramTest, SilentImportSaysWhatItImported)

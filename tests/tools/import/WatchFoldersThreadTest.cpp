@@ -5,6 +5,7 @@
 
 #include "tools/import/WatchFoldersThread.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -177,6 +178,115 @@ TEST_F(WatchFoldersThreadTest, AStreamOfChangesPostsAt300Seconds)
     Clock().Advance(15000);
     ASSERT_TRUE(WaitForPasses(*spThread));
     EXPECT_EQ(1, spThread->GetTriggerCount());
+}
+
+// A foreground job's progress page that does nothing but tell when the job's search and check are over.
+class CEndOfCheckPage : public CSynchronizeProgress {
+public:
+    explicit CEndOfCheckPage(std::function<void()> fnAfterCheck) : m_fnAfterCheck(std::move(fnAfterCheck)) {}
+    void Close() override {}
+    CWString GetCaption() override { return {}; }
+    void SetCaption(const CWString& /*strCaption*/) override {}
+    void SetDetail(const CWString& /*strDetail*/) override {}
+    void Cancel() override {}
+    bool IsCancelled() override { return false; }
+    void EnableCancel() override { m_fnAfterCheck(); }
+    void DisableCancel() override {}
+
+private:
+    std::function<void()> m_fnAfterCheck;
+};
+
+TEST_F(WatchFoldersThreadTest, ChangesMadeWhileTheFolderImportsReachTheLibrary)
+{
+    // How the folder's import starts, and the kind of job it is.
+    const struct {
+        const char* pszStart;
+        int nKind;
+    } aCases[] = {{"start-up", kImportKindAutoBackground},
+                  {"auto-import menu", kImportKindAutoForeground},
+                  {"import folder dialog", kImportKindFolder}};
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.pszStart);
+        const bool bFromDialog = test.nKind == kImportKindFolder;
+        const fs::path root = HomePath() / ("media" + std::to_string(test.nKind));
+        const fs::path other = HomePath() / "other";
+        fs::create_directories(other);
+        // Enough files that one gone is not too many for an unattended removal.
+        Write(root / "a.mp3", Mp3("A"));
+        for (int i = 0; i < 11; ++i)
+            Write(root / ("b" + std::to_string(i) + ".mp3"), Mp3("B"));
+        auto fnEntry = [](const fs::path& folder) {
+            auto spEntry = std::make_unique<CImportFolderSettings>();
+            spEntry->SetString(kImportFolder, Utf(folder));
+            spEntry->SetString(kImportFileTypes, u"mp3");
+            return spEntry;
+        };
+        CImportFolderSettingsArray aEntries;
+        aEntries.push_back(fnEntry(bFromDialog ? other : root));
+        SaveWatchFolders(aEntries);
+        const int nBefore = LibraryCount();
+
+        // Once the folder's run has searched and checked it, a file comes and one goes; the
+        // watch asks for their import before that run ends.
+        std::atomic<CWatchFoldersThread*> pWatch{nullptr};
+        std::atomic<bool> bChanged{false};
+        auto fnChangeOnce = [&] {
+            if (bChanged.exchange(true))
+                return;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            auto fnWait = [&](const std::function<bool()>& fnDone) {
+                while (!fnDone() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+            };
+            fnWait([&] { return pWatch.load() != nullptr; });
+            CWatchFoldersThread* pThread = pWatch.load();
+            if (!pThread)
+                return;
+            Clock().Advance(kWatchIgnoreMs);
+            Write(root / "c.mp3", Mp3("C"));
+            fs::remove(root / "a.mp3");
+            fnWait([&] { return pThread->GetChangeCount() >= 2; });
+            Clock().Advance(kWatchQuietMs);
+            fnWait([&] { return pThread->GetTriggerCount() >= 1; });
+        };
+        CEndOfCheckPage page(fnChangeOnce);
+        SImportServices services;
+        services.fnOpenProgressPage = [&]() -> CSynchronizeProgress* { return &page; };
+        services.fnClosingStep = [&](EImportClosingStep /*eStep*/, CSynchronizeDatabaseProcess& job) {
+            if (job.GetKind() == test.nKind)
+                fnChangeOnce();
+        };
+        services.fnAskForFolder = [&](CImportFolderSettings& entry) {
+            entry.CopyFrom(*fnEntry(root));
+            CImportFolderSettingsArray aList = LoadWatchFolders();
+            aList.push_back(fnEntry(root));
+            return SaveWatchFolders(aList);
+        };
+        SetImportServices(std::move(services));
+
+        CSynchronizeDatabaseImpl control;
+        control.StartBackgroundProcessing();
+        if (test.nKind == kImportKindAutoForeground)
+            ASSERT_EQ(1, control.ImportAutoImport(false));
+        if (bFromDialog) {
+            ASSERT_TRUE(AdvanceUntil([&] { return control.GetJobCount() == 0; }));
+            ASSERT_EQ(1, control.ImportFolder(true));
+        }
+        ASSERT_TRUE(AdvanceUntil([&] { return control.GetWatchThread()->IsSetUp(); }));
+        pWatch = control.GetWatchThread();
+
+        auto fnInLibrary = [&](const char* pszName) {
+            const CMediaFile* pRecord = Find(root / pszName);
+            return pRecord && (pRecord->GetSavedFlags() & kSavedInLibrary);
+        };
+        EXPECT_TRUE(AdvanceUntil([&] {
+            return control.GetJobCount() == 0 && fnInLibrary("b0.mp3") && fnInLibrary("c.mp3") && !fnInLibrary("a.mp3");
+        })) << "a.mp3 in the library: "
+            << fnInLibrary("a.mp3") << ", c.mp3: " << fnInLibrary("c.mp3");
+        EXPECT_TRUE(bChanged.load());
+        EXPECT_EQ(nBefore + 12, LibraryCount());
+    }
 }
 
 } // namespace
