@@ -14,6 +14,7 @@
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacproperties.h>
+#include <taglib/id3v1tag.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
@@ -500,10 +501,24 @@ void AddAsfAttributes(TagLib::File* pFile, TagLib::PropertyMap& map)
     }
 }
 
-// The file's property map with what AddMp4FreeForms and AddAsfAttributes add.
+// TagLib's MPEG map is its first tag's alone: an ID3v1 tag after an ID3v2 tag fills in what the
+// ID3v2 tag lacks, as TagLib's merged tag reads them (the writes keep the ID3v1 tag in step).
+void AddId3v1FillIns(TagLib::File* pFile, TagLib::PropertyMap& map)
+{
+    auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile);
+    if (!pMpeg || !pMpeg->hasID3v1Tag())
+        return;
+    for (const auto& [key, aValues] : pMpeg->ID3v1Tag()->properties()) {
+        if (!map.contains(key))
+            map.insert(key, aValues);
+    }
+}
+
+// The file's property map with what AddId3v1FillIns, AddMp4FreeForms and AddAsfAttributes add.
 TagLib::PropertyMap TagPropertiesOf(TagLib::File* pFile)
 {
     TagLib::PropertyMap map = pFile->properties();
+    AddId3v1FillIns(pFile, map);
     AddMp4FreeForms(pFile, map);
     AddAsfAttributes(pFile, map);
     AddNativeRating(pFile, map);
