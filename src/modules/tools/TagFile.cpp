@@ -60,6 +60,7 @@
 #include "core/NumberText.h"
 #include "core/Utf8.h"
 #include "modules/tools/AsfContentFields.h"
+#include "modules/tools/KeptCommentFrames.h"
 #include "modules/tools/MpegLength.h"
 #include "modules/tools/TagKeyWrites.h"
 #include "modules/tools/TagValueForm.h"
@@ -719,9 +720,11 @@ TagLib::ID3v2::Version Id3v2VersionToSave(TagLib::ID3v2::Tag* pTag)
 // found them before the change.
 bool SaveTagFile(TagLib::File& file, int nMpegTags)
 {
-    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file))
+    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file)) {
+        KeepCommentsAsWritten(*pMpeg);
         return pMpeg->save(nMpegTags, TagLib::File::StripNone, Id3v2VersionToSave(pMpeg->ID3v2Tag()),
                            TagLib::File::DoNotDuplicate);
+    }
     if (auto* pWav = dynamic_cast<TagLib::RIFF::WAV::File*>(&file))
         return pWav->save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone,
                           Id3v2VersionToSave(pWav->ID3v2Tag()));

@@ -299,10 +299,13 @@ TEST_F(AnalyzerHelperTest, FilesWithoutReadableTagsStillGiveFileFacts)
 }
 
 // Files as other programs write them read as TagLib reads them: an ID3v1 tag fills in what the
-// ID3v2 tag beside it lacks, and every type TagLib opens is typed as its media.
+// ID3v2 tag beside it lacks, and every type TagLib opens is typed as its media. An edit keeps
+// what it does not change as it was written.
 TEST_F(AnalyzerHelperTest, FilesOtherProgramsWroteReadWithAllTheirTagsAndAsTheirMedia)
 {
-    const std::string strBoth = Id3v23Tag(Id3v2TextFrame("TIT2", "A Title Longer Than Thirty Characters")) +
+    // iTunes' gap comment: "0" and an empty second string.
+    const std::string strGap = Id3v2Frame("COMM", std::string("\0engiTunPGAP\0" "0\0", 15));
+    const std::string strBoth = Id3v23Tag(Id3v2TextFrame("TIT2", "A Title Longer Than Thirty Characters") + strGap) +
                                 MpegFrames(20) +
                                 Id3v1Tag("A Title Longer Than Thirty Cha", "Old Artist", "Only In ID3v1", "1999");
     {
@@ -318,6 +321,7 @@ TEST_F(AnalyzerHelperTest, FilesOtherProgramsWroteReadWithAllTheirTagsAndAsTheir
     const std::string strSaved = ReadHelperBytes(HomePath() / "media" / "both.mp3");
     ASSERT_GE(strSaved.size(), 128u);
     EXPECT_EQ(Id3v1Tag("New Title", "Old Artist", "Only In ID3v1", "1999"), strSaved.substr(strSaved.size() - 128));
+    EXPECT_NE(std::string::npos, strSaved.find(strGap)) << "the gap comment is kept as it was written";
 
     const struct {
         SAudioFormat format;
