@@ -143,7 +143,7 @@ TEST_F(MpegLengthTest, AnMp3sLengthIsTheOneTheWholeFrameWalkGives)
     struct SCase {
         const char* m_pszName;
         std::string m_strBytes;
-        int m_nFrameMs; // the frames' own length where they are counted, else -1
+        int m_nFrameMs;              // the frames' own length where they are counted, else -1
         bool m_bHeaderWrong = false; // a Xing or VBRI header that the frames contradict
     };
     const int nVariedMs = 60 * 1152 * 1000 / 44100;
@@ -171,8 +171,8 @@ TEST_F(MpegLengthTest, AnMp3sLengthIsTheOneTheWholeFrameWalkGives)
          MpegLengthHeaderFrame("Xing", 180, nVariedBytes) + strVaried, nVariedMs, true},
         {"varying, a VBRI header counting a third of the frames",
          MpegLengthHeaderFrame("VBRI", 20, nVariedBytes) + strVaried, nVariedMs, true},
-        {"constant, an Info header counting 6 of 16 frames", MpegLengthHeaderFrame("Info", 6, 17 * 417) + MpegFrames(16),
-         16 * 1152 * 1000 / 44100, true},
+        {"constant, an Info header counting 6 of 16 frames",
+         MpegLengthHeaderFrame("Info", 6, 17 * 417) + MpegFrames(16), 16 * 1152 * 1000 / 44100, true},
         {"varying, a Xing header a little off", MpegLengthHeaderFrame("Xing", 66, nVariedBytes) + strVaried, -1},
         {"one frame", MpegFrames(1), -1},
         {"two frames of two bitrates", MpegLengthFrames({128, 320}, 2), 2 * 1152 * 1000 / 44100},

@@ -304,7 +304,9 @@ TEST_F(AnalyzerHelperTest, FilesWithoutReadableTagsStillGiveFileFacts)
 TEST_F(AnalyzerHelperTest, FilesOtherProgramsWroteReadWithAllTheirTagsAndAsTheirMedia)
 {
     // iTunes' gap comment: "0" and an empty second string.
-    const std::string strGap = Id3v2Frame("COMM", std::string("\0engiTunPGAP\0" "0\0", 15));
+    const std::string strGap = Id3v2Frame("COMM", std::string("\0engiTunPGAP\0"
+                                                              "0\0",
+                                                              15));
     const std::string strBoth = Id3v23Tag(Id3v2TextFrame("TIT2", "A Title Longer Than Thirty Characters") + strGap) +
                                 MpegFrames(20) +
                                 Id3v1Tag("A Title Longer Than Thirty Cha", "Old Artist", "Only In ID3v1", "1999");
