@@ -10,6 +10,7 @@
 #include "disc/dvd/LanguageNames.h"
 #include "disc/DVDFixtures.h"
 #include "support/HalvoraTest.h"
+#include "system/files/DVDPaths.h"
 
 namespace fs = std::filesystem;
 using namespace dvdtest;
@@ -302,6 +303,29 @@ TEST_F(DVDIfoTest, AnUnreadableIfoIsReadFromItsBackupCopy)
     const CDVDVmgIfo damaged(strVmg);
     EXPECT_EQ(damaged.GetTitleCount(), 0);
     EXPECT_FALSE(damaged.GetError().IsEmpty());
+}
+
+// A disc whose IFOs are gone, their .BUP copies left, is still a DVD and reads from the copies.
+TEST_F(DVDIfoTest, AMissingIfoIsReadFromItsBackupCopy)
+{
+    ASSERT_TRUE(WriteDVDFolder(HomePath() / "dvd", {{40, 20}}));
+    const std::filesystem::path videoTS = HomePath() / "dvd" / "VIDEO_TS";
+    std::filesystem::remove(videoTS / "VIDEO_TS.IFO");
+    std::filesystem::remove(videoTS / "VTS_01_0.IFO");
+    const CWString strFolder = CWString::FromUtf8(videoTS.string() + "/");
+    CWString strDVD;
+    ASSERT_TRUE(GetDVDFolderOfPath(strDVD, strFolder));
+    EXPECT_EQ(strDVD, strFolder);
+    const CWString strVmg = GetDVDIfoFilename(strDVD);
+    EXPECT_EQ(strVmg, CWString::FromUtf8((videoTS / "VIDEO_TS.IFO").string()));
+    const CDVDVmgIfo disc(strVmg);
+    EXPECT_TRUE(disc.IsValid()) << disc.GetError().ToUtf8();
+    ASSERT_EQ(disc.GetTitleCount(), 1);
+    EXPECT_EQ(static_cast<int>(disc.GetTitle(0).GetChapters().size()), 2);
+    // Without the copy either, there is no DVD.
+    std::filesystem::remove(videoTS / "VIDEO_TS.BUP");
+    EXPECT_FALSE(GetDVDFolderOfPath(strDVD, strFolder));
+    EXPECT_EQ(GetDVDIfoFilename(strFolder), CWString());
 }
 
 TEST_F(DVDIfoTest, TitleSetFilesAreFoundWithoutCase)

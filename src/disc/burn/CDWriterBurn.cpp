@@ -77,13 +77,14 @@ std::string Utf8(const CWString& strText)
     return strText.ToUtf8();
 }
 
-// The longest file name the disc's file system takes: an ISO disc also carries Joliet names,
-// whose limit the layout holds every name to.
+// The longest file name the disc's file system takes, as the burning options name it: UDF's, or
+// the ISO version's. Longer names are listed before the burn; Rock Ridge keeps them whole and
+// the Joliet tree takes them shortened.
 int NameLimit(const CCDWriterDriveList& drives)
 {
     if (drives.m_nDataFileSystem == 1)
         return 127;
-    return drives.m_nIsoVersion == 2 ? kJolietShortNameLimit : kJolietNameLimit;
+    return drives.m_nIsoVersion == 4 ? 212 : drives.m_nIsoVersion == 2 ? 64 : 108;
 }
 
 CWString FileNamePart(const CWString& strPath)

@@ -194,7 +194,7 @@ int CCDFileAnalyzer::DetermineDiskType(const CWString& strDrive, bool bKeepOpen,
     if (!ReadMountedDisc(strDrive, volume))
         return m_DiskType;
     const CWString strRoot = volume.m_strMountPoint + u"/";
-    if (FileExists(strRoot + u"VIDEO_TS/VIDEO_TS.IFO"))
+    if (FindIfoOrBackup(strRoot + u"VIDEO_TS", u"VIDEO_TS.IFO").IsNotEmpty())
         m_DiskType = kDiskTypeDVD;
     else if (IsVideoCDRoot(strRoot))
         m_DiskType = kDiskTypeVideoCD;

@@ -3,6 +3,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/mpegheader.h>
 #include <taglib/mpegproperties.h>
+#include <taglib/xingheader.h>
 
 #include <cstdint>
 #include <optional>
@@ -68,6 +69,63 @@ private:
     std::vector<SMpegFrameFacts> m_aKnown;
 };
 
+// The milliseconds of the frames from nOffset up to the one at nLast; 0 when none is there.
+int CountedMilliseconds(CMpegFrameWalk& walk, long nOffset, long nLast)
+{
+    long long nSamples = 0;
+    int nRate = 0;
+    while (nOffset <= nLast) {
+        const SMpegFrameFacts frame = walk.At(nOffset);
+        if (!frame.m_bValid || frame.m_nLength <= 0)
+            break;
+        nSamples += frame.m_nSamples;
+        nRate = frame.m_nSampleRate;
+        nOffset += frame.m_nLength;
+    }
+    return nRate > 0 ? static_cast<int>(nSamples * 1000 / nRate) : 0;
+}
+
+// Whether the Xing or VBRI header's frame count fits the stream after it: the stream's bytes over
+// the mean length of its first frames give about as many. A damaged or stale header misses by far.
+bool HeaderCountFits(CMpegFrameWalk& walk, long nAudio, long nEnd, unsigned nHeaderFrames)
+{
+    constexpr int kSampleFrames = 64;
+    constexpr double kWideMargin = 1.5;
+    long nOffset = nAudio;
+    int nFrames = 0;
+    while (nFrames < kSampleFrames && nOffset < nEnd) {
+        const SMpegFrameFacts frame = walk.At(nOffset);
+        if (!frame.m_bValid || frame.m_nLength <= 0)
+            break;
+        nOffset += frame.m_nLength;
+        ++nFrames;
+    }
+    if (nFrames == 0 || nHeaderFrames == 0)
+        return true;
+    const double dEstimate = static_cast<double>(nEnd - nAudio) * nFrames / static_cast<double>(nOffset - nAudio);
+    const double dRatio = dEstimate / nHeaderFrames;
+    return dRatio < kWideMargin && dRatio > 1 / kWideMargin;
+}
+
+// A Xing or VBRI header's length, unless its frame count contradicts the stream: then the
+// stream's own frames after the header's frame (which holds no audio); 0 where the header holds.
+int MillisecondsPastHeader(TagLib::MPEG::File& file, const TagLib::MPEG::XingHeader& header)
+{
+    const long nFirst = file.firstFrameOffset();
+    const long nLast = file.lastFrameOffset();
+    if (nFirst < 0 || nLast <= nFirst)
+        return 0;
+    CMpegFrameWalk walk(file);
+    const SMpegFrameFacts headerFrame = walk.At(nFirst);
+    const SMpegFrameFacts lastFrame = walk.At(nLast);
+    if (!headerFrame.m_bValid || headerFrame.m_nLength <= 0 || !lastFrame.m_bValid)
+        return 0;
+    const long nAudio = nFirst + headerFrame.m_nLength;
+    if (HeaderCountFits(walk, nAudio, nLast + lastFrame.m_nLength, header.totalFrames()))
+        return 0;
+    return CountedMilliseconds(walk, nAudio, nLast);
+}
+
 } // namespace
 
 // Such a file's frames are counted, unless its first frames share one bitrate (a constant
@@ -78,8 +136,10 @@ int MpegMillisecondsByFrames(TagLib::File& file)
     constexpr int kConstantProbeFrames = 32;
     auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file);
     const TagLib::MPEG::Properties* pProperties = pMpeg ? pMpeg->audioProperties() : nullptr;
-    if (!pProperties || pProperties->xingHeader())
+    if (!pProperties)
         return 0;
+    if (const TagLib::MPEG::XingHeader* pHeader = pProperties->xingHeader())
+        return MillisecondsPastHeader(*pMpeg, *pHeader);
     long nOffset = pMpeg->firstFrameOffset();
     if (nOffset < 0)
         return 0;

@@ -29,9 +29,9 @@ struct SMediaKind {
 
 // Known by the name alone: images are never opened to be told apart.
 const SMediaKind kMediaKinds[] = {
-    {u"Audio", u" mp3 mp2 mpc m4a m4b aac flac fla ogg oga opus spx wav wv ape aif aiff aifc wma tta mka ac3 dts "
-               u"mid midi "},
-    {u"Video", u" mp4 m4v mov mkv webm avi wmv mpg mpeg m2ts mts ts vob flv ogv 3gp divx "},
+    {u"Audio", u" mp3 mp2 mpc m4a m4b m4p m4r aac flac fla ogg oga opus spx wav wv ape aif aiff aifc afc wma tta "
+               u"mka ac3 dts mid midi mod module nst wow s3m it xm "},
+    {u"Video", u" mp4 m4v mov mkv webm avi wmv asf mpg mpeg m2ts mts ts vob flv ogv 3gp 3g2 divx "},
     {u"Image", u" jpg jpeg jpe png gif bmp tif tiff webp heic heif "},
 };
 
@@ -89,14 +89,17 @@ CWString WriteNewPictureFile(const CWString& strFolder, const std::string& strDa
     return FromStandardUtf8(strTemplate);
 }
 
-// The stream facts GStreamer finds in a file TagLib could not open; false when it cannot play it.
-bool AddDiscoveredFacts(const CWString& strPath, CTagValues& values)
+// The stream facts GStreamer finds in a file TagLib could not open, or only the length TagLib
+// could not find; false when it cannot play it.
+bool AddDiscoveredFacts(const CWString& strPath, CTagValues& values, bool bLengthOnly = false)
 {
     SMediaStreamFacts facts;
     if (!DiscoverMediaStreamFacts(strPath, facts))
         return false;
     if (facts.m_dDurationSeconds > 0)
         values[kFieldDuration] = std::u16string(DoubleToText(facts.m_dDurationSeconds).View());
+    if (bLengthOnly)
+        return true;
     const std::pair<const char16_t*, int> aCounts[] = {
         {kFieldSampleRate, facts.m_nSampleRate},
         {kFieldChannels, facts.m_nChannels},
@@ -459,6 +462,9 @@ std::u16string CTagAnalyzerObject::ReadMediaValues(SEntry& entry, STagSource& so
     if (eRead == ETagRead::Unreadable && (strMediaType == u"Audio" || strMediaType == u"Video") &&
         AddDiscoveredFacts(entry.DiskPath(), values))
         return strMediaType;
+    // An Ogg FLAC stream written as it was encoded leaves its length out of its stream information.
+    if (eRead == ETagRead::Stream && !values.contains(kFieldDuration))
+        (void)AddDiscoveredFacts(entry.DiskPath(), values, true);
     // TagLib cannot tell a video, and does not read every audio type: those go by their type.
     if (strMediaType == u"Audio" && eRead != ETagRead::Stream && IsTagLibFileType(entry.m_strFileType))
         return kMediaTypeData;

@@ -14,6 +14,7 @@
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacproperties.h>
+#include <taglib/id3v1tag.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
@@ -59,6 +60,7 @@
 #include "core/NumberText.h"
 #include "core/Utf8.h"
 #include "modules/tools/AsfContentFields.h"
+#include "modules/tools/KeptCommentFrames.h"
 #include "modules/tools/MpegLength.h"
 #include "modules/tools/TagKeyWrites.h"
 #include "modules/tools/TagValueForm.h"
@@ -500,10 +502,24 @@ void AddAsfAttributes(TagLib::File* pFile, TagLib::PropertyMap& map)
     }
 }
 
-// The file's property map with what AddMp4FreeForms and AddAsfAttributes add.
+// TagLib's MPEG map is its first tag's alone: an ID3v1 tag after an ID3v2 tag fills in what the
+// ID3v2 tag lacks, as TagLib's merged tag reads them (the writes keep the ID3v1 tag in step).
+void AddId3v1FillIns(TagLib::File* pFile, TagLib::PropertyMap& map)
+{
+    auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile);
+    if (!pMpeg || !pMpeg->hasID3v1Tag())
+        return;
+    for (const auto& [key, aValues] : pMpeg->ID3v1Tag()->properties()) {
+        if (!map.contains(key))
+            map.insert(key, aValues);
+    }
+}
+
+// The file's property map with what AddId3v1FillIns, AddMp4FreeForms and AddAsfAttributes add.
 TagLib::PropertyMap TagPropertiesOf(TagLib::File* pFile)
 {
     TagLib::PropertyMap map = pFile->properties();
+    AddId3v1FillIns(pFile, map);
     AddMp4FreeForms(pFile, map);
     AddAsfAttributes(pFile, map);
     AddNativeRating(pFile, map);
@@ -704,9 +720,11 @@ TagLib::ID3v2::Version Id3v2VersionToSave(TagLib::ID3v2::Tag* pTag)
 // found them before the change.
 bool SaveTagFile(TagLib::File& file, int nMpegTags)
 {
-    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file))
+    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file)) {
+        KeepCommentsAsWritten(*pMpeg);
         return pMpeg->save(nMpegTags, TagLib::File::StripNone, Id3v2VersionToSave(pMpeg->ID3v2Tag()),
                            TagLib::File::DoNotDuplicate);
+    }
     if (auto* pWav = dynamic_cast<TagLib::RIFF::WAV::File*>(&file))
         return pWav->save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone,
                           Id3v2VersionToSave(pWav->ID3v2Tag()));

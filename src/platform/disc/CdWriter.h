@@ -154,11 +154,11 @@ public:
 inline constexpr const char* kUdfRefusedText =
     "UDF data discs cannot be written on this system. Choose ISO 9660 in the burning options.";
 
-// The limits of a data disc's file systems: Joliet names of up to 103 UTF-16 units (64 at ISO
-// level 2, as the burner's rename check has it), Rock Ridge names of up to 255 UTF-8 bytes, and
-// files under 4 GiB below ISO level 3. Longer paths and deeper folders are written as they are.
-inline constexpr int kJolietNameLimit = 103;
-inline constexpr int kJolietShortNameLimit = 64;
+// The limits of a data disc's file systems: Rock Ridge names of up to 255 UTF-8 bytes, and
+// files under 4 GiB below ISO level 3. Rock Ridge keeps every name whole; the Joliet tree takes
+// names of up to 103 UTF-16 units and the dot before the extension (64 at ISO level 2), and
+// libisofs shortens a longer name there, each shortened name unique in its folder. Longer paths and deeper folders are
+// written as they are.
 inline constexpr int kRockRidgeNameBytes = 255;
 inline constexpr int64_t kIsoSmallFileLimit = int64_t(4) << 30;
 // Checks every file of a data layout against those limits before anything is written; false

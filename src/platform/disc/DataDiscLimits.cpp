@@ -4,24 +4,12 @@
 
 namespace {
 
-// UTF-16 units of a UTF-8 name: a character outside the BMP takes two.
-int Utf16Length(const std::string& strName)
-{
-    int nUnits = 0;
-    for (const char ch : strName) {
-        const auto nByte = static_cast<unsigned char>(ch);
-        if ((nByte & 0xC0) != 0x80)
-            nUnits += nByte >= 0xF0 ? 2 : 1;
-    }
-    return nUnits;
-}
-
 std::string Refusal(const SDataDiscFile& file, const std::string& strWhy)
 {
     return "The file " + file.strSource + " cannot go on the disc as \"" + file.strDiscPath + "\": " + strWhy;
 }
 
-bool CheckNames(const SDataDiscFile& file, int nJolietLimit, std::string& strError)
+bool CheckNames(const SDataDiscFile& file, std::string& strError)
 {
     size_t nStart = 0;
     for (;;) {
@@ -29,12 +17,6 @@ bool CheckNames(const SDataDiscFile& file, int nJolietLimit, std::string& strErr
         const std::string strPart = file.strDiscPath.substr(nStart, nEnd == std::string::npos ? nEnd : nEnd - nStart);
         if (strPart.empty() || strPart == "." || strPart == "..") {
             strError = Refusal(file, "the path has an empty, \".\" or \"..\" part.");
-            return false;
-        }
-        if (const int nUnits = Utf16Length(strPart); nUnits > nJolietLimit) {
-            strError = Refusal(file, "the name \"" + strPart + "\" is " + std::to_string(nUnits) +
-                                         " characters long and Joliet names take at most " +
-                                         std::to_string(nJolietLimit) + ".");
             return false;
         }
         if (strPart.size() > static_cast<size_t>(kRockRidgeNameBytes)) {
@@ -55,9 +37,8 @@ bool CheckDataDiscLayout(const std::vector<SDataDiscFile>& aFiles, int nISOLevel
 {
     // The layout writes levels 1 to 3 as asked and ISO 9660:1999 over level 3.
     const int nLevel = nISOLevel >= 1 && nISOLevel <= 3 ? nISOLevel : 3;
-    const int nJolietLimit = nISOLevel == 2 ? kJolietShortNameLimit : kJolietNameLimit;
     for (const SDataDiscFile& file : aFiles) {
-        if (!CheckNames(file, nJolietLimit, strError))
+        if (!CheckNames(file, strError))
             return false;
         struct stat info = {};
         if (nLevel < 3 && ::stat(file.strSource.c_str(), &info) == 0 && info.st_size >= kIsoSmallFileLimit) {

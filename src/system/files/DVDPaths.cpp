@@ -114,6 +114,19 @@ CWString FindFolderNoCase(const CWString& strFolder, const CWString& strName)
     return FindEntryNoCase(strFolder, strName, true);
 }
 
+CWString FindIfoOrBackup(const CWString& strFolder, const CWString& strIfoName)
+{
+    const CWString strIfo = FindFileNoCase(strFolder, strIfoName);
+    if (strIfo.IsNotEmpty() || strIfoName.GetLength() < 4)
+        return strIfo;
+    const CWString strBackup = FindFileNoCase(strFolder, strIfoName.Left(strIfoName.GetLength() - 3) + u"BUP");
+    if (strBackup.IsEmpty())
+        return strBackup;
+    // The IFO's name in the case its copy has.
+    const bool bLower = strBackup.Right(3) == u"bup";
+    return strBackup.Left(strBackup.GetLength() - 3) + (bLower ? u"ifo" : u"IFO");
+}
+
 bool HasVideoTSFolder(const CWString& strDrive)
 {
     CWString strDVD;
@@ -125,7 +138,7 @@ bool GetDVDFolderOfPath(CWString& strOut, const CWString& strFolder)
     strOut.Empty();
     if (strFolder.IsEmpty())
         return false;
-    const CWString strIfo = FindFileNoCase(strFolder, u"VIDEO_TS.IFO");
+    const CWString strIfo = FindIfoOrBackup(strFolder, u"VIDEO_TS.IFO");
     if (strIfo.IsNotEmpty())
         strOut = GetPathFolder(strIfo);
     return strOut.IsNotEmpty();
@@ -196,5 +209,5 @@ CWString GetDVDIfoFilename(const CWString& strDVDFolder, int nTitleSet, char16_t
         const CWString strPath = strFolder + strName;
         return FileExists(strPath) ? strPath : CWString();
     }
-    return FindFileNoCase(strFolder, strName);
+    return FindIfoOrBackup(strFolder, strName);
 }

@@ -61,10 +61,14 @@ bool IsVideoTSIfo(const CWString& strPath);
 // "VIDEO_TS.dvd;1", which stands on disk as that IFO.
 CWString DVDEntryNameOfIfo(const CWString& strIfo);
 // The IFO of title set n of a DVD folder (0: VIDEO_TS.IFO, else VTS_nn_0.IFO), as it stands on
-// disk; empty for an empty folder or when the file does not exist.
+// disk (or, where only its .BUP copy is, beside that copy); empty for an empty folder or when
+// neither exists.
 CWString GetDVDIfoFilename(const CWString& strDVDFolder, int nTitleSet = 0, char16_t chSeparator = u'/');
 // The path of the file named strName in the folder (with or without its trailing separator),
 // matched without case when the exact name is missing; empty when none exists.
 CWString FindFileNoCase(const CWString& strFolder, const CWString& strName);
 // The same for a folder; without its trailing separator.
 CWString FindFolderNoCase(const CWString& strFolder, const CWString& strName);
+// The folder's IFO of the name, found as FindFileNoCase finds it; where only its .BUP copy is
+// there (a damaged disc), the IFO's path beside the copy, which the IFO's reading falls back to.
+CWString FindIfoOrBackup(const CWString& strFolder, const CWString& strIfoName);

@@ -1,6 +1,7 @@
 // The length the analyzer gives an MP3, against a plain walk of every frame header from the
 // first frame to the last one TagLib finds: the frames are counted where the bitrate varies
-// without a Xing or VBRI header, and TagLib's own length stands everywhere else.
+// without a Xing or VBRI header or where the header's frame count is far from the stream's,
+// and TagLib's own length stands everywhere else.
 
 #include <taglib/mpegfile.h>
 #include <taglib/mpegheader.h>
@@ -142,8 +143,11 @@ TEST_F(MpegLengthTest, AnMp3sLengthIsTheOneTheWholeFrameWalkGives)
     struct SCase {
         const char* m_pszName;
         std::string m_strBytes;
-        int m_nFrameMs; // the frames' own length where they are counted, else -1
+        int m_nFrameMs;              // the frames' own length where they are counted, else -1
+        bool m_bHeaderWrong = false; // a Xing or VBRI header that the frames contradict
     };
+    const int nVariedMs = 60 * 1152 * 1000 / 44100;
+    const int nVariedBytes = int(strVaried.size());
     const SCase kCases[] = {
         {"constant", strTag + MpegFrames(24), -1},
         {"constant, past the probe", MpegFrames(80), -1},
@@ -161,6 +165,15 @@ TEST_F(MpegLengthTest, AnMp3sLengthIsTheOneTheWholeFrameWalkGives)
         {"varying, a Xing header", MpegLengthHeaderFrame("Xing", 60, int(strVaried.size())) + strVaried, -1},
         {"varying, an Info header", MpegLengthHeaderFrame("Info", 60, int(strVaried.size())) + strVaried, -1},
         {"varying, a VBRI header", MpegLengthHeaderFrame("VBRI", 60, int(strVaried.size())) + strVaried, -1},
+        {"varying, a Xing header counting a third of the frames",
+         MpegLengthHeaderFrame("Xing", 20, nVariedBytes) + strVaried, nVariedMs, true},
+        {"varying, a Xing header counting thrice the frames",
+         MpegLengthHeaderFrame("Xing", 180, nVariedBytes) + strVaried, nVariedMs, true},
+        {"varying, a VBRI header counting a third of the frames",
+         MpegLengthHeaderFrame("VBRI", 20, nVariedBytes) + strVaried, nVariedMs, true},
+        {"constant, an Info header counting 6 of 16 frames",
+         MpegLengthHeaderFrame("Info", 6, 17 * 417) + MpegFrames(16), 16 * 1152 * 1000 / 44100, true},
+        {"varying, a Xing header a little off", MpegLengthHeaderFrame("Xing", 66, nVariedBytes) + strVaried, -1},
         {"one frame", MpegFrames(1), -1},
         {"two frames of two bitrates", MpegLengthFrames({128, 320}, 2), 2 * 1152 * 1000 / 44100},
         {"a tag and no frames", strTag, -1},
@@ -169,7 +182,7 @@ TEST_F(MpegLengthTest, AnMp3sLengthIsTheOneTheWholeFrameWalkGives)
         SCOPED_TRACE(c.m_pszName);
         const fs::path path = s_folder / (std::string(c.m_pszName) + ".mp3");
         std::ofstream(path, std::ios::binary) << c.m_strBytes;
-        const int nWalked = WalkedMilliseconds(path);
+        const int nWalked = c.m_bHeaderWrong ? c.m_nFrameMs : WalkedMilliseconds(path);
         if (c.m_nFrameMs >= 0)
             EXPECT_EQ(nWalked, c.m_nFrameMs) << "the frames are counted";
         const CWString strExpected = nWalked > 0 ? DoubleToText(nWalked / 1000.0) : CWString();

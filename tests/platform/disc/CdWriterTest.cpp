@@ -5,11 +5,13 @@
 
 #include <libisofs/libisofs.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/disc/CdWriter.h"
 #include "support/HalvoraTest.h"
@@ -407,6 +409,84 @@ TEST_F(CdWriterTest, ATreeOfLongNonLatinNamesAndDeepPathsReadsBackWholeThroughRo
     }
 }
 
+// UTF-16 units of each part of a path read back, the longest.
+size_t LongestPartUnits(const std::string& strPath)
+{
+    size_t nLongest = 0;
+    size_t nUnits = 0;
+    for (const char ch : strPath + "/") {
+        const auto nByte = static_cast<unsigned char>(ch);
+        if (ch == '/') {
+            nLongest = std::max(nLongest, nUnits);
+            nUnits = 0;
+        } else if ((nByte & 0xC0) != 0x80) {
+            nUnits += nByte >= 0xF0 ? 2 : 1;
+        }
+    }
+    return nLongest;
+}
+
+// A collection as users have it: 2,002 files whose names of 113 characters and more are alike
+// in their first 103, half of them ten folders of such names deep. At every ISO level Rock Ridge
+// keeps every name whole; the Joliet tree holds every file under a name of its own, shortened
+// to what Joliet takes there.
+TEST_F(CdWriterTest, ADeepTreeOfNamesLongerThanJolietTakesIsWrittenWhole)
+{
+    const std::string strAlike =
+        "A rather long song title from a collection with a great many songs that all begin alike";
+    std::string strDeep;
+    for (int nLevel = 0; nLevel < 10; ++nLevel)
+        strDeep += strAlike + " and folder " + std::to_string(nLevel) + " of them all/";
+    std::map<std::string, std::string> tree;
+    for (int i = 0; i < 2002; ++i) {
+        const std::string strName = strAlike + " and track number " + std::to_string(1000 + i) + ".mp3";
+        tree[(i % 2 == 0 ? strDeep : std::string()) + strName] = "song " + std::to_string(i);
+    }
+    const std::filesystem::path sources = HomePath() / "sources";
+    std::filesystem::create_directories(sources);
+    std::vector<SCdWriterTrack> aTracks;
+    for (const auto& [strPath, strContent] : tree) {
+        const std::filesystem::path source = sources / (strContent + ".mp3");
+        std::ofstream(source, std::ios::binary) << strContent;
+        aTracks.push_back(DataTrack(source, strPath));
+    }
+    const struct {
+        int nLevel;
+        size_t nJolietUnits;
+    } kLevels[] = {{1, 104}, {2, 65}, {4, 104}}; // libisofs' Joliet names: 103 or 64 and the dot
+    for (const auto& level : kLevels) {
+        SCOPED_TRACE("ISO level " + std::to_string(level.nLevel));
+        const std::filesystem::path disc = HomePath() / ("level" + std::to_string(level.nLevel) + ".iso");
+        CRecordedEvents events;
+        std::unique_ptr<ICdWriter> spWriter = StdioWriter(disc);
+        ASSERT_NE(spWriter, nullptr);
+        spWriter->SetEventSink(&events);
+        spWriter->SetISOLevel(level.nLevel);
+        for (const SCdWriterTrack& track : aTracks)
+            spWriter->AddTrack(track);
+        std::string strError;
+        ASSERT_TRUE(spWriter->StartWrite(strError)) << strError;
+        ASSERT_EQ(events.WaitForEnd(), std::vector<std::string>{"finished"});
+        spWriter.reset();
+
+        const std::map<std::string, std::string> whole = ReadImage(disc, false);
+        EXPECT_EQ(whole.size(), tree.size());
+        for (const auto& [strPath, strContent] : tree) {
+            const auto it = whole.find("/" + strPath);
+            EXPECT_TRUE(it != whole.end() && it->second == strContent) << "not whole: " << strPath;
+        }
+        std::multiset<std::string> contents;
+        for (const auto& [strPath, strContent] : tree)
+            contents.insert(strContent);
+        std::multiset<std::string> jolietContents;
+        for (const auto& [strPath, strContent] : ReadImage(disc, true)) {
+            EXPECT_LE(LongestPartUnits(strPath), level.nJolietUnits) << strPath;
+            jolietContents.insert(strContent);
+        }
+        EXPECT_TRUE(jolietContents == contents) << "the Joliet tree lost or merged files";
+    }
+}
+
 TEST_F(CdWriterTest, AFileThatCannotGoOnTheDiscStopsTheBurnBeforeItStarts)
 {
     const std::filesystem::path small = HomePath() / "small.txt";
@@ -420,13 +500,12 @@ TEST_F(CdWriterTest, AFileThatCannotGoOnTheDiscStopsTheBurnBeforeItStarts)
         int nLevel;
         const char* pszNamed; // in the refusal; null: accepted
     } kCases[] = {
-        {small, std::string(103, 'x'), 1, nullptr},
-        {small, std::string(104, 'x'), 1, "103"},
-        {small, "a/" + std::string(104, 'y') + "/b.txt", 3, "103"},
-        {small, std::string(65, 'z'), 2, "64"},
-        {small, std::string(51, 'e') + "\xF0\x9F\x8E\xB5", 2, nullptr},
-        {small, std::string(63, 'e') + "\xF0\x9F\x8E\xB5", 2, "65 characters"},
-        {small, std::string(100, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9", 1, nullptr},
+        {small, std::string(104, 'x'), 1, nullptr},
+        {small, "a/" + std::string(212, 'y') + "/b.txt", 3, nullptr},
+        {small, std::string(65, 'z'), 2, nullptr},
+        {small, std::string(255, 'x'), 4, nullptr},
+        {small, std::string(256, 'x'), 1, "255"},
+        {small, "a/" + std::string(252, 'e') + "\xC3\xA9\xC3\xA9/b.txt", 3, "256 bytes"},
         {small, "a/../b.txt", 1, "\"..\""},
         {huge, "huge.bin", 1, "ISO level 3"},
         {huge, "huge.bin", 2, "ISO level 2 cannot"},

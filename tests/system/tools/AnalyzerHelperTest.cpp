@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/NumberText.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "support/AudioFixtures.h"
 #include "support/HalvoraTest.h"
 #include "support/TagFixtures.h"
 #include "system/files/FileOps.h"
@@ -58,6 +60,17 @@ std::string FlacFile()
     return "fLaC" + FlacBlock(0, false, FlacStreamInfo()) +
            FlacBlock(4, false, FlacComments({"ARTIST=Flac Artist", "TRACKNUMBER=3/12", "CUSTOM 2=Second"})) +
            FlacBlock(6, true, FlacPicture("image/png", kFrontCoverPng));
+}
+
+// An ID3v1 tag: each text in its fixed field, padded with nulls.
+std::string Id3v1Tag(const std::string& strTitle, const std::string& strArtist, const std::string& strAlbum,
+                     const std::string& strYear)
+{
+    std::string str = "TAG";
+    for (const auto& [strText, nWidth] : {std::pair{strTitle, 30}, {strArtist, 30}, {strAlbum, 30}, {strYear, 4}})
+        str += (strText + std::string(static_cast<size_t>(nWidth), '\0')).substr(0, static_cast<size_t>(nWidth));
+    str.resize(127, '\0');
+    return str + '\xFF';
 }
 
 std::string ReadHelperBytes(const fs::path& path)
@@ -282,6 +295,58 @@ TEST_F(AnalyzerHelperTest, FilesWithoutReadableTagsStillGiveFileFacts)
         EXPECT_EQ(CWString(c.pszMediaType), helper.GetInfoString(u"Media Type"));
         EXPECT_EQ(CWString(), helper.GetInfoString(u"Duration"));
         EXPECT_EQ(CWString(), helper.ExtractPictureToFile());
+    }
+}
+
+// Files as other programs write them read as TagLib reads them: an ID3v1 tag fills in what the
+// ID3v2 tag beside it lacks, and every type TagLib opens is typed as its media. An edit keeps
+// what it does not change as it was written.
+TEST_F(AnalyzerHelperTest, FilesOtherProgramsWroteReadWithAllTheirTagsAndAsTheirMedia)
+{
+    // iTunes' gap comment: "0" and an empty second string.
+    const std::string strGap = Id3v2Frame("COMM", std::string("\0engiTunPGAP\0"
+                                                              "0\0",
+                                                              15));
+    const std::string strBoth = Id3v23Tag(Id3v2TextFrame("TIT2", "A Title Longer Than Thirty Characters") + strGap) +
+                                MpegFrames(20) +
+                                Id3v1Tag("A Title Longer Than Thirty Cha", "Old Artist", "Only In ID3v1", "1999");
+    {
+        CAnalyzerHelper helper(TextOf(WriteFile("both.mp3", strBoth)));
+        ASSERT_TRUE(helper.Open(false));
+        EXPECT_EQ(CWString(u"A Title Longer Than Thirty Characters"), helper.GetInfoString(u"Name"));
+        EXPECT_EQ(CWString(u"Old Artist"), helper.GetInfoString(u"Artist"));
+        EXPECT_EQ(CWString(u"Only In ID3v1"), helper.GetInfoString(u"Album"));
+        // An edit of another field leaves the ID3v1 tag's values where they are.
+        helper.GetInfo()->SetInfoString(u"Name", u"New Title");
+        ASSERT_TRUE(helper.SaveInfo());
+    }
+    const std::string strSaved = ReadHelperBytes(HomePath() / "media" / "both.mp3");
+    ASSERT_GE(strSaved.size(), 128u);
+    EXPECT_EQ(Id3v1Tag("New Title", "Old Artist", "Only In ID3v1", "1999"), strSaved.substr(strSaved.size() - 128));
+    EXPECT_NE(std::string::npos, strSaved.find(strGap)) << "the gap comment is kept as it was written";
+
+    const struct {
+        SAudioFormat format;
+        const char16_t* pszMediaType;
+    } kMade[] = {
+        {{"oga", "flacenc ! oggmux", "flacenc oggmux"}, u"Audio"},
+        {{"3g2", "avenc_aac ! mp4mux", "avenc_aac mp4mux"}, u"Video"},
+    };
+    for (const auto& made : kMade) {
+        SCOPED_TRACE(made.format.m_pszExtension);
+        if (const std::string strMissing = MissingGstElement(made.format); !strMissing.empty()) {
+            std::cout << "[ SKIPPED  ] " << made.format.m_pszExtension << ": no " << strMissing << "\n";
+            continue;
+        }
+        ASSERT_TRUE(MakeAudioFile(HomePath(), made.format));
+        CAnalyzerHelper helper(TextOf(HomePath() / (std::string("tone.") + made.format.m_pszExtension)));
+        ASSERT_TRUE(helper.Open(false));
+        EXPECT_EQ(CWString(made.pszMediaType), helper.GetInfoString(u"Media Type"));
+        EXPECT_NE(CWString(), helper.GetInfoString(u"Sample Rate"));
+        // About a quarter second of tone, though the Ogg FLAC stream information leaves it out.
+        const double dSeconds = TextToDouble(helper.GetInfoString(u"Duration"));
+        EXPECT_GT(dSeconds, 0.2);
+        EXPECT_LT(dSeconds, 0.4);
     }
 }
 
