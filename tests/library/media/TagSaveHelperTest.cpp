@@ -433,8 +433,9 @@ TEST_F(TagSaveHelperTest, ThreadSameFileSubmittedTwiceKeepsOneItemInTheFirstPlac
     {
         CScopedLock lock(pSaver->GetQueueLock());
         EXPECT_EQ(pSaver->GetQueuedKeys(), (std::vector<int>{pFirst->GetKey(), pSecond->GetKey()}));
-        const CTagSaveItem* pItem = pSaver->FindQueuedItem(pFirst->GetKey());
-        ASSERT_NE(pItem, nullptr);
+        const std::vector<const CTagSaveItem*> apItems = pSaver->FindWaitingItems(pFirst->GetKey());
+        ASSERT_EQ(apItems.size(), 1u);
+        const CTagSaveItem* pItem = apItems[0];
         EXPECT_TRUE(pItem->IsWriteTags()) << "the first submission's flag";
         EXPECT_TRUE(pItem->IsMove()) << "the second submission's flag";
         EXPECT_EQ(pItem->GetFileName(), ToText(Music() / "first.mp3"));
@@ -474,8 +475,8 @@ TEST_F(TagSaveHelperTest, ThreadWaitsForAFileInUseAndDropsItAfterFourHours)
     ASSERT_NE(pSaver, nullptr);
     auto lockedSince = [&] {
         CScopedLock lock(pSaver->GetQueueLock());
-        const CTagSaveItem* pItem = pSaver->FindQueuedItem(pRecord->GetKey());
-        return pItem ? pItem->GetFirstLockTick() : 0;
+        const std::vector<const CTagSaveItem*> apItems = pSaver->FindWaitingItems(pRecord->GetKey());
+        return apItems.empty() ? 0 : apItems.back()->GetFirstLockTick();
     };
     ASSERT_TRUE(Eventually([&] { return lockedSince() != 0; }));
     EXPECT_FALSE(pSaver->IsPlayingFileWaiting());
