@@ -15,6 +15,8 @@
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/media/FileImageHelper.h"
+#include "library/media/PendingTagWrites.h"
+#include "library/media/TagWriteJournal.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
@@ -100,10 +102,15 @@ int CTagSaveItem::Prepare(HVDB* pDatabase, CMediaFile* pRecord, const CWString& 
     m_nKey = pRecord->GetKey();
     m_nSavedFlags = pRecord->GetSavedFlags();
     m_bReportErrors = bReportErrors;
+    m_strLibraryFolder = pDatabase->GetLibraryFolder();
     const SPendingTagWrite* pMarker = pRecord->GetPendingTagWrite();
     const int nChanges = pMarker ? pMarker->m_nChanges : 0;
     const bool bForce = (nChanges & kTagChangeAll) != 0;
+    m_nChanges = nChanges;
+    m_bResumed = pMarker && pMarker->m_bResumed;
     TakeSnapshot(pRecord);
+    if (pMarker)
+        TakeEditedFields(pRecord, *pMarker);
     ChooseFieldsToWrite(pMarker, bForce);
 
     const bool bLocal = IsLocalFileName(strFileName);
@@ -155,13 +162,29 @@ void CTagSaveItem::TakeSnapshot(CMediaFile* pRecord)
     }
 }
 
+void CTagSaveItem::TakeEditedFields(CMediaFile* pRecord, const SPendingTagWrite& marker)
+{
+    m_aEdited.clear();
+    CFieldArray* pFields = m_pDatabase->GetFieldArray();
+    for (size_t i = 0; i < marker.m_aFields.size(); ++i) {
+        CLibraryField* pField = pFields->FindField(marker.m_aFields[i]);
+        if (!pField)
+            continue;
+        SEditedField edited{pField->m_strName, i < marker.m_aOldValues.size() ? marker.m_aOldValues[i] : CWString(),
+                            CWString(), pField->m_nDataType};
+        pRecord->GetFieldValue(pField, &edited.m_strNewValue, nullptr, kValueStored);
+        m_aEdited.push_back(std::move(edited));
+    }
+}
+
 void CTagSaveItem::ChooseFieldsToWrite(const SPendingTagWrite* pMarker, bool bForce)
 {
     m_aFieldsToWrite.clear();
     const bool bNamed = pMarker && !pMarker->m_aFields.empty();
-    // A new picture goes with the full tag.
+    // A new picture goes with the full tag; a resumed write has no more than its edits.
     const int nChanges = pMarker ? pMarker->m_nChanges : 0;
-    const bool bEveryValue = bForce || (nChanges & kTagChangePicture) != 0 || ((nChanges & kTagChangeOther) && !bNamed);
+    const bool bEveryValue =
+        bForce || (!m_bResumed && ((nChanges & kTagChangePicture) != 0 || ((nChanges & kTagChangeOther) && !bNamed)));
     for (const CWString& strName : m_aTagFields) {
         const bool bChanged = bNamed && std::find(pMarker->m_aFields.begin(), pMarker->m_aFields.end(), strName) !=
                                             pMarker->m_aFields.end();
@@ -211,16 +234,15 @@ int CTagSaveItem::WriteTags(bool bTagWriter)
     if (bTagWriter && m_bWriteTags) {
         m_bWriteTags = false;
         nResult = 0;
+        // Named while it runs: a kill midway leaves the writer's copy, which the next start removes.
+        const CTagWriteJournalEntry journal(m_strLibraryFolder, m_strFileName);
         CAnalyzerHelper writer(m_strFileName);
         CAnalyzerInfo* pInfo = writer.Open(false) ? writer.GetInfo() : nullptr;
         if (pInfo) {
-            if (m_bWritePicture && GetValue(kFieldMediaType) == u"Audio")
-                WritePicture(*pInfo);
-            for (const auto& [strName, strValue] : m_aValues) {
-                if (IsFieldToWrite(strName))
-                    pInfo->SetInfoString(strName, strValue);
-            }
-            nResult = writer.SaveInfo() ? 1 : 0;
+            if (m_bResumed)
+                LeaveFieldsChangedInFile(*pInfo);
+            // Nothing left to write leaves the file as it is.
+            nResult = !WriteFields(*pInfo) || writer.SaveInfo() ? 1 : 0;
             if (!nResult)
                 strWhy = pInfo->GetSaveError();
         }
@@ -234,6 +256,40 @@ int CTagSaveItem::WriteTags(bool bTagWriter)
                                                    (strWhy.IsEmpty() ? CWString() : u" (" + strWhy + u")"));
     m_pDatabase->CallHost(eHostFileOperation, 0);
     return nResult;
+}
+
+void CTagSaveItem::LeaveFieldsChangedInFile(const CAnalyzerInfo& info)
+{
+    for (const SEditedField& edited : m_aEdited) {
+        if (!IsFieldToWrite(edited.m_strName))
+            continue;
+        CWString strText = info.GetInfoString(edited.m_strName);
+        strText.Trim();
+        const CWString strInFile = strText.IsEmpty() ? CWString()
+                                                     : CLibraryMediaFile::InfoValueText(edited.m_nDataType, strText);
+        if (strInFile == edited.m_strOldValue)
+            continue;
+        // Written by the run that was killed, or changed by another program since.
+        std::erase(m_aFieldsToWrite, edited.m_strName);
+        if (strInFile != edited.m_strNewValue)
+            SetWriteBack(edited.m_strName, strInFile);
+    }
+}
+
+bool CTagSaveItem::WriteFields(CAnalyzerInfo& info)
+{
+    bool bAny = false;
+    if (m_bWritePicture && m_bHasPicture && GetValue(kFieldMediaType) == u"Audio") {
+        WritePicture(info);
+        bAny = true;
+    }
+    for (const auto& [strName, strValue] : m_aValues) {
+        if (IsFieldToWrite(strName)) {
+            info.SetInfoString(strName, strValue);
+            bAny = true;
+        }
+    }
+    return bAny;
 }
 
 void CTagSaveItem::WritePicture(CAnalyzerInfo& writer)
@@ -268,11 +324,23 @@ bool CTagSaveItem::MoveOnDisk(const CWString& strOldPath, const CWString& strNew
     return result.IsOk() && !FileExists(strOldPath) && FileExists(strNewPath);
 }
 
-void CTagSaveItem::MarkDropped()
+void CTagSaveItem::MarkDropped(bool bKeepWaiting)
 {
     m_aWriteBack.clear();
     if (m_bMove)
         SetWriteBack(kFieldFilename, m_strFileName);
+    m_bKeepWaiting = bKeepWaiting;
+}
+
+void CTagSaveItem::MarkWaitingAgain(CMediaFile* pRecord) const
+{
+    const int nChanges = m_nChanges & (kTagChangePicture | kTagChangeOther | kTagChangeAll);
+    if (nChanges == 0)
+        return;
+    pRecord->MarkPendingTagWrite(CWString(), nChanges);
+    for (const SEditedField& edited : m_aEdited)
+        pRecord->MarkPendingTagWrite(CWString(), 0, edited.m_strName, edited.m_strOldValue);
+    pRecord->GetPendingTagWrite()->m_bResumed = pRecord->GetPendingTagWrite()->m_bResumed || m_bResumed;
 }
 
 void CTagSaveItem::ApplyToLibrary()
@@ -285,6 +353,8 @@ void CTagSaveItem::ApplyToLibrary()
             for (const auto& [strName, strValue] : m_aWriteBack)
                 pRecord->SetString(strName, strValue, false);
             pRecord->RefreshFileInfo();
+            if (m_bKeepWaiting)
+                MarkWaitingAgain(pRecord);
         }
         m_aWriteBack.clear();
     }
@@ -301,9 +371,21 @@ void CTagSaveItem::MergeFrom(const CTagSaveItem& older)
     m_bWriteTags = m_bWriteTags || older.m_bWriteTags;
     m_bMove = m_bMove || older.m_bMove;
     m_bWritePicture = m_bWritePicture || older.m_bWritePicture;
+    m_nChanges |= older.m_nChanges;
+    m_bResumed = m_bResumed || older.m_bResumed;
     for (const CWString& strName : older.m_aFieldsToWrite) {
         if (!IsFieldToWrite(strName))
             m_aFieldsToWrite.push_back(strName);
+    }
+    // The file still holds what it held before the older edit.
+    for (const SEditedField& olderField : older.m_aEdited) {
+        const auto it = std::find_if(m_aEdited.begin(), m_aEdited.end(), [&](const SEditedField& edited) {
+            return edited.m_strName == olderField.m_strName;
+        });
+        if (it != m_aEdited.end())
+            it->m_strOldValue = olderField.m_strOldValue;
+        else
+            m_aEdited.push_back(olderField);
     }
     if (m_bMove && m_strNewPath.IsEmpty())
         m_strNewPath = older.m_strNewPath;
@@ -348,10 +430,17 @@ CTagSaveHelper::~CTagSaveHelper()
     m_bDeliverOnStop = true;
     Stop(kStopTimeoutMs);
     scope.Log(u"Deleting save objects");
+    {
+        // What the thread never came to waits for the next run.
+        CScopedLock lock(m_csQueue);
+        for (auto& pItem : m_queue) {
+            pItem->MarkDropped(true);
+            m_aDone.push_back(std::move(pItem));
+        }
+        m_mapKeys.clear();
+        m_queue.clear();
+    }
     ApplyDoneItems();
-    CScopedLock lock(m_csQueue);
-    m_mapKeys.clear();
-    m_queue.clear();
 }
 
 int CTagSaveHelper::SubmitFile(const CWString& strFileName, CMediaFile* pRecord, bool bReportErrors)
@@ -438,6 +527,7 @@ void CTagSaveHelper::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
         }
         break;
     case kNotifyEnd: {
+        (void)RefreshPendingTagWrites(*m_pDatabase);
         CMediaFileMap* pFileMap = m_pDatabase->GetFileMap();
         pFileMap->ReportTaggingErrors();
         pFileMap->RemoveEmptyFolders();
@@ -458,11 +548,19 @@ std::vector<int> CTagSaveHelper::GetQueuedKeys()
     return aKeys;
 }
 
-const CTagSaveItem* CTagSaveHelper::FindQueuedItem(int nKey) const
+std::vector<const CTagSaveItem*> CTagSaveHelper::FindWaitingItems(int nKey) const
 {
     CScopedLock lock(m_csQueue);
-    const auto it = m_mapKeys.find(nKey);
-    return it == m_mapKeys.end() ? nullptr : it->second->get();
+    std::vector<const CTagSaveItem*> apItems;
+    for (const auto& pItem : m_aDone) {
+        if (pItem->GetKey() == nKey && pItem->IsKeptWaiting())
+            apItems.push_back(pItem.get());
+    }
+    if (m_pCurrent && m_pCurrent->GetKey() == nKey)
+        apItems.push_back(m_pCurrent);
+    if (const auto it = m_mapKeys.find(nKey); it != m_mapKeys.end())
+        apItems.push_back(it->second->get());
+    return apItems;
 }
 
 int CTagSaveHelper::Thread()
@@ -510,11 +608,11 @@ bool CTagSaveHelper::HandleItem(std::unique_ptr<CTagSaveItem> pItem)
         return true;
     }
     if (bReadOnly) {
-        Drop(std::move(pItem), u"File read-only: ");
+        Drop(std::move(pItem), u"File read-only: ", false);
         return true;
     }
     if (m_bFinishing.load()) {
-        Drop(std::move(pItem), u"File locked: ");
+        Drop(std::move(pItem), u"File locked: ", true);
         return true;
     }
     const uint64_t nNow = NowTicks();
@@ -522,7 +620,7 @@ bool CTagSaveHelper::HandleItem(std::unique_ptr<CTagSaveItem> pItem)
         pItem->SetFirstLockTick(nNow);
     const uint64_t nLockedFor = nNow - pItem->GetFirstLockTick();
     if (nLockedFor >= kGiveUpLockedMs) {
-        Drop(std::move(pItem), u"File locked: ");
+        Drop(std::move(pItem), u"File locked: ", true);
         return true;
     }
     if (nLockedFor > kPlayingFileAfterMs && IsPlayingFile(strPath))
@@ -532,16 +630,17 @@ bool CTagSaveHelper::HandleItem(std::unique_ptr<CTagSaveItem> pItem)
     return false;
 }
 
-void CTagSaveHelper::Drop(std::unique_ptr<CTagSaveItem> pItem, const char16_t* pszReason)
+void CTagSaveHelper::Drop(std::unique_ptr<CTagSaveItem> pItem, const char16_t* pszReason, bool bKeepWaiting)
 {
     m_pDatabase->GetFileMap()->AddTaggingError(pszReason + pItem->GetFileName());
-    pItem->MarkDropped();
+    pItem->MarkDropped(bKeepWaiting);
     Finish(std::move(pItem));
 }
 
 void CTagSaveHelper::Finish(std::unique_ptr<CTagSaveItem> pItem)
 {
     CScopedLock lock(m_csQueue);
+    m_pCurrent = nullptr;
     m_aDone.push_back(std::move(pItem));
 }
 
@@ -553,12 +652,14 @@ std::unique_ptr<CTagSaveItem> CTagSaveHelper::TakeHead()
     std::unique_ptr<CTagSaveItem> pItem = std::move(m_queue.front());
     m_queue.pop_front();
     m_mapKeys.erase(pItem->GetKey());
+    m_pCurrent = pItem.get();
     return pItem;
 }
 
 void CTagSaveHelper::PutBack(std::unique_ptr<CTagSaveItem> pItem)
 {
     CScopedLock lock(m_csQueue);
+    m_pCurrent = nullptr;
     const int nKey = pItem->GetKey();
     const auto itKey = m_mapKeys.find(nKey);
     if (itKey != m_mapKeys.end()) {

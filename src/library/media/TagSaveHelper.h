@@ -16,6 +16,11 @@
 //   that a tag the library never read keeps its value. A new picture, a marker that names no
 //   field, or one that asks for everything writes every field that has a value and clears none;
 //   the tag writer leaves a tag that already reads as the value as it is.
+// - A write resumed from the list a killed run left writes only the fields it names, and only
+//   where the file still holds the value from before the edit: a value another program wrote
+//   meanwhile stays, and the library takes it.
+// - An item dropped because its file stayed in use keeps its edit waiting: the record is marked
+//   again for a later flush, and the list of waiting writes keeps it.
 // Thread: see each class.
 
 #include <atomic>
@@ -38,6 +43,13 @@
 class CTagSaveItem {
 public:
     using CValues = std::vector<std::pair<CWString, CWString>>;
+    // A field the marker names.
+    struct SEditedField {
+        CWString m_strName;
+        CWString m_strOldValue; // the library's value before the edit: what the file holds
+        CWString m_strNewValue; // the library's value when the item was prepared
+        int m_nDataType = 0;
+    };
 
     // 1 when there is something to do (write tags or move). Takes the database lock.
     int Prepare(HVDB* pDatabase, CMediaFile* pRecord, const CWString& strFileName, bool bReportErrors);
@@ -54,8 +66,9 @@ public:
     // UI thread: the record leaves the queued state, takes the write-back values and the new
     // disk facts; the file leaves the library's set of files being moved.
     void ApplyToLibrary();
-    // The item was dropped unwritten: a pending move is undone in the library.
-    void MarkDropped();
+    // The item was dropped unwritten: a pending move is undone in the library; with
+    // bKeepWaiting the edit waits for a later write (ApplyToLibrary marks the record again).
+    void MarkDropped(bool bKeepWaiting);
 
     int GetKey() const { return m_nKey; }
     const CWString& GetFileName() const { return m_strFileName; }
@@ -63,6 +76,11 @@ public:
     bool IsMove() const { return m_bMove; }
     bool IsWritePicture() const { return m_bWritePicture; }
     const CValues& GetValues() const { return m_aValues; }
+    // The marker's change bits and named fields, as the list of waiting writes keeps them.
+    int GetChanges() const { return m_nChanges; }
+    const std::vector<SEditedField>& GetEditedFields() const { return m_aEdited; }
+    bool IsResumed() const { return m_bResumed; }
+    bool IsKeptWaiting() const { return m_bKeepWaiting; }
     const std::vector<CWString>& GetFieldsToWrite() const { return m_aFieldsToWrite; }
     const CValues& GetWriteBack() const { return m_aWriteBack; }
     // The newer submission of the same file takes over this item's file name and flags.
@@ -74,8 +92,14 @@ private:
     CWString GetValue(const char16_t* pszName) const;
     void SetWriteBack(const CWString& strName, const CWString& strValue);
     void TakeSnapshot(CMediaFile* pRecord);
+    void TakeEditedFields(CMediaFile* pRecord, const SPendingTagWrite& marker);
     void ChooseFieldsToWrite(const SPendingTagWrite* pMarker, bool bForce);
     bool IsFieldToWrite(const CWString& strName) const;
+    // A resumed item: the edited fields whose files no longer hold their old values are not
+    // written; the library takes the file's value of those another program changed.
+    void LeaveFieldsChangedInFile(const CAnalyzerInfo& info);
+    bool WriteFields(CAnalyzerInfo& info);
+    void MarkWaitingAgain(CMediaFile* pRecord) const;
     void PreparePicture(CMediaFile* pRecord);
     bool MoveOnDisk(const CWString& strOldPath, const CWString& strNewPath);
 
@@ -88,6 +112,11 @@ private:
     bool m_bMove = false;
     bool m_bWritePicture = false;
     bool m_bReportErrors = false;
+    int m_nChanges = 0;
+    bool m_bResumed = false;
+    bool m_bKeepWaiting = false;
+    CWString m_strLibraryFolder; // where the journal of running writes is kept
+    std::vector<SEditedField> m_aEdited;
     // The picture for the writer: set (possibly empty: remove) when m_bHasPicture.
     bool m_bHasPicture = false;
     CWString m_strPicturePath;
@@ -120,8 +149,9 @@ public:
     bool IsPlayingFileWaiting() const { return m_bPlayingFile.load(); }
     // The queued items' keys in queue order (progress displays, tests).
     std::vector<int> GetQueuedKeys();
-    // The queued item of that key, or null; valid while the saver's lock is held.
-    const CTagSaveItem* FindQueuedItem(int nKey) const;
+    // The items of that key that still have to reach the file, oldest first: one dropped and
+    // kept waiting or being written, one queued. Valid while the saver's lock is held.
+    std::vector<const CTagSaveItem*> FindWaitingItems(int nKey) const;
     CCriticalSection& GetQueueLock() { return m_csQueue; }
 
 protected:
@@ -135,7 +165,8 @@ private:
     void PutBack(std::unique_ptr<CTagSaveItem> pItem);
     // Handles one item; true when it was written or dropped (false: put back while locked).
     bool HandleItem(std::unique_ptr<CTagSaveItem> pItem);
-    void Drop(std::unique_ptr<CTagSaveItem> pItem, const char16_t* pszReason);
+    // bKeepWaiting: the file could not be had; the edit waits for a later write.
+    void Drop(std::unique_ptr<CTagSaveItem> pItem, const char16_t* pszReason, bool bKeepWaiting);
     void Finish(std::unique_ptr<CTagSaveItem> pItem);
     // Whether the file is the current file of an active playback zone.
     bool IsPlayingFile(const CWString& strPath);
@@ -151,6 +182,7 @@ private:
     CQueue m_queue;
     std::unordered_map<int, CQueue::iterator> m_mapKeys;
     std::vector<std::unique_ptr<CTagSaveItem>> m_aDone; // handled, for the UI thread
+    const CTagSaveItem* m_pCurrent = nullptr;           // taken by the thread, not yet handled
     std::atomic<int> m_nRemaining{0};
     std::atomic<uint64_t> m_nLastReportTick{0};
     std::atomic<bool> m_bFinishing{false};

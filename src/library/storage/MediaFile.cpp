@@ -370,6 +370,10 @@ CMediaFile::SFieldChangeKind CMediaFile::GetFieldChangeKind(const CLibraryField*
 void CMediaFile::OnFieldChanged(CLibraryField* pField, const CWString& strOldValue)
 {
     OnFieldChanged(pField, GetFieldChangeKind(pField), strOldValue);
+    // No change group took the edit (automation, a tool): its tag write need not wait for one.
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (m_spPendingTagWrite)
+        m_pDatabase->GetFileMap()->FlushPendingTagWritesSoon();
 }
 
 void CMediaFile::OnFieldChanged(const CLibraryField* pField, const SFieldChangeKind& kind, const CWString& strOldValue)
@@ -380,14 +384,15 @@ void CMediaFile::OnFieldChanged(const CLibraryField* pField, const SFieldChangeK
     else if (kind.m_bImageFile)
         MarkPendingTagWrite(CWString(), kTagChangePicture);
     else if (kind.m_bSavedInTag)
-        MarkPendingTagWrite(CWString(), kTagChangeOther, pField->m_strName);
+        MarkPendingTagWrite(CWString(), kTagChangeOther, pField->m_strName, strOldValue);
     CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
     if (kind.m_bAlbumField)
         pMFDB->SetAlbumAnalysisPending();
     pMFDB->SetChanged();
 }
 
-void CMediaFile::MarkPendingTagWrite(const CWString& strOldFilename, int nChanges, const CWString& strField)
+void CMediaFile::MarkPendingTagWrite(const CWString& strOldFilename, int nChanges, const CWString& strField,
+                                     const CWString& strOldValue)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     if (!m_spPendingTagWrite)
@@ -397,8 +402,10 @@ void CMediaFile::MarkPendingTagWrite(const CWString& strOldFilename, int nChange
         m_spPendingTagWrite->m_strOldFilename = strOldFilename;
     m_spPendingTagWrite->m_nChanges |= nChanges;
     std::vector<CWString>& aFields = m_spPendingTagWrite->m_aFields;
-    if (strField.IsNotEmpty() && std::find(aFields.begin(), aFields.end(), strField) == aFields.end())
+    if (strField.IsNotEmpty() && std::find(aFields.begin(), aFields.end(), strField) == aFields.end()) {
         aFields.push_back(strField);
+        m_spPendingTagWrite->m_aOldValues.push_back(strOldValue);
+    }
 }
 
 // ---- Aggregates

@@ -82,6 +82,11 @@ struct SPendingTagWrite {
     // The fields whose values changed, each once. A change of other fields that names none
     // writes every field that has a value.
     std::vector<CWString> m_aFields;
+    // Beside each field, its value before the first change: what its file still holds.
+    std::vector<CWString> m_aOldValues;
+    // Read back from the list a killed run left: the file may have changed since, so a field
+    // is written only where the file still holds its old value.
+    bool m_bResumed = false;
 };
 
 class CMediaFile : public CPropertyObject {
@@ -229,12 +234,14 @@ public:
     };
     static SFieldChangeKind GetFieldChangeKind(const CLibraryField* pField);
     // Marks a tag write (when the field goes into tags, or is "Filename" or "Image File"),
-    // album analysis for album fields, and the media database changed.
+    // album analysis for album fields, and the media database changed. For an edit that no
+    // change group took: the tag write starts soon (CMediaFileMap::FlushPendingTagWritesSoon).
     void OnFieldChanged(CLibraryField* pField, const CWString& strOldValue);
-    // The same with the field's kind already worked out.
+    // The same with the field's kind already worked out, for a group's kept changes.
     void OnFieldChanged(const CLibraryField* pField, const SFieldChangeKind& kind, const CWString& strOldValue);
-    // strField names the changed field, when one is known.
-    void MarkPendingTagWrite(const CWString& strOldFilename, int nChanges, const CWString& strField = CWString());
+    // strField names the changed field, when one is known, with its value before the change.
+    void MarkPendingTagWrite(const CWString& strOldFilename, int nChanges, const CWString& strField = CWString(),
+                             const CWString& strOldValue = CWString());
     SPendingTagWrite* GetPendingTagWrite() const { return m_spPendingTagWrite.get(); }
     void ClearPendingTagWrite() { m_spPendingTagWrite.reset(); }
     // An edit of this record has not reached its file yet (marked, or with the tag saver): the
@@ -308,6 +315,9 @@ public:
     // names.
     static bool ConvertInfoValues(const SInfoFields& fields, CAnalyzerInfo& info, const CWString& strFileName,
                                   SPreparedValues& values);
+    // The stored form of a (trimmed, non-empty) information value for the field's type.
+    static CWString InfoValueText(const CLibraryField* pField, const CWString& strText);
+    static CWString InfoValueText(int nDataType, const CWString& strText);
     // What a record that holds the values under the file name takes of the file on the disk
     // after them (pDiskInfo null when no file is there). Any thread.
     static void PrepareLateValues(const CFileName& name, const SDiskFileInfo* pDiskInfo, SPreparedValues& values);
@@ -347,9 +357,6 @@ private:
     // The fields TakeInfoValues visits, in the order it sets them.
     static std::vector<CLibraryField*> ListInfoFields(CFieldArray& fields, CAnalyzerInfo& info);
     void TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty);
-    // The stored form of a (trimmed, non-empty) information value for the field's type.
-    static CWString InfoValueText(const CLibraryField* pField, const CWString& strText);
-    static CWString InfoValueText(int nDataType, const CWString& strText);
     // UpdateFromFileInfo after the information values.
     void TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults,
                             const SPreparedFile* pPrepared);

@@ -12,6 +12,7 @@
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/media/FileImageHelper.h"
+#include "library/media/PendingTagWrites.h"
 #include "library/media/TagSaveHelper.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
@@ -22,6 +23,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/ValueHandlers.h"
 #include "platform/base/ThreadId.h"
+#include "platform/window/UiThread.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/folders/ProcessInfo.h"
@@ -143,6 +145,7 @@ CMediaFileMap::CMediaFileMap(HVDB* pDatabase)
 
 CMediaFileMap::~CMediaFileMap()
 {
+    m_spAlive->store(false);
     // The root empties the table before it unloads; records still here could not be reached
     // by anyone once the map is gone, so they go with it.
     DestroyAllRecords();
@@ -816,11 +819,29 @@ bool CMediaFileMap::FlushPendingTagWrites(bool bWait, int nOption)
             if (m_spTagSaveHelper->GetRemaining() < 1)
                 spDone = std::move(m_spTagSaveHelper);
         }
-        spDone.reset();
+        if (spDone) {
+            spDone.reset();
+            (void)RefreshPendingTagWrites(*m_pDatabase);
+        }
     }
     if (!m_spTagSaveHelper)
         RunChangeHousekeeping();
     return true;
+}
+
+void CMediaFileMap::FlushPendingTagWritesSoon()
+{
+    if (m_bFlushPosted.exchange(true))
+        return;
+    const bool bPosted = PostToUiThread([this, spAlive = m_spAlive] {
+        if (!spAlive->load())
+            return;
+        m_bFlushPosted = false;
+        (void)FlushPendingTagWrites(false, 1);
+    });
+    // Without a UI thread the edits wait for the next group or save.
+    if (!bPosted)
+        m_bFlushPosted = false;
 }
 
 void CMediaFileMap::StopTagSaveHelper()
@@ -831,7 +852,10 @@ void CMediaFileMap::StopTagSaveHelper()
         pHelper = std::move(m_spTagSaveHelper);
     }
     // Waits for the queue, stops the thread and deletes what is left.
-    pHelper.reset();
+    if (pHelper) {
+        pHelper.reset();
+        (void)RefreshPendingTagWrites(*m_pDatabase);
+    }
 }
 
 void CMediaFileMap::AddPath(CStringMap<int>& setPaths, const CWString& strPath)

@@ -6,6 +6,7 @@
 // Thread: every operation takes the database lock. Change groups belong to the thread that
 // opened them; other threads' changes bypass the group.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -122,6 +123,9 @@ public:
     // (call it outside the database lock then), deletes a saver that has no work left and runs
     // the housekeeping when no saver remains. False while a change group is open.
     bool FlushPendingTagWrites(bool bWait, int nOption);
+    // An edit that no change group took is a group of its own: its tag write starts once the
+    // UI thread is free again, together with the edits made meanwhile. Any thread.
+    void FlushPendingTagWritesSoon();
     // The tag saver; null before the first pending tag write and after it was deleted.
     CTagSaveHelper* GetTagSaveHelper() const { return m_spTagSaveHelper.get(); }
     // Waits for the queued tag writes and ends the tag saver's thread; called outside the
@@ -210,4 +214,7 @@ private:
     CRefPtr<CBlockAllocator> m_spRecordPool;
     CDynArray<SPlaylistMembership> m_aLegacyMemberships;
     std::unique_ptr<CTagSaveHelper> m_spTagSaveHelper;
+    std::atomic<bool> m_bFlushPosted{false};
+    // A posted flush that runs after the map is gone finds it dead and does nothing.
+    std::shared_ptr<std::atomic<bool>> m_spAlive = std::make_shared<std::atomic<bool>>(true);
 };

@@ -462,7 +462,8 @@ void CConvertFilesDlg::ProcessNextFile()
         if (options.bDeleteOriginal && done.strOutput == strNumbered) {
             done.bSourceNamePending = true;
         } else if (options.bUpdateLibrary) {
-            (void)pRecord->SetString(kFieldFilename, done.strOutput, true);
+            // The record follows the file the conversion made: no tag write is to move a file there.
+            (void)pRecord->SetString(kFieldFilename, done.strOutput, false);
             (void)pRecord->ClearField(kFieldPlaybackRange, true);
             RefreshRecordKeepingName(pRecord);
         }
@@ -498,7 +499,7 @@ void CConvertFilesDlg::PostProcess()
                 } else if (options.bUpdateLibrary) {
                     // The name is taken: the record follows the new file under its own name.
                     if (CMediaFile* pRecord = pMap ? pMap->GetFile(entry.nKey) : nullptr) {
-                        (void)pRecord->SetString(kFieldFilename, entry.strOutput, true);
+                        (void)pRecord->SetString(kFieldFilename, entry.strOutput, false);
                         RefreshRecordKeepingName(pRecord);
                     }
                 }

@@ -26,7 +26,7 @@ protected:
         m_nRenamedKey = AddRecord()->GetKey();
         for (int nKey : {m_nAlbumKey, m_nRenamedKey})
             FileMap().GetFile(nKey)->SetString(u"Filename", CWString::FormatNew(u"/music/%d.mp3", nKey), false);
-        FileMap().GetFile(m_nAlbumKey)->MarkPendingTagWrite(CWString(), kTagChangeOther, u"Album");
+        FileMap().GetFile(m_nAlbumKey)->MarkPendingTagWrite(CWString(), kTagChangeOther, u"Album", u"Old Album");
         FileMap().GetFile(m_nAlbumKey)->MarkPendingTagWrite(CWString(), kTagChangeOther, u"Genre");
         FileMap().GetFile(m_nRenamedKey)->MarkPendingTagWrite(u"/music/old name.mp3", 0);
     }
@@ -54,6 +54,8 @@ TEST_F(PendingTagWritesTest, TheWaitingEditsComeBackWithTheirFieldsAndTheNameThe
     ASSERT_NE(pAlbum, nullptr);
     ASSERT_NE(pRenamed, nullptr);
     EXPECT_EQ(pAlbum->m_aFields, (std::vector<CWString>{u"Album", u"Genre"}));
+    EXPECT_EQ(pAlbum->m_aOldValues, (std::vector<CWString>{u"Old Album", CWString()}));
+    EXPECT_TRUE(pAlbum->m_bResumed) << "a resumed write looks at the file first";
     EXPECT_EQ(pAlbum->m_nChanges, kTagChangeOther);
     EXPECT_EQ(pRenamed->m_strOldFilename, CWString(u"/music/old name.mp3"));
     EXPECT_TRUE(Db().GetDamagedFiles().empty());

@@ -19,6 +19,7 @@
 #include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/media/FileImageHelper.h"
+#include "library/media/PendingTagWrites.h"
 #include "library/media/TagSaveHelper.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFileMap.h"
@@ -27,6 +28,7 @@
 #include "platform/base/Waitable.h"
 #include "platform/window/Message.h"
 #include "support/AudioFixtures.h"
+#include "support/GeneratedTags.h"
 #include "system/files/FilesInUse.h"
 #include "system/folders/ProcessInfo.h"
 #include "system/settings/SettingsKey.h"
@@ -320,6 +322,40 @@ TEST_F(TagSaveHelperTest, ThreadDropsReadOnlyFilesAndKeepsTheLibraryValue)
     EXPECT_EQ(pRecord->GetStateFlags() & kStateQueuedForTags, 0u);
 }
 
+TEST_F(TagSaveHelperTest, AResumedWriteWritesAFieldOnlyWhereTheFileStillHoldsItsOldValue)
+{
+    std::string strReason;
+    if (Skipped("flac", strReason))
+        GTEST_SKIP() << strReason;
+    const fs::path path = CopyFixture("flac", "resumed.flac");
+    ASSERT_TRUE(WriteTagLibProperties(path, {{"ALBUM", {"Theirs"}}, {"TITLE", {"Written"}}}));
+    CMediaFile* pRecord = AddMediaRecord(path);
+    // The edits as a killed run's list has them, each with the value it had before.
+    struct SEdit {
+        const char16_t* m_pszField;
+        const char16_t* m_pszOld;
+        const char16_t* m_pszNew;
+        const char16_t* m_pszInFile; // afterwards, also in the library
+    };
+    const SEdit aEdits[] = {
+        {u"Artist", u"", u"Ours", u"Ours"},        // the file still holds the old value
+        {u"Album", u"Old", u"Ours", u"Theirs"},    // another program wrote its own since
+        {u"Name", u"Old", u"Written", u"Written"}, // the killed run had written it
+    };
+    for (const SEdit& edit : aEdits) {
+        pRecord->SetString(edit.m_pszField, edit.m_pszNew, false);
+        pRecord->MarkPendingTagWrite(CWString(), kTagChangeOther, edit.m_pszField, edit.m_pszOld);
+    }
+    pRecord->GetPendingTagWrite()->m_bResumed = true;
+    FlushAndWait();
+    for (const SEdit& edit : aEdits) {
+        EXPECT_EQ(ReadTag(path, edit.m_pszField), CWString(edit.m_pszInFile)) << CWString(edit.m_pszField).ToUtf8();
+        EXPECT_EQ(pRecord->GetString(edit.m_pszField), CWString(edit.m_pszInFile))
+            << CWString(edit.m_pszField).ToUtf8();
+    }
+    EXPECT_EQ(pRecord->GetPendingTagWrite(), nullptr);
+}
+
 TEST_F(TagSaveHelperTest, PictureOnlyChangeOfAnAudioFileWritesTheTagsWithThePicture)
 {
     std::string strReason;
@@ -433,8 +469,9 @@ TEST_F(TagSaveHelperTest, ThreadSameFileSubmittedTwiceKeepsOneItemInTheFirstPlac
     {
         CScopedLock lock(pSaver->GetQueueLock());
         EXPECT_EQ(pSaver->GetQueuedKeys(), (std::vector<int>{pFirst->GetKey(), pSecond->GetKey()}));
-        const CTagSaveItem* pItem = pSaver->FindQueuedItem(pFirst->GetKey());
-        ASSERT_NE(pItem, nullptr);
+        const std::vector<const CTagSaveItem*> apItems = pSaver->FindWaitingItems(pFirst->GetKey());
+        ASSERT_EQ(apItems.size(), 1u);
+        const CTagSaveItem* pItem = apItems[0];
         EXPECT_TRUE(pItem->IsWriteTags()) << "the first submission's flag";
         EXPECT_TRUE(pItem->IsMove()) << "the second submission's flag";
         EXPECT_EQ(pItem->GetFileName(), ToText(Music() / "first.mp3"));
@@ -446,6 +483,37 @@ TEST_F(TagSaveHelperTest, ThreadSameFileSubmittedTwiceKeepsOneItemInTheFirstPlac
     // The writer failed (no analyzer), but the move was still made.
     EXPECT_TRUE(fs::exists(Music() / "first renamed.mp3"));
     EXPECT_EQ(pFirst->GetStateFlags() & kStateQueuedForTags, 0u);
+}
+
+TEST_F(TagSaveHelperTest, AFileBeingWrittenWhenTheLibraryIsSavedIsListedWithTheFieldItsEditNamed)
+{
+    // The writer holds the thread while the library saves its waiting writes.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> bHeld{false};
+    SetTagAnalyzerFactory([&](const CWString&, bool) -> std::unique_ptr<CTagAnalyzer> {
+        bHeld = true;
+        released.wait();
+        return nullptr;
+    });
+    std::ofstream(Music() / "held.mp3") << "not really audio";
+    CMediaFile* pRecord = AddMediaRecord(Music() / "held.mp3");
+    pRecord->SetString(u"Artist", u"New", false);
+    pRecord->MarkPendingTagWrite(CWString(), kTagChangeOther, u"Artist", u"Old");
+    ASSERT_TRUE(FileMap().FlushPendingTagWrites(false, 0));
+    ASSERT_TRUE(Eventually([&] { return bHeld.load(); }));
+    const bool bSaved = SavePendingTagWrites(Db(), LibraryFolder());
+    release.set_value();
+    FlushAndWait();
+    ASSERT_TRUE(bSaved);
+
+    // The next run writes that field alone, where the file still holds the old value.
+    ASSERT_EQ(ResumePendingTagWrites(Db(), LibraryFolder()), 1);
+    const SPendingTagWrite* pMarker = pRecord->GetPendingTagWrite();
+    ASSERT_NE(pMarker, nullptr);
+    EXPECT_EQ(pMarker->m_nChanges, kTagChangeOther);
+    EXPECT_EQ(pMarker->m_aFields, std::vector<CWString>{u"Artist"});
+    EXPECT_EQ(pMarker->m_aOldValues, std::vector<CWString>{u"Old"});
 }
 
 TEST_F(TagSaveHelperTest, ThreadWaitsForAFileInUseAndDropsItAfterFourHours)
@@ -474,8 +542,8 @@ TEST_F(TagSaveHelperTest, ThreadWaitsForAFileInUseAndDropsItAfterFourHours)
     ASSERT_NE(pSaver, nullptr);
     auto lockedSince = [&] {
         CScopedLock lock(pSaver->GetQueueLock());
-        const CTagSaveItem* pItem = pSaver->FindQueuedItem(pRecord->GetKey());
-        return pItem ? pItem->GetFirstLockTick() : 0;
+        const std::vector<const CTagSaveItem*> apItems = pSaver->FindWaitingItems(pRecord->GetKey());
+        return apItems.empty() ? 0 : apItems.back()->GetFirstLockTick();
     };
     ASSERT_TRUE(Eventually([&] { return lockedSince() != 0; }));
     EXPECT_FALSE(pSaver->IsPlayingFileWaiting());
