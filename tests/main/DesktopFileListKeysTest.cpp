@@ -1,6 +1,7 @@
 // The file list's keys on the desktop, with the list scrolled sideways as a user with many
 // columns has it: F2 opens the cell editor over the cell last clicked, Delete asks the list's
-// own delete question, and Ctrl+A selects every row.
+// own delete question and its answer takes the rows off the screen at once (the tip of the row
+// under the pointer too), and Ctrl+A selects every row.
 
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,51 @@ TEST_F(DesktopFileListKeysTest, DeleteAsksTheListsQuestionAndCtrlASelectsEveryRo
     SettledScreen();
     for (int i = 0; i < kSongCount; ++i)
         EXPECT_TRUE(fs::exists(Music() / ("song" + std::to_string(i) + ".mp3"))) << "the question's Escape deleted";
+}
+
+// Whether the list row through ptRowStart (on the screen) shows text: dark pixels across its cells.
+bool RowShowsText(const SScreenImage& screen, POINT ptRowStart)
+{
+    int nDark = 0;
+    for (int x = ptRowStart.x; x < ptRowStart.x + 300; ++x) {
+        for (int y = ptRowStart.y - 5; y <= ptRowStart.y + 5; ++y) {
+            const uint32_t n = screen.At(x, y);
+            if (((n >> 16) & 0xff) + ((n >> 8) & 0xff) + (n & 0xff) < 3 * 0x60)
+                ++nDark;
+        }
+    }
+    return nDark > 20;
+}
+
+TEST_F(DesktopFileListKeysTest, DeletedRowsLeaveTheScreenAtOnceTheirTipWithThem)
+{
+    WriteSongs();
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", Music().string()})));
+    ASSERT_TRUE(StartOnDesktop());
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    Desktop().Click(ptAudio.x, ptAudio.y);
+    ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kSongCount) + " files"));
+    const auto anyRowShows = [&](const SScreenImage& screen) {
+        for (int i = 0; i < kSongCount; ++i)
+            if (RowShowsText(screen, InView(kCellX - 100, kFirstRowY + kRowHeight * i)))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(anyRowShows(SettledScreen())) << "the songs' rows show no text";
+
+    const POINT ptCell = InView(kCellX, kFirstRowY);
+    Desktop().Click(ptCell.x, ptCell.y);
+    SettledScreen();
+    Desktop().PressKey("a", {"Control_L"});
+    SettledScreen();
+    Desktop().PressKey("Delete");
+    RECT rcQuestion{};
+    ASSERT_TRUE(WaitForWindow("delete-question", "Confirm Action", rcQuestion)) << "Delete asked nothing";
+    // The question's default: remove from the library only.
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForScreen("row-gone", [&](const SScreenImage& now) { return !anyRowShows(now); }))
+        << "a deleted row (or its tip) still shows on the list";
+    EXPECT_TRUE(fs::exists(Music() / "song0.mp3")) << "removing from the library deleted the disk file";
 }
 
 } // namespace

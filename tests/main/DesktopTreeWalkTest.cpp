@@ -298,18 +298,24 @@ TEST_F(DesktopTreeWalkTest, TheDrivesAndServicesHeadersSayWhatTheyHoldAndTheButt
     }
 }
 
-// Below their headers the two places show the program's own pages, which say what each holds;
-// the view is not left blank.
-TEST_F(DesktopTreeWalkTest, TheDrivesAndServicesPlacesShowTheirOwnPagesBelowTheirHeaders)
+// Below their headers the group places show the program's own pages, which say what each holds:
+// the view is not left blank, and Playlists lists no library files that are in no playlist.
+TEST_F(DesktopTreeWalkTest, TheGroupPlacesShowTheirOwnPagesBelowTheirHeaders)
 {
+    const fs::path music = HomePath() / "music";
+    WriteTaggedSongs(music, 2);
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
     ASSERT_TRUE(StartOnDesktop());
     const RECT& rcTree = Parts().at("Main Frame - Tree");
-    // Services first: Drives & Devices opens on a click, which moves the rows below it.
+    // From the bottom up: Drives & Devices opens on a click, which moves the rows below it.
     for (const auto& [nRow, strName] : {std::pair<int, std::string>{kServicesRow, "Services & Plug-ins"},
-                                        std::pair<int, std::string>{kDrivesAndDevicesRow, "Drives & Devices"}}) {
+                                        std::pair<int, std::string>{kDrivesAndDevicesRow, "Drives & Devices"},
+                                        std::pair<int, std::string>{kDrivesAndDevicesRow - 1, "Playlists"}}) {
         const size_t nMark = ProgramLogMark();
         Desktop().Click(rcTree.left + 40, rcTree.top + kTreeRowHeight * nRow + kTreeRowHeight / 2);
-        ASSERT_EQ(WaitForShownPlace(nMark).strName, strName);
+        const SShownPlace place = WaitForShownPlace(nMark);
+        ASSERT_EQ(place.strName, strName);
+        EXPECT_EQ(-1, place.nFiles) << strName << " listed the library's files";
         EXPECT_TRUE(WaitForProgramLogAfter(nMark, kPageTitle + strName)) << strName << " showed no page of its own";
         const RECT& rcView = Parts().at("Main Frame - HV View 1");
         EXPECT_TRUE(WaitForScreen(

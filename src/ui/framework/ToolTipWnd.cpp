@@ -63,6 +63,21 @@ bool ToolTipIsTipWindow(HWND hWnd)
     return hWnd && VXBasicWnd(hWnd).GetClassNameText() == CWString(kToolTipClass);
 }
 
+// Whether the owner's window is the one in front, or a popup of it (a menu): a window opened
+// over it (a dialog) takes the activation, and a tip of what lies beneath must not stay on top.
+// Nobody in front counts as the owner's.
+bool ToolTipOwnerInFront(HWND hOwner)
+{
+    const HWND hForeground = ::GetForegroundWindow();
+    if (!hForeground || !hOwner)
+        return true;
+    for (HWND hTop = ::GetAncestor(hOwner, GA_ROOT); hTop; hTop = ::GetWindow(hTop, GW_OWNER)) {
+        if (hTop == hForeground)
+            return true;
+    }
+    return false;
+}
+
 BOOL ToolTipCollectMonitor(HMONITOR hMonitor, HDC, LPRECT, LPARAM lData)
 {
     reinterpret_cast<std::vector<HMONITOR>*>(lData)->push_back(hMonitor);
@@ -563,7 +578,7 @@ void VXToolTipWnd::OnTimer(UINT_PTR nId)
         const HWND hUnder = WindowFromPoint(pt.ToPOINT());
         const bool bOver = bAlive && VXRect::PtInRect(&rcReference, pt.x, pt.y) &&
                            (hUnder == hReference || hUnder == m_hWnd);
-        if (!bOver || (owner.GetHwnd() && !::IsWindow(owner.GetHwnd()))) {
+        if (!bOver || (owner.GetHwnd() && !::IsWindow(owner.GetHwnd())) || !ToolTipOwnerInFront(owner.GetHwnd())) {
             Hide();
             return;
         }

@@ -158,6 +158,34 @@ TEST_F(ToolTipWndTest, APointerRestingOnTheTipsOwnerIsPolledOnceASecondUntilItMo
     EXPECT_FALSE(tip.IsShown());
 }
 
+TEST_F(ToolTipWndTest, AWindowOpenedOverTheOwnerHidesTheTipThoughThePointerStays)
+{
+    kit_test::CRecordingWnd frame;
+    ASSERT_TRUE(CreateTop(&frame, VXRect(100, 100, 400, 300)));
+    // A popup of the frame in front of it (a menu) has tips of its own.
+    kit_test::CRecordingWnd menu;
+    ASSERT_TRUE(CreateTop(&menu, VXRect(500, 100, 700, 300), true, WS_POPUP | WS_VISIBLE, frame.GetHwnd()));
+    ::SetForegroundWindow(frame.GetHwnd());
+    VXToolTipWnd menuTip;
+    ASSERT_TRUE(menuTip.Create(menu.GetHwnd()));
+    Hover(menuTip, 600, 200, u"menu");
+    ASSERT_TRUE(menuTip.IsShown());
+    Wait(1100);
+    EXPECT_TRUE(menuTip.IsShown()) << "the frame in front took its popup's tip away";
+    menuTip.Hide();
+
+    VXToolTipWnd tip;
+    ASSERT_TRUE(tip.Create(frame.GetHwnd()));
+    Hover(tip, 200, 200, u"x");
+    ASSERT_TRUE(tip.IsShown());
+    // A dialog away from the pointer takes the activation.
+    kit_test::CRecordingWnd dialog;
+    ASSERT_TRUE(CreateTop(&dialog, VXRect(600, 400, 900, 600), true, WS_POPUP | WS_VISIBLE, frame.GetHwnd()));
+    ::SetForegroundWindow(dialog.GetHwnd());
+    Wait(1100);
+    EXPECT_FALSE(tip.IsShown()) << "the tip stays on top of the window opened over its owner";
+}
+
 TEST_F(ToolTipWndTest, OwnerDestroyedWhileShownClosesTheTipWithoutTouchingIt)
 {
     auto spOwner = MakeVXWnd<kit_test::CRecordingWnd>();

@@ -177,7 +177,8 @@ int VXToolTipListCtrl::IsCellTextTruncated(VXViewItem* pItem, int, VXRect& rcScr
 
 void VXToolTipListCtrl::MarkDirty(uint32_t nBits)
 {
-    if (nBits & (kDirtyColumns | kDirtyScroll))
+    // A tip tells of the row under the pointer: rows that move or go take it away.
+    if (nBits & (kDirtyColumns | kDirtyScroll | kDirtyInsert | kDirtyDelete | kDirtySort))
         HideItemToolTip();
     VXReportCtrl::MarkDirty(nBits);
 }
