@@ -4,6 +4,7 @@
 // first to the last. Its songs stand beside their details; Right goes into the details, and
 // Backspace out of them goes back to the albums.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,39 +23,16 @@ constexpr int kLineupSongs = 10;
 
 class DesktopDivantaLineupTest : public CDesktopTest {
 protected:
-    // The skin's button picture: plain purple, or amber while focused.
-    static bool IsButtonPixel(uint32_t nPixel)
+    // The details' row text, the list's text colour a little dimmed.
+    static bool IsRowTextPixel(uint32_t nPixel)
+    {
+        return (nPixel >> 16 & 0xFF) >= 120 && (nPixel >> 8 & 0xFF) >= 130 && (nPixel & 0xFF) >= 130;
+    }
+    // The details' dark grey slab of a song without a picture.
+    static bool IsSlabPixel(uint32_t nPixel)
     {
         const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
-        const bool bPlain = r >= 45 && r <= 120 && g >= 25 && g <= 65 && b >= 65 && b <= 130 && r > g + 15;
-        const bool bFocused = r >= 140 && r <= 210 && g >= 80 && g <= 140 && b <= 60;
-        return bPlain || bFocused;
-    }
-    // The centre of the second button down the right fifth of the screen (Views on a library
-    // level, under Back); y = -1 while there is none.
-    static POINT SecondButton(const SScreenImage& screen)
-    {
-        int nBand = 0;
-        int nTop = -1;
-        bool bIn = false;
-        for (int y = 0; y < screen.nHeight * 3 / 4; ++y) {
-            int nCount = 0;
-            for (int x = screen.nWidth * 4 / 5; x < screen.nWidth; ++x)
-                nCount += IsButtonPixel(screen.At(x, y)) ? 1 : 0;
-            const bool bRow = nCount >= 40;
-            if (bRow && !bIn) {
-                ++nBand;
-                nTop = y;
-            }
-            if (!bRow && bIn && nBand == 2)
-                return POINT{screen.nWidth * 9 / 10, (nTop + y) / 2};
-            bIn = bRow;
-        }
-        return POINT{0, -1};
-    }
-    static bool IsPaleTextPixel(uint32_t nPixel)
-    {
-        return (nPixel >> 16 & 0xFF) >= 170 && (nPixel >> 8 & 0xFF) >= 190 && (nPixel & 0xFF) >= 200;
+        return std::abs(r - 0x40) < 8 && std::abs(g - 0x40) < 8 && std::abs(b - 0x40) < 8;
     }
     // Most of the screen is lit: past the intro's fade, and not a black frame.
     static bool ScreenLit(const SScreenImage& screen)
@@ -93,9 +71,11 @@ TEST_F(DesktopDivantaLineupTest, TheLineupStaysAndUpWalksThroughItsAlbumsAndBack
     nMark = ProgramLogMark();
     Desktop().PressKey("Return");
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album'")) << "Enter did not open Audio";
+    // Views is the second button, under Back.
     POINT ptViews{0, -1};
     ASSERT_TRUE(WaitForScreen("audio", [&](const SScreenImage& screen) {
-        ptViews = SecondButton(screen);
+        const std::vector<POINT> aptButtons = DivantaButtonCentres(screen);
+        ptViews = aptButtons.size() >= 2 ? aptButtons[1] : POINT{0, -1};
         return DivantaViewRollerHasFocus(screen) && ptViews.y >= 0;
     })) << "the Audio level did not show its buttons";
     // Views twice, each time taking the display modes' toggle: tiles, rows, the lineup.
@@ -143,10 +123,12 @@ TEST_F(DesktopDivantaLineupTest, TheLineupStaysAndUpWalksThroughItsAlbumsAndBack
     Desktop().PressKey("Return");
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Status lines 'Song 8")) << "Enter did not open the last album's songs";
     (void)SettledScreen();
-    // Right into the details: they open out, their rows (the pale artist and album) below the file menu.
+    // Right into the details: they open out, their slab shrinks to the top and their rows (the
+    // artist and the album) show below the file menu.
     Desktop().PressKey("Right");
     ASSERT_TRUE(WaitForScreen("details", [](const SScreenImage& screen) {
-        return ScreenLit(screen) && CountDivantaPixels(screen, 30, 38, 60, 52, IsPaleTextPixel) >= 150;
+        return ScreenLit(screen) && CountDivantaPixels(screen, 30, 33, 60, 45, IsSlabPixel) == 0 &&
+               CountDivantaPixels(screen, 30, 38, 60, 52, IsRowTextPixel) >= 150;
     })) << "Right did not take the focus into the song's details";
     (void)SettledScreen();
     nMark = ProgramLogMark();
