@@ -2,7 +2,8 @@
 // Where the full-screen interface's focus stands, read from the screen as the shipped skin
 // ("Vododero") draws it at the desktop's 1280x800: a library level's view roller in the right
 // part of the bottom strip shows its focused entry over the lit list picture, and a focused
-// player control is a bright disc in the row between the lists and the strip.
+// player control is a bright disc in the row between the lists and the strip. The navigation
+// buttons stand down the right fifth, in the skin's purple, amber while focused.
 
 #include <vector>
 
