@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DesktopTest.h"
+#include "support/DivantaFocusPixels.h"
 #include "support/ProgramProcess.h"
 
 namespace fs = std::filesystem;
@@ -26,15 +27,6 @@ struct SButtonBand {
 
 class DesktopDivantaButtonsTest : public CDesktopTest {
 protected:
-    // The skin's button picture: plain purple, or amber while focused.
-    static bool IsButtonPixel(uint32_t nPixel)
-    {
-        const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
-        const bool bPlain = r >= 45 && r <= 120 && g >= 25 && g <= 65 && b >= 65 && b <= 130 && r > g + 15;
-        const bool bFocused = r >= 140 && r <= 210 && g >= 80 && g <= 140 && b <= 60;
-        return bPlain || bFocused;
-    }
-
     // The buttons down the right fifth of the screen: bands of lines at least 40 pixels of
     // which are the button picture's.
     static std::vector<SButtonBand> ButtonBands(const SScreenImage& screen)
@@ -45,7 +37,7 @@ protected:
             int nCount = 0;
             int nLeft = screen.nWidth;
             for (int x = x0; x < screen.nWidth; ++x)
-                if (IsButtonPixel(screen.At(x, y))) {
+                if (IsDivantaButtonPixel(screen.At(x, y))) {
                     ++nCount;
                     nLeft = std::min(nLeft, x);
                 }
@@ -68,7 +60,7 @@ protected:
             std::vector<int> anStarts, anEnds;
             bool bIn = false;
             for (int x = x0; x < x1; ++x) {
-                const bool bDisc = IsButtonPixel(screen.At(x, y));
+                const bool bDisc = IsDivantaButtonPixel(screen.At(x, y));
                 if (bDisc && !bIn)
                     anStarts.push_back(x);
                 if (!bDisc && bIn)

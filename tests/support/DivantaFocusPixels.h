@@ -2,7 +2,10 @@
 // Where the full-screen interface's focus stands, read from the screen as the shipped skin
 // ("Vododero") draws it at the desktop's 1280x800: a library level's view roller in the right
 // part of the bottom strip shows its focused entry over the lit list picture, and a focused
-// player control is a bright disc in the row between the lists and the strip.
+// player control is a bright disc in the row between the lists and the strip. The navigation
+// buttons stand down the right fifth, in the skin's purple, amber while focused.
+
+#include <vector>
 
 #include "support/XDesktop.h"
 
@@ -44,4 +47,34 @@ inline bool DivantaPlayerControlHasFocus(const SScreenImage& screen)
         return r >= 160 && r <= 200 && g >= 105 && g <= 140 && b >= 20 && b <= 60;
     };
     return CountDivantaPixels(screen, 0, 70, 100, 88, IsLitDisc) >= 1500;
+}
+
+// The skin's navigation button picture: plain purple, or amber while focused.
+inline bool IsDivantaButtonPixel(uint32_t nPixel)
+{
+    const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+    const bool bPlain = r >= 45 && r <= 120 && g >= 25 && g <= 65 && b >= 65 && b <= 130 && r > g + 15;
+    const bool bFocused = r >= 140 && r <= 210 && g >= 80 && g <= 140 && b <= 60;
+    return bPlain || bFocused;
+}
+
+// The centres of the navigation buttons down the right fifth of the screen, from the top:
+// bands of lines at least 40 pixels of which are the button picture's.
+inline std::vector<POINT> DivantaButtonCentres(const SScreenImage& screen)
+{
+    std::vector<POINT> aptButtons;
+    int nTop = -1;
+    bool bIn = false;
+    for (int y = 0; y < screen.nHeight * 3 / 4; ++y) {
+        int nCount = 0;
+        for (int x = screen.nWidth * 4 / 5; x < screen.nWidth; ++x)
+            nCount += IsDivantaButtonPixel(screen.At(x, y)) ? 1 : 0;
+        const bool bRow = nCount >= 40;
+        if (bRow && !bIn)
+            nTop = y;
+        if (!bRow && bIn)
+            aptButtons.push_back(POINT{screen.nWidth * 9 / 10, (nTop + y) / 2});
+        bIn = bRow;
+    }
+    return aptButtons;
 }

@@ -73,6 +73,12 @@ bool CurrentZoneHasDiscEngine()
 
 CWString CommandText(int nCode, int nParam)
 {
+    // Play/pause names what it does now, as the player bar's button shows.
+    if (nCode == kPlayPause) {
+        CPlayerZone* pZone = CurrentButtonZone();
+        const int nState = !pZone ? 0 : pZone->IsInPlay() ? int(eEnginePlaying) : pZone->GetEngineState();
+        return Translate(nState == eEnginePaused ? u"Resume" : nState == eEnginePlaying ? u"Pause" : u"Play");
+    }
     if (IHVKeyboardShortcuts* pShortcuts = GetKeyboardShortcuts())
         return pShortcuts->GetCommandText(nCode, nParam, false, true);
     const CHVRouter* pRouter = GetRouter();

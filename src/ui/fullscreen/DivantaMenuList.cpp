@@ -53,6 +53,23 @@ constexpr int kSummaryGap = 16;
 constexpr int kDisplayModeCount = 3;
 constexpr int kTileMode = 0;
 constexpr int kPreviewMode = 2;
+// A text shown standing back keeps this share of its colour over what is beneath it.
+constexpr double kDimmedTextShare = 0.3;
+
+// The colour over the image's pixel at the point, as a text drawn at that opacity shows.
+COLORREF BlendOverImage(const VXPaintImage& image, POINT pt, COLORREF crText, double fShare)
+{
+    (void)GdiFlush();
+    const uint32_t* pBits = image.GetBits();
+    if (!pBits || pt.x < 0 || pt.y < 0 || pt.x >= image.GetWidth() || pt.y >= image.GetHeight())
+        return crText;
+    const uint32_t nPixel = pBits[size_t(pt.y) * size_t(image.GetWidth()) + size_t(pt.x)];
+    const auto Mix = [fShare](int nText, int nBack) {
+        return int(std::lround(nText * fShare + nBack * (1.0 - fShare)));
+    };
+    return RGB(Mix(GetRValue(crText), int(nPixel >> 16 & 0xFF)), Mix(GetGValue(crText), int(nPixel >> 8 & 0xFF)),
+               Mix(GetBValue(crText), int(nPixel & 0xFF)));
+}
 constexpr double kPreviewRowLines = 2.75;
 constexpr char16_t kDivantaMarkPrefix[] = u"\u2713 ";
 // The details screen takes the right 49.5 % after a gap of 0.5 %.
@@ -347,15 +364,45 @@ int CDivantaMenuList::DrawEntry(CDivantaEntryObject& entry, VXPaintImage& image,
                                  : ToColorRef(list.nTextColor, RGB(216, 232, 240)));
     const RECT rcContent{rc.left + list.rcMargins.left, rc.top + list.rcMargins.top, rc.right - list.rcMargins.right,
                          rc.bottom - list.rcMargins.bottom};
-    if (m_nDisplayMode == kTileMode)
+    const bool bPlaying = entry.IsPlayingEntry();
+    if (m_nDisplayMode == kTileMode) {
         DrawTile(hdc, entry, rcContent);
-    else if (m_nDisplayMode == kPreviewMode)
-        DrawRowCaption(hdc, entry, entry.GetCaptionRect().ToRECT(), bLit);
-    else
-        DrawRowCaption(hdc, entry,
-                       RECT{rcContent.left + kMenuTextGap, rcContent.top, rcContent.right, rcContent.bottom}, bLit);
+        if (bPlaying)
+            DrawPlayOverlay(hdc, POINT{rcContent.left, rcContent.bottom}, 0, 1);
+    } else if (m_nDisplayMode == kPreviewMode) {
+        RECT rcText = entry.GetCaptionRect().ToRECT();
+        if (bPlaying)
+            rcText.left += DrawPlayOverlay(hdc, POINT{rcText.left, (rcText.top + rcText.bottom) / 2}, 0, 0);
+        DrawRowCaption(hdc, entry, rcText, bLit);
+    } else {
+        RECT rcText{rcContent.left + kMenuTextGap, rcContent.top, rcContent.right, rcContent.bottom};
+        // In Playing Now the files that do not play stand back; elsewhere the playing one is marked.
+        if (entry.m_nKind == eDivantaEntryPlayingPosition) {
+            if (!bPlaying && !bSelected)
+                (void)SetTextColor(hdc, BlendOverImage(image, POINT{rcText.left, (rcText.top + rcText.bottom) / 2},
+                                                       GetTextColor(hdc), kDimmedTextShare));
+        } else if (bPlaying) {
+            rcText.right -= DrawPlayOverlay(hdc, POINT{rcText.right, (rcText.top + rcText.bottom) / 2}, 2, 0);
+        }
+        DrawRowCaption(hdc, entry, rcText, bLit);
+    }
     (void)SelectObject(hdc, hOldFont);
     return 1;
+}
+
+int CDivantaMenuList::DrawPlayOverlay(HDC hdc, POINT ptAnchor, int nAlignX, int nAlignY) const
+{
+    const CDivantaSkinItem& overlay = GetOwner()->GetSkin().GetList().playOverlay;
+    const CDivantaPicture* pPicture = overlay.GetImage();
+    if (pPicture->IsEmpty())
+        return 0;
+    const int nWidth = pPicture->GetWidth();
+    const int nHeight = pPicture->GetHeight();
+    // The anchor is the picture's left, centre or right edge across, its top, centre or bottom down.
+    const int x = int(ptAnchor.x) - (nAlignX == 1 ? nWidth / 2 : nAlignX == 2 ? nWidth : 0);
+    const int y = int(ptAnchor.y) - (nAlignY == 1 ? nHeight : nHeight / 2);
+    (void)GetOwner()->DrawSkinItem(hdc, overlay, RECT{x, y, x + nWidth, y + nHeight}, 0);
+    return nWidth + kMenuTextGap;
 }
 
 void CDivantaMenuList::DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent)

@@ -128,6 +128,10 @@ private:
     void DescribeSelection(int nIndex);
     void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;
     void DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent);
+    // The skin's mark of the playing entry at the anchor: across from it (0), centred on it (1)
+    // or ending at it (2); down centred on it (0) or ending at it (1). The room it took across,
+    // 0 when the skin has none.
+    int DrawPlayOverlay(HDC hdc, POINT ptAnchor, int nAlignX, int nAlignY) const;
     void DrawRowCaption(HDC hdc, CDivantaEntryObject& entry, RECT rc, bool bSelected);
     // The list's items, then the preview strips of those shown.
     void DrawItems(HDC hdc);

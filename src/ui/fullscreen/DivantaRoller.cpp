@@ -41,7 +41,12 @@ CDivantaRoller::CDivantaRoller(CDivantaTheme* pTheme, CDivantaRoller* pParent, i
     SetFocusable(1);
 }
 
-CDivantaRoller::~CDivantaRoller() = default;
+CDivantaRoller::~CDivantaRoller()
+{
+    // The list leaves the screen stack as it goes, which tells this roller of its focus
+    // again: the roller no longer holds it by then.
+    m_spList.reset();
+}
 
 CDivantaRollerItem* CDivantaRoller::GetEntry(int nIndex) const
 {

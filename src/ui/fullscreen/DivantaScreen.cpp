@@ -167,8 +167,12 @@ void CDivantaScreenStack::SyncActive(int nActive)
 {
     for (size_t i = 0; i < m_apScreens.size(); ++i)
         (void)m_apScreens[i]->SetActive(int(i) == nActive ? 1 : 0);
-    for (IDivantaScreen* pScreen : m_apScreens)
-        (void)pScreen->Update();
+    // A screen told of its change may make or close screens (a list lays out its entries'
+    // strips anew): the ones told are those of now, each only while it is still here.
+    const std::vector<IDivantaScreen*> apScreens = m_apScreens;
+    for (IDivantaScreen* pScreen : apScreens)
+        if (IndexOf(pScreen) >= 0)
+            (void)pScreen->Update();
 }
 
 int CDivantaScreenStack::HandleAction(int nAction, int nParam)

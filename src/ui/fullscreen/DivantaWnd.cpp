@@ -811,9 +811,20 @@ void CDivantaWnd::OnPlayerNotice(intptr_t nParam)
 {
     // The low 24 bits are the change bits; the zone byte above them is not ours to read.
     const int nBits = int(uint32_t(nParam) & 0xFFFFFFU);
-    if ((nBits & 0x08) && GetDivantaCurrentItem().IsPlayingNowView())
+    CDivantaMenuList& menuList = m_spTheme->GetMenuList();
+    if ((nBits & 0x08) && GetDivantaCurrentItem().IsPlayingNowView()) {
         (void)Refresh(1);
-    // The button bar and the menu list that the other bits update come with them.
+        (void)menuList.SelectPlayingEntry();
+        return;
+    }
+    // The play/pause captions follow the zone's state.
+    if (nBits & 0x01)
+        (void)::InvalidateRect(m_hWnd, nullptr, FALSE);
+    if (nBits & 0x40) {
+        menuList.RedrawAll();
+        (void)menuList.SelectPlayingEntry();
+        menuList.UpdateDetails(-1);
+    }
 }
 
 void CDivantaWnd::PlayUISound(const CWString& strPath)

@@ -164,14 +164,14 @@ TEST_F(DivantaButtonsTest, ButtonsStackDownTheColumnAndTheArrowsMoveTheFocus)
     EXPECT_TRUE(bar.GetButtonRect(1).IsRectEmpty());
 }
 
-// An engine that says only whether it shows pictures.
+// An engine that says only whether it shows pictures and how it stands.
 class CButtonPreviewEngine final : public VXPlaybackEngine {
 public:
     HWND GetWindow(int) override { return nullptr; }
     void ShowWindow(int, int) override {}
     void SetInfo(int, const CWString&) override {}
     CWString GetInfo(int nCode) override { return nCode == eEngineInfoShowsVideo && m_bVideo ? u"1" : u"0"; }
-    int GetValue(int) override { return 0; }
+    int GetValue(int nCode) override { return nCode == eEngineValueState ? m_nState : 0; }
     void PlayPause() override {}
     int PreviousChapter() override { return 0; }
     int NextChapter() override { return 0; }
@@ -187,6 +187,7 @@ public:
     int ExecuteCommand(int, intptr_t) override { return 0; }
 
     bool m_bVideo = false;
+    int m_nState = eEngineStopped;
 };
 
 class DivantaButtonPreviewTest : public DivantaButtonsTest {
@@ -266,6 +267,30 @@ TEST_F(DivantaButtonPreviewTest, ThePlayingNowButtonGrowsA16By9RoomBelowItsCapti
     bar.OnFrame();
     EXPECT_EQ(nPlain, bar.GetButtonRect(nButton).Height()) << "the room goes with the video";
     EXPECT_TRUE(bar.GetButtonObject(nButton).GetVideoRect().IsRectEmpty());
+}
+
+TEST_F(DivantaButtonPreviewTest, PlayPauseNamesWhatItDoesAsTheZoneStands)
+{
+    GoTo(eDivantaItemView, {GetProductText(kDivantaLibraryText), u"Audio"});
+    CDivantaPlayerControls& controls = m_spTheme->GetPlayerControls();
+    ASSERT_EQ(1, controls.SetSelection(4));
+    CDivantaButtonBar& bar = m_spTheme->GetButtonBar();
+    CDivantaButtonBar::SetControlsShown(1);
+    ASSERT_EQ(1, bar.Update(kButtonsArea));
+    int nTransport = -1;
+    for (int i = 0; i < bar.GetButtonCount() && nTransport < 0; ++i)
+        nTransport = bar.IsControlButton(i) ? i : -1;
+    ASSERT_GE(nTransport, 0) << "the controls show no transport buttons";
+    const struct {
+        int nState;
+        const char16_t* pszName;
+    } kStates[] = {{eEngineStopped, u"Play"}, {eEnginePlaying, u"Pause"}, {eEnginePaused, u"Resume"}};
+    for (const auto& state : kStates) {
+        m_pEngine->m_nState = state.nState;
+        EXPECT_EQ(CWString(state.pszName), controls.GetCaption()) << state.nState;
+        EXPECT_EQ(CWString(state.pszName), CDivantaButtonBar::DisplayText(bar.GetButton(nTransport))) << state.nState;
+    }
+    CDivantaButtonBar::SetControlsShown(0);
 }
 
 TEST_F(DivantaButtonsTest, ThePlayerControlsLieInARowAndNameTheFocusedButton)
