@@ -1,12 +1,12 @@
-// The playlists root shows the "Playlists/index.html" data page in a web view when that page
-// exists, and its playlist view otherwise; a playlist never shows the page.
+// The playlists root shows the "Playlists/index.html" data page the program installs in a web
+// view; a playlist never shows the page.
 
 #include <filesystem>
-#include <fstream>
 
 #include "../../framework/speciallists/SpecialListsTestSupport.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
+#include "system/folders/Folders.h"
 #include "ui/main/views/PlayingNowViewInfo.h"
 #include "ui/main/views/PlaylistViewInfo.h"
 
@@ -19,8 +19,6 @@ protected:
     void SetUp() override
     {
         CSpecialListsFixture::SetUp();
-        // Below the test's own home, which SetUp has just set.
-        m_pathPages = HomePath() / "data" / "Data" / "Default Webpages" / "Playlists";
         InstallPlaylistViewInfos();
         SHVViewInfoWindowMakers makers;
         // The page's web view is only recorded; its window is not made.
@@ -36,27 +34,17 @@ protected:
         ResetViewInfoKinds();
         CSpecialListsFixture::TearDown();
     }
-    std::string WritePage()
-    {
-        std::filesystem::create_directories(m_pathPages);
-        std::ofstream(m_pathPages / "index.html") << "<html/>";
-        return (m_pathPages / "index.html").string();
-    }
-
-    std::filesystem::path m_pathPages;
     std::vector<std::string> m_astrPages;
 };
 
-TEST_F(PlaylistRootPageTest, TheRootShowsTheDataPageOnlyWhenItExists)
+TEST_F(PlaylistRootPageTest, TheRootShowsTheInstalledPageAndAPlaylistItsOwnView)
 {
     const VXWndRef refParent = VXWndRef::FromWnd(m_spParent.get());
     CHVPlaylistViewInfo root(0);
-    EXPECT_NE(nullptr, root.CreateView(refParent, 0)) << "no page: the playlist view";
-    EXPECT_TRUE(m_astrPages.empty());
-
-    const std::string strPage = WritePage();
     EXPECT_EQ(nullptr, root.CreateView(refParent, 0)) << "the recorded web view makes no window";
-    EXPECT_EQ(std::vector<std::string>{strPage}, m_astrPages);
+    const std::string strInstalled = (GetInstallFolder() + u"Data/Default Webpages/Playlists/index.html").ToUtf8();
+    EXPECT_EQ(std::vector<std::string>{strInstalled}, m_astrPages);
+    EXPECT_TRUE(std::filesystem::exists(strInstalled));
 
     const int nId = Library().GetPLDB()->CreatePlaylistByPath(u"Mix", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0,
                                                               false);
