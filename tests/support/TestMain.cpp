@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "support/TestEnvironment.h"
 #include "support/ThreadStartRecorder.h"
 
 int main(int argc, char** argv)
 {
+    PinTestEnvironment();
     testing::InitGoogleTest(&argc, argv);
     InstallThreadStartRecorder(testing::UnitTest::GetInstance()->listeners());
-    return RUN_ALL_TESTS();
+    InstallFontConfigurationCheck(testing::UnitTest::GetInstance()->listeners());
+    const int nResult = RUN_ALL_TESTS();
+    UnpinTestEnvironment();
+    return nResult;
 }
