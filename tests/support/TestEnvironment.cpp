@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +18,20 @@ extern char** environ;
 
 namespace {
 
-// The process's fresh home, XDG folders and runtime folder.
+// The fresh home, XDG folders and runtime folder, and the process that made them: a test program
+// that a test starts again (a death test's child) keeps its parent's.
+constexpr char kSessionVariable[] = "HALVORA_TEST_SESSION";
 fs::path g_session;
+pid_t g_nSessionOwner = 0;
+
+void RemoveSession()
+{
+    // A forked child that exits leaves its parent's folders be.
+    if (getpid() != g_nSessionOwner)
+        return;
+    std::error_code ec;
+    fs::remove_all(g_session, ec);
+}
 
 // What a user's session may set that changes what a test sees: its languages, fonts, sound
 // server, session bus, display and desktop.
@@ -118,10 +131,17 @@ class CFontConfigurationCheck : public testing::EmptyTestEventListener {
 
 void PinTestEnvironment()
 {
+    if (const char* pszSession = std::getenv(kSessionVariable); pszSession && fs::is_directory(pszSession)) {
+        if (const std::string strForeign = ForeignFonts(); !strForeign.empty())
+            Fail("the tests' fonts are not their own: " + strForeign);
+        return;
+    }
     std::string strTemplate = (fs::temp_directory_path() / "halvora-session-XXXXXX").string();
     if (!mkdtemp(strTemplate.data()))
         Fail("cannot create a session folder in " + fs::temp_directory_path().string());
     g_session = strTemplate;
+    g_nSessionOwner = getpid();
+    std::atexit(RemoveSession);
 
     UnsetLocaleCategories();
     for (const char* pszName : kUnset)
@@ -131,6 +151,7 @@ void PinTestEnvironment()
     const fs::path runtime = SessionFolder("runtime");
     chmod(runtime.c_str(), S_IRWXU);
     const std::pair<const char*, std::string> kSet[] = {
+        {kSessionVariable, g_session.string()},
         {"FONTCONFIG_FILE", HALVORA_TEST_FONTCONFIG_FILE},
         {"LANG", "C.UTF-8"},
         {"TZ", "UTC"},
@@ -149,12 +170,6 @@ void PinTestEnvironment()
 
     if (const std::string strForeign = ForeignFonts(); !strForeign.empty())
         Fail("the tests' fonts are not their own: " + strForeign);
-}
-
-void UnpinTestEnvironment()
-{
-    std::error_code ec;
-    fs::remove_all(g_session, ec);
 }
 
 void InstallFontConfigurationCheck(testing::TestEventListeners& listeners)

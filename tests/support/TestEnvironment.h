@@ -7,12 +7,10 @@
 
 #include <gtest/gtest.h>
 
-// Sets the environment and checks that fontconfig reads only the tests' fonts: aborts, saying why,
-// when it does not. Called by the tests' main before anything else.
+// Sets the environment and checks that fontconfig reads only the tests' fonts: ends the process,
+// saying why, when it does not. Called by the tests' main before anything else; the fresh folders
+// go when the process exits.
 void PinTestEnvironment();
-
-// Removes the process's fresh folders; called when the tests are done.
-void UnpinTestEnvironment();
 
 // Fails the test that left the tests' font configuration behind (a changed FONTCONFIG_FILE, a
 // machine font folder in fontconfig's current configuration).

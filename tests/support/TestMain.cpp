@@ -9,7 +9,5 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     InstallThreadStartRecorder(testing::UnitTest::GetInstance()->listeners());
     InstallFontConfigurationCheck(testing::UnitTest::GetInstance()->listeners());
-    const int nResult = RUN_ALL_TESTS();
-    UnpinTestEnvironment();
-    return nResult;
+    return RUN_ALL_TESTS();
 }
