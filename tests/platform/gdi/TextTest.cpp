@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gdi/FontFamilies.h"
 #include "platform/gdi/FontMap.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/TextTestSupport.h"
@@ -43,6 +44,19 @@ TEST(FontMapTest, WindowsFacesMapToInstalledFamilies)
     const std::string strUnknown = MapFaceToFamily(u"No Such Face 4711");
     EXPECT_EQ(strUnknown, MapFaceToFamily(u""));
     EXPECT_EQ(strUnknown, MapFaceToFamily(strUnknown == "DejaVu Sans" ? u"DejaVu Sans" : u"Liberation Sans"));
+}
+
+// The test environment's fonts, whatever else the machine holds: the faces the tests install.
+TEST(FontMapTest, TestsSeeOnlyTheFacesTheyInstall)
+{
+    std::vector<std::string> astrFamilies;
+    for (const CWString& strFamily : ListFontFamilies())
+        astrFamilies.push_back(strFamily.ToUtf8());
+    // Pango adds its generic names.
+    const std::vector<std::string> kInstalled{"DejaVu Sans",     "DejaVu Sans Mono", "DejaVu Serif", "Liberation Mono",
+                                              "Liberation Sans", "Liberation Serif", "Monospace",    "Sans",
+                                              "Serif",           "System-ui"};
+    EXPECT_EQ(kInstalled, astrFamilies);
 }
 
 TEST(TextFontTest, CreateFontKeepsTheLogFontAndFailsWithoutOne)
