@@ -55,8 +55,7 @@ protected:
     bool ClickDriveRow(const fs::path& input, const fs::path& screenshot)
     {
         const RECT rcTree = ReadScreenshotLayout(screenshot)["Main Frame - Tree"];
-        return WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) + "click " +
-                                            TreeRowPoint(rcTree, kFirstDeviceRow) + '\n');
+        return ClickFirstDevicePlace(input, rcTree);
     }
     static std::string Key(int nKey) { return "type " + std::to_string(nKey) + '\n'; }
     // Opens a menu level with the input and walks down to the item (Home, then Down over the

@@ -117,9 +117,7 @@ TEST_F(RipProgramTest, RipClickedOnAFolderDiscPutsLosslessTaggedFlacsIntoTheLibr
     ASSERT_GT(nProgram, 0);
     const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog(kShippedTopLevel);
     const RECT rcTree = bListed ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
-    const bool bDiscShown = bListed &&
-                            WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) + "click " +
-                                                         TreeRowPoint(rcTree, kFirstDeviceRow) + '\n') &&
+    const bool bDiscShown = bListed && ClickFirstDevicePlace(input, rcTree) &&
                             WaitForProgramLog("CCDView::Initialize\t3 tracks on Disc");
     const bool bStartPage = bDiscShown && ClickLoggedPoint(input, "Button 'Rip Tracks' at ");
     const bool bRipClicked = bStartPage && ClickLoggedPoint(input, "Rip button at ");

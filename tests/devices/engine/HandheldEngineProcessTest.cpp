@@ -72,9 +72,7 @@ TEST_F(HandheldEngineProcessTest, ARememberedFolderDeviceListsItsFilesAndDeletes
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
     const RECT rcView = ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"];
     // The device is the first place of Drives & Devices.
-    const std::string strClick = OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) + "click " +
-                                 TreeRowPoint(rcTree, kFirstDeviceRow) + '\n';
-    const bool bViewShown = bListed && WriteProgramInput(input, strClick) &&
+    const bool bViewShown = bListed && ClickFirstDevicePlace(input, rcTree) &&
                             WaitForProgramLog("CHandheldView::Initialize\t2 files on Pocket");
     // The first file is selected and deleted through the list's menu: its last item, "Delete",
     // five items down (Play, Add to Playing Now, Select All, Transfer to PC, Delete); the

@@ -144,9 +144,7 @@ TEST_F(DiscProcessTest, AnAudioCDsTrackListMenuOffersTheRipAndTheRipSelection)
     ASSERT_GT(nProgram, 0);
     const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog(kShippedTopLevel);
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
-    const bool bViewShown = bListed &&
-                            WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) + "click " +
-                                                         TreeRowPoint(rcTree, kFirstDeviceRow) + '\n') &&
+    const bool bViewShown = bListed && ClickFirstDevicePlace(input, rcTree) &&
                             WaitForProgramLog("CCDView::Initialize\t2 tracks on");
     // The first track's row, under the disc header and the list's column header.
     const size_t nMark = ProgramLogMark();
