@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <thread>
 
 #include "support/BenchProcess.h"
 
@@ -27,6 +31,23 @@ bool IsManaged(Display* pDisplay)
     if (pData)
         XFree(pData);
     return bHas;
+}
+
+// A hash of the root window's pixels; 0 when they cannot be read.
+size_t HashOfScreen(Display* pDisplay)
+{
+    const Window root = DefaultRootWindow(pDisplay);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(pDisplay, root, &attributes))
+        return 0;
+    XImage* pImage = XGetImage(pDisplay, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
+                               ZPixmap);
+    if (!pImage)
+        return 0;
+    const size_t nHash = std::hash<std::string_view>()(
+        std::string_view(pImage->data, size_t(pImage->bytes_per_line) * size_t(pImage->height)));
+    XDestroyImage(pImage);
+    return nHash;
 }
 
 } // namespace
@@ -91,4 +112,30 @@ CBenchDesktop* SharedBenchDesktop(std::string& strWhy)
     }
     strWhy = s_strWhy;
     return s_pDesktop;
+}
+
+double SecondsUntilScreenSettles(const std::string& strDisplay, std::chrono::steady_clock::time_point start,
+                                 std::chrono::milliseconds quiet)
+{
+    Display* pDisplay = XOpenDisplay(strDisplay.c_str());
+    if (!pDisplay)
+        return -1;
+    const size_t nEmpty = HashOfScreen(pDisplay);
+    size_t nLast = nEmpty;
+    auto lastChange = std::chrono::steady_clock::now();
+    double dSeconds = -1;
+    while (std::chrono::steady_clock::now() - start < kBenchProcessPatience) {
+        const size_t nHash = HashOfScreen(pDisplay);
+        const auto now = std::chrono::steady_clock::now();
+        if (nHash != nLast) {
+            nLast = nHash;
+            lastChange = now;
+        } else if (nLast != nEmpty && now - lastChange >= quiet) {
+            dSeconds = std::chrono::duration<double>(lastChange - start).count();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XCloseDisplay(pDisplay);
+    return dSeconds;
 }

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 
 class CBenchDesktop {
@@ -26,3 +27,9 @@ private:
 // The desktop every window row of a run shares, started on the first call and kept for the
 // run; null with the reason (in strWhy) when it cannot start.
 CBenchDesktop* SharedBenchDesktop(std::string& strWhy);
+
+// Seconds from start until the screen of the display last changed, once it has stayed the same
+// for the quiet span (read from the X server, as a user sees it); negative when it never
+// settled within the patience or the display cannot be opened.
+double SecondsUntilScreenSettles(const std::string& strDisplay, std::chrono::steady_clock::time_point start,
+                                 std::chrono::milliseconds quiet);

@@ -6,7 +6,8 @@
 // longer span tells 0.03 s from 0.04 s). Each runs headless and with the window shown on Xvfb under openbox. Anchors
 // measured in the same run: MPD idling and playing the same files to its null output, and a bare
 // `gst-launch-1.0 playbin` of the FLAC file to the same sink; a missing tool is named and its row skipped. Goals:
-// playback at most 2x MPD's CPU on each file, headless and with the window; idle under 0.05% of a core once settled.
+// playback at most 2x MPD's CPU on each file, headless and with the window; idle under 0.05% of a core once settled,
+// the program's child processes (the web engine's) counted too (tree_core_pct).
 // Each row prints the threads that took the most, for where the time goes.
 
 #include <benchmark/benchmark.h>
@@ -187,7 +188,11 @@ std::optional<std::pair<double, double>> RunHalvoraRow(benchmark::State& state, 
         return std::nullopt;
     }
     const double dFirst = CpuOver(nPid, kSettleTime, std::string("first 15 s of ") + row.pszMeasured);
-    const double dMeasured = CpuOver(nPid, row.measured, row.pszMeasured);
+    const SBenchCpuSample before = SampleBenchCpu(nPid);
+    std::this_thread::sleep_for(row.measured);
+    const SBenchCpuSample after = SampleBenchCpu(nPid);
+    const double dMeasured = BenchCpuBetween(before, after, row.pszMeasured);
+    const double dTree = BenchTreeCpuBetween(before, after, row.pszMeasured);
     const bool bRan = IsBenchProcessRunning(nPid);
     EndBenchProcess(nPid);
     if (!bRan) {
@@ -196,6 +201,8 @@ std::optional<std::pair<double, double>> RunHalvoraRow(benchmark::State& state, 
     }
     state.SetIterationTime(double(row.measured.count()));
     state.counters["first_15s_core_pct"] = dFirst * 100 / double(kSettleTime.count());
+    // With the web engine's page processes the program started.
+    state.counters["tree_core_pct"] = dTree * 100 / double(row.measured.count());
     state.counters["records"] = kCpuBenchRecords;
     return std::make_pair(dFirst, dMeasured);
 }

@@ -43,7 +43,86 @@ bool ReadStat(const fs::path& stat, std::string& strName, double& dSeconds)
     return true;
 }
 
+// The live descendants of a process, children before theirs.
+std::vector<pid_t> Descendants(pid_t nPid)
+{
+    std::vector<pid_t> aPids;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(nPid) + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t nChild = 0; children >> nChild;) {
+            aPids.push_back(nChild);
+            const std::vector<pid_t> aMore = Descendants(nChild);
+            aPids.insert(aPids.end(), aMore.begin(), aMore.end());
+        }
+    }
+    return aPids;
+}
+
+// Adds one process's mappings: its anonymous kB, and per mapped file the kB of its pages not
+// copied (its resident share of the file).
+void AddMappings(pid_t nPid, double& dAnonKiB, std::map<std::string, double>& mapFileKiB, double& dRssKiB)
+{
+    std::ifstream smaps("/proc/" + std::to_string(nPid) + "/smaps");
+    std::map<std::string, double> mapOwn;
+    std::string strLine;
+    std::string strFile;
+    double dRss = 0;
+    const auto fnFlush = [&] {
+        if (!strFile.empty() && strFile.front() != '[')
+            mapOwn[strFile] += dRss;
+    };
+    while (std::getline(smaps, strLine)) {
+        std::istringstream fields(strLine);
+        std::string strFirst;
+        fields >> strFirst;
+        if (strFirst.find('-') != std::string::npos && strFirst.back() != ':') {
+            fnFlush();
+            // range, permissions, offset, device, inode, then the path.
+            std::string strSkip;
+            for (int i = 0; i < 4; ++i)
+                fields >> strSkip;
+            std::getline(fields >> std::ws, strFile);
+            dRss = 0;
+        } else if (strFirst == "Rss:") {
+            fields >> dRss;
+            dRssKiB += dRss;
+        } else if (strFirst == "Anonymous:") {
+            double dAnon = 0;
+            fields >> dAnon;
+            dAnonKiB += dAnon;
+            dRss -= dAnon;
+        }
+    }
+    fnFlush();
+    for (const auto& [strPath, dKiB] : mapOwn)
+        mapFileKiB[strPath] = std::max(mapFileKiB[strPath], dKiB);
+}
+
 } // namespace
+
+SBenchTreeMemory SampleBenchTreeMemory(pid_t nPid)
+{
+    std::vector<pid_t> aPids{nPid};
+    const std::vector<pid_t> aChildren = Descendants(nPid);
+    aPids.insert(aPids.end(), aChildren.begin(), aChildren.end());
+    double dAnonKiB = 0;
+    std::map<std::string, double> mapFileKiB;
+    SBenchTreeMemory memory;
+    for (const pid_t nEach : aPids) {
+        double dRssKiB = 0;
+        AddMappings(nEach, dAnonKiB, mapFileKiB, dRssKiB);
+        if (nEach == nPid)
+            memory.dMainRssMiB = dRssKiB / 1024;
+        memory.dRssSumMiB += dRssKiB / 1024;
+    }
+    double dFilesKiB = 0;
+    for (const auto& entry : mapFileKiB)
+        dFilesKiB += entry.second;
+    memory.dTreeMiB = (dAnonKiB + dFilesKiB) / 1024;
+    memory.nProcesses = int(aPids.size());
+    return memory;
+}
 
 pid_t SpawnBenchProcess(const std::vector<std::string>& aArguments, const std::vector<std::string>& aOwnEnvironment)
 {
@@ -125,6 +204,11 @@ SBenchCpuSample SampleBenchCpu(pid_t nPid)
         if (ReadStat(entry.path() / "stat", strName, dSeconds))
             sample.mapThreads[entry.path().filename().string() + " " + strName] = dSeconds;
     }
+    for (const pid_t nChild : Descendants(nPid)) {
+        double dSeconds = 0;
+        if (ReadStat("/proc/" + std::to_string(nChild) + "/stat", strName, dSeconds))
+            sample.mapChildren[std::to_string(nChild) + " " + strName] = dSeconds;
+    }
     return sample;
 }
 
@@ -145,4 +229,19 @@ double BenchCpuBetween(const SBenchCpuSample& before, const SBenchCpuSample& aft
     std::printf("\n");
     std::fflush(stdout);
     return dProcess;
+}
+
+double BenchTreeCpuBetween(const SBenchCpuSample& before, const SBenchCpuSample& after, const std::string& strRow)
+{
+    double dTree = after.dProcess - before.dProcess;
+    std::printf("%s, the process tree:", strRow.c_str());
+    for (const auto& [strChild, dSeconds] : after.mapChildren) {
+        auto it = before.mapChildren.find(strChild);
+        const double dUsed = dSeconds - (it == before.mapChildren.end() ? 0.0 : it->second);
+        dTree += dUsed;
+        std::printf(" %s %.3f s;", strChild.c_str(), dUsed);
+    }
+    std::printf(" %.3f s in all\n", dTree);
+    std::fflush(stdout);
+    return dTree;
 }

@@ -27,8 +27,25 @@ bool WaitForBenchProcess(pid_t nPid, const std::function<bool()>& fnReady);
 struct SBenchCpuSample {
     double dProcess = 0;
     std::map<std::string, double> mapThreads;
+    // Each live descendant's ("<pid> <name>"), as the web engine's page processes.
+    std::map<std::string, double> mapChildren;
 };
 SBenchCpuSample SampleBenchCpu(pid_t nPid);
 // The process's CPU seconds between the samples; prints them under the row's name with the
 // four threads that took the most.
 double BenchCpuBetween(const SBenchCpuSample& before, const SBenchCpuSample& after, const std::string& strRow);
+// The CPU seconds of the process and its descendants between the samples (one that came between
+// them counts whole); prints each descendant's under the row's name.
+double BenchTreeCpuBetween(const SBenchCpuSample& before, const SBenchCpuSample& after, const std::string& strRow);
+
+// The memory of a process and its live descendants once they have settled, in MiB: each one's
+// anonymous pages added up, the pages of a file they map counted once however many map it (the
+// libraries the engine's processes share with the program), and beside it the plain sum of
+// their resident sets.
+struct SBenchTreeMemory {
+    double dTreeMiB = 0;
+    double dRssSumMiB = 0;
+    double dMainRssMiB = 0;
+    int nProcesses = 0;
+};
+SBenchTreeMemory SampleBenchTreeMemory(pid_t nPid);

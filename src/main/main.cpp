@@ -402,7 +402,7 @@ int main(int argc, char** argv)
         (void)RegisterAutomationProgram(false);
 
     static CMainFrameSteps s_frame(commandLine.strCommandLine);
-    s_frame.PrepareWebEngineWhen(CHVStartViewInfo::HasStartPage);
+    s_frame.PrepareWebEngineWhen(CPropertiesStartupDlg::FirstViewShowsWebPage);
     static CAppStartup s_startup(std::move(commandLine), &s_frame);
     s_startup.SetDisplayChooser(ChooseDisplayBackend);
     // The kit draws from the chosen skin (a damaged skin is reported and falls back to ours).

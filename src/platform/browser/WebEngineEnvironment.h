@@ -17,4 +17,8 @@ inline void PrepareWebEngineEnvironment()
     // the bridge would offer nothing to reach.
     setenv("GDK_GL", "disable", 0);
     setenv("NO_AT_BRIDGE", "1", 0);
+    // The engine's memory monitor wakes every few seconds for good, reading the process's
+    // cgroup a byte per call, and its page processes read their whole memory map every 30 s:
+    // an idle window's main cost, for pages of our own that hold little.
+    setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", 0);
 }

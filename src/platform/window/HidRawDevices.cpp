@@ -5,15 +5,14 @@
 #include <linux/hidraw.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -101,8 +100,8 @@ private:
         HidCollections aWanted;
         unsigned nGeneration = 0;
         std::vector<pollfd> aPoll;
-        using CRescanClock = std::chrono::steady_clock;
-        std::optional<CRescanClock::time_point> lastRescan;
+        CDeviceNodeWatch watch(kHidRawFolder, kHidRawPrefix);
+        bool bRescan = true;
         for (;;) {
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
@@ -114,24 +113,26 @@ private:
                     // Devices are chosen again for what is wanted now.
                     aIgnored.clear();
                     CloseAll(aDevices);
-                    lastRescan.reset();
+                    bRescan = true;
                 }
             }
-            // New devices are looked for every so often, not after every report of a held button.
-            const CRescanClock::time_point now = CRescanClock::now();
-            if (!lastRescan || now - *lastRescan >= std::chrono::milliseconds(kHidRawRescanMs)) {
+            if (bRescan)
                 Rescan(aWanted, aDevices, aIgnored);
-                lastRescan = now;
-            }
-            const auto untilRescan = std::chrono::duration_cast<std::chrono::milliseconds>(
-                *lastRescan + std::chrono::milliseconds(kHidRawRescanMs) - now);
-            aPoll.assign(1, pollfd{m_nWakeFd, POLLIN, 0});
+            aPoll.assign({pollfd{m_nWakeFd, POLLIN, 0}, pollfd{watch.GetFd(), POLLIN, 0}});
             for (const SHidRawDevice& device : aDevices)
                 aPoll.push_back(pollfd{device.fd, POLLIN, 0});
-            if (poll(aPoll.data(), aPoll.size(), int(std::max<int64_t>(0, untilRescan.count()))) < 0 && errno != EINTR)
+            // Without inotify new devices are looked for every so often.
+            const int nReady = poll(aPoll.data(), aPoll.size(), watch.IsWatching() ? -1 : kHidRawRescanMs);
+            if (nReady < 0 && errno != EINTR)
                 break;
+            bRescan = nReady == 0;
             uint64_t nWakes = 0;
             (void)!read(m_nWakeFd, &nWakes, sizeof(nWakes));
+            // A node that came may bear the name of one unwanted that went.
+            if ((aPoll[1].revents & POLLIN) && watch.TakeChanges()) {
+                aIgnored.clear();
+                bRescan = true;
+            }
             ReadReports(aPoll, aDevices);
         }
         CloseAll(aDevices);
@@ -151,7 +152,7 @@ private:
             });
             if (bOpen || aIgnored.count(strPath) != 0)
                 continue;
-            // One the user may not read is tried again at the next scan.
+            // One the user may not read is tried again once its access changes.
             const int fd = open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0)
                 continue;
@@ -167,13 +168,13 @@ private:
         closedir(pFolder);
     }
 
-    // aPoll[0] is the wake event, aPoll[i + 1] device i.
+    // aPoll[0] is the wake event, aPoll[1] the folder's watch, aPoll[i + 2] device i.
     static void ReadReports(const std::vector<pollfd>& aPoll, std::vector<SHidRawDevice>& aDevices)
     {
         BYTE abReport[kHidRawReportMax];
         std::vector<size_t> aGone;
         for (size_t i = 0; i < aDevices.size(); ++i) {
-            const short nEvents = aPoll[i + 1].revents;
+            const short nEvents = aPoll[i + 2].revents;
             if (nEvents == 0)
                 continue;
             const SHidRawDevice& device = aDevices[i];
@@ -215,6 +216,41 @@ CHidRawReader& HidRawReader()
 }
 
 } // namespace
+
+CDeviceNodeWatch::CDeviceNodeWatch(const std::string& strFolder, const std::string& strPrefix)
+    : m_strPrefix(strPrefix), m_nFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+    if (m_nFd >= 0)
+        m_nWatch = inotify_add_watch(m_nFd, strFolder.c_str(),
+                                     IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM);
+    if (m_nWatch < 0 && m_nFd >= 0) {
+        close(m_nFd);
+        m_nFd = -1;
+    }
+}
+
+CDeviceNodeWatch::~CDeviceNodeWatch()
+{
+    if (m_nFd >= 0)
+        close(m_nFd);
+}
+
+bool CDeviceNodeWatch::TakeChanges()
+{
+    bool bChanged = false;
+    alignas(inotify_event) char abEvents[4096];
+    for (ssize_t nRead; (nRead = read(m_nFd, abEvents, sizeof(abEvents))) > 0;) {
+        for (ssize_t nAt = 0; nAt < nRead;) {
+            const auto* pEvent = reinterpret_cast<const inotify_event*>(abEvents + nAt);
+            nAt += ssize_t(sizeof(inotify_event) + pEvent->len);
+            // A full queue lost some: any node may have changed.
+            if ((pEvent->mask & IN_Q_OVERFLOW) ||
+                (pEvent->len > 0 && std::strncmp(pEvent->name, m_strPrefix.c_str(), m_strPrefix.size()) == 0))
+                bChanged = true;
+        }
+    }
+    return bChanged;
+}
 
 void SetWantedHidRawCollections(const std::vector<std::pair<USHORT, USHORT>>& aWanted)
 {

@@ -26,6 +26,7 @@
 #include "system/tools/Translation.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/uicore/UIModes.h"
+#include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/PlayingNowViewInfo.h"
 #include "ui/main/views/PlaylistViewInfo.h"
 #include "ui/main/views/ViewTab.h"
@@ -152,6 +153,22 @@ void InstallStartupViews()
             return nullptr;
         return std::make_unique<CStartupMainUIView>(std::move(spViewInfo));
     });
+}
+
+bool CPropertiesStartupDlg::FirstViewShowsWebPage()
+{
+    const std::unique_ptr<CHVViewInfo> spView = CPropertiesStartupDlg().CreateStartupViewInfo(0);
+    switch (spView ? spView->GetKind() : -1) {
+    case eViewKindStart:
+        return CHVStartViewInfo::HasStartPage();
+    case eViewKindFindCD:
+    case eViewKindArtistInfo:
+    case eViewKindLink:
+    case eViewKindDrivesAndDevices:
+        return true;
+    default:
+        return false;
+    }
 }
 
 CWString CPropertiesStartupDlg::GetLastViewValueName(int nTabId)

@@ -47,6 +47,9 @@ public:
     CWString GetStartupLocationText() const;
     // The view the tab starts in; never null while the factory gives a default view.
     std::unique_ptr<CHVViewInfo> CreateStartupViewInfo(int nTabId) const;
+    // Whether the first tab starts on a web page: only then is the browser engine, most of the
+    // program's memory, prepared beside the start.
+    static bool FirstViewShowsWebPage();
     // "Last View (<tab id>)": the tab's last view under "Properties\Views".
     static CWString GetLastViewValueName(int nTabId);
     // A row path: group and label, translated.

@@ -10,6 +10,7 @@
 #include "system/tools/ToolsModule.h"
 #include "ui/main/options/StartupPage.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
+#include "ui/main/viewinfo/WebPageViewInfos.h"
 
 namespace {
 
@@ -142,6 +143,36 @@ TEST_F(StartupViewTest, WithoutTheLocationOptionEveryTabStartsInTheDefaultView)
     ASSERT_NE(nullptr, spView);
     EXPECT_EQ(eViewKindStart, spView->GetKind());
     EXPECT_TRUE(CPropertiesStartupDlg().GetStartupLocationText().IsEmpty());
+}
+
+// The browser engine is prepared beside the start only for a first view that shows a page: an
+// Audio start had it loaded all the same, half of the program's memory for nothing shown.
+TEST_F(StartupViewTest, OnlyAFirstViewThatShowsAWebPagePreparesTheBrowserEngine)
+{
+    for (int nType = 0; nType < 3; ++nType)
+        ASSERT_NE(0, MediaScheme(nType));
+    struct SCase {
+        int nLocation;
+        bool bWebPage;
+    };
+    const SCase aCases[] = {
+        {eStartupLocationDefault, CHVStartViewInfo::HasStartPage()},
+        {eStartupLocationDisplay, false},
+        {eStartupLocationAudio, false},
+        {eStartupLocationVideo, false},
+    };
+    for (const SCase& c : aCases) {
+        (void)GetSettingsHelper().SetInt(kLocationSetting, c.nLocation);
+        EXPECT_EQ(c.bWebPage, CPropertiesStartupDlg::FirstViewShowsWebPage()) << "location " << c.nLocation;
+    }
+    (void)GetSettingsHelper().SetInt(kLocationSetting, eStartupLocationLast);
+    CSettingsKey key;
+    ASSERT_TRUE(OpenSettingsKey(u"Properties\\Views", key, kSettingsCreate));
+    InstallWebPageViewInfos();
+    const CHVLinkViewInfo link(u"Site", u"https://example.org/", u"Link", u"", eViewKindLink, nullptr);
+    key.WriteString(CPropertiesStartupDlg::GetLastViewValueName(0), link.SaveToText());
+    key.Close();
+    EXPECT_TRUE(CPropertiesStartupDlg::FirstViewShowsWebPage()) << "a link the first tab last showed";
 }
 
 } // namespace

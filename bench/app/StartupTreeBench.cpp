@@ -1,0 +1,163 @@
+// What the built program and the processes it starts hold once a start has settled, and when
+// its window's content has settled on the screen, as a user starts it with 10,000 records (and
+// an empty library): headless (the floor: no page is drawn, the web engine never loads) and on
+// a desktop (Xvfb with openbox), opening on the Start page (a web page of our own) or on Audio
+// (no web page). Memory: each process's anonymous pages added up and the pages of the files
+// they map counted once (tree_mib), beside the plain sum of their resident sets and the main
+// process's own. The content frame: from spawning the process to the last change of the X
+// server's screen before it stays still for a second, beside the first painted window of
+// BM_ProgramStartToFirstPaint in the same run.
+// Goals: the tree under 144 MiB after a start with 10,000 records and under 100 MiB while no
+// web page is on screen; the content frame within 0.6 s.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/BenchDesktop.h"
+#include "app/StartupBenchLibrary.h"
+#include "support/BenchProcess.h"
+#include "system/settings/SettingsKey.h"
+#include "ui/main/options/StartupPage.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kTreeBenchRecords = 10000;
+constexpr char16_t kStartupLocationValue[] = u"Startup - Page (1)";
+// Long enough for the engine's processes to have loaded their page and the start's later steps.
+constexpr auto kTreeSettleTime = 8s;
+constexpr auto kScreenQuiet = 1000ms;
+
+enum EStartView { eHeadless = 0, eWindowOnStart = 1, eWindowOnAudio = 2 };
+
+bool MakeHome(int nRecords, EStartView eView)
+{
+    if (!MakeStartupBenchLibrary(nRecords))
+        return false;
+    CSettingsKey key;
+    const bool bSet = OpenSettingsKey(u"Properties", key, kSettingsCreate) &&
+                      key.WriteInt(kStartupLocationValue,
+                                   eView == eWindowOnAudio ? eStartupLocationAudio : eStartupLocationDefault);
+    key.Close();
+    CloseSettingsRegistry();
+    return bSet;
+}
+
+// The desktop's name for the window rows; empty headless. False with the row skipped.
+bool DisplayFor(benchmark::State& state, EStartView eView, std::string& strDisplay)
+{
+    if (eView == eHeadless)
+        return true;
+    std::string strWhy;
+    const CBenchDesktop* pDesktop = SharedBenchDesktop(strWhy);
+    if (!pDesktop) {
+        state.SkipWithError(strWhy.c_str());
+        return false;
+    }
+    strDisplay = pDesktop->DisplayName();
+    return true;
+}
+
+pid_t StartProgram(const std::string& strDisplay)
+{
+    std::vector<std::string> aEnvironment{"HALVORA_HOME=" + StartupBenchHome().GetPath().string(),
+                                          "HALVORA_SCREENSHOT=", "HALVORA_SCREENSHOT_LATER=", "HALVORA_DESKTOP_INPUT="};
+    if (strDisplay.empty()) {
+        aEnvironment.push_back("HALVORA_DISPLAY=headless");
+    } else {
+        aEnvironment.push_back("HALVORA_DISPLAY=sdl");
+        aEnvironment.push_back("DISPLAY=" + strDisplay);
+    }
+    return SpawnBenchProcess({HALVORA_PROGRAM_PATH}, aEnvironment);
+}
+
+// range(0): records; range(1): EStartView.
+void BM_ProgramTreeMemoryAfterStart(benchmark::State& state)
+{
+    const auto eView = static_cast<EStartView>(state.range(1));
+    std::string strDisplay;
+    if (!DisplayFor(state, eView, strDisplay))
+        return;
+    if (!MakeHome(int(state.range(0)), eView)) {
+        state.SkipWithError("the home was not made");
+        return;
+    }
+    for (auto _ : state) {
+        const pid_t nPid = StartProgram(strDisplay);
+        std::this_thread::sleep_for(kTreeSettleTime);
+        const bool bRunning = nPid > 0 && IsBenchProcessRunning(nPid);
+        const SBenchTreeMemory memory = bRunning ? SampleBenchTreeMemory(nPid) : SBenchTreeMemory();
+        EndBenchProcess(nPid);
+        if (!bRunning) {
+            state.SkipWithError("the program ended before it settled");
+            return;
+        }
+        state.SetIterationTime(double(kTreeSettleTime.count()));
+        state.counters["tree_mib"] = memory.dTreeMiB;
+        state.counters["rss_sum_mib"] = memory.dRssSumMiB;
+        state.counters["main_rss_mib"] = memory.dMainRssMiB;
+        state.counters["processes"] = memory.nProcesses;
+    }
+    state.counters["records"] = double(state.range(0));
+}
+BENCHMARK(BM_ProgramTreeMemoryAfterStart)
+    ->ArgsProduct({{0, kTreeBenchRecords}, {eHeadless, eWindowOnStart, eWindowOnAudio}})
+    ->ArgNames({"records", "view"})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// From spawning the program to its window's content settled on the screen.
+void BM_ProgramStartToContentFrame(benchmark::State& state)
+{
+    const auto eView = static_cast<EStartView>(state.range(1));
+    std::string strDisplay;
+    if (!DisplayFor(state, eView, strDisplay))
+        return;
+    if (!MakeHome(int(state.range(0)), eView)) {
+        state.SkipWithError("the home was not made");
+        return;
+    }
+    const auto fnTime = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t nPid = StartProgram(strDisplay);
+        const double dSeconds = nPid > 0 ? SecondsUntilScreenSettles(strDisplay, start, kScreenQuiet) : -1;
+        EndBenchProcess(nPid);
+        return dSeconds;
+    };
+    // One untimed start first, as the start-up rows have.
+    if (fnTime() < 0) {
+        state.SkipWithError("the screen never settled");
+        return;
+    }
+    std::vector<double> aSeconds;
+    for (auto _ : state) {
+        const double dSeconds = fnTime();
+        if (dSeconds < 0) {
+            state.SkipWithError("the screen never settled");
+            return;
+        }
+        state.SetIterationTime(dSeconds);
+        aSeconds.push_back(dSeconds);
+    }
+    std::sort(aSeconds.begin(), aSeconds.end());
+    state.counters["records"] = double(state.range(0));
+    state.counters["min_ms"] = aSeconds.front() * 1000;
+    state.counters["median_ms"] = aSeconds[aSeconds.size() / 2] * 1000;
+}
+BENCHMARK(BM_ProgramStartToContentFrame)
+    ->ArgsProduct({{kTreeBenchRecords}, {eWindowOnStart, eWindowOnAudio}})
+    ->ArgNames({"records", "view"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+} // namespace
