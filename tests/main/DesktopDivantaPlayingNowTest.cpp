@@ -1,5 +1,5 @@
-// The full-screen interface's Playing Now as a user meets it while songs play: the button at
-// the foot of home's column opens it, and of its rows the playing song's stands out while the
+// The full-screen interface's Playing Now as a user meets it while songs play: its button in
+// home's column opens it, and of its rows the playing song's stands out while the
 // others stand back; when the first song ends and the next plays, the next one's row stands out
 // instead.
 
@@ -90,9 +90,12 @@ TEST_F(DesktopDivantaPlayingNowTest, ThePlayingSongsRowStandsOutAndTheNextOneTak
     EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", album.string()})));
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the songs did not start";
 
+    // Home's column: Audio, Images, Video, Television, Drives & Devices, Search, Playing Now,
+    // Playlists, Exit.
+    constexpr size_t kPlayingNowButton = 6;
     const std::vector<POINT> aptButtons = DivantaButtonCentres(SettledScreen());
-    ASSERT_FALSE(aptButtons.empty()) << "home shows no column of buttons";
-    const POINT ptPlayingNow = aptButtons.back();
+    ASSERT_EQ(aptButtons.size(), 9u) << "home does not show its column of buttons";
+    const POINT ptPlayingNow = aptButtons[kPlayingNowButton];
     nMark = ProgramLogMark();
     Desktop().Click(ptPlayingNow.x, ptPlayingNow.y);
     EXPECT_TRUE(WaitForScreen("first", [](const SScreenImage& screen) { return OnlyRowStandsOut(screen, 0); }))
