@@ -132,33 +132,39 @@ protected:
         return true;
     }
 
+    // The songs imported and locked, the field set through automation, the library saved by an
+    // import handed over (with the tag writes waiting), and the program killed.
+    void EditLockedSongsAndKill(const std::string& strField, const std::string& strValue)
+    {
+        MakeSongs();
+        const pid_t nImport = StartProgram({"/SilentImport", (HomePath() / "music").string()});
+        ASSERT_GT(nImport, 0);
+        ASSERT_EQ(ProgramExitCode(nImport), 0);
+        LockSongs();
+
+        const pid_t nProgram = StartProgram({});
+        ASSERT_GT(nProgram, 0);
+        ASSERT_TRUE(WaitForProgramLog("CAutomationServer::Start\tListening at"));
+        ASSERT_EQ(RunStatements(SetStatements(kEditedSongs, strField, strValue), HomePath() / "command.txt"), 0)
+            << ReadTextFile(HomePath() / "command.txt");
+        const size_t nMark = ProgramLogMark();
+        const fs::path extra = HomePath() / "extra.mp3";
+        std::ofstream(extra, std::ios::binary) << TaggedMp3Bytes("Extra", "Band", "Other");
+        const pid_t nHandOver = StartProgram({"/Import", extra.string()});
+        ASSERT_GT(nHandOver, 0);
+        EXPECT_EQ(ProgramExitCode(nHandOver), 0);
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "SavePendingTagWrites\t6 tag writes wait"));
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CSynchronizeDatabaseProcess::SaveLibrary\tSaved library (1)"));
+        ::kill(nProgram, SIGKILL);
+        (void)ProgramExitCode(nProgram);
+    }
+
     std::vector<CFileDescriptor> m_aLocks;
 };
 
 TEST_F(SavedEditProcessTest, AnEditSavedBeforeItsTagsWereWrittenStandsAfterAKillAndReachesTheFiles)
 {
-    MakeSongs();
-    const pid_t nImport = StartProgram({"/SilentImport", (HomePath() / "music").string()});
-    ASSERT_GT(nImport, 0);
-    ASSERT_EQ(ProgramExitCode(nImport), 0);
-    LockSongs();
-
-    const pid_t nProgram = StartProgram({});
-    ASSERT_GT(nProgram, 0);
-    ASSERT_TRUE(WaitForProgramLog("CAutomationServer::Start\tListening at"));
-    ASSERT_EQ(RunStatements(SetStatements(kEditedSongs, "Album", "New"), HomePath() / "command.txt"), 0)
-        << ReadTextFile(HomePath() / "command.txt");
-    // An import handed over saves the library when it is done.
-    const size_t nMark = ProgramLogMark();
-    const fs::path extra = HomePath() / "extra.mp3";
-    std::ofstream(extra, std::ios::binary) << TaggedMp3Bytes("Extra", "Band", "Other");
-    const pid_t nHandOver = StartProgram({"/Import", extra.string()});
-    ASSERT_GT(nHandOver, 0);
-    EXPECT_EQ(ProgramExitCode(nHandOver), 0);
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "SavePendingTagWrites\t6 tag writes wait"));
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CSynchronizeDatabaseProcess::SaveLibrary\tSaved library (1)"));
-    ::kill(nProgram, SIGKILL);
-    (void)ProgramExitCode(nProgram);
+    ASSERT_NO_FATAL_FAILURE(EditLockedSongsAndKill("Album", "New"));
     ASSERT_TRUE(FilesHaveAlbum("Old")) << "the tag queue wrote a locked file";
     EXPECT_EQ(LibraryAlbums(), std::vector<std::string>(kEditedSongs, "New"));
 
@@ -233,27 +239,7 @@ TEST_F(SavedEditProcessTest, EditsReachTheFilesWhileTheProgramRunsAndACleanExitL
 
 TEST_F(SavedEditProcessTest, AWriteResumedAfterAKillLeavesAnotherProgramsChangeInPlace)
 {
-    MakeSongs();
-    const pid_t nImport = StartProgram({"/SilentImport", (HomePath() / "music").string()});
-    ASSERT_GT(nImport, 0);
-    ASSERT_EQ(ProgramExitCode(nImport), 0);
-    LockSongs();
-
-    const pid_t nProgram = StartProgram({});
-    ASSERT_GT(nProgram, 0);
-    ASSERT_TRUE(WaitForProgramLog("CAutomationServer::Start\tListening at"));
-    ASSERT_EQ(RunStatements(SetStatements(kEditedSongs, "Comment", "Ours"), HomePath() / "command.txt"), 0)
-        << ReadTextFile(HomePath() / "command.txt");
-    const size_t nMark = ProgramLogMark();
-    const fs::path extra = HomePath() / "extra.mp3";
-    std::ofstream(extra, std::ios::binary) << TaggedMp3Bytes("Extra", "Band", "Other");
-    const pid_t nHandOver = StartProgram({"/Import", extra.string()});
-    ASSERT_GT(nHandOver, 0);
-    EXPECT_EQ(ProgramExitCode(nHandOver), 0);
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "SavePendingTagWrites\t6 tag writes wait"));
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CSynchronizeDatabaseProcess::SaveLibrary\tSaved library (1)"));
-    ::kill(nProgram, SIGKILL);
-    (void)ProgramExitCode(nProgram);
+    ASSERT_NO_FATAL_FAILURE(EditLockedSongsAndKill("Comment", "Ours"));
 
     // Meanwhile another program comments the first song.
     ASSERT_TRUE(WriteTagLibProperties(Song(0), {{"COMMENT", {"Theirs"}}}));

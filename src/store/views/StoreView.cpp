@@ -43,6 +43,7 @@
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListColumnTypes.h"
+#include "ui/framework/ViewSentence.h"
 #include "ui/main/headers/StoreViewHeaderWnd.h"
 #include "ui/main/search/SearchBox.h"
 #include "ui/main/viewinfo/PlaceViewMakers.h"
@@ -52,7 +53,6 @@
 
 namespace {
 
-constexpr int kUnreachableTextInset = 10;
 constexpr int kHVCGoHome = 22020;
 constexpr int kHVCStoreSearchLast = 35005;
 constexpr int kQueryAlbumOfRecord = 5;
@@ -968,16 +968,7 @@ void VXStoreView::OnPaintDC(PAINTSTRUCT* pPaint)
         CWebView::OnPaintDC(pPaint);
         return;
     }
-    RECT rc{};
-    ::GetClientRect(GetHwnd(), &rc);
-    ::FillRect(pPaint->hdc, &rc, ::GetSysColorBrush(COLOR_WINDOW));
-    rc.left += kUnreachableTextInset;
-    rc.top += kUnreachableTextInset;
-    rc.right -= kUnreachableTextInset;
-    rc.bottom -= kUnreachableTextInset;
-    ::SetBkMode(pPaint->hdc, TRANSPARENT);
-    ::SetTextColor(pPaint->hdc, ::GetSysColor(COLOR_WINDOWTEXT));
-    ::DrawTextW(pPaint->hdc, m_strUnreachable.GetString(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    PaintViewSentence(GetHwnd(), pPaint->hdc, m_strUnreachable, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 namespace {

@@ -5,21 +5,18 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFileMap.h"
-#include "platform/gdi/Drawing.h"
-#include "platform/gdi/SysColors.h"
-#include "platform/gdi/Text.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayRequest.h"
 #include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/HandleMap.h"
+#include "ui/framework/ViewSentence.h"
 #include "ui/main/views/FileView.h"
 
 namespace {
 
 constexpr int kPreviewMarkerLength = 19;
-constexpr int kNoPageTextInset = 10;
 
 // A page of this machine's that has not been written: the browser would show its raw error.
 bool IsMissingLocalPage(const CWString& strAddress)
@@ -139,16 +136,7 @@ void CRecommendationsView::OnPaintDC(PAINTSTRUCT* pPaint)
         CHVViewContainerWnd::OnPaintDC(pPaint);
         return;
     }
-    RECT rc{};
-    ::GetClientRect(GetHwnd(), &rc);
-    ::FillRect(pPaint->hdc, &rc, ::GetSysColorBrush(COLOR_WINDOW));
-    rc.left += kNoPageTextInset;
-    rc.top += kNoPageTextInset;
-    rc.right -= kNoPageTextInset;
-    rc.bottom -= kNoPageTextInset;
-    ::SetBkMode(pPaint->hdc, TRANSPARENT);
-    ::SetTextColor(pPaint->hdc, ::GetSysColor(COLOR_WINDOWTEXT));
-    ::DrawTextW(pPaint->hdc, m_strNoPage.GetString(), -1, &rc, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+    PaintViewSentence(GetHwnd(), pPaint->hdc, m_strNoPage, DT_CENTER | DT_WORDBREAK);
 }
 
 int CRecommendationsView::DestroyChildren()
