@@ -85,8 +85,9 @@ public:
     const CValues& GetWriteBack() const { return m_aWriteBack; }
     // The newer submission of the same file takes over this item's file name and flags.
     void MergeFrom(const CTagSaveItem& older);
-    uint64_t GetFirstLockTick() const { return m_nFirstLockTick; }
-    void SetFirstLockTick(uint64_t nTick) { m_nFirstLockTick = nTick; }
+    // Read while the thread handles the item (the queue's readers see the item in hand too).
+    uint64_t GetFirstLockTick() const { return m_nFirstLockTick.load(); }
+    void SetFirstLockTick(uint64_t nTick) { m_nFirstLockTick.store(nTick); }
 
 private:
     CWString GetValue(const char16_t* pszName) const;
@@ -124,7 +125,7 @@ private:
     std::vector<CWString> m_aTagFields;     // the snapshot's fields that go into tags
     std::vector<CWString> m_aFieldsToWrite; // those of them that are written
     CValues m_aWriteBack;
-    uint64_t m_nFirstLockTick = 0;
+    std::atomic<uint64_t> m_nFirstLockTick{0};
 };
 
 // The tag saver of one media file map: a queue of items (one per file key) and the worker
