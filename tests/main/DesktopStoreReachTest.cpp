@@ -76,8 +76,8 @@ TEST_F(DesktopStoreReachTest, TheMusicServiceStoreSaysItsServiceCannotBeReachedA
         CHttpTestServer closed;
         strClosed = closed.Url("/service.asmx");
     }
-    ExpectUnreachableNotice("Calvent Halvora", VXMNStoreConfiguration::c_pszSettingsKey, u"MN_CONFIGURATION",
-                            strClosed, "Calvent Halvora cannot be reached at " + strClosed + ".");
+    ExpectUnreachableNotice("Calvent Halvora", VXMNStoreConfiguration::c_pszSettingsKey, u"MN_CONFIGURATION", strClosed,
+                            "Calvent Halvora cannot be reached at " + strClosed + ".");
 }
 
 // As the product ships it: no address of the service is set.
@@ -86,6 +86,5 @@ TEST_F(DesktopStoreReachTest, MusicGiantsWithoutAServiceAddressSaysSoOnItsHomePa
     ExpectUnreachableNotice("Music Giants", c_szMGSettingsKey, c_szMGServiceRootSetting, std::string(),
                             "Music Giants cannot be reached: no address of its service is set.");
 }
-
 
 } // namespace
