@@ -1,13 +1,18 @@
 // Menus and popups on a desktop with a window manager: each menu of the menu bar opens where the
 // user sees it (on a main window that fills the screen, as a new user's does, and on a smaller
 // one) and goes again with Escape; Alt+F opens the File menu; a right-click menu opens at the
-// pointer; a choice list drops down in the Options dialog; a tooltip shows over a button.
+// pointer; a choice list drops down in the Options dialog; a tooltip shows over a button. A
+// keyboard walk of the View menu that opens and leaves each item with Right and Left chooses
+// nothing.
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "DesktopTest.h"
 #include "support/ProgramProcess.h"
+#include "system/log/DebugLog.h"
 
 namespace {
 
@@ -235,6 +240,29 @@ TEST_F(DesktopMenusTest, TheOptionsDialogStaysAboveTheMainWindowClickedBesideIt)
         std::chrono::seconds(2));
     EXPECT_TRUE(change.IsEmpty()) << "the dialog's buttons went from the screen: " << change.nPixels
                                   << " pixels changed";
+}
+
+TEST_F(DesktopMenusTest, AKeyboardWalkOfTheViewMenuWithRightAndLeftChoosesNothing)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    const POINT ptView = TitlePoint(kMenuTitles[2]);
+    Desktop().Click(ptView.x, ptView.y);
+    SettledScreen();
+    const size_t nMark = ProgramLogMark();
+    // Each item is lingered on, as a user reads it, before Right.
+    for (int i = 0; i < 12; ++i) {
+        Desktop().PressKey("Down");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        Desktop().PressKey("Right");
+        SettledScreen();
+        Desktop().PressKey("Left");
+        SettledScreen();
+    }
+    Desktop().PressKey("Escape");
+    Desktop().PressKey("Escape");
+    SettledScreen();
+    const std::string strWalk = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+    EXPECT_EQ(strWalk.find("Setting UI mode:"), std::string::npos) << "the walk changed the view";
 }
 
 } // namespace
