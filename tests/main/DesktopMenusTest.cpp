@@ -1,13 +1,18 @@
 // Menus and popups on a desktop with a window manager: each menu of the menu bar opens where the
 // user sees it (on a main window that fills the screen, as a new user's does, and on a smaller
 // one) and goes again with Escape; Alt+F opens the File menu; a right-click menu opens at the
-// pointer; a choice list drops down in the Options dialog; a tooltip shows over a button.
+// pointer; a choice list drops down in the Options dialog; a tooltip shows over a button. A
+// keyboard walk of the View menu that opens and leaves each item with Right and Left chooses
+// nothing. The Options dialog's page list does not scroll sideways.
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "DesktopTest.h"
 #include "support/ProgramProcess.h"
+#include "system/log/DebugLog.h"
 
 namespace {
 
@@ -26,6 +31,8 @@ constexpr POINT kSearchButton{-122, 61};
 // In the Options dialog, from its client area's top left corner: the General page and its
 // "Jump on play (audio)" choice.
 constexpr POINT kGeneralPage{61, 179};
+// The page list's foot, from the client area's bottom left corner.
+constexpr RECT kPageListFoot{12, -66, 140, -56};
 constexpr POINT kJumpOnPlayChoice{277, 223};
 // The search box above the pages, from the dialog's client area's top.
 constexpr int kOptionsSearchY = 28;
@@ -235,6 +242,42 @@ TEST_F(DesktopMenusTest, TheOptionsDialogStaysAboveTheMainWindowClickedBesideIt)
         std::chrono::seconds(2));
     EXPECT_TRUE(change.IsEmpty()) << "the dialog's buttons went from the screen: " << change.nPixels
                                   << " pixels changed";
+}
+
+TEST_F(DesktopMenusTest, AKeyboardWalkOfTheViewMenuWithRightAndLeftChoosesNothing)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    const POINT ptView = TitlePoint(kMenuTitles[2]);
+    Desktop().Click(ptView.x, ptView.y);
+    SettledScreen();
+    const size_t nMark = ProgramLogMark();
+    // Each item is lingered on, as a user reads it, before Right.
+    for (int i = 0; i < 12; ++i) {
+        Desktop().PressKey("Down");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        Desktop().PressKey("Right");
+        SettledScreen();
+        Desktop().PressKey("Left");
+        SettledScreen();
+    }
+    Desktop().PressKey("Escape");
+    Desktop().PressKey("Escape");
+    SettledScreen();
+    const std::string strWalk = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+    EXPECT_EQ(strWalk.find("Setting UI mode:"), std::string::npos) << "the walk changed the view";
+}
+
+TEST_F(DesktopMenusTest, TheOptionsPageListHasNoSideScrollBar)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    RECT rcDialog{};
+    ASSERT_TRUE(OpenOptionsDialog(rcDialog)) << "Tools > Options... showed no dialog";
+    // The strip at the list's foot, below its last page, where a side scroll bar would stand.
+    const RECT rcFoot{rcDialog.left + kPageListFoot.left, rcDialog.bottom + kPageListFoot.top,
+                      rcDialog.left + kPageListFoot.right, rcDialog.bottom + kPageListFoot.bottom};
+    const SScreenImage screen = SettledScreen();
+    EXPECT_GT(screen.ShareOfColour(rcFoot, 0xffffff), 0.95) << "the page list shows a side scroll bar";
+    Desktop().PressKey("Escape");
 }
 
 } // namespace

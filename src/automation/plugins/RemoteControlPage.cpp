@@ -482,6 +482,7 @@ void CPropertiesRemoteControlDlg::OnInitialize()
         m_spForm.reset();
         return;
     }
+    SetFormWindow(m_spForm->GetSafeHwnd());
     m_spForm->ShowWindow(SW_SHOW);
 }
 

@@ -258,6 +258,7 @@ void CPropertiesRecorderDlg::OnInitialize()
         m_spForm.reset();
         return;
     }
+    SetFormWindow(m_spForm->GetSafeHwnd());
     m_spForm->ShowWindow(SW_SHOW);
 }
 

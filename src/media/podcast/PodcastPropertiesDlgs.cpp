@@ -7,6 +7,7 @@
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastFeed.h"
 #include "media/podcast/PodcastScheduler.h"
+#include "media/podcast/Subscribe.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
@@ -279,6 +280,11 @@ CWString CHVPodcastFeedEditPropertiesDlg::CheckEntries(const CWString& strName, 
     return CWString();
 }
 
+CWString CHVPodcastFeedEditPropertiesDlg::EntryName(const CWString& strName, const CWString& strUrl)
+{
+    return strName.IsEmpty() && strUrl.IsNotEmpty() ? FetchFeedTitle(strUrl) : strName;
+}
+
 std::shared_ptr<CPodcastFeed> CHVPodcastFeedEditPropertiesDlg::Apply(const CWString& strName, const CWString& strUrl,
                                                                      int nDownloadEntry, int nKeepEntry)
 {
@@ -314,6 +320,11 @@ void CHVPodcastFeedEditPropertiesDlg::OnOK()
     CWString strUrl = GetDlgItemText(kUrlEdit);
     strName.Trim();
     strUrl.Trim();
+    // An address alone names the feed by its own title, shown as the name.
+    if (strName.IsEmpty()) {
+        strName = EntryName(strName, strUrl);
+        SetDlgItemText(kNameEdit, strName.GetString());
+    }
     const CWString strError = CheckEntries(strName, strUrl);
     if (strError.IsNotEmpty()) {
         ShowMessageBox(strError, Translate(u"Podcast Field Entry Error"));

@@ -71,6 +71,8 @@ public:
 
     // The first check the name and address fail (its message), empty when they pass.
     CWString CheckEntries(const CWString& strName, const CWString& strUrl) const;
+    // The name OK takes: the one typed, else the title of the feed at the address.
+    static CWString EntryName(const CWString& strName, const CWString& strUrl);
     // Stores the entries in the feed (made and added when new); the feed.
     std::shared_ptr<CPodcastFeed> Apply(const CWString& strName, const CWString& strUrl, int nDownloadEntry,
                                         int nKeepEntry);

@@ -194,6 +194,36 @@ CWString NormaliseSubscriptionUrl(const CWString& strUrl, bool& bViaScheme)
     return strUrl;
 }
 
+CWString FetchFeedTitle(const CWString& strUrl)
+{
+    bool bViaScheme = false;
+    const CWString strAddress = NormaliseSubscriptionUrl(strUrl, bViaScheme);
+    CXmlDocument document;
+    document.ReadHtmlEntities();
+    if (IsSubscribableAddress(strAddress)) {
+        const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(nullptr, Translate(u"Subscribing to podcast..."),
+                                                                       kSubscribingBusyDelayMs);
+        CDownloadJob job;
+        CByteBuffer buffer;
+        if (job.Download(strAddress, buffer) != 0)
+            return CWString();
+        const std::string strBytes(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
+        if (IsFeedTextTooLong(strBytes) || !document.ParseUtf8(strBytes))
+            return CWString();
+    } else if (strAddress.Find(u"://") >= 0 || !document.LoadFile(strAddress)) {
+        return CWString();
+    }
+    SSubscription subscription;
+    const int nRoot = document.FindNextMatch(0, 0);
+    const CWString strRoot = nRoot ? document.GetNodeName() : CWString();
+    if (strRoot.CompareNoCase(u"rss") == 0)
+        (void)ParseRssSubscription(document, nRoot, subscription);
+    else if (strRoot.CompareNoCase(u"pcast") == 0)
+        (void)ParsePcastDocument(document, nRoot, subscription);
+    subscription.strTitle.Trim();
+    return subscription.strTitle;
+}
+
 void CPodcast::AddListedFeeds(const OpmlOutlineList& list, bool bDefault)
 {
     for (int i = 0; i < list.names.GetCount(); ++i) {

@@ -40,6 +40,9 @@ bool ParsePcastDocument(CXmlDocument& document, int nRoot, SSubscription& subscr
 bool ParseRssSubscription(CXmlDocument& document, int nRoot, SSubscription& subscription);
 // The address without a subscription scheme prefix (case-sensitive, at the start only).
 CWString NormaliseSubscriptionUrl(const CWString& strUrl, bool& bViaScheme);
+// The title of the feed at the address (a web address or a local file), fetched now behind a
+// busy display; empty when it cannot be read or gives none.
+CWString FetchFeedTitle(const CWString& strUrl);
 
 // The setting that holds the address of the default feed list.
 inline constexpr char16_t kDefaultFeedsUrlSetting[] = u"Podcast - Default Feeds URL";

@@ -184,6 +184,15 @@ HVDB* VXStore::GetStoreDatabase(bool bCreate)
     return m_spStoreDatabase.get();
 }
 
+CWString VXStore::UnreachableNoticeAt(const CWString& strAddress) const
+{
+    if (strAddress.IsEmpty())
+        return CWString::FormatNew(Translate(u"%s cannot be reached: no address of its service is set.").GetString(),
+                                   GetStoreName().GetString());
+    return CWString::FormatNew(Translate(u"%s cannot be reached at %s.").GetString(), GetStoreName().GetString(),
+                               strAddress.GetString());
+}
+
 void VXStore::GetServiceNames(CWStringArray& astrOut) const
 {
     astrOut.RemoveAll();

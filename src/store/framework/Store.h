@@ -167,6 +167,9 @@ public:
     // Why the store's lists are empty when its service could not be asked; empty: they are
     // simply empty.
     virtual CWString GetUnreachableNotice() const { return CWString(); }
+    // The notice of a service at that address that did not answer; with no address, that none
+    // is set.
+    CWString UnreachableNoticeAt(const CWString& strAddress) const;
     void GetCurrentService(CWString& strOut) const { strOut = m_strCurrentService; }
     void SetCurrentService(const CWString& strName) { m_strCurrentService = strName; }
     void GetServiceNames(CWStringArray& astrOut) const;

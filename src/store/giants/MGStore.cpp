@@ -274,12 +274,8 @@ int MGStore::AddRandomAlbumTracks(CMediaInfoArray& aResults)
 
 CWString MGStore::GetUnreachableNotice() const
 {
-    if (m_config.strServiceRoot.IsEmpty())
-        return CWString::FormatNew(Translate(u"%s cannot be reached: no address of its service is set.").GetString(),
-                                   GetStoreName().GetString());
-    if (m_spServices && m_spServices->LastTracksUnanswered())
-        return CWString::FormatNew(Translate(u"%s cannot be reached at %s.").GetString(), GetStoreName().GetString(),
-                                   m_config.strServiceRoot.GetString());
+    if (m_config.strServiceRoot.IsEmpty() || (m_spServices && m_spServices->LastTracksUnanswered()))
+        return UnreachableNoticeAt(m_config.strServiceRoot);
     return CWString();
 }
 

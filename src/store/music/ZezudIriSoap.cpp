@@ -208,6 +208,12 @@ void VXZezudIriSoap::StartWebServiceLookup()
     }
 }
 
+bool VXZezudIriSoap::HasWebServiceLookupFailed() const
+{
+    const std::lock_guard lock(m_lookupLock);
+    return !m_bLookupPending && m_nLookupResult == 0;
+}
+
 int VXZezudIriSoap::WaitForWebServiceURLs() const
 {
     std::unique_lock lock(m_lookupLock);

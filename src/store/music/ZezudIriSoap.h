@@ -116,6 +116,8 @@ public:
     void StartWebServiceLookup();
     // Waits for the worker's lookups; 1 when every address was found (also with no worker).
     int WaitForWebServiceURLs() const;
+    // True once the worker's lookups ended without every address (without waiting for them).
+    bool HasWebServiceLookupFailed() const;
     CWString GetAuthKey(const CWString& strUserName, const CWString& strPassword, bool bAnonymous,
                         ESoapOutcome* peOutcome = nullptr);
     CWString GetAnonymousAuthKey();

@@ -569,6 +569,14 @@ int VXZezudIriStore::OnBeforeNavigate(const CWString& strUrl, const CWString&, C
     return 1;
 }
 
+CWString VXZezudIriStore::GetUnreachableNotice() const
+{
+    const CWString& strService = m_soap.GetConfiguration().m_strConfigurationService;
+    if (strService.IsEmpty() || m_soap.HasWebServiceLookupFailed())
+        return UnreachableNoticeAt(strService);
+    return CWString();
+}
+
 void VXZezudIriStore::RenderPage(CWString& strOut)
 {
     strOut.Empty();

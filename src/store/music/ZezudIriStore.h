@@ -81,6 +81,7 @@ public:
     bool HasPasswordReminder() override { return GetVantrelCommerce() != nullptr; }
     int ShowPasswordReminder(const CWString& strUser) override;
     void RenderPage(CWString& strOut) override;
+    CWString GetUnreachableNotice() const override;
     void Initialize() override;
     // Interactive flag, VXStoreLoginInfo*, CWString* message, VXStoreCredentials*.
     int Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMessage, intptr_t pCredentials) override;

@@ -751,6 +751,20 @@ void VXStoreView::OnContentChanged(VXStoreContentInformation* pContent)
             pContent->Tracks().GetCount(), bLoaded ? u", loaded" : u"");
     if (m_spInfoPane && ShowsContentPane())
         (void)m_spInfoPane->Update(*m_pNavigator);
+    UpdateStoreNotice();
+}
+
+void VXStoreView::UpdateStoreNotice()
+{
+    if (!m_pStore || !m_pNavigator || m_strFailedUrl.IsNotEmpty())
+        return;
+    const CWString strNotice = m_pStore->GetUnreachableNotice();
+    if (strNotice == m_strUnreachable)
+        return;
+    m_strUnreachable = strNotice;
+    if (strNotice.IsNotEmpty())
+        LogLine(eLogGeneral, u"VXStoreView", u"Store notice: %s", strNotice.GetString());
+    ShowPage(strNotice.IsEmpty() && ShowsContentPane());
 }
 
 void VXStoreView::ShowRenderedPage(const CWString& strPath)
@@ -923,10 +937,11 @@ void VXStoreView::OnNavigateComplete2(const CWString& strUrl)
     if (m_pStore && strUrl != m_strFailedUrl && strUrl.FindNoCase(u"://") > 0 && strUrl.FindNoCase(u"about:") != 0)
         m_pStore->GetFavorites()->OnPageShown(VXStoreLink(kStoreLinkWebPage, 0, strUrl));
     // The engine's own error page for the failed address keeps the view's word.
-    if (m_strUnreachable.IsNotEmpty() && strUrl != m_strFailedUrl) {
+    if (m_strFailedUrl.IsNotEmpty() && strUrl != m_strFailedUrl) {
         m_strUnreachable.Empty();
         m_strFailedUrl.Empty();
         ShowPage(true);
+        UpdateStoreNotice();
     }
 }
 

@@ -132,6 +132,9 @@ protected:
 
 private:
     void ShowPage(bool bShow);
+    // A catalog store whose service cannot be reached says so, with its address, in place of
+    // its pages.
+    void UpdateStoreNotice();
     bool IsOwnPage(const CWString& strUrl) const;
     bool MoveInHistory(int nStep);
     void ShowRenderedPage(const CWString& strPath);

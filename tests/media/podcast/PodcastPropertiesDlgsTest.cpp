@@ -1,6 +1,6 @@
 // The feed properties and tag rules dialogs: the Download and Keep entries shown for stored
 // values, the checks of a name and address, what OK stores in a feed, and the rules a field
-// shows for a feed, the podcast and after Restore Defaults.
+// shows for a feed, the podcast and after Restore Defaults, and the name an address alone gets.
 
 #include "media/podcast/PodcastPropertiesDlgs.h"
 
@@ -10,6 +10,7 @@
 #include "media/podcast/PodcastFeed.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
+#include "support/HttpTestServer.h"
 #include "system/settings/Preferences.h"
 #include "ui/main/editors/KeywordPresets.h"
 
@@ -84,6 +85,43 @@ TEST_F(PodcastPropertiesDlgsTest, NamesAndAddressesAreCheckedInOrderAndAFeedMayK
     CHVPodcastFeedEditPropertiesDlg add(m_podcast, nullptr, u"New", u"http://feeds.example/new.xml");
     EXPECT_EQ(add.CheckEntries(u"Morning News", u"http://feeds.example/new.xml").ToUtf8(),
               "Please enter a unique Name");
+}
+
+TEST_F(PodcastPropertiesDlgsTest, AnAddressAloneIsNamedByTheTitleOfItsFeed)
+{
+    CHttpTestServer server;
+    server.SetAnswer("/talk.xml",
+                     "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title> Harbour Talk &amp; News "
+                     "</title><item><enclosure url=\"http://feeds.example/1.mp3\"/></item></channel></rss>",
+                     "Content-Type: application/rss+xml\r\n");
+    server.SetAnswer("/untitled.xml", "<rss version=\"2.0\"><channel></channel></rss>");
+    server.SetAnswer("/page.html", "<html><body>not a feed</body></html>");
+    const struct {
+        const char16_t* pszName;
+        std::string strUrl;
+        const char* szName;
+    } kCases[] = {
+        {u"", server.Url("/talk.xml"), "Harbour Talk & News"},
+        {u"", "feed://" + server.Url("/talk.xml").substr(7), "Harbour Talk & News"},
+        {u"My Talk", server.Url("/talk.xml"), "My Talk"},
+        {u"", server.Url("/untitled.xml"), ""},
+        {u"", server.Url("/page.html"), ""},
+        {u"", server.Url("/missing.xml"), ""},
+        {u"", "", ""},
+    };
+    for (const auto& entry : kCases)
+        EXPECT_EQ(CHVPodcastFeedEditPropertiesDlg::EntryName(entry.pszName, CWString::FromUtf8(entry.strUrl)).ToUtf8(),
+                  entry.szName)
+            << entry.strUrl;
+
+    // OK with the address alone adds the feed under its title.
+    CHVPodcastFeedEditPropertiesDlg add(m_podcast, nullptr, CWString(), CWString::FromUtf8(server.Url("/talk.xml")));
+    ASSERT_TRUE(add.Create(kPodcastFeedPropertiesDlgId));
+    add.OnOK();
+    const std::shared_ptr<CPodcastFeed> spAdded = m_podcast.GetFeedByURL(CWString::FromUtf8(server.Url("/talk.xml")));
+    ASSERT_NE(spAdded, nullptr);
+    EXPECT_EQ(spAdded->name.ToUtf8(), "Harbour Talk & News");
+    add.DestroyWindow();
 }
 
 TEST_F(PodcastPropertiesDlgsTest, OkStoresTheEntriesInTheFeedOrMakesANewOne)

@@ -303,6 +303,11 @@ void VXBorderRow::Layout()
     }
 }
 
+bool VXBorderRow::IsCloseItem(const VXSkinItem* pItem) const
+{
+    return pItem && std::find(m_apCloseItems.begin(), m_apCloseItems.end(), pItem) != m_apCloseItems.end();
+}
+
 VXSize VXBorderRow::GetIdealSize(int nWidth) const
 {
     const int nRight = m_aButtons.empty() ? 0 : m_aButtons.back()->rcButton.right - GetRect().left;

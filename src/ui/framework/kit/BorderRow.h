@@ -109,6 +109,8 @@ public:
     int GetButtonCount() const { return static_cast<int>(m_aButtons.size()); }
     const VXBorderRowButton& GetButton(int nIndex) const { return *m_aButtons[static_cast<size_t>(nIndex)]; }
     int GetBorderHeight() const { return m_nBorderHeight; }
+    // True for a button's "Close" item the row placed.
+    bool IsCloseItem(const VXSkinItem* pItem) const;
     // The buttons in drawing order: every other button from the last to the first, then the
     // current one.
     std::vector<int> GetDrawingOrder() const;

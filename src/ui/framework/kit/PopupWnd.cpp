@@ -1,5 +1,6 @@
 #include "ui/framework/kit/PopupWnd.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -206,9 +207,15 @@ bool VXPopupWnd::Create(bool bTopLevel, const VXWndRef& refOwner, VXSize size)
         WINDOWPLACEMENT placement{};
         if (ReadPlacement(&placement)) {
             const VXRect rcNormal(placement.rcNormalPosition);
-            if (IsResizable())
+            if (IsResizable()) {
+                // A stored size below what the window can be made (its content grew) grows.
+                const VXSize sizeMin = GetMinTrackSize();
                 size = rcNormal.GetSize();
-            else
+                size.cx = std::max(size.cx, sizeMin.cx);
+                size.cy = std::max(size.cy, sizeMin.cy);
+                placement.rcNormalPosition =
+                    VXRect::FromOriginSize(rcNormal.left, rcNormal.top, size.cx, size.cy).ToRECT();
+            } else
                 placement.rcNormalPosition =
                     VXRect::FromOriginSize(rcNormal.left, rcNormal.top, size.cx, size.cy).ToRECT();
             placement.length = c_nPlacementSize;

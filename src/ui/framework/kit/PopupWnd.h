@@ -21,7 +21,8 @@ public:
     const char* GetTypeName() const override { return "VXPopupWnd"; }
 
     // ---- Operations derived popups answer
-    // A sizing frame and a maximise box; a stored placement restores the size too.
+    // A sizing frame and a maximise box; a stored placement restores the size too, not below
+    // the minimum track size.
     virtual bool IsResizable() { return false; }
     // (-1, -1): no minimum either way.
     virtual VXSize GetMinTrackSize() { return VXSize(-1, -1); }

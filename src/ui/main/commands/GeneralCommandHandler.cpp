@@ -112,8 +112,9 @@ LRESULT CHVGeneralCommandHandler::AnswerQuery(int nCode, intptr_t nParam)
     case HVC_FORWARD:
         return CanStepHistory(1);
     case HVC_SET_MEDIA_MODE:
-    case HVC_SERVER_MODE:
         return kHVQueryEnabled;
+    case HVC_SERVER_MODE:
+        return m_services.IsServerModeOn() ? kHVQueryEnabled | kHVQueryChecked : kHVQueryEnabled;
     default:
         return 0;
     }
@@ -168,7 +169,7 @@ LRESULT CHVGeneralCommandHandler::RunCommand(int nCode, intptr_t nParam)
         ShowAccessControl();
         return 1;
     case HVC_SERVER_MODE:
-        m_services.SetServerMode(nParam == 1);
+        SwitchServerMode(nParam);
         return 1;
     case HVC_SET_DIVANTA_MODE:
         SetDivantaMode(nParam);
@@ -273,6 +274,21 @@ bool CHVGeneralCommandHandler::TryFullScreenTarget(int nTarget, int nCurrent, bo
 }
 
 // ---- Party mode, locations, search
+
+void CHVGeneralCommandHandler::SwitchServerMode(intptr_t nParam)
+{
+    const bool bOn = nParam == 1 && !m_services.IsServerModeOn();
+    m_services.SetServerMode(bOn);
+    if (!bOn)
+        return;
+    // This program serves no library of its own: a user must not take Quillon for sharing.
+    m_services.ShowInformation(CWString::FormatNew(
+        Translate(u"Quillon is on: closing the window keeps %s running in the background. This program does not "
+                  u"serve your library itself, so it is not shared. Choose Tools > Advanced Tools > Quillon... "
+                  u"again to stop.")
+            .GetString(),
+        m_services.GetProductName()));
+}
 
 void CHVGeneralCommandHandler::TogglePartyMode()
 {

@@ -72,6 +72,9 @@ public:
     int GetFullScreenState();
     void ToggleFullScreen(intptr_t nParam);
     void TogglePartyMode();
+    // 1 (the Tools menu's item): on, or off when it is on; 0 (the tray's close): off. Switched
+    // on, it says what it does and how to stop.
+    void SwitchServerMode(intptr_t nParam);
     void ShowLocation(int nLocation);
     void GoHome();
     LRESULT CanStepHistory(int nDirection);

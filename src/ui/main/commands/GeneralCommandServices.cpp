@@ -277,6 +277,12 @@ public:
         if (CServerModeHelper* pHelper = pTools ? pTools->GetServerModeHelper(true) : nullptr)
             pHelper->SetServerMode(bOn);
     }
+    bool IsServerModeOn() override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        const CServerModeHelper* pHelper = pTools ? pTools->GetServerModeHelper(false) : nullptr;
+        return pHelper && pHelper->IsEnabled();
+    }
     void RecheckLibrary() override
     {
         HVDB* pDatabase = GetHVDB();
@@ -309,6 +315,7 @@ public:
     {
         return AskMessageBox(strText, strCaption, MB_YESNO, IDYES) == IDYES;
     }
+    void ShowInformation(const CWString& strText) override { ShowMessageBox(strText, Translate(u"Information")); }
     ISecondInstanceHost* GetSecondInstanceHost() override { return InstalledSecondInstanceHost(); }
 
 private:

@@ -107,6 +107,7 @@ public:
     virtual void ShowAccessControl() = 0;
     virtual bool HasAccessControl() { return true; }
     virtual void SetServerMode(bool bOn) = 0;
+    virtual bool IsServerModeOn() = 0;
     // The removable-media database rechecks its volumes; the smartlists drop their lists.
     virtual void RecheckLibrary() = 0;
     // The first file of the current library file list; false when the list is empty.
@@ -120,6 +121,8 @@ public:
     // ---- Dialogs and hand-over
     // A Yes/No question whose default is Yes; true for Yes.
     virtual bool AskYesNo(const CWString& strText, const CWString& strCaption) = 0;
+    // A message with the caption "Information".
+    virtual void ShowInformation(const CWString& strText) = 0;
     // The running program's answers to a second start; null when there is none.
     virtual ISecondInstanceHost* GetSecondInstanceHost() = 0;
 };

@@ -264,7 +264,8 @@ void CViewHeaderWnd::OnItemClicked(int, VXSkinItem* pItem)
             SendHVCommandArgs(HVC_HEADER_ROLLUP, -1);
         return;
     }
-    if (pItem && IsInTabRow(pItem->GetRect().CenterPoint())) {
+    // Only a tab's close mark closes it: the rest of its cell shows the tab.
+    if (m_pTabRow && m_pTabRow->IsCloseItem(pItem) && IsInTabRow(pItem->GetRect().CenterPoint())) {
         const int nId = SplitTabIdAt(m_pTabRow->current);
         PostHVCommandArgs(HVC_SPLIT_TAB_CLICKED, nId >= 0 ? nId : -1);
     }

@@ -217,6 +217,9 @@ void CHVToolbarWnd::ShowItemMenu(int nIndex, const VXToolbarItem& /*item*/, int 
 {
     CHVMenu menu(1, 0, VXWndRef::FromHwnd(GetHwnd()));
     menu.GetKitMenu().keyboardOpen = (nHow & kToolbarHowKeyboard) != 0;
+    // The bar is a menu bar: Left and Right past a menu's items go to the next menu, and Right
+    // on an item without a submenu chooses nothing.
+    menu.GetKitMenu().menuBarMode = true;
     if (!FillItemMenu(nIndex, menu, false))
         return;
     const bool bKeyboardMode = IsKeyboardMode();

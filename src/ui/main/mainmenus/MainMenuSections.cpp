@@ -37,6 +37,9 @@ constexpr int kCodeLibraryOptions = 23021;
 constexpr int kCodeLibrary = 20025;
 constexpr int kCodeServerMode = 22017;
 
+// The library list's last entry with its option: the search for servers on the local network.
+constexpr char16_t kLibraryServerSearchText[] = u"Search for Library Servers";
+
 // Adds the codes in order; 0 stands for a separator.
 void AddCommands(CHVMenu& menu, VXMenuLevel* pPopup, std::initializer_list<int> anCodes)
 {
@@ -87,9 +90,11 @@ int CLibraryMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     if (services.IsOption(kOptionLibraryList)) {
         CWStringArray aNames;
         services.GetLibraryNames(aNames);
-        const int nCount = aNames.GetCount() + (services.IsOption(kOptionLibraryExtraEntry) ? 1 : 0);
-        for (int i = 0; i < nCount; ++i)
-            (void)AddCommandItem(menu, pPopup, kCodeLibrary, i);
+        // Each library's item carries its name; the extra entry searches for library servers.
+        if (services.IsOption(kOptionLibraryExtraEntry))
+            aNames.Add(Translate(kLibraryServerSearchText));
+        for (int i = 0; i < aNames.GetCount(); ++i)
+            (void)AddCommandItem(menu, pPopup, kCodeLibrary, i, nullptr, aNames[i]);
         pPopup->AddSeparator();
     }
     AddCommands(menu, pPopup, {20009, 20010});

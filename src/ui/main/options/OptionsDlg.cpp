@@ -224,6 +224,8 @@ void COptionsDlg::InitDialog()
     if (pList->CreateWithStyle(VXWndRef::FromWnd(this), LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL, VXRect(),
                                kPageListId)) {
         pList->InsertColumn(u"", 0, HDF_LEFT, kOptionsListWidth);
+        // The page names fit the list's width: it never scrolls sideways.
+        pList->horizontalBarMode = 3;
         AddChild(VXWndRef::FromWnd(pList));
         m_pList = pList;
     } else {
@@ -281,7 +283,7 @@ void COptionsDlg::UpdateSize(bool bSizeOnly)
     size.cx += kOptionsListWidth + kOptionsListGap;
     // The frame's margins lie around the list and the page.
     size.cx += 2 * c_nMargin;
-    size.cy += c_nMargin;
+    size.cy += 2 * c_nMargin;
     size = ClientToWindowSize(size, false);
     if (m_refSearch.GetHwnd())
         size.cy += GetChildIdealHeight(m_refSearch, size.cx) + kOptionsSearchGap;

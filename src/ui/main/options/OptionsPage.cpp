@@ -1,5 +1,6 @@
 #include "ui/main/options/OptionsPage.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/com/Bstr.h"
@@ -88,6 +89,15 @@ bool CPropertiesPageWnd::CreatePage(const VXWndRef& refParent)
 void CPropertiesPageWnd::OnInitialize()
 {
     idealSize = VXSize(kOptionsPageWidth, kOptionsPageHeight);
+}
+
+void CPropertiesPageWnd::SetFormWindow(HWND hForm)
+{
+    RECT rc{};
+    if (!hForm || !::GetWindowRect(hForm, &rc))
+        return;
+    idealSize.cx = std::max(idealSize.cx, static_cast<int>(rc.right - rc.left));
+    idealSize.cy = std::max(idealSize.cy, static_cast<int>(rc.bottom - rc.top));
 }
 
 LRESULT CPropertiesPageWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)

@@ -47,6 +47,10 @@ public:
     int MatchesSearch(const CWString& strText) override { return strText.IsEmpty() ? 1 : 0; }
     void OnCreateChildren() override { OnInitialize(); }
     LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    // A page showing a dialog form at its top left asks for the room of all of it.
+    void SetFormWindow(HWND hForm);
 };
 
 class CPropertiesBaseDlg : public CPropertiesPageWnd {

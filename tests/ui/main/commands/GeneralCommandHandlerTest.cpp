@@ -97,7 +97,8 @@ public:
     bool ShowPlaylistView(int) override { return false; }
     void SetMediaMode(int) override {}
     void ShowAccessControl() override {}
-    void SetServerMode(bool) override {}
+    void SetServerMode(bool bOn) override { m_bServerMode = bOn; }
+    bool IsServerModeOn() override { return m_bServerMode; }
     void RecheckLibrary() override {}
     bool GetFirstLibraryFile(SWebInfoFile& file) override
     {
@@ -112,6 +113,7 @@ public:
         ++m_nQuestions;
         return m_bAnswerYes;
     }
+    void ShowInformation(const CWString& strText) override { m_astrMessages.push_back(strText); }
     ISecondInstanceHost* GetSecondInstanceHost() override { return m_pHost; }
 
     int CountSent(int nCode) const
@@ -123,6 +125,8 @@ public:
     }
 
     int m_nMode = kTestModeStandard;
+    bool m_bServerMode = false;
+    std::vector<CWString> m_astrMessages;
     bool m_bActiveTab = true;
     int m_nHistoryIndex = 0;
     int m_nHistoryCount = 0;
@@ -409,6 +413,27 @@ TEST_F(GeneralCommandHandlerTest, CyclingTheTabsIsOfferedOnlyWithASecondTab)
     EXPECT_EQ(kHVQueryDisabled, m_handler.HandleCommand(-HVC_SPLIT_VIEW, -1));
     m_services.m_nGroupTabs = 2;
     EXPECT_EQ(kHVQueryEnabled, m_handler.HandleCommand(-HVC_SPLIT_VIEW, -2));
+}
+
+TEST_F(GeneralCommandHandlerTest, QuillonFromTheMenuSwitchesOnSayingWhatItDoesAndAgainOff)
+{
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_SERVER_MODE, 1), kHVQueryEnabled) << "off: unchecked";
+    EXPECT_EQ(m_handler.HandleCommand(HVC_SERVER_MODE, 1), 1);
+    EXPECT_TRUE(m_services.m_bServerMode);
+    ASSERT_EQ(m_services.m_astrMessages.size(), 1u) << "switching on said nothing";
+    EXPECT_EQ(m_services.m_astrMessages[0].ToUtf8(),
+              "Quillon is on: closing the window keeps Halvora running in the background. This program does not "
+              "serve your library itself, so it is not shared. Choose Tools > Advanced Tools > Quillon... again to "
+              "stop.");
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_SERVER_MODE, 1), kHVQueryEnabled | kHVQueryChecked) << "on: checked";
+
+    // The item again stops it, silently; the tray's close stops it too.
+    EXPECT_EQ(m_handler.HandleCommand(HVC_SERVER_MODE, 1), 1);
+    EXPECT_FALSE(m_services.m_bServerMode);
+    EXPECT_EQ(m_services.m_astrMessages.size(), 1u);
+    (void)m_handler.HandleCommand(HVC_SERVER_MODE, 1);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_SERVER_MODE, 0), 1);
+    EXPECT_FALSE(m_services.m_bServerMode);
 }
 
 } // namespace

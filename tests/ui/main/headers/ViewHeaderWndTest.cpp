@@ -359,6 +359,27 @@ TEST_F(CViewHeaderTest, TheTabRowOffersANewTabCellBelowSixTabsAndPostsItsIdOnAPr
     CHVViewTabs(Core()).SetTabsEnabled(false);
 }
 
+TEST_F(CViewHeaderTest, AClickBesideTheTitleInTheOnlyTabShowsItAndClosesNothing)
+{
+    CHVViewTabs(Core()).SetTabsEnabled(true);
+    ShowInTabs({1000}, 0);
+    CTestViewHeader& header = MakeHeader(1, 0);
+    header.UpdateUI();
+    VXBorderRow* pRow = header.GetTabRow();
+    ASSERT_EQ(2, pRow->GetButtonCount()) << "the tab and the new-tab cell";
+    const VXRect rcText = pRow->GetTextRect(0);
+    ASSERT_FALSE(rcText.IsRectEmpty());
+    const VXPoint pt(rcText.right - 2, (rcText.top + rcText.bottom) / 2);
+    SendMessageW(header.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    SendMessageW(header.GetHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    Pump();
+    EXPECT_EQ(0, CountCode(HVC_SPLIT_TAB_CLICKED)) << "the tab's own cell asked to close it";
+    const auto aShown = CommandsWithCode(HVC_SHOW_SPLIT_TAB);
+    ASSERT_EQ(1u, aShown.size());
+    EXPECT_EQ(1000, aShown[0].nParam);
+    CHVViewTabs(Core()).SetTabsEnabled(false);
+}
+
 TEST_F(CViewHeaderTest, ThePlaceMakesACompactHeaderTitledWithItsHeaderTextAndMenuMark)
 {
     InstallViewHeaderMakers();

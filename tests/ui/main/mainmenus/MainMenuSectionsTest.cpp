@@ -75,7 +75,7 @@ TEST_F(MainMenuSectionsTest, TheStandardFileMenuOffersTheLibraryAndPostsExitWith
     SetMenuServices(&m_bus);
 }
 
-TEST_F(MainMenuSectionsTest, TheLibraryListGetsAnExtraEntryWithItsOption)
+TEST_F(MainMenuSectionsTest, TheLibraryListNamesEachLibraryAndGetsAnExtraEntryWithItsOption)
 {
     m_services.m_astrLibraries = {u"Main", u"Travel", u"Work"};
     for (const bool bExtra : {true, false}) {
@@ -84,11 +84,19 @@ TEST_F(MainMenuSectionsTest, TheLibraryListGetsAnExtraEntryWithItsOption)
         VXMenuLevel* pLibrary = OpenSubmenu(Fill(std::make_unique<CFileMenuSection>()), u"Library");
         ASSERT_NE(pLibrary, nullptr);
         std::vector<int> anParams;
+        std::vector<CWString> astrTexts;
         for (int i = 0; i < pLibrary->GetCount(); ++i)
             if (const HVCommand* pCommand = m_spMenu->FindCommand(pLibrary->GetItem(i)->value);
-                pCommand && pCommand->code == 20025)
+                pCommand && pCommand->code == 20025) {
                 anParams.push_back(static_cast<int>(pCommand->param));
+                astrTexts.push_back(pLibrary->GetItem(i)->text);
+            }
         EXPECT_EQ(anParams, bExtra ? (std::vector<int>{0, 1, 2, 3}) : (std::vector<int>{0, 1, 2}));
+        // Each item names its library, not the command.
+        std::vector<CWString> astrNames{u"Main", u"Travel", u"Work"};
+        if (bExtra)
+            astrNames.push_back(u"Search for Library Servers");
+        EXPECT_EQ(astrTexts, astrNames);
     }
 }
 

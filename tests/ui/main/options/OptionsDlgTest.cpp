@@ -18,6 +18,7 @@
 #include "platform/window/Window.h"
 #include "system/modules/IToolsProduct.h"
 #include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"
 #include "ui/framework/controls/Button.h"
@@ -62,6 +63,28 @@ private:
     SPageLog* m_pLog;
     int m_nCreateId;
     std::string m_strName;
+};
+
+// A page showing a form taller than the dialog's default page, as a form page does.
+constexpr SIZE kTallFormSize{420, 560};
+
+LRESULT CALLBACK TallFormProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hWnd, nMessage, wParam, lParam);
+}
+
+class CTallFormPage : public CPropertiesPageWnd {
+public:
+    void OnInitialize() override
+    {
+        CPropertiesPageWnd::OnInitialize();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = TallFormProc;
+        wc.lpszClassName = u"Halvora Options Test Form";
+        RegisterClassW(&wc);
+        SetFormWindow(CreateWindowExW(0, wc.lpszClassName, u"", WS_CHILD | WS_VISIBLE, 0, 0, kTallFormSize.cx,
+                                      kTallFormSize.cy, GetHwnd(), nullptr, nullptr, nullptr));
+    }
 };
 
 class OptionsDlgTest : public kit_test::CKitTest {
@@ -321,6 +344,28 @@ TEST_F(OptionsDlgTest, TheDialogShowsItsButtonsBelowTheListAndThePage)
     EXPECT_TRUE(bOkVisible);
     EXPECT_GE(rcOk.top, rcPage.bottom);
     EXPECT_EQ(rcPage.right - rcPage.left, kOptionsPageWidth);
+}
+
+TEST_F(OptionsDlgTest, AFormPageGetsRoomForAllOfItsFormOverASmallerStoredPlacement)
+{
+    RegisterOptionsPage(kOptionsPageGeneral, [](const COptionsDlgHelper&) {
+        return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CTallFormPage>().release());
+    });
+    {
+        // The dialog was closed smaller than the form on an earlier day.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        placement.showCmd = SW_SHOWNORMAL;
+        placement.rcNormalPosition = RECT{40, 40, 840, 540};
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
+        ASSERT_TRUE(key.WriteBinary(kOptionsPlacementName, &placement, sizeof placement));
+    }
+    COptionsDlgHelper helper(nullptr, kOptionsPageGeneral | kOptionsPageStartup, u"Options", 0);
+    RECT rcPage{};
+    (void)Show(helper,
+               [&](COptionsDlg& dialog) { ::GetWindowRect(dialog.GetCurrentPageWindow(false).GetHwnd(), &rcPage); });
+    EXPECT_GE(rcPage.bottom - rcPage.top, kTallFormSize.cy) << "the form is cut off";
 }
 
 } // namespace
