@@ -61,6 +61,12 @@ public:
     // library has not changed since: the creation's refresh then leaves it as it is.
     bool IsFilledForThisCreation() const;
     void LoadFiles(int nValue) override;
+    // The panes above the list: whether their selection narrows its files, and clearing it.
+    struct SPaneSelection {
+        std::function<bool()> fnIsNarrowing;
+        std::function<void()> fnClear;
+    };
+    void SetPaneSelection(SPaneSelection selection) { m_paneSelection = std::move(selection); }
     // The empty list's explanation ("" for none).
     CWString GetBusyText() override;
     int OnEmptyListDoubleClick() override;
@@ -71,7 +77,10 @@ public:
     void SetViewHasSequence(bool /*bHasSequence*/) override {}
 
 private:
+    bool IsSearchInsidePaneSelection() const;
+
     CHVViewInfo* m_pHVViewInfo = nullptr;
+    SPaneSelection m_paneSelection;
     std::unique_ptr<IFileListView> m_spListView;
     int m_nFilledInCreation = 0;
     uint64_t m_nFilledAtRevision = 0;
