@@ -153,6 +153,14 @@ int CFileViewListCtrl::OnEmptyListDoubleClick()
     return 1;
 }
 
+int CFileViewListCtrl::DeleteSelected()
+{
+    const int nResult = CZNFileListCtrl::DeleteSelected();
+    if (GetShownFiles().GetCount() == 0 && m_paneSelection.fnClear)
+        m_paneSelection.fnClear();
+    return nResult;
+}
+
 int CFileViewListCtrl::OnCommand(int nCommand, LPARAM nArgument)
 {
     switch (nCommand) {

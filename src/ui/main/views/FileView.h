@@ -61,7 +61,8 @@ public:
     // library has not changed since: the creation's refresh then leaves it as it is.
     bool IsFilledForThisCreation() const;
     void LoadFiles(int nValue) override;
-    // The panes above the list: whether their selection narrows its files, and clearing it.
+    // The panes above the list: whether their selection narrows its files, and clearing it (the
+    // panes then take their values from the library again).
     struct SPaneSelection {
         std::function<bool()> fnIsNarrowing;
         std::function<void()> fnClear;
@@ -70,6 +71,9 @@ public:
     // The empty list's explanation ("" for none).
     CWString GetBusyText() override;
     int OnEmptyListDoubleClick() override;
+    // A deletion that leaves nothing shows the whole view again, in panes without the values
+    // that went.
+    int DeleteSelected() override;
     int OnCommand(int nCommand, LPARAM nArgument) override;
 
     // ---- IHVViewFiles
