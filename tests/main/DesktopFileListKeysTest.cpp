@@ -1,7 +1,8 @@
 // The file list's keys on the desktop, with the list scrolled sideways as a user with many
 // columns has it: F2 opens the cell editor over the cell last clicked, Delete asks the list's
 // own delete question and its answer takes the rows off the screen at once (the tip of the row
-// under the pointer too), and Ctrl+A selects every row.
+// under the pointer too), and Ctrl+A selects every row. Deleting every song of an artist chosen
+// in the Artist pane takes the artist out of the pane, and the view shows what is left.
 
 #include <filesystem>
 #include <fstream>
@@ -146,6 +147,69 @@ TEST_F(DesktopFileListKeysTest, DeletedRowsLeaveTheScreenAtOnceTheirTipWithThem)
     EXPECT_TRUE(WaitForScreen("row-gone", [&](const SScreenImage& now) { return !anyRowShows(now); }))
         << "a deleted row (or its tip) still shows on the list";
     EXPECT_TRUE(fs::exists(Music() / "song0.mp3")) << "removing from the library deleted the disk file";
+}
+
+// The rows of the Artist pane (the view's first pane, at its top left) that show anything: its
+// "All" row and one per artist, the chosen one drawn in the selection's colour.
+int ArtistPaneRows(const SScreenImage& screen, POINT ptFirstRow)
+{
+    constexpr int kPaneRowHeight = 17;
+    constexpr int kPaneRowsShown = 4;
+    int nRows = 0;
+    for (int i = 0; i < kPaneRowsShown; ++i) {
+        int nDrawn = 0;
+        for (int y = ptFirstRow.y + i * kPaneRowHeight - 5; y <= ptFirstRow.y + i * kPaneRowHeight + 5; ++y)
+            for (int x = ptFirstRow.x; x < ptFirstRow.x + 120; ++x) {
+                const uint32_t n = screen.At(x, y);
+                nDrawn += ((n >> 16) & 0xff) + ((n >> 8) & 0xff) + (n & 0xff) < 3 * 0xC0 ? 1 : 0;
+            }
+        nRows += nDrawn > 10 ? 1 : 0;
+    }
+    return nRows;
+}
+
+TEST_F(DesktopFileListKeysTest, DeletingEveryFileOfAnArtistTakesTheArtistOutOfThePane)
+{
+    for (const char* pszArtist : {"Artist A", "Artist B"}) {
+        const fs::path folder = Music() / pszArtist;
+        fs::create_directories(folder);
+        for (int i = 0; i < 2; ++i)
+            std::ofstream(folder / ("song" + std::to_string(i) + ".mp3"), std::ios::binary)
+                << TaggedMp3Bytes("Song " + std::to_string(i), pszArtist, std::string(pszArtist) + " Album");
+    }
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", Music().string()})));
+    ASSERT_TRUE(StartOnDesktop());
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    Desktop().Click(ptAudio.x, ptAudio.y);
+    ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t4 files"));
+    // The Artist pane's "All" row, from the view's top left corner; "Artist A" below it.
+    const POINT ptAllArtists = InView(4, 63);
+    int nRows = 0;
+    ASSERT_TRUE(WaitForScreen(
+        "artists", [&](const SScreenImage& now) { return (nRows = ArtistPaneRows(now, ptAllArtists)) == 3; }))
+        << "the Artist pane shows " << nRows << " rows, not All and two artists";
+
+    size_t nMark = ProgramLogMark();
+    Desktop().Click(ptAllArtists.x + 30, ptAllArtists.y + 17);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t2 files"))
+        << "choosing Artist A did not list its two songs";
+    const POINT ptCell = InView(kCellX, kFirstRowY);
+    Desktop().Click(ptCell.x, ptCell.y);
+    SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().PressKey("a", {"Control_L"});
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Status: 2 Files (")) << "Ctrl+A did not select both songs";
+    Desktop().PressKey("Delete");
+    RECT rcQuestion{};
+    ASSERT_TRUE(WaitForWindow("delete-question", "Confirm Action", rcQuestion)) << "Delete asked nothing";
+    // The question's default: remove from the library only.
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForScreen(
+        "artist-gone", [&](const SScreenImage& now) { return (nRows = ArtistPaneRows(now, ptAllArtists)) == 2; }))
+        << "the Artist pane still shows " << nRows << " rows after Artist A's songs went";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t2 files"))
+        << "the view does not show Artist B's songs, all that is left";
 }
 
 } // namespace

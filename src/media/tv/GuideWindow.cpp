@@ -18,7 +18,9 @@
 #include "platform/controls/Static.h"
 #include "platform/controls/TabControl.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/SysColors.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
@@ -364,6 +366,16 @@ void CTVGuideWnd::OnTimer(UINT_PTR nId)
     }
     ::KillTimer(GetHwnd(), kSelectionTimer);
     OnChannelSelectionChanged();
+}
+
+void PaintGuideFace(const PAINTSTRUCT& paint)
+{
+    ::FillRect(paint.hdc, &paint.rcPaint, ::GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void CTVGuideWnd::OnPaintDC(PAINTSTRUCT* pPaint)
+{
+    PaintGuideFace(*pPaint);
 }
 
 void CTVGuideWnd::OnNotify(const NMHDR& header)

@@ -16,6 +16,9 @@
 #include "media/tv/ProgramHeader.h"
 #include "ui/framework/Wnd.h"
 
+// The guide's face between its controls, where the page shown before would stay otherwise.
+void PaintGuideFace(const PAINTSTRUCT& paint);
+
 class CTVGuideWnd : public VXWnd {
 public:
     CTVGuideWnd();
@@ -50,6 +53,7 @@ public:
     void OnDestroy() override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnTimer(UINT_PTR nId) override;
+    void OnPaintDC(PAINTSTRUCT* pPaint) override;
     LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -235,3 +235,8 @@ LRESULT CTVProgramHeaderWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lPa
     }
     return VXWnd::WindowProc(nMessage, wParam, lParam);
 }
+
+void CTVProgramHeaderWnd::OnPaintDC(PAINTSTRUCT* pPaint)
+{
+    PaintGuideFace(*pPaint);
+}

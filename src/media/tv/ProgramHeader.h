@@ -28,6 +28,7 @@ public:
     void Layout();
 
     LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+    void OnPaintDC(PAINTSTRUCT* pPaint) override;
 
 private:
     CMediaFile* ShownProgram() const;

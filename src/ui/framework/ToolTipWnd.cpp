@@ -352,6 +352,20 @@ int VXToolTipWnd::Show()
     return nResult;
 }
 
+void VXToolTipWnd::Refresh()
+{
+    if (!IsShown() || IsPreparing() || m_pSource->PrepareInBackground())
+        return;
+    CWString strText;
+    VXPaintImage* pImage = nullptr;
+    if (!m_pSource->GetContent(m_nShownKey, strText, pImage) || strText.IsEmpty()) {
+        Hide();
+        return;
+    }
+    if (strText != m_strShownText)
+        Display(Layout(ToolTipCursor(), strText, pImage));
+}
+
 int VXToolTipWnd::Prepare(VXPoint ptCursor)
 {
     CWString strText;
@@ -375,6 +389,7 @@ int VXToolTipWnd::Layout(VXPoint ptCursor, const CWString& strText, VXPaintImage
     const VXRect rcAnchor = m_pSource->GetAnchorRect(m_nShownKey, ptCursor);
     monitors.SelectByRect(rcAnchor);
     const VXSize size = MeasureContent(strText, pImage, monitors.GetMonitorRect(false).Height());
+    m_strShownText = strText;
     m_rcWindow = monitors.Place(size, rcAnchor);
     m_pSource->AdjustRect(m_nShownKey, m_rcWindow);
     monitors.SelectByRect(m_rcWindow);

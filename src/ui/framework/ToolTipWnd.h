@@ -130,6 +130,10 @@ public:
     bool IsShown() const;
     // A worker is preparing content.
     bool IsPreparing() const { return m_spWorker != nullptr; }
+    // The shown tip reads its content again: a text that changed meanwhile is shown in its
+    // place, a tip with none left goes.
+    void Refresh();
+    const CWString& GetShownText() const { return m_strShownText; }
     void SetSource(VXToolTipSource* pSource) { m_pSource = pSource ? pSource : &m_textSource; }
     const VXRect& GetWindowRectOnScreen() const { return m_rcWindow; }
     const VXRect& GetActiveArea() const { return m_rcActive; }
@@ -175,6 +179,7 @@ private:
     VXToolTipSource* m_pSource = &m_textSource;
     VXRect m_rcWindow;
     VXMarkupBlock m_textBlock;
+    CWString m_strShownText;
     VXSize m_imageSize;
     std::shared_ptr<VXToolTipWorker> m_spWorker;
 

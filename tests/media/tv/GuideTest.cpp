@@ -13,7 +13,13 @@
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVTestSupport.h"
 #include "platform/controls/CommonControls.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/window/Compositor.h"
+#include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
+#include "system/window/MessagePump.h"
 
 namespace {
 
@@ -212,6 +218,45 @@ TEST_F(GuideTest, TheProgrammeListFitsItsColumnsKeepingTimeChannelAndStatus)
                 EXPECT_LT(anFitted[static_cast<size_t>(nColumn)], nMeasured) << "column " << nColumn;
         }
     }
+    spGuide.reset();
+    ::DestroyWindow(hTop);
+}
+
+// The guide takes the place of the page shown before it: whatever that page left on the screen
+// is painted over, between the guide's controls too.
+TEST_F(GuideTest, TheGuidePaintsItsWholeArea)
+{
+    RegisterStandardControls();
+    const HWND hTop = ::CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 900, 500, nullptr, nullptr,
+                                        nullptr, nullptr);
+    ASSERT_NE(hTop, nullptr);
+    auto spGuide = MakeVXWnd<CTVGuideWnd>();
+    ASSERT_TRUE(spGuide->CreateGuide(VXWndRef::FromHwnd(hTop)));
+    ::SetWindowPos(spGuide->GetHwnd(), nullptr, 0, 0, 900, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::UpdateWindow(hTop);
+    PumpWindowMessages();
+    constexpr COLORREF kRemains = RGB(255, 0, 255);
+    const HDC hDC = ::GetDC(hTop);
+    const RECT rcAll{0, 0, 900, 500};
+    const HBRUSH hRemains = ::CreateSolidBrush(kRemains);
+    ::FillRect(hDC, &rcAll, hRemains);
+    ::DeleteObject(hRemains);
+    ::ReleaseDC(hTop, hDC);
+    ::RedrawWindow(spGuide->GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpWindowMessages();
+
+    std::shared_ptr<CGdiSurface> spSurface = CCompositor::Get().SurfaceFor(hTop);
+    ASSERT_TRUE(spSurface);
+    int nLeft = 0;
+    POINT ptFirst{-1, -1};
+    {
+        std::lock_guard lock(spSurface->Mutex());
+        for (int y = 0; y < 500; ++y)
+            for (int x = 0; x < 900; ++x)
+                if ((spSurface->GetPixel(x, y) & 0xFFFFFF) == 0xFF00FF && nLeft++ == 0)
+                    ptFirst = {x, y};
+    }
+    EXPECT_EQ(nLeft, 0) << "the remains show through, first at " << ptFirst.x << "," << ptFirst.y;
     spGuide.reset();
     ::DestroyWindow(hTop);
 }

@@ -225,20 +225,22 @@ void CFileListGroupItem::DrawCover(VXListPaintContext& paint)
     CThumbnailCache* pCache = GetFileListModeServices().GetThumbnailCache(m_list);
     if (nColumn < 0 || !pCache)
         return;
-    VXRect rcCell;
+    VXRect rcColumn;
+    m_list.GetColumnRect(nColumn, rcColumn, 1);
     const VXItemRect rcFirst = m_list.GetItemRect(GetChild(0), 1, 1, 0);
     const VXItemRect rcLast = m_list.GetItemRect(GetChild(GetChildCount() - 1), 1, 1, 0);
-    if (!m_list.GetCellRectAt(m_list.GetItemIndex(GetChild(0)), rcCell, nColumn))
-        return;
-    const VXRect rcCover(rcCell.left + 4, static_cast<int>(rcFirst.top) + 4, rcCell.right - 4,
-                         static_cast<int>(rcLast.bottom) - 4);
+    // The padding below short groups is the cover's room: the cover takes it at its own shape
+    // rather than being pressed into the rows.
+    const int nPadding = GetSpaceAfterChildren() - kGroupSpaceAfterChildren;
+    const VXRect rcCover(rcColumn.left + 4, static_cast<int>(rcFirst.top) + 4, rcColumn.right - 4,
+                         static_cast<int>(rcLast.bottom) + nPadding - 4);
     if (rcCover.Width() <= 0 || rcCover.Height() <= 0)
         return;
     CMediaInfoArray files(m_list.GetLibrary());
     CollectFiles(files);
     int nStart = GetSeed() + m_nState;
     if (CVXImage* pImage = pCache->GetFannedImage(files, &nStart, false, rcCover.Width(), rcCover.Height()))
-        DrawThumbnailImage(paint.hDC, *pImage, rcCover, 255, 1);
+        DrawThumbnailImage(paint.hDC, *pImage, rcCover, 255, 0);
 }
 
 // ---- Rebuilding the rows

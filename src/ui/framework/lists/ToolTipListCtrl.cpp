@@ -198,5 +198,9 @@ LRESULT VXToolTipListCtrl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lPara
         else if (bMove)
             pSource->Window().Track();
     }
-    return VXReportCtrl::WindowProc(nMessage, wParam, lParam);
+    const LRESULT nResult = VXReportCtrl::WindowProc(nMessage, wParam, lParam);
+    // A repainted row may tell another story than the tip shown over it (a download ended).
+    if (nMessage == WM_PAINT && m_spItemTips && m_spItemTips->Window().GetHwnd())
+        m_spItemTips->Window().Refresh();
+    return nResult;
 }

@@ -172,6 +172,12 @@ void CLibraryViewLayoutBase::MakePanesFileList()
     if (m_spPanesFileList)
         return;
     m_spPanesFileList = MakeFileList(m_refParent, m_pViewInfo);
+    if (m_spPanesFileList)
+        m_spPanesFileList->SetPaneSelection({[this] { return m_spPanes && m_spPanes->HasSelection(); },
+                                             [this] {
+                                                 if (m_spPanes)
+                                                     m_spPanes->ResetSelection();
+                                             }});
 }
 
 void CLibraryViewLayoutBase::MakeCategoryWindows()

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr const char16_t* kNoFilesText = u"There are no files.\r\nDouble-click here to add files to library.";
+constexpr const char16_t* kNoResultsInPanesText =
+    u"There are no search results inside current pane selection.\r\nDouble-click here to search entire library.";
 
 FPlaceListViewMaker& PlaceListViewMaker()
 {
@@ -124,19 +126,39 @@ void CFileViewListCtrl::LoadFiles(int /*nValue*/)
     ReloadFiles();
 }
 
+bool CFileViewListCtrl::IsSearchInsidePaneSelection() const
+{
+    return m_pHVViewInfo && m_pHVViewInfo->GetSearch().IsNotEmpty() && m_paneSelection.fnIsNarrowing &&
+           m_paneSelection.fnIsNarrowing();
+}
+
 CWString CFileViewListCtrl::GetBusyText()
 {
-    if (m_pHVViewInfo || GetShownFiles().GetCount() > 0)
+    if (GetShownFiles().GetCount() > 0)
+        return {};
+    if (IsSearchInsidePaneSelection())
+        return Translate(kNoResultsInPanesText);
+    if (m_pHVViewInfo)
         return {};
     return Translate(kNoFilesText);
 }
 
 int CFileViewListCtrl::OnEmptyListDoubleClick()
 {
-    if (GetBusyText() != Translate(kNoFilesText))
-        return 1;
-    PostHVCommandArgs(kHVCImportFiles, 0);
+    const CWString strText = GetBusyText();
+    if (strText == Translate(kNoFilesText))
+        PostHVCommandArgs(kHVCImportFiles, 0);
+    else if (strText == Translate(kNoResultsInPanesText) && m_paneSelection.fnClear)
+        m_paneSelection.fnClear();
     return 1;
+}
+
+int CFileViewListCtrl::DeleteSelected()
+{
+    const int nResult = CZNFileListCtrl::DeleteSelected();
+    if (GetShownFiles().GetCount() == 0 && m_paneSelection.fnClear)
+        m_paneSelection.fnClear();
+    return nResult;
 }
 
 int CFileViewListCtrl::OnCommand(int nCommand, LPARAM nArgument)

@@ -61,9 +61,19 @@ public:
     // library has not changed since: the creation's refresh then leaves it as it is.
     bool IsFilledForThisCreation() const;
     void LoadFiles(int nValue) override;
+    // The panes above the list: whether their selection narrows its files, and clearing it (the
+    // panes then take their values from the library again).
+    struct SPaneSelection {
+        std::function<bool()> fnIsNarrowing;
+        std::function<void()> fnClear;
+    };
+    void SetPaneSelection(SPaneSelection selection) { m_paneSelection = std::move(selection); }
     // The empty list's explanation ("" for none).
     CWString GetBusyText() override;
     int OnEmptyListDoubleClick() override;
+    // A deletion that leaves nothing shows the whole view again, in panes without the values
+    // that went.
+    int DeleteSelected() override;
     int OnCommand(int nCommand, LPARAM nArgument) override;
 
     // ---- IHVViewFiles
@@ -71,7 +81,10 @@ public:
     void SetViewHasSequence(bool /*bHasSequence*/) override {}
 
 private:
+    bool IsSearchInsidePaneSelection() const;
+
     CHVViewInfo* m_pHVViewInfo = nullptr;
+    SPaneSelection m_paneSelection;
     std::unique_ptr<IFileListView> m_spListView;
     int m_nFilledInCreation = 0;
     uint64_t m_nFilledAtRevision = 0;

@@ -228,4 +228,49 @@ TEST_F(ListWndTest, CellTextTooltipGoesWhenThePointerLeavesOrTheListIsHidden)
     EXPECT_FALSE(pSource->Window().IsShown()) << "hiding the list leaves its tip on the screen";
 }
 
+// A list whose rows' tip says what the test makes it say.
+class CListWndTipList : public VXToolTipListCtrl {
+public:
+    int GetItemToolTipText(VXViewItem*, int, CWString& strText, int) override
+    {
+        strText = m_strTip;
+        return strText.IsEmpty() ? 0 : 1;
+    }
+    CWString m_strTip;
+};
+
+class ListWndItemTipTest : public lists_test::CListsTestFixture<CListWndTipList> {};
+
+// A row's tip stays on the screen while the pointer rests on the row; what the row tells may
+// change meanwhile (a download ends): the row repainted, the tip tells it too, or goes.
+TEST_F(ListWndItemTipTest, AShownTipFollowsItsRowWhenTheRowIsRepainted)
+{
+    CreateList(3);
+    m_spList->m_strTip = u"Click to cancel the download.";
+    const POINT pt = RowPoint(1);
+    CInputInjector::MoveMouse(pt.x, pt.y);
+    Pump();
+    ::SendMessageW(m_spList->GetHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(20, 5));
+    for (int n = 0; n < 800; n += 10) {
+        Clock().Advance(10);
+        Pump();
+    }
+    VXToolTipWnd& tip = m_spList->GetItemToolTips()->Window();
+    ASSERT_TRUE(tip.IsShown()) << "no tip over the row";
+    EXPECT_EQ(tip.GetShownText(), u"Click to cancel the download.");
+
+    m_spList->m_strTip = u"Downloaded.";
+    ::InvalidateRect(m_spList->GetHwnd(), nullptr, FALSE);
+    ::UpdateWindow(m_spList->GetHwnd());
+    Pump();
+    EXPECT_TRUE(tip.IsShown());
+    EXPECT_EQ(tip.GetShownText(), u"Downloaded.") << "the tip still tells what the row was";
+
+    m_spList->m_strTip = CWString();
+    ::InvalidateRect(m_spList->GetHwnd(), nullptr, FALSE);
+    ::UpdateWindow(m_spList->GetHwnd());
+    Pump();
+    EXPECT_FALSE(tip.IsShown()) << "a row with nothing to tell keeps its old tip";
+}
+
 } // namespace

@@ -139,5 +139,44 @@ TEST_F(ViewContainerTest, AnEmptyWholeLibraryListOffersToAddFiles)
     EXPECT_TRUE(spList->GetBusyText().IsEmpty()) << "a place of its own explains nothing yet";
 }
 
+// A place whose search is what the test sets.
+class CSearchedPlaceInfo : public CTestPlaceInfo {
+public:
+    using CTestPlaceInfo::CTestPlaceInfo;
+    CWString GetSearch(CWString* /*pSearch*/, CWString* /*pField*/) const override { return m_strSearch; }
+    CWString m_strSearch;
+};
+
+// A search that finds nothing while the panes above the list narrow its files says so, and a
+// double-click clears the panes' selection to search everything; without a selection, or without
+// a search, the list tells nothing of the panes.
+TEST_F(ViewContainerTest, AnEmptySearchInsideThePanesSelectionSaysSoAndClearsItOnADoubleClick)
+{
+    MakeRecorder();
+    auto spList = MakeVXWnd<CFileViewListCtrl>(nullptr);
+    ASSERT_TRUE(spList->Create(VXWndRef::FromHwnd(m_hMainUI), VXRect()));
+    CSearchedPlaceInfo info(u"A");
+    spList->SetViewInfo(&info);
+    bool bNarrowing = true;
+    int nCleared = 0;
+    spList->SetPaneSelection({[&] { return bNarrowing; }, [&] { ++nCleared; }});
+    info.m_strSearch = u"zebra";
+    spList->ReloadFiles();
+    ASSERT_EQ(0, spList->GetShownFiles().GetCount());
+    EXPECT_EQ(CWString(u"There are no search results inside current pane selection.\r\n"
+                       u"Double-click here to search entire library."),
+              spList->GetBusyText());
+    EXPECT_EQ(1, spList->OnEmptyListDoubleClick());
+    EXPECT_EQ(1, nCleared);
+
+    bNarrowing = false;
+    EXPECT_TRUE(spList->GetBusyText().IsEmpty()) << "no pane narrows the files";
+    bNarrowing = true;
+    info.m_strSearch.Empty();
+    EXPECT_TRUE(spList->GetBusyText().IsEmpty()) << "no search was made";
+    EXPECT_EQ(1, spList->OnEmptyListDoubleClick());
+    EXPECT_EQ(1, nCleared);
+}
+
 } // namespace
 } // namespace views_test
