@@ -2,7 +2,8 @@
 // columns has it: F2 opens the cell editor over the cell last clicked, Delete asks the list's
 // own delete question and its answer takes the rows off the screen at once (the tip of the row
 // under the pointer too), and Ctrl+A selects every row. Deleting every song of an artist chosen
-// in the Artist pane takes the artist out of the pane, and the view shows what is left.
+// in the Artist pane takes the artist out of the pane, and the view shows what is left; a search
+// that finds nothing inside the pane's choice says so.
 
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,10 @@ protected:
                 << TaggedMp3Bytes("Song " + std::to_string(i), "Artist", "Album");
     }
     POINT InView(int x, int y) const { return PointIn("Main Frame - HV View 1", POINT{x, y}); }
+    // The Artist pane's "All" row, from the view's top left corner; "Artist A" below it.
+    POINT AllArtistsRow() const { return InView(4, 63); }
+    // Two songs by each of two artists, Audio shown and "Artist A" chosen in its Artist pane.
+    void ChooseArtistA();
     // Audio shown and its list scrolled sideways; false when the list never showed the songs.
     bool ShowScrolledList()
     {
@@ -168,7 +173,7 @@ int ArtistPaneRows(const SScreenImage& screen, POINT ptFirstRow)
     return nRows;
 }
 
-TEST_F(DesktopFileListKeysTest, DeletingEveryFileOfAnArtistTakesTheArtistOutOfThePane)
+void DesktopFileListKeysTest::ChooseArtistA()
 {
     for (const char* pszArtist : {"Artist A", "Artist B"}) {
         const fs::path folder = Music() / pszArtist;
@@ -182,17 +187,23 @@ TEST_F(DesktopFileListKeysTest, DeletingEveryFileOfAnArtistTakesTheArtistOutOfTh
     const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
     Desktop().Click(ptAudio.x, ptAudio.y);
     ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t4 files"));
-    // The Artist pane's "All" row, from the view's top left corner; "Artist A" below it.
-    const POINT ptAllArtists = InView(4, 63);
+    const POINT ptAllArtists = AllArtistsRow();
     int nRows = 0;
     ASSERT_TRUE(WaitForScreen(
         "artists", [&](const SScreenImage& now) { return (nRows = ArtistPaneRows(now, ptAllArtists)) == 3; }))
         << "the Artist pane shows " << nRows << " rows, not All and two artists";
-
-    size_t nMark = ProgramLogMark();
+    const size_t nMark = ProgramLogMark();
     Desktop().Click(ptAllArtists.x + 30, ptAllArtists.y + 17);
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t2 files"))
         << "choosing Artist A did not list its two songs";
+}
+
+TEST_F(DesktopFileListKeysTest, DeletingEveryFileOfAnArtistTakesTheArtistOutOfThePane)
+{
+    ASSERT_NO_FATAL_FAILURE(ChooseArtistA());
+    const POINT ptAllArtists = AllArtistsRow();
+    int nRows = 0;
+    size_t nMark = 0;
     const POINT ptCell = InView(kCellX, kFirstRowY);
     Desktop().Click(ptCell.x, ptCell.y);
     SettledScreen();
@@ -210,6 +221,53 @@ TEST_F(DesktopFileListKeysTest, DeletingEveryFileOfAnArtistTakesTheArtistOutOfTh
         << "the Artist pane still shows " << nRows << " rows after Artist A's songs went";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t2 files"))
         << "the view does not show Artist B's songs, all that is left";
+}
+
+// Lines of text in the list's empty area below its column headers (bands of dark pixels).
+int EmptyListTextLines(const SScreenImage& screen, POINT ptTopLeft)
+{
+    int nLines = 0;
+    bool bInLine = false;
+    for (int y = ptTopLeft.y; y < ptTopLeft.y + 100; ++y) {
+        int nDark = 0;
+        for (int x = ptTopLeft.x; x < ptTopLeft.x + 600; ++x) {
+            const uint32_t n = screen.At(x, y);
+            nDark += ((n >> 16) & 0xff) + ((n >> 8) & 0xff) + (n & 0xff) < 3 * 0x60 ? 1 : 0;
+        }
+        const bool bLine = nDark > 0;
+        nLines += bLine && !bInLine ? 1 : 0;
+        bInLine = bLine;
+    }
+    return nLines;
+}
+
+// A search for Artist B's songs while Artist A is chosen finds nothing: the list says that the
+// search ran inside the panes' choice (two lines: that, and what a double-click does), and the
+// double-click clears the choice, which finds the songs.
+TEST_F(DesktopFileListKeysTest, ASearchThatFindsNothingInsideThePanesChoiceSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(ChooseArtistA());
+    // The search box, left of its button at the main window's top right.
+    const POINT ptSearch{MainWindow().right - 60, MainWindow().top + 61};
+    Desktop().Click(ptSearch.x, ptSearch.y);
+    SettledScreen();
+    size_t nMark = ProgramLogMark();
+    Desktop().TypeText("Artist B");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t0 files"))
+        << "the search inside Artist A found something";
+    const POINT ptText = InView(8, 170);
+    int nLines = 0;
+    EXPECT_TRUE(WaitForScreen("no-results-in-panes",
+                              [&](const SScreenImage& now) { return (nLines = EmptyListTextLines(now, ptText)) == 2; }))
+        << "the empty list shows " << nLines << " lines of text, not the two about the panes' choice";
+
+    nMark = ProgramLogMark();
+    const POINT ptLine = InView(100, 184);
+    Desktop().Click(ptLine.x, ptLine.y);
+    Desktop().Click(ptLine.x, ptLine.y);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t2 files"))
+        << "the double-click did not search the whole view";
 }
 
 } // namespace

@@ -305,7 +305,8 @@ CMediaFile* CFileListCells::GetRowFile(int nRow) const
 const SMediaInfoEntry* CFileListCells::GetRowEntry(int nRow) const
 {
     const CMediaInfoArray& files = m_list.GetShownFiles();
-    return nRow >= 0 && nRow < files.GetCount() ? files.GetEntryAt(nRow) : nullptr;
+    const int nFile = nRow >= 0 ? m_list.GetRowFileIndex(nRow) : -1;
+    return nFile >= 0 && nFile < files.GetCount() ? files.GetEntryAt(nFile) : nullptr;
 }
 
 CListCellColumn* CFileListCells::GetCellColumn(int nColumn) const
@@ -393,10 +394,11 @@ int CFileListCells::FillCellInfo(VXListCellInfo& info)
         if (CListCellColumn* pCell = GetCellColumn(info.nColumn))
             pCell->PrepareCell(info, pFile);
         const CMediaInfoArray& files = m_list.GetShownFiles();
-        if (info.nColumn == 0 && nRow >= 0 && nRow < files.GetCount())
-            ApplyEntryImage(info, files.GetFilePropertyAt(nRow, kColumnZeroImageProperty), 0);
-        if (pColumn && pColumn->GetNameText().CompareNoCase(u"Name") == 0 && nRow >= 0 && nRow < files.GetCount())
-            ApplyEntryImage(info, files.GetFilePropertyAt(nRow, kNameColumnImageProperty), 2);
+        const int nFile = nRow >= 0 ? m_list.GetRowFileIndex(nRow) : -1;
+        if (info.nColumn == 0 && nFile >= 0 && nFile < files.GetCount())
+            ApplyEntryImage(info, files.GetFilePropertyAt(nFile, kColumnZeroImageProperty), 0);
+        if (pColumn && pColumn->GetNameText().CompareNoCase(u"Name") == 0 && nFile >= 0 && nFile < files.GetCount())
+            ApplyEntryImage(info, files.GetFilePropertyAt(nFile, kNameColumnImageProperty), 2);
     }
     if (m_list.IsNowPlayingRow(nRow)) {
         LOGFONTW* pFont = GetCellFont(info, 1);
@@ -471,7 +473,8 @@ int CFileListCells::OnCellClicked(int nRow, int nColumn, POINT ptClient)
             pColumn->GetSortText(strText, pFile, GetRowEntry(nRow), kColumnModeRaw);
             CXmlPropertyHolder bag(strText);
             bag.SetString(u"DropdownIndex", CWString::FormatNew(u"%d", nChosen));
-            pColumn->SetValue(false, bag.ToXml(), pFile, m_list.GetShownFiles().GetEntryAt(nRow));
+            pColumn->SetValue(false, bag.ToXml(), pFile,
+                              m_list.GetShownFiles().GetEntryAt(m_list.GetRowFileIndex(nRow)));
         }
         return 1;
     }
@@ -779,6 +782,8 @@ void CZNFileListCtrl::ShutdownThumbnails()
 bool CZNFileListCtrl::IsNowPlayingRow(int nRow)
 {
     const CMediaInfoArray& files = GetShownFiles();
+    // Under headings the row on the screen is not the file's.
+    nRow = nRow >= 0 ? GetRowFileIndex(nRow) : -1;
     if (nRow < 0 || nRow >= files.GetCount())
         return false;
     CPlayerZone* pZone = GetPlayerZone();

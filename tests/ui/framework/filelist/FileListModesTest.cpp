@@ -7,6 +7,7 @@
 #include "FileListTestSupport.h"
 #include "library/fields/ValueChoices.h"
 #include "system/settings/SettingsKey.h"
+#include "ui/framework/filelist/FileListCells.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListGrouping.h"
 #include "ui/framework/filelist/ThumbnailTiles.h"
@@ -221,6 +222,35 @@ TEST_F(FileListModesTestFixture, TheSelectedRowsOfAGroupedListAreTheirFiles)
     EXPECT_TRUE(m_spList->GetSelectedRows().empty());
     m_spList->SelectAll(1);
     EXPECT_EQ(static_cast<int>(m_spList->GetSelectedRows().size()), 24);
+}
+
+// Under headings a row's number on the screen is not its file's: each row's cell shows what its
+// own file's entry carries (here the picture an entry names for column 0).
+TEST_F(FileListModesTestFixture, TheCellsOfAGroupedListShowTheirOwnEntries)
+{
+    CFileListCells::SetPictureLoader([](const CWString& strPath, SCellPicture& picture) {
+        if (strPath != u"/entry/picture.png")
+            return false;
+        picture = SCellPicture{4, 4, std::vector<uint32_t>(16, 0xFF336699)};
+        return true;
+    });
+    m_spLibrary->AddFiles(30);
+    CreateList();
+    SetProperty(kModesPropGrouping, u"[Album]");
+    Fill(Range(0, 29), false, nullptr);
+    ASSERT_GE(m_spList->GetRoot()->GetChildCount(), 2);
+    const int nGroupSize = m_spList->GetRoot()->GetChild(0)->GetChildCount();
+    // The second group's first file: after the first heading, its files and the second heading.
+    const int nRow = nGroupSize + 2;
+    const int nFile = m_spList->GetRowFileIndex(nRow);
+    ASSERT_EQ(nGroupSize, nFile);
+    m_spList->GetShownFiles().SetFilePropertyAt(nFile, kColumnZeroImageProperty, u"/entry/picture.png");
+    for (int nAt : {nRow, nFile}) {
+        VXListCellInfo info;
+        ASSERT_TRUE(m_spList->Cells().FillCellAt(nAt, 0, POINT{-1, -1}, info));
+        EXPECT_EQ(nAt == nRow ? 0 : -1, info.nImage) << "row " << nAt;
+    }
+    CFileListCells::SetPictureLoader(nullptr);
 }
 
 TEST_F(FileListModesTestFixture, ShortGroupIsPaddedToTheCoverHeight)
