@@ -22,6 +22,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Event.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
@@ -45,6 +46,8 @@ constexpr const char16_t* kSnapshotFields[] = {kFieldFilename, kFieldImageFile, 
 constexpr int kNotifyItem = 1;
 constexpr int kNotifyRemaining = 2;
 constexpr int kNotifyEnd = 3;
+// The update-views bit of the files' values (the tag panel reads its files again).
+constexpr intptr_t kUpdateViewsFileValues = 2;
 
 constexpr DWORD kPassMs = 500;
 constexpr uint64_t kReportIntervalMs = 250;
@@ -519,6 +522,8 @@ void CTagSaveHelper::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
     case kNotifyRemaining:
         if (nArgument < 1) {
             ShowStatus(Translate(u"Done saving tag changes."));
+            // The files' sizes and times changed with their tags: what shows them reads them again.
+            m_pDatabase->CallHost(eHostPostNotification, HVC_UPDATE_VIEW, kUpdateViewsFileValues);
         } else if (m_bPlayingFile.load() && nArgument == 1) {
             ShowStatusThrottled(Translate(u"Saving tag changes (playing file remaining -- stop playback to finish)"));
         } else {

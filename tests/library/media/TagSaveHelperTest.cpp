@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "platform/window/Message.h"
 #include "support/AudioFixtures.h"
 #include "support/GeneratedTags.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FilesInUse.h"
 #include "system/folders/ProcessInfo.h"
 #include "system/settings/SettingsKey.h"
@@ -115,12 +117,14 @@ protected:
         CLibraryTest::TearDown();
     }
 
-    static int64_t OnHost(void* pContext, int nCode, intptr_t nValue1, intptr_t /*nValue2*/)
+    static int64_t OnHost(void* pContext, int nCode, intptr_t nValue1, intptr_t nValue2)
     {
         auto* pThis = static_cast<TagSaveHelperTest*>(pContext);
         std::lock_guard lock(pThis->m_mutex);
         if (nCode == eHostStatusText)
             pThis->m_aStatusTexts.emplace_back(reinterpret_cast<const char16_t*>(nValue1));
+        if (nCode == eHostPostNotification)
+            pThis->m_aNotifications.emplace_back(static_cast<int>(nValue1), nValue2);
         if (nCode == eHostIsZoneActive)
             return pThis->m_bZoneActive ? 1 : 0;
         return 0;
@@ -209,6 +213,7 @@ protected:
     std::mutex m_mutex;
     std::vector<std::u16string> m_aBoxes;
     std::vector<std::u16string> m_aStatusTexts;
+    std::vector<std::pair<int, intptr_t>> m_aNotifications;
     bool m_bZoneActive = false;
     DWORD m_nOldMainThread = 0;
 };
@@ -242,6 +247,24 @@ TEST_F(TagSaveHelperTest, ThreadWritesNewArtistIntoTwentyFilesOfFourFormats)
     }
     EXPECT_TRUE(Boxes().empty()) << "no tagging errors";
     EXPECT_TRUE(StatusShown(u"Saving tag changes..."));
+}
+
+TEST_F(TagSaveHelperTest, AfterTheSaveTheViewsAreToldToReadTheFilesNewSizeAndTime)
+{
+    const SAudioFormat& format = AudioFormats().front();
+    std::string strReason;
+    if (Skipped(format.m_pszExtension, strReason))
+        GTEST_SKIP() << strReason;
+    const fs::path path = CopyFixture(format.m_pszExtension, std::string("sized.") + format.m_pszExtension);
+    CMediaFile* pRecord = AddMediaRecord(path);
+    SetArtist(pRecord, CWString(std::u16string(300, u'a').c_str()));
+    FlushAndWait();
+
+    ASSERT_EQ(ReadTag(path, u"Artist").GetLength(), 300);
+    std::lock_guard lock(m_mutex);
+    EXPECT_NE(std::find(m_aNotifications.begin(), m_aNotifications.end(), std::pair<int, intptr_t>(HVC_UPDATE_VIEW, 2)),
+              m_aNotifications.end())
+        << "no view was told that the files' values changed";
 }
 
 TEST_F(TagSaveHelperTest, ThreadMovesRenamedFilesIncludingCaseOnlyRenames)

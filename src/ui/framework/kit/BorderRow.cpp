@@ -388,6 +388,27 @@ int VXBorderRow::OnClick(VXPoint pt)
     return 1;
 }
 
+void VXBorderRow::DrawButtonFace(HDC hDC, const VXRect& rc, int nIndex, VXPoint ptCursor) const
+{
+    if (const CVXSkinItem* pButtonItem = BorderRowSkinItem(section, u"Button")) {
+        pButtonItem->Draw(hDC, rc.ToRECT(), ButtonState(nIndex, ptCursor), 255);
+        return;
+    }
+    const HBRUSH hBrush = CreateSolidBrush(nIndex == current ? RGB(255, 255, 255) : RGB(224, 224, 224));
+    const RECT rcFill = rc.ToRECT();
+    FillRect(hDC, &rcFill, hBrush);
+    DeleteObject(hBrush);
+}
+
+void VXBorderRow::PaintButtonFace(HDC hDC, int nIndex, VXPoint ptOrigin) const
+{
+    if (!hDC || nIndex < 0 || nIndex >= GetButtonCount())
+        return;
+    VXRect rc = m_aButtons[static_cast<size_t>(nIndex)]->rcButton;
+    rc.OffsetRect(-ptOrigin.x, -ptOrigin.y);
+    DrawButtonFace(hDC, rc, nIndex, VXPoint(-1, -1));
+}
+
 void VXBorderRow::Paint(VXDrawContext& dc, VXPoint ptCursor, int)
 {
     const VXRect& rcRow = GetRect();
@@ -400,7 +421,6 @@ void VXBorderRow::Paint(VXDrawContext& dc, VXPoint ptCursor, int)
     else
         rcStrip.bottom = rcStrip.top + m_nBorderHeight;
     const CVXSkinItem* pStripItem = BorderRowSkinItem(section, u"BorderRow");
-    const CVXSkinItem* pButtonItem = BorderRowSkinItem(section, u"Button");
     for (const int i : GetDrawingOrder()) {
         const VXBorderRowButton& button = *m_aButtons[static_cast<size_t>(i)];
         const bool bCurrent = i == current;
@@ -423,14 +443,7 @@ void VXBorderRow::Paint(VXDrawContext& dc, VXPoint ptCursor, int)
                 DeleteObject(hBrush);
             }
         }
-        if (pButtonItem) {
-            pButtonItem->Draw(hCanvas, rcLocal.ToRECT(), ButtonState(i, ptCursor), 255);
-        } else {
-            const HBRUSH hBrush = CreateSolidBrush(bCurrent ? RGB(255, 255, 255) : RGB(224, 224, 224));
-            const RECT rc = rcLocal.ToRECT();
-            FillRect(hCanvas, &rc, hBrush);
-            DeleteObject(hBrush);
-        }
+        DrawButtonFace(hCanvas, rcLocal, i, ptCursor);
         GdiFlush();
         AlphaBlend(hTarget, rcRow.left, rcRow.top, rcRow.Width(), rcRow.Height(), hCanvas, 0, 0, rcRow.Width(),
                    rcRow.Height(), BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});

@@ -109,6 +109,9 @@ public:
     int GetButtonCount() const { return static_cast<int>(m_aButtons.size()); }
     const VXBorderRowButton& GetButton(int nIndex) const { return *m_aButtons[static_cast<size_t>(nIndex)]; }
     int GetBorderHeight() const { return m_nBorderHeight; }
+    // Draws the button's face (its skin item, or the plain colour of a current or other button)
+    // on a surface whose origin is at that point of the row's host.
+    void PaintButtonFace(HDC hDC, int nIndex, VXPoint ptOrigin) const;
     // True for a button's "Close" item the row placed.
     bool IsCloseItem(const VXSkinItem* pItem) const;
     // The buttons in drawing order: every other button from the last to the first, then the
@@ -142,6 +145,7 @@ private:
     int LayoutPass(const std::vector<int>& anTextWidths, bool bPlace);
     void RemovePlacedItems();
     int ButtonState(int nIndex, VXPoint ptCursor) const;
+    void DrawButtonFace(HDC hDC, const VXRect& rc, int nIndex, VXPoint ptCursor) const;
 
     VXItemHostWnd* m_pHost;
     std::vector<std::unique_ptr<VXBorderRowButton>> m_aButtons;

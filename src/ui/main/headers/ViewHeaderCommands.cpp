@@ -227,6 +227,8 @@ int CViewHeaderWnd::UpdateSplitTabs()
     }
     if (m_anSplitTabIds.size() < static_cast<size_t>(kHeaderMaxSplitTabs)) {
         VXBorderRowButton newTab;
+        // The cell says what it is: an empty one reads as a tab without a name.
+        newTab.text = u"+";
         newTab.values[0] = kHeaderNewTabId;
         newTab.textColour = m_crText;
         newTab.currentTextColour = m_crText;

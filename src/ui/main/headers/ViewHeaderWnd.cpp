@@ -609,9 +609,14 @@ int CViewHeaderWnd::PaintItemBackground(VXDrawContext& dc, const VXRect& rc)
     return 1;
 }
 
-void CViewHeaderWnd::PaintBarBackground(CHVBarWnd*, VXDrawContext& dc, const VXRect& rcScreen)
+void CViewHeaderWnd::PaintBarBackground(CHVBarWnd* pBar, VXDrawContext& dc, const VXRect& rcScreen)
 {
     (void)DrawToolbarBackground(dc, rcScreen);
+    // The title over the current tab's cell stands on the cell's face, so the tab reads as one.
+    if (pBar && pBar == m_spTitleBar.get() && IsSplitViewTabsEnabled() && m_pTabRow && m_pTabRow->current >= 0) {
+        const VXRect rcBar = ScreenToClientRect(rcScreen);
+        m_pTabRow->PaintButtonFace(dc.GetDC(), m_pTabRow->current, VXPoint(rcBar.left, rcBar.top));
+    }
 }
 
 void CViewHeaderWnd::GetBarColors(COLORREF& crText, COLORREF& crHighlight, COLORREF& crPressed)
