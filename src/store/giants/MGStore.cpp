@@ -661,10 +661,14 @@ int MGStore::HandleAccountCommand(const VXStoreMenuItem& item)
     return 0;
 }
 
-bool MGStore::CAccount::Login(bool, const CWString& strUserName, const CWString& strPassword, VXStoreCredentials&)
+bool MGStore::CAccount::Login(bool bInteractive, const CWString& strUserName, const CWString& strPassword,
+                              VXStoreCredentials& credentials)
 {
-    CWString strMessage;
     VXStoreLoginInfo info(false, strUserName, strPassword);
+    // The account menu's login is the store's own: its dialog, and its host hears of it.
+    if (bInteractive)
+        return m_store.Login(1, reinterpret_cast<intptr_t>(&info), 0, reinterpret_cast<intptr_t>(&credentials)) != 0;
+    CWString strMessage;
     return m_store.GetCommerce()->Login(&info, strMessage);
 }
 

@@ -81,6 +81,12 @@ CWString ECommBase::GetSignedInUser() const
     return m_properties.GetString(u"VXStore: Username");
 }
 
+CWString ECommBase::GetSignedInPassword() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_strPassword;
+}
+
 bool ECommBase::Relogin()
 {
     if (!IsSignedIn())

@@ -77,6 +77,8 @@ public:
     virtual CWString GetLoginMessage() { return CWString(); }
 
     CWString GetSignedInUser() const;
+    // The password of the signed-in account, for a relogin; never for the bag.
+    CWString GetSignedInPassword() const;
     ELoginFailure GetLastLoginFailure() const { return m_eLastFailure.load(); }
 
 protected:
