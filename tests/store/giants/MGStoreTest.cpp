@@ -23,7 +23,11 @@
 #include "store/giants/MGAlbumTable.h"
 #include "store/giants/MGStore.h"
 #include "store/giants/MGStoreServices.h"
+#include "store/pages/StoreContent.h"
+#include "store/pages/StoreTemplate.h"
 #include "support/HalvoraTest.h"
+#include "system/files/TextFile.h"
+#include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/MessageBox.h"
 
 namespace {
@@ -279,6 +283,28 @@ TEST_F(MGStoreTest, AnAlbumPageOfATableAlbumAsksNothingAndOtherAlbumsAskOnce)
     EXPECT_EQ(m_spStore->GetImageURL(strImage, 0, u"80"), CWString(u"https://art.example/m80"));
     EXPECT_EQ(CallsOf("GetAlbum"), 1U) << "record, review and picture share one answer";
     EXPECT_EQ(m_spStore->FillPageRecord(0, u"12", pOther), 0) << "artist pages have no record here";
+}
+
+TEST_F(MGStoreTest, AnAlbumPagesReviewBreaksIntoParagraphsAndKeepsItsOtherMarkupAsText)
+{
+    std::string strAnswer = MGStoreTestAlbumAnswer(80);
+    strAnswer.replace(strAnswer.find("Four."), 5, "Four &lt;b&gt;loud&lt;/b&gt;.");
+    m_fake.Answer("GetAlbum", {"<ResultCode>Success</ResultCode>", strAnswer});
+    ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
+    VXStoreContentInformation content(m_spStore.get(), nullptr);
+    VXStoreLink link(kStoreLinkKindAlbum, 2, CWString());
+    link.albumId = u"80";
+    content.Load(link);
+    MSG msg{};
+    while (!content.IsLoaded() || content.HasThreads()) {
+        ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
+        (void)DispatchMessageW(&msg);
+    }
+    CWString strTemplate;
+    m_spStore->GetWebPagePath(strTemplate, u"album_review");
+    const std::string strPage = LoadTextFromFileOrUrl(RenderStorePage(content, strTemplate)).ToUtf8();
+    EXPECT_NE(strPage.find("One. Two. Three.<br><br> Four &lt;b&gt;loud&lt;/b&gt;."), std::string::npos) << strPage;
+    EXPECT_EQ(strPage.find("&lt;br&gt;"), std::string::npos) << strPage;
 }
 
 TEST_F(MGStoreTest, ASignedInPurchaseBuysTheTrackAndWritesItsAddressAndAProtectedOneIsRefusedWithTheReason)
