@@ -307,6 +307,54 @@ TEST_F(MGStoreTest, AnAlbumPagesReviewBreaksIntoParagraphsAndKeepsItsOtherMarkup
     EXPECT_EQ(strPage.find("&lt;br&gt;"), std::string::npos) << strPage;
 }
 
+TEST_F(MGStoreTest, AnArtistPageListsItsAlbumsOfSeveralTracksOnceAndAnAlbumPageEachAlbumOnce)
+{
+    ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
+    const struct {
+        const char16_t* pszAlbum;
+        const char16_t* pszAlbumId;
+        const char16_t* pszTracks;
+        const char16_t* pszSubType;
+    } albums[] = {
+        {u"Harbour", u"70", u"9", u""},
+        {u"Harbour", u"71", u"9", u""},
+        {u"Tide", u"72", u"2", u"Single"},
+        {u"Tide Mixes", u"73", u"5", u"Remix"},
+        {u"Sing Along", u"74", u"12", u"Karaoke"},
+        {u"One", u"75", u"1", u""},
+        {u"Harbour", u"70", u"9", u""},
+    };
+    CMediaInfoArray list(m_pDatabase);
+    for (const auto& album : albums) {
+        CMediaFile* pRecord = m_pDatabase->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack);
+        (void)pRecord->SetString(u"Album", album.pszAlbum, false);
+        (void)pRecord->SetString(kStoreFieldAlbumId, album.pszAlbumId, false);
+        (void)pRecord->SetString(u"Store Field: Number Of Tracks", album.pszTracks, false);
+        (void)pRecord->SetString(u"Media Sub Type", album.pszSubType, false);
+        list.Append(pRecord->GetKey());
+    }
+    const auto loadedAlbumIds = [&](VXStoreLink link) {
+        link.fileKeys = list.SaveListToText();
+        VXStoreContentInformation content(m_spStore.get(), nullptr);
+        content.Load(link);
+        MSG msg{};
+        while (!content.IsLoaded() || content.HasThreads()) {
+            EXPECT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
+            (void)DispatchMessageW(&msg);
+        }
+        std::vector<std::string> ids;
+        for (int i = 0; i < content.Albums().GetCount(); ++i)
+            ids.push_back(content.Albums().GetFileAt(i)->GetString(kStoreFieldAlbumId).ToUtf8());
+        return ids;
+    };
+    VXStoreLink artist(kStoreLinkKindArtist, 0, CWString());
+    artist.artistId = u"12";
+    EXPECT_EQ(loadedAlbumIds(artist), std::vector<std::string>{"70"});
+    VXStoreLink album(kStoreLinkKindAlbum, 2, CWString());
+    album.albumId = u"70";
+    EXPECT_EQ(loadedAlbumIds(album), (std::vector<std::string>{"70", "71", "72", "73", "74", "75"}));
+}
+
 TEST_F(MGStoreTest, ASignedInPurchaseBuysTheTrackAndWritesItsAddressAndAProtectedOneIsRefusedWithTheReason)
 {
     m_fake.Answer("LoginUser", {"<ResultCode>Success</ResultCode>", "<LoginUserResult>sess-7</LoginUserResult>"});
