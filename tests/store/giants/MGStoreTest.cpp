@@ -117,6 +117,17 @@ protected:
         return m_spStore->RunQuery(query, results);
     }
 
+    // Runs the UI thread's messages until the page's threads have all reported.
+    static void LoadFully(VXStoreContentInformation& content)
+    {
+        ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
+        MSG msg{};
+        while (!content.IsLoaded() || content.HasThreads()) {
+            ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
+            (void)DispatchMessageW(&msg);
+        }
+    }
+
     CMGFakeStore m_fake;
     std::unique_ptr<CHVDBCore> m_spCore;
     std::unique_ptr<MGStore> m_spStore;
@@ -290,16 +301,11 @@ TEST_F(MGStoreTest, AnAlbumPagesReviewBreaksIntoParagraphsAndKeepsItsOtherMarkup
     std::string strAnswer = MGStoreTestAlbumAnswer(80);
     strAnswer.replace(strAnswer.find("Four."), 5, "Four &lt;b&gt;loud&lt;/b&gt;.");
     m_fake.Answer("GetAlbum", {"<ResultCode>Success</ResultCode>", strAnswer});
-    ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
     VXStoreContentInformation content(m_spStore.get(), nullptr);
     VXStoreLink link(kStoreLinkKindAlbum, 2, CWString());
     link.albumId = u"80";
     content.Load(link);
-    MSG msg{};
-    while (!content.IsLoaded() || content.HasThreads()) {
-        ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
-        (void)DispatchMessageW(&msg);
-    }
+    LoadFully(content);
     CWString strTemplate;
     m_spStore->GetWebPagePath(strTemplate, u"album_review");
     const std::string strPage = LoadTextFromFileOrUrl(RenderStorePage(content, strTemplate)).ToUtf8();
@@ -309,7 +315,6 @@ TEST_F(MGStoreTest, AnAlbumPagesReviewBreaksIntoParagraphsAndKeepsItsOtherMarkup
 
 TEST_F(MGStoreTest, AnArtistPageListsItsAlbumsOfSeveralTracksOnceAndAnAlbumPageEachAlbumOnce)
 {
-    ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
     const struct {
         const char16_t* pszAlbum;
         const char16_t* pszAlbumId;
@@ -337,11 +342,7 @@ TEST_F(MGStoreTest, AnArtistPageListsItsAlbumsOfSeveralTracksOnceAndAnAlbumPageE
         link.fileKeys = list.SaveListToText();
         VXStoreContentInformation content(m_spStore.get(), nullptr);
         content.Load(link);
-        MSG msg{};
-        while (!content.IsLoaded() || content.HasThreads()) {
-            EXPECT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
-            (void)DispatchMessageW(&msg);
-        }
+        LoadFully(content);
         std::vector<std::string> ids;
         for (int i = 0; i < content.Albums().GetCount(); ++i)
             ids.push_back(content.Albums().GetFileAt(i)->GetString(kStoreFieldAlbumId).ToUtf8());
