@@ -17,6 +17,9 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/WinUser.h"
 #include "store/account/StoreCredentials.h"
 #include "store/config/StoreConfiguration.h"
 #include "store/framework/StoreFields.h"
@@ -233,6 +236,26 @@ TEST_F(VantrelCommerceTest, TheAccountMenusLoginSignsTheStoreInAndItsPurchaseGoe
         EXPECT_EQ(strAction.find("Cart"), std::string::npos) << "the music service's cart is not used: " << strAction;
     ASSERT_FALSE(m_astrBoxes.empty());
     EXPECT_EQ(m_astrBoxes[0], "$1.19 (USD)\r\nPlease click 'Yes' to confirm your purchase.");
+}
+
+TEST_F(VantrelCommerceTest, ABackgroundLoginWithTheAccountNoticeEndsSignedOutWithTheAutomaticLoginOff)
+{
+    m_tovash.Answer("Login", "<TovashToken>TT-3</TovashToken><ZezudIriFulfillmentToken>FT-3</ZezudIriFulfillmentToken>"
+                             "<ID>78</ID><Status>suspended</Status>");
+    VXStoreCredentials(m_spStore->GetAccount()).SetCredentials(u"ada@example.test", u"pa55-SECRET", true);
+    ASSERT_TRUE(AttachUiThread());
+    ASSERT_TRUE(m_pCommerce->StartBackgroundLogin());
+    (void)m_pCommerce->WaitForLogin();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    DetachUiThread();
+
+    EXPECT_FALSE(m_pCommerce->IsSignedIn());
+    EXPECT_FALSE(VXStoreCredentials(m_spStore->GetAccount()).GetAutoLogin());
+    ASSERT_EQ(m_astrBoxes.size(), 1u);
+    EXPECT_NE(m_astrBoxes[0].find("It does not have an active subscription"), std::string::npos) << m_astrBoxes[0];
+    EXPECT_NE(m_astrBoxes[0].find("The automatic login is now off."), std::string::npos) << m_astrBoxes[0];
 }
 
 TEST_F(VantrelCommerceTest, ALoginWithoutBothTokensOrWithAFaultIsRefusedWithTheServicesText)
