@@ -478,18 +478,16 @@ void MGStore::RetryPendingPurchases(bool bTellUndelivered)
 {
     CWString strUndelivered;
     for (const SMGPendingPurchase& purchase : m_spPending->GetPurchases()) {
-        if (purchase.GetDownloadUrl().IsNotEmpty()) {
-            (void)QueuePendingPurchase(purchase);
+        if (purchase.GetDownloadUrl().IsNotEmpty() && QueuePendingPurchase(purchase))
             continue;
-        }
         const auto it = purchase.mapFields.find(u"Name");
         strUndelivered += CWString::FormatNew(u"\r\n%s (%s)",
                                               it != purchase.mapFields.end() ? it->second.GetString() : u"",
                                               MGPurchaseReference(purchase).GetString());
     }
     if (bTellUndelivered && strUndelivered.IsNotEmpty())
-        ShowMessageBox(Translate(u"These purchases are complete, but the store gave no address to download them "
-                                 u"from; they are kept. Order references:") +
+        ShowMessageBox(Translate(u"These purchases are complete, but they could not be downloaded yet; they are "
+                                 u"kept and tried again. Order references:") +
                            strUndelivered,
                        Translate(u"Information"));
 }

@@ -123,7 +123,7 @@ public:
 
     CMGPendingPurchases& GetPendingPurchases() { return *m_spPending; }
     // Queues every kept purchase that has an address and is not on its way; tells the user of
-    // those without one when bTellUndelivered.
+    // those that could not be queued when bTellUndelivered.
     void RetryPendingPurchases(bool bTellUndelivered);
     // UI thread: the purchase of the track has arrived in the library.
     void OnPurchaseArrived(const CWString& strTrackId);
