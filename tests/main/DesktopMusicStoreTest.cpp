@@ -1,25 +1,26 @@
 // The music store on the desktop: the product names "Calvent Halvora", whose service is a fake
 // on a loopback server of the test. The store stands in the tree under Services & Plug-ins; a
 // click shows its home page, rendered from the store's template with the service's popular
-// tracks, in the engine. A command link of that page opens the top tracks page, whose tracks
-// are the store list's rows; a row's Buy button opens the buy menu, whose retailer search opens
-// as the store's web page. Back shows the top tracks again, where the menu's MP3 entry buys the
-// track: the login dialog is typed into, the price question answered Yes, the service sells the
-// track through its cart and the bought file lands with its tags, which TagLib reads back. A
-// second Back shows the home page again from the navigator's cache, without asking the service
-// again; the password never reaches the log. The home page's popular album, from the store's
-// editorial sections, opens the album's page: the store's panes find the album in the catalog,
-// its tracks stand under its header row, and the header's tabs mark the album and lead to the
-// artist's page, whose "Play this artist" plays the artist's top track, the bought one, from
-// its file. Words typed into the search box there go to the service's track search and its
-// tracks fill the store list; a double click on a found track that is not bought plays its
-// sample, streamed from where the service says; the popup under the box offers the catalog's
-// album, whose page Enter opens. In the library the box searches the library again. At the
-// walk's end the bought file, handed to the program as a file manager opens it, plays. From
-// the header's account menu "Sign Up..." runs the create-account wizard, filled through the
-// keyboard and mouse: a card number that fails the check keeps its page, the mended one makes
-// the account on the service, which buys its subscription and signs it in; neither the
-// password nor the card number reaches the log.
+// tracks, in the engine, and offers a new user the sign-up, once. A command link of that page
+// opens the top tracks page, whose tracks are the store list's rows; a row's Buy button opens
+// the buy menu, whose retailer search opens as the store's web page, and a link of that site
+// leads on. Back comes back to the search, and Back again shows the top tracks, where the
+// menu's MP3 entry buys the track: the login dialog is typed into, the price question answered
+// Yes, the service sells the track through its cart and the bought file lands with its tags,
+// which TagLib reads back. A second Back shows the home page again from the navigator's cache,
+// without asking the service again; the password never reaches the log. The home page's popular
+// album, from the store's editorial sections, opens the album's page: the store's panes find
+// the album in the catalog, its tracks stand under its header row, and the header's tabs mark
+// the album and lead to the artist's page, whose "Play this artist" plays the artist's top
+// track, the bought one, from its file. Words typed into the search box there go to the
+// service's track search and its tracks fill the store list; a double click on a found track
+// that is not bought plays its sample, streamed from where the service says; the popup under
+// the box offers the catalog's album, whose page Enter opens. In the library the box searches
+// the library again. At the walk's end the bought file, handed to the program as a file manager
+// opens it, plays. From the header's account menu "Sign Up..." runs the create-account wizard,
+// filled through the keyboard and mouse: a card number that fails the check keeps its page, the
+// mended one makes the account on the service, which buys its subscription and signs it in;
+// neither the password nor the card number reaches the log.
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +56,22 @@ constexpr POINT kMusicSearchBox{-60, 61};
 constexpr int kMusicAudioRow = 2;
 
 constexpr char kMusicMp3Code[] = "MP3_DOWNLOAD_UENC_320kb_070";
+constexpr uint32_t kMusicSearchPageColour = 0x8a7b2f;
+constexpr uint32_t kMusicMorePageColour = 0x2fa08a;
+
+// A page of the retailer's site in one colour, the whole page a link when one is given.
+std::string MusicSitePage(uint32_t nColour, const std::string& strLink)
+{
+    char szColour[8];
+    std::snprintf(szColour, sizeof szColour, "%06x", nColour);
+    const std::string strBody = strLink.empty() ? std::string("<p>More</p>")
+                                                : "<a href=\"" + strLink +
+                                                      "\" style=\"display:block;width:100%;height:2000px\">&nbsp;</a>";
+    return std::string("<!DOCTYPE html><html><body style=\"margin:0;background:#") + szColour + "\">" + strBody +
+           "</body></html>";
+}
+constexpr char kMusicFirstStartNotice[] =
+    "Message box\tInformation: It looks like this may be the first time you've installed this program.";
 
 // Three tracks; the first can be bought as an MP3.
 std::string PopularTracksAnswer()
@@ -209,6 +226,15 @@ protected:
         Desktop().Click(x, rcTree.top + kTreeRowHeight * kMusicStoreRow + kTreeRowHeight / 2);
         ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Home: 3 tracks, loaded"))
             << "the click opened no store page";
+        ASSERT_NO_FATAL_FAILURE(DismissFirstStartNotice(nMark));
+    }
+
+    // A new user's first home page offers the sign-up; Enter answers OK.
+    void DismissFirstStartNotice(size_t nMark)
+    {
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, kMusicFirstStartNotice)) << "no first-start sign-up notice";
+        (void)SettledScreen();
+        Desktop().PressKey("Return");
     }
 
     // Clicks the wizard page's control (its id, as the page logged it) and types the text.
@@ -372,6 +398,8 @@ TEST_F(DesktopMusicStoreTest,
     m_service.SetAnswer("SearchPopularTracks", PopularTracksAnswer());
     m_service.SetAnswer("SearchPopularAlbums", PopularAlbumsAnswer());
     m_service.SetAnswer("SearchTracks", AlbumTracksAnswer());
+    m_service.AddPage("/s/ref=nb_ss_gw", MusicSitePage(kMusicSearchPageColour, "/more.html"));
+    m_service.AddPage("/more.html", MusicSitePage(kMusicMorePageColour, ""));
     NameMusicStore();
     ASSERT_TRUE(StartOnDesktop());
 
@@ -388,6 +416,7 @@ TEST_F(DesktopMusicStoreTest,
         << "the click opened no store view";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Home: 3 tracks, loaded"))
         << "the home page did not get the service's tracks";
+    ASSERT_NO_FATAL_FAILURE(DismissFirstStartNotice(nMark));
     EXPECT_EQ(m_service.CallsOf("SearchPopularTracks").size(), 1U);
 
     const RECT rcView = Parts().at("Main Frame - HV View 1");
@@ -437,6 +466,18 @@ TEST_F(DesktopMusicStoreTest,
         << "the buy menu's search did not open";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Navigate URL - " + m_service.Url("/s/ref=nb_ss_gw")))
         << "the search page was not shown";
+    const auto fnShows = [&rcView](uint32_t nColour) {
+        return [&rcView, nColour](const SScreenImage& screen) { return screen.ShareOfColour(rcView, nColour) > 0.3; };
+    };
+    EXPECT_TRUE(WaitForScreen("music-web-search", fnShows(kMusicSearchPageColour)));
+    // A link of the retailer's page leads on in its site; Back steps back through the site first.
+    (void)SettledScreen();
+    Desktop().Click((rcView.left + rcView.right) / 2, (rcView.top + rcView.bottom) / 2);
+    EXPECT_TRUE(WaitForScreen("music-web-more", fnShows(kMusicMorePageColour))) << "the site's link led nowhere";
+    Desktop().PressKey("XF86Back");
+    EXPECT_TRUE(WaitForScreen("music-web-back", fnShows(kMusicSearchPageColour)))
+        << "Back skipped the site's page before";
+    std::this_thread::sleep_for(std::chrono::milliseconds(kHotKeyAntiRepeatMs * 2));
 
     nMark = ProgramLogMark();
     Desktop().PressKey("XF86Back");
@@ -549,6 +590,9 @@ TEST_F(DesktopMusicStoreTest,
         EXPECT_EQ(call.strBody.find(">tide<"), std::string::npos) << "the library's search went to the store";
     PlayBoughtFile();
     EXPECT_TRUE(EndOnDesktop());
+    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), 0);
+    EXPECT_EQ(strLog.find(kMusicFirstStartNotice), strLog.rfind(kMusicFirstStartNotice))
+        << "the sign-up notice came again when the home page came back";
     EXPECT_EQ(ReadTextFileFrom(GetLogFilePath().ToUtf8(), 0).find("Tide-Secret-9"), std::string::npos)
         << "the password reached the log";
 }

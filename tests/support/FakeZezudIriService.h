@@ -72,6 +72,11 @@ public:
     {
         m_server.SetAnswer("/media/" + strTrack + "/" + strAssetCode, strBytes, "Content-Type: audio/mpeg\r\n");
     }
+    // A web page of the service's site.
+    void AddPage(const std::string& strPath, const std::string& strHtml)
+    {
+        m_server.SetAnswer(strPath, strHtml, "Content-Type: text/html\r\n");
+    }
     // Whether any request so far asked for the path.
     bool WasRequested(const std::string& strPath)
     {

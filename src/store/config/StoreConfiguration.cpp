@@ -122,6 +122,19 @@ CWString VXMNStoreConfiguration::GetDefault(const CWString& strKey)
     return CWString();
 }
 
+int VXMNStoreConfiguration::GetDeployedEcomType()
+{
+    CSettingsKey key;
+    return key.Open(c_pszSettingsKey) ? DecimalValue(key.ReadString(c_pszEcomTypeKey)) : 0;
+}
+
+bool VXMNStoreConfiguration::SetDeployedEcomType(int nType)
+{
+    CSettingsKey key;
+    return key.Open(c_pszSettingsKey, kSettingsCreate) &&
+           key.WriteString(c_pszEcomTypeKey, CWString::FormatNew(u"%d", nType));
+}
+
 CWString VXMNStoreConfiguration::ReadText(const CWString& strPath)
 {
     CByteBuffer buffer;
@@ -150,7 +163,7 @@ void VXMNStoreConfiguration::TakeValue(const CWString& strKey, const CWString& s
         m_bPartnerLogin = IsTrueText(strValue);
     } else if (strKey.CompareNoCase(u"MP3_ENABLED") == 0) {
         m_bMp3Enabled = IsTrueText(strValue);
-    } else if (strKey.CompareNoCase(u"ECOM_TYPE") == 0) {
+    } else if (strKey.CompareNoCase(c_pszEcomTypeKey) == 0) {
         m_nEcomType = DecimalValue(strValue);
     } else {
         for (const SConfigurationKey& entry : kTextKeys) {
@@ -177,10 +190,15 @@ void VXMNStoreConfiguration::Read(const CWString& strFile)
     if (!strPath.StartsWith(u"/", ECase::Sensitive))
         strPath = GetInstallFolder() + strPath;
     CXmlDocument document;
+    bool bEcomTypeRead = false;
     if (document.Parse(ReadText(strPath)) && document.FindElement(u"configuration") && document.EnterElement()) {
-        while (document.FindElement())
+        while (document.FindElement()) {
+            bEcomTypeRead = bEcomTypeRead || document.GetNodeName().CompareNoCase(c_pszEcomTypeKey) == 0;
             TakeValue(document.GetNodeName(), document.GetData());
+        }
     }
+    if (!bEcomTypeRead)
+        m_nEcomType = GetDeployedEcomType();
     FillDefaults({1, 2, 3, 4, 5, 6, 7, 8, 14, 15, 19});
     if (m_strPartnerLoginPage.IsNotEmpty()) {
         m_strPartnerLoginPage.Replace(u"ZEZUDIRI_RETAILER_ID", m_strRetailerId.View());

@@ -3,7 +3,8 @@
 // program's folder: plain XML ("<configuration" anywhere in the bytes), or "VXMN0001" followed
 // by the UTF-16 document enciphered with CBlockCipher. Every member has a value after Read: the
 // file's, else the deployment's setting of the same name under "Store Configuration", else
-// the built-in default. The cipher key text is that key's "Cipher Key" value (built-in
+// the built-in default ("ECOM_TYPE" the same, its setting a decimal text that the Options
+// write). The cipher key text is that key's "Cipher Key" value (built-in
 // default kDefaultCipherKey); a file that does not decipher gives defaults only.
 // Thread: any; each user reads its own record.
 
@@ -15,6 +16,7 @@ public:
     static constexpr char16_t c_pszSettingsKey[] = u"Store Configuration";
     static constexpr char16_t c_pszCipherKeySetting[] = u"Cipher Key";
     static constexpr char16_t c_pszEncipheredMagic[] = u"VXMN0001";
+    static constexpr char16_t c_pszEcomTypeKey[] = u"ECOM_TYPE";
 
     // Reads the default file.
     VXMNStoreConfiguration();
@@ -27,6 +29,9 @@ public:
     static CWString GetCipherKeyText();
     // The deployment's value for a key, else the built-in default (empty for keys without one).
     static CWString GetDefault(const CWString& strKey);
+    // The commerce type of the settings (0 without one), which the file's "ECOM_TYPE" overrides.
+    static int GetDeployedEcomType();
+    static bool SetDeployedEcomType(int nType);
 
     CWString m_strRetailerId;                // ZEZUDIRI_RETAILER_ID
     CWString m_strSubRetailerId;             // ZEZUDIRI_SUBRETAILER_ID

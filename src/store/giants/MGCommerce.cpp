@@ -60,7 +60,7 @@ void MGCommerce::Logout()
     m_session.Set(CWString());
 }
 
-bool MGCommerce::PurchaseItem(const CWString& strTrackId, const CWString& strMediaType, CWString& strDownloadUrl,
+bool MGCommerce::PurchaseItem(const CWString& strTrackId, const CWString& strMediaType, SMGBoughtTrack& bought,
                               CWString& strMessage)
 {
     (void)m_catalog.ClearShoppingCart(m_session.Get());
@@ -82,29 +82,50 @@ bool MGCommerce::PurchaseItem(const CWString& strTrackId, const CWString& strMed
         strMessage = GetPurchaseErrorText(spOrder->resultCode.value);
         return false;
     }
-    return TakeDownload(strTrackId, spOrder->object.value, strDownloadUrl);
+    TakeDownload(strTrackId, spOrder->object.value, bought);
+    return true;
 }
 
-bool MGCommerce::TakeDownload(const CWString& strTrackId, const MGOrder& order, CWString& strDownloadUrl)
+namespace {
+
+// The first transaction id among the order's items.
+CWString MGOrderReference(const MGOrder& order)
+{
+    for (const auto& spGroup : order.itemGroups.items) {
+        for (const auto& spItem : spGroup->items.items) {
+            if (spItem->itemDownloadState.value.transactionItemGuid.value.IsNotEmpty())
+                return spItem->itemDownloadState.value.transactionItemGuid.value;
+        }
+    }
+    return CWString();
+}
+
+} // namespace
+
+void MGCommerce::TakeDownload(const CWString& strTrackId, const MGOrder& order, SMGBoughtTrack& bought)
 {
     CLogScope scope(eLogStore, u"ECommMG::SetDownloadURL");
+    bought = SMGBoughtTrack();
+    bought.strReference = MGOrderReference(order);
     const int nTrackId = ParseLeadingInt(strTrackId.View());
     for (const auto& spGroup : order.itemGroups.items) {
         for (const auto& spItem : spGroup->items.items) {
             if (spItem->id.value != nTrackId)
                 continue;
             scope.Log(u"got item to download");
+            if (spItem->itemDownloadState.value.transactionItemGuid.value.IsNotEmpty())
+                bought.strReference = spItem->itemDownloadState.value.transactionItemGuid.value;
             (void)RegisterDRMLicense(spItem->licenseData.value);
             const CCrackedUrl url(spItem->downloadUrl.value);
             if (url.m_bFailed || (url.m_nScheme != eInternetSchemeHttp && url.m_nScheme != eInternetSchemeHttps)) {
                 scope.Log(u"the download address is not http or https; refused");
-                return false;
+                return;
             }
-            strDownloadUrl = spItem->downloadUrl.value;
-            return true;
+            bought.strDownloadUrl = spItem->downloadUrl.value;
+            return;
         }
     }
-    return false;
+    scope.Log(u"the order names no item for the track");
 }
 
 bool MGCommerce::RegisterDRMLicense(const CWString& strLicense)

@@ -8,7 +8,9 @@
 // - The platform's DRM machine data and licence store have no counterpart here: the null
 //   provider gives no machine data and stores no licence, so protected content cannot be
 //   licensed and the caller reports the licence failure.
-// - A bought item's download address is taken only when it is http or https.
+// - A bought item's download address is taken only when it is http or https. A purchase the
+//   store confirmed is bought whatever the order says of its file: it comes back with the
+//   order's reference for the track, and an empty address when the order gives none to fetch.
 // Thread: any; calls block on the network.
 
 #include <mutex>
@@ -41,6 +43,15 @@ public:
     bool StoreLicense(const CWString&) override { return false; }
 };
 
+// What a confirmed purchase gives for its track.
+struct SMGBoughtTrack {
+    // An http(s) address; empty when the order named no item for the track, or no address that
+    // can be fetched.
+    CWString strDownloadUrl;
+    // The item's transaction id in the order, else one of the order's, else empty.
+    CWString strReference;
+};
+
 class MGCommerce {
 public:
     // strMacAddress: the first adapter's address (GetFirstMacAddress), empty without one.
@@ -53,13 +64,14 @@ public:
     bool Login(const CWString& strUserName, const CWString& strPassword, CWString& strMessage);
     // Ends the session here whatever the store answers.
     void Logout();
-    // True when the track was bought, with its download address; a refused purchase's reason
-    // goes to the message. Only "Audio" items are sold one at a time.
-    bool PurchaseItem(const CWString& strTrackId, const CWString& strMediaType, CWString& strDownloadUrl,
+    // True when the store confirmed the purchase (the account is charged), with what the order
+    // gives for the track; a refused purchase's reason goes to the message. Only "Audio" items
+    // are sold one at a time.
+    bool PurchaseItem(const CWString& strTrackId, const CWString& strMediaType, SMGBoughtTrack& bought,
                       CWString& strMessage);
     // The order's item for the track (among the item groups' "Items"): its licence registered,
-    // true with its download address. False when there is none or it is not http(s).
-    bool TakeDownload(const CWString& strTrackId, const MGOrder& order, CWString& strDownloadUrl);
+    // its download address when http(s), and the order's reference.
+    void TakeDownload(const CWString& strTrackId, const MGOrder& order, SMGBoughtTrack& bought);
     bool RegisterDRMLicense(const CWString& strLicense);
     // Fetches the licences still pending for this machine and stores each; true when all
     // were stored (also when there were none).

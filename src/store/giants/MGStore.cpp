@@ -18,6 +18,7 @@
 #include "store/framework/WebStores.h"
 #include "store/giants/MGAlbumRecords.h"
 #include "store/giants/MGAlbumTable.h"
+#include "store/giants/MGPendingPurchases.h"
 #include "store/giants/MGStoreServices.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
@@ -155,10 +156,11 @@ bool ECommMG::PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWStrin
 {
     if (!pFile)
         return false;
-    CWString strUrl;
-    if (!m_commerce.PurchaseItem(pFile->GetString(kStoreFieldTrackId), asset.mediaType, strUrl, strError))
+    m_lastBought = SMGBoughtTrack();
+    if (!m_commerce.PurchaseItem(pFile->GetString(kStoreFieldTrackId), asset.mediaType, m_lastBought, strError))
         return false;
-    (void)pFile->SetString(u"Filename", strUrl, false);
+    if (m_lastBought.strDownloadUrl.IsNotEmpty())
+        (void)pFile->SetString(u"Filename", m_lastBought.strDownloadUrl, false);
     return true;
 }
 
@@ -201,6 +203,9 @@ MGStore::MGStore(IStoreHost* pHost, const SMGServiceConfig& config)
     m_spServices = std::make_unique<MGStoreServices>(m_config, pDatabase, &pCommerce->GetCommerce());
     m_spTableRecords = pDatabase ? std::make_unique<CMGStoreDatabaseRecords>(pDatabase) : nullptr;
     m_spAlbumTable = std::make_unique<MGAlbumTable>(m_spTableRecords.get());
+    CWString strFolder;
+    GetStoreFolder(strFolder, true);
+    m_spPending = std::make_unique<CMGPendingPurchases>(strFolder + CMGPendingPurchases::c_szFileName);
     if (m_config.strServiceRoot.IsEmpty()) {
         scope.Log(u"No service root is set: the store asks nothing");
         return;
@@ -242,6 +247,7 @@ void MGStore::DeclareLibraryFields(HVDB& database)
 
 void MGStore::Initialize()
 {
+    RetryPendingPurchases(true);
     if (m_config.strServiceRoot.IsNotEmpty())
         (void)GetCommerce()->StartBackgroundLogin();
 }
@@ -363,6 +369,28 @@ CWString MGStore::GetImageURL(CWString& strOut, int nKind, const CWString& strId
     return strOut;
 }
 
+namespace {
+
+CWString MGPurchaseReference(const SMGPendingPurchase& purchase)
+{
+    return purchase.strReference.IsNotEmpty()
+               ? purchase.strReference
+               : CWString::FormatNew(Translate(u"track %s").GetString(), purchase.strTrackId.GetString());
+}
+
+CWString MGUndeliveredNotice(const SMGPendingPurchase& purchase, const CWString& strWhy)
+{
+    const auto it = purchase.mapFields.find(u"Name");
+    const CWString strName = it != purchase.mapFields.end() ? it->second : purchase.strTrackId;
+    return CWString::FormatNew(Translate(u"Your purchase of \"%s\" is complete, but %s\r\nOrder reference: "
+                                         u"%s\r\n\r\nThe purchase is kept: its download is tried again when "
+                                         u"you download from the store and at the next start.")
+                                   .GetString(),
+                               strName.GetString(), strWhy.GetString(), MGPurchaseReference(purchase).GetString());
+}
+
+} // namespace
+
 int MGStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
 {
     CLogScope scope(eLogStore, u"MGStore::Purchase");
@@ -377,13 +405,100 @@ int MGStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
         return 1;
     if (GetCommerce()->Purchase(pFile, asset) != 0)
         return 1;
+    // The account is charged: the purchase is kept before anything else can fail.
+    const SMGBoughtTrack bought = static_cast<ECommMG*>(GetCommerce())->GetLastBought();
+    SMGPendingPurchase purchase;
+    purchase.strTrackId = pFile->GetString(kStoreFieldTrackId);
+    purchase.strReference = bought.strReference;
+    asset.ToText(purchase.strAsset);
+    for (const char16_t* pszField : kMGLibraryFields)
+        purchase.mapFields[pszField] = pFile->GetString(pszField);
+    purchase.mapFields[u"Filename"] = bought.strDownloadUrl;
+    if (!m_spPending->Add(purchase))
+        scope.Log(u"The purchase could not be kept for a retry");
+    if (bought.strDownloadUrl.IsEmpty()) {
+        ShowMessageBox(MGUndeliveredNotice(purchase, Translate(u"the store gave no address to download it from.")),
+                       Translate(u"Information"));
+        return 0;
+    }
     scope.Log(u"Your purchase will begin downloading shortly.");
-    CMediaInfoArray files(pFile->GetDatabase());
-    files.Append(pFile->GetKey());
-    if (QueueDownloads(files, asset, 0, 0) != 0)
-        ShowMessageBox(Translate(u"Your purchase is complete, but its download could not be started."),
+    if (!QueuePendingPurchase(purchase))
+        ShowMessageBox(MGUndeliveredNotice(purchase, Translate(u"its download could not be started.")),
                        Translate(u"Information"));
     return 0;
+}
+
+CMediaFile* MGStore::FindUndeliveredRecord(HVDB& library, const CWString& strTrackId)
+{
+    CScopedLock lock(library.GetLock());
+    CDynArray<CMediaFile*> apFiles;
+    library.GetFileMap()->GetAllFiles(apFiles, kSavedInLibrary);
+    for (int i = 0; i < apFiles.GetSize(); ++i) {
+        CMediaFile* pFile = apFiles[i];
+        if (pFile->GetString(u"Filename").Find(u"://") >= 0 && pFile->GetString(kStoreFieldTrackId) == strTrackId &&
+            pFile->GetString(kStoreFieldStoreName) == CWString(c_szMGStoreName))
+            return pFile;
+    }
+    return nullptr;
+}
+
+bool MGStore::QueuePendingPurchase(const SMGPendingPurchase& purchase)
+{
+    CHVDownloadQueue* pQueue = GetHost() ? GetHost()->GetDownloadQueue() : nullptr;
+    HVDB* pLibrary = GetLibrary();
+    if (!pQueue || !pLibrary)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_queuedLock);
+        if (!m_setQueuedPurchases.insert(purchase.strTrackId).second)
+            return true;
+    }
+    // A try that failed left its record in the library: it is used again.
+    CMediaFile* pRecord = FindUndeliveredRecord(*pLibrary, purchase.strTrackId);
+    if (!pRecord)
+        pRecord = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedTemporary);
+    if (pRecord) {
+        for (const auto& [strName, strValue] : purchase.mapFields)
+            (void)pRecord->SetString(strName, strValue, false);
+        (void)pRecord->SetString(kStoreFieldStoreName, c_szMGStoreName, false);
+    }
+    if (pRecord && pQueue->AddFile(std::make_unique<MGDownloadFile>(pRecord, this, VXStoreAsset(purchase.strAsset)),
+                                   nullptr, nullptr))
+        return true;
+    std::lock_guard<std::mutex> lock(m_queuedLock);
+    m_setQueuedPurchases.erase(purchase.strTrackId);
+    return false;
+}
+
+void MGStore::RetryPendingPurchases(bool bTellUndelivered)
+{
+    CWString strUndelivered;
+    for (const SMGPendingPurchase& purchase : m_spPending->GetPurchases()) {
+        if (purchase.GetDownloadUrl().IsNotEmpty() && QueuePendingPurchase(purchase))
+            continue;
+        const auto it = purchase.mapFields.find(u"Name");
+        strUndelivered += CWString::FormatNew(u"\r\n%s (%s)",
+                                              it != purchase.mapFields.end() ? it->second.GetString() : u"",
+                                              MGPurchaseReference(purchase).GetString());
+    }
+    if (bTellUndelivered && strUndelivered.IsNotEmpty())
+        ShowMessageBox(Translate(u"These purchases are complete, but they could not be downloaded yet; they are "
+                                 u"kept and tried again. Order references:") +
+                           strUndelivered,
+                       Translate(u"Information"));
+}
+
+void MGStore::OnPurchaseArrived(const CWString& strTrackId)
+{
+    (void)m_spPending->Remove(strTrackId);
+    std::lock_guard<std::mutex> lock(m_queuedLock);
+    m_setQueuedPurchases.erase(strTrackId);
+}
+
+void MGStore::OnPurchaseDownloadFailed(const CWString& strTrackId)
+{
+    std::lock_guard<std::mutex> lock(m_queuedLock);
+    m_setQueuedPurchases.erase(strTrackId);
 }
 
 void MGStore::CopyToLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles)
@@ -415,6 +530,7 @@ int MGStore::QueueDownloads(CMediaInfoArray& aFiles, const VXStoreAsset& asset, 
     CHVDownloadQueue* pQueue = GetHost() ? GetHost()->GetDownloadQueue() : nullptr;
     if (!Login(1, 0, 0, 0))
         return 1;
+    RetryPendingPurchases(false);
     if (!pQueue || aFiles.GetCount() == 0)
         return 1;
     VXStoreAsset bought = asset;
@@ -539,10 +655,14 @@ int MGStore::HandleAccountCommand(const VXStoreMenuItem& item)
     return 0;
 }
 
-bool MGStore::CAccount::Login(bool, const CWString& strUserName, const CWString& strPassword, VXStoreCredentials&)
+bool MGStore::CAccount::Login(bool bInteractive, const CWString& strUserName, const CWString& strPassword,
+                              VXStoreCredentials& credentials)
 {
-    CWString strMessage;
     VXStoreLoginInfo info(false, strUserName, strPassword);
+    // The account menu's login is the store's own: its dialog, and its host hears of it.
+    if (bInteractive)
+        return m_store.Login(1, reinterpret_cast<intptr_t>(&info), 0, reinterpret_cast<intptr_t>(&credentials)) != 0;
+    CWString strMessage;
     return m_store.GetCommerce()->Login(&info, strMessage);
 }
 
@@ -573,12 +693,13 @@ int MGDownloadFile::PreProcess()
 
 int MGDownloadFile::PostProcess(bool bSuccess)
 {
-    if (!bSuccess || !MoveIntoMusicFolder())
-        return IDownloadFile::PostProcess(false);
-    int nResult = IDownloadFile::PostProcess(true);
-    if (nResult == 0 && !(m_asset.kind & kAssetMp3Download) && m_pStore &&
+    const bool bArrived = bSuccess && MoveIntoMusicFolder();
+    int nResult = IDownloadFile::PostProcess(bArrived);
+    if (nResult == 0 && bArrived && !(m_asset.kind & kAssetMp3Download) && m_pStore &&
         !m_pStore->GetServices().RegisterPendingLicenses())
         nResult = c_nLicensingError;
+    if ((nResult != 0 || !bArrived) && m_pStore && GetRecord())
+        m_pStore->OnPurchaseDownloadFailed(GetRecord()->GetString(kStoreFieldTrackId));
     return nResult;
 }
 
@@ -609,8 +730,12 @@ bool MGDownloadFile::MoveIntoMusicFolder()
 
 int MGDownloadFile::Finalize(int nFlag)
 {
-    if (CMediaFile* pRecord = GetRecord())
+    if (CMediaFile* pRecord = GetRecord()) {
         MakeLibraryRecord(*pRecord, c_szMGStoreName, target);
+        // A bought track is given up only once its file is here.
+        if (m_pStore && FileExists(target))
+            m_pStore->OnPurchaseArrived(pRecord->GetString(kStoreFieldTrackId));
+    }
     return nFlag == 0 ? 1 : 0;
 }
 

@@ -14,10 +14,15 @@
 // - There is no DRM component here: protected items (flag 16) are shown but not offered, the
 //   user is told why; a protected download that arrives anyway ends with the licensing error.
 // - A download lands as a new record of the library, a copy of the store record.
+// - A purchase the store confirmed is kept (CMGPendingPurchases) until its file has arrived:
+//   one whose order gave no address, or whose download failed, is told with the order's
+//   reference, and queued again from the store's downloads and at the next start.
 // Thread: the UI thread; RunQuery, FillPageRecord and GetImageURL also on content threads;
 // the download hooks on the queue's worker.
 
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "media/download/DownloadFile.h"
 #include "store/account/StoreAccount.h"
@@ -25,7 +30,9 @@
 #include "store/giants/MGCommerce.h"
 #include "store/music/ZezudIriECommerce.h"
 
+class CMGPendingPurchases;
 class CMGStoreDatabaseRecords;
+struct SMGPendingPurchase;
 class MGAlbumTable;
 class MGStore;
 class MGStoreServices;
@@ -56,6 +63,8 @@ public:
     bool PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString& strError) override;
 
     MGCommerce& GetCommerce() { return m_commerce; }
+    // What the last confirmed purchase gave for its track.
+    const SMGBoughtTrack& GetLastBought() const { return m_lastBought; }
 
 protected:
     // The background login with the stored credentials.
@@ -66,6 +75,7 @@ private:
     CMGSession m_session;
     CMGNullDrmProvider m_drm;
     MGCommerce m_commerce;
+    SMGBoughtTrack m_lastBought;
 };
 
 class MGStore : public VXStore {
@@ -111,6 +121,15 @@ public:
     int ChangeSubscription() { return GetCommerce()->ChangeSubscription(); }
     void AddStoreDatabaseFields(HVDB& database);
 
+    CMGPendingPurchases& GetPendingPurchases() { return *m_spPending; }
+    // Queues every kept purchase that has an address and is not on its way; tells the user of
+    // those that could not be queued when bTellUndelivered.
+    void RetryPendingPurchases(bool bTellUndelivered);
+    // UI thread: the purchase of the track has arrived in the library.
+    void OnPurchaseArrived(const CWString& strTrackId);
+    // Any thread: the download of the track has ended without its file.
+    void OnPurchaseDownloadFailed(const CWString& strTrackId);
+
 private:
     class CAccount final : public IStoreAccount {
     public:
@@ -134,12 +153,19 @@ private:
     int AddRandomAlbumTracks(CMediaInfoArray& aResults);
     // The store records of the list as new library records.
     void CopyToLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles);
+    // The library's record of the track whose file has not come (an earlier try), or null.
+    static CMediaFile* FindUndeliveredRecord(HVDB& library, const CWString& strTrackId);
+    // The kept purchase as a library record in the download queue; false when not queued.
+    bool QueuePendingPurchase(const SMGPendingPurchase& purchase);
 
     SMGServiceConfig m_config;
     std::unique_ptr<ECommMG> m_spCommerce;
     std::unique_ptr<MGStoreServices> m_spServices;
     std::unique_ptr<CMGStoreDatabaseRecords> m_spTableRecords;
     std::unique_ptr<MGAlbumTable> m_spAlbumTable;
+    std::unique_ptr<CMGPendingPurchases> m_spPending;
+    std::mutex m_queuedLock;
+    std::set<CWString> m_setQueuedPurchases; // track ids of kept purchases in the queue
     CAccount m_account;
 };
 

@@ -12,6 +12,7 @@
 #include "store/music/MNRequest.h"
 #include "store/music/SoapAnswer.h"
 #include "store/music/ZezudIriSoap.h"
+#include "store/music/ZezudIriStore.h"
 #include "store/soap/SoapMessage.h"
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"
@@ -55,8 +56,14 @@ CWString CardExpirationText(const MNSiteUser& user)
 
 } // namespace
 
-ECommVantrel::ECommVantrel(VXZezudIriSoap& soap) : m_soap(soap)
+ECommVantrel::ECommVantrel(VXZezudIriStore* pStore) : ECommZezudIri(pStore), m_soap(pStore->GetSoap())
 {
+}
+
+ECommVantrel::~ECommVantrel()
+{
+    // The background login uses the members: it ends first.
+    Stop();
 }
 
 CWString ECommVantrel::GetEndpoint()
@@ -104,12 +111,6 @@ CWString ECommVantrel::GetProperty(const CWString& strName) const
 {
     const std::lock_guard lock(m_lock);
     return m_bag.GetString(strName);
-}
-
-bool ECommVantrel::IsSignedIn() const
-{
-    const std::lock_guard lock(m_lock);
-    return m_bSignedIn;
 }
 
 // ---- Sign-in
@@ -169,36 +170,39 @@ bool ECommVantrel::VantrelGetTovashTokenValid()
     return Post(request, response, nullptr);
 }
 
-int ECommVantrel::Login(const CWString& strUser, const CWString& strPassword, CWString& strMessage)
+bool ECommVantrel::Login(VXStoreLoginInfo* pInfo, CWString& strMessage)
 {
+    if (!pInfo)
+        return false;
     CWString strError;
-    const CWString strToken = VantrelLogin(strUser, strPassword, strError) ? GetProperty(kVantrelFulfillmentToken)
-                                                                           : CWString();
+    const CWString strToken = VantrelLogin(pInfo->userName, pInfo->password, strError)
+                                  ? GetProperty(kVantrelFulfillmentToken)
+                                  : CWString();
     if (strToken.IsEmpty()) {
+        SetLoginFailure(m_strLastFault.IsNotEmpty() ? ELoginFailure::Rejected : ELoginFailure::Other);
         strMessage = CWString::FormatNew(u"%s\n%s", Translate(u"Error authorizing account."), strError);
-        return 0;
+        return false;
     }
     if (m_soap.GetServiceUrl(MNServiceKind::Fulfillment).IsEmpty())
         (void)m_soap.GetWebServiceURLs();
-    if (!m_soap.Login(strToken, strUser, strPassword, strMessage))
-        return 0;
-    const std::lock_guard lock(m_lock);
-    m_bag.SetString(kVantrelUserName, strUser);
-    m_strPassword = strPassword;
-    m_bSignedIn = true;
-    return 1;
+    if (!m_soap.Login(strToken, pInfo->userName, pInfo->password, strMessage)) {
+        SetLoginFailure(ELoginFailure::Other);
+        return false;
+    }
+    SetLoginFailure(ELoginFailure::None);
+    (void)RenewSubscriptionIfNeeded();
+    return ECommBase::Login(pInfo, strMessage);
 }
 
 int ECommVantrel::Logout()
 {
     if (GetProperty(kVantrelLoginToken).IsNotEmpty())
         (void)VantrelLogout();
-    m_soap.Logout();
-    const std::lock_guard lock(m_lock);
-    m_bag = CPropertyObject();
-    m_strPassword.Empty();
-    m_bSignedIn = false;
-    return 0;
+    {
+        const std::lock_guard lock(m_lock);
+        m_bag = CPropertyObject();
+    }
+    return ECommZezudIri::Logout();
 }
 
 bool ECommVantrel::EnsureToken()
@@ -207,19 +211,22 @@ bool ECommVantrel::EnsureToken()
         return false;
     if (VantrelGetTovashTokenValid())
         return true;
-    CWString strUser;
-    CWString strPassword;
-    {
-        const std::lock_guard lock(m_lock);
-        strUser = m_bag.GetString(kVantrelUserName);
-        strPassword = m_strPassword;
-    }
+    VXStoreLoginInfo info(false, GetSignedInUser(), GetSignedInPassword());
     (void)Logout();
     CWString strMessage;
-    return Login(strUser, strPassword, strMessage) == 1;
+    const bool bSignedIn = Login(&info, strMessage);
+    // The host hears of the state the relogin left.
+    if (VXStore* pStore = GetStore())
+        (void)pStore->Login(0, 0, 0, 0);
+    return bSignedIn;
 }
 
-CWString ECommVantrel::GetLoginMessage() const
+bool ECommVantrel::PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString& strError)
+{
+    return VantrelPurchaseAssets(asset, pFile, strError);
+}
+
+CWString ECommVantrel::GetLoginMessage()
 {
     if (!IsSignedIn())
         return CWString();
@@ -236,10 +243,7 @@ CWString ECommVantrel::GetLoginMessage() const
 
 bool ECommVantrel::UserData(MNSiteUser& user)
 {
-    {
-        const std::lock_guard lock(m_lock);
-        user.password = m_strPassword;
-    }
+    user.password = GetSignedInPassword();
     CMNRequest request = Request(u"UserData");
     request.Add(u"tns:TovashToken", GetProperty(kVantrelLoginToken));
     CSoapMessage response;
@@ -536,7 +540,8 @@ int ECommVantrel::SignUp()
         ShowMessageBox(strMessage, Translate(u"Information"));
         return 1;
     }
-    if (!Login(user.emailAddress, user.password, strMessage)) {
+    VXStoreLoginInfo info(false, user.emailAddress, user.password);
+    if (!Login(&info, strMessage)) {
         ShowMessageBox(strMessage, Translate(u"Information"));
         return 1;
     }
@@ -585,8 +590,12 @@ int ECommVantrel::ChangePasswordOrEmail()
         ShowMessageBox(Translate(u"The store was unable to update your account."), Translate(u"Information"));
         return 1;
     }
-    (void)Logout();
-    ShowMessageBox(Translate(u"Please login with your new information."), Translate(u"Information"));
+    // The store logs out, so its host hears of it, and asks for the new login.
+    if (VXStore* pStore = GetStore()) {
+        (void)pStore->Logout();
+        CWString strNotice = Translate(u"Please login with your new information.");
+        (void)pStore->Login(1, 0, reinterpret_cast<intptr_t>(&strNotice), 0);
+    }
     return 0;
 }
 

@@ -4,13 +4,18 @@
 // "https://<host>/TovashSOAP", posted to "https://<host>/cgi-bin/Tovash/SOAP.cgi"): its login
 // answers a session token and a fulfilment token, and the music service is then logged in with
 // the latter. Account data, field changes, account creation, subscription changes, purchases
-// and the e-mailed password are account-service requests.
+// and the e-mailed password are account-service requests. It is the store's commerce object:
+// its login is the store's signed-in state, and a store item is bought by the account service.
 // Rulings:
 // - The host is the "Account Service Host" value under "Store Configuration" (default
 //   kDefaultAccountServiceHost). Only a loopback host (tests) is spoken to over plain http.
 // - Tokens, passwords, card data and the requests that carry them never reach the log; a
 //   failure is logged by its fault text.
-// - The password is kept in the object, never in its property bag.
+// - The tokens are kept in a bag of the object's own, never in the commerce bag that the store
+//   hands out; the password stays with the base.
+// - A login the account service answers with a fault is a refusal of the account (the
+//   background login then turns the automatic login off); no answer, or one without both
+//   tokens, is not.
 // - "CardExpiration" is "MM/YYYY" both ways (the record's two-digit month and four-digit
 //   year); an answer's two-digit year is read as 20YY.
 // - The billing wizard's result is told to the user: a change the service refused says so.
@@ -21,12 +26,14 @@
 #include "core/PropertyObject.h"
 #include "core/WString.h"
 #include "store/music/MNCommerce.h"
+#include "store/music/ZezudIriECommerce.h"
 
 class CMediaFile;
 class CSoapMessage;
 class CMNRequest;
 class VXStoreAsset;
 class VXZezudIriSoap;
+class VXZezudIriStore;
 
 inline constexpr char16_t kAccountServiceHostSetting[] = u"Account Service Host";
 inline constexpr char16_t kDefaultAccountServiceHost[] = u"accounts.vantrel.com";
@@ -34,25 +41,24 @@ inline constexpr char16_t kVantrelLoginToken[] = u"Vantrel Ecomm: Login Token";
 inline constexpr char16_t kVantrelFulfillmentToken[] = u"Vantrel Ecomm: Zezudiri Fulfillment Token";
 inline constexpr char16_t kVantrelUniqueId[] = u"Vantrel Ecomm: Login Unique ID";
 inline constexpr char16_t kVantrelStatus[] = u"Vantrel Ecomm: Login Status";
-inline constexpr char16_t kVantrelUserName[] = u"VXStore: Username";
 
-class ECommVantrel {
+class ECommVantrel : public ECommZezudIri {
 public:
-    // The music service's client is the store's; not owned.
-    explicit ECommVantrel(VXZezudIriSoap& soap);
-    virtual ~ECommVantrel() = default;
+    explicit ECommVantrel(VXZezudIriStore* pStore);
+    ~ECommVantrel() override;
 
     // The endpoint and namespace of the configured host.
     static CWString GetEndpoint();
     static CWString GetNamespace();
 
-    // ---- Sign-in: 1 when the account service and then the music service took the login.
-    int Login(const CWString& strUser, const CWString& strPassword, CWString& strMessage);
-    int Logout();
-    bool IsSignedIn() const;
+    // ---- Sign-in: true when the account service and then the music service took the login.
+    bool Login(VXStoreLoginInfo* pInfo, CWString& strMessage) override;
+    int Logout() override;
     CWString GetProperty(const CWString& strName) const;
     // The account notice of a signed-in account whose status or subscription is wrong.
-    CWString GetLoginMessage() const;
+    CWString GetLoginMessage() override;
+    // Buys the store item through the account service.
+    bool PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString& strError) override;
 
     // ---- Account-service requests (true on success)
     bool VantrelLogin(const CWString& strEmail, const CWString& strPassword, CWString& strMessage);
@@ -71,16 +77,17 @@ public:
     bool VantrelPurchaseAssets(const VXStoreAsset& asset, CMediaFile* pRecord, CWString& strError);
 
     // ---- What the account menu runs (boxes on the UI thread)
+    bool HasPasswordReminder() override { return true; }
     // The e-mailed new password, after the user said Yes: 1.
-    int ShowPasswordReminder(const CWString& strEmail);
+    int ShowPasswordReminder(const CWString& strEmail) override;
     // The create-account wizard, then the account and its login: 0 when created.
-    int SignUp();
-    int UpdateBilling();
+    int SignUp() override;
+    int UpdateBilling() override;
     // Sends the billing wizard's record with its card and tells the user the outcome: 0 sent.
     int FinishBillingUpdate(const MNSiteUser& user);
-    int ChangePasswordOrEmail();
+    int ChangePasswordOrEmail() override;
     // 0 when the subscription was changed.
-    int ChangeSubscription();
+    int ChangeSubscription() override;
     const MNRetailerInfo& GetRetailerInfo() const { return m_retailer; }
 
     // The text of a fault answer's "faultstring"; empty for other answers.
@@ -96,10 +103,8 @@ private:
     void SetProperty(const CWString& strName, const CWString& strValue);
 
     VXZezudIriSoap& m_soap;
-    mutable std::mutex m_lock; // the bag and the password
+    mutable std::mutex m_lock; // the bag of tokens
     CPropertyObject m_bag;
-    CWString m_strPassword;
-    bool m_bSignedIn = false;
     MNRetailerInfo m_retailer;
     CWString m_strLastFault;
 };

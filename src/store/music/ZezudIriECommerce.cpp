@@ -81,6 +81,12 @@ CWString ECommBase::GetSignedInUser() const
     return m_properties.GetString(u"VXStore: Username");
 }
 
+CWString ECommBase::GetSignedInPassword() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_strPassword;
+}
+
 bool ECommBase::Relogin()
 {
     if (!IsSignedIn())
@@ -130,17 +136,24 @@ int ECommBase::Thread()
         pHost->PostStoreNotification(0);
     CWString strMessage;
     SetLoginFailure(ELoginFailure::None);
-    int nResult = Login(&info, strMessage) && GetLoginMessage().IsEmpty() ? 1 : 0;
+    const bool bSignedIn = Login(&info, strMessage);
+    // An account the service has a notice for (no subscription, say) is not signed in silently.
+    const CWString strNotice = bSignedIn ? GetLoginMessage() : CWString();
+    int nResult = bSignedIn && strNotice.IsEmpty() ? 1 : 0;
     if (!nResult) {
         (void)Logout();
-        if (GetLastLoginFailure() == ELoginFailure::Rejected) {
-            scope.Log(u"The service refused the automatic login of %s; it is turned off", info.userName.GetString());
+        if (GetLastLoginFailure() == ELoginFailure::Rejected || strNotice.IsNotEmpty()) {
+            scope.Log(u"The automatic login of %s was refused or has a notice; it is turned off",
+                      info.userName.GetString());
             VXStoreCredentials(pMusicStore->GetAccount()).SetCredentials(info.userName, info.password, false);
-            const CWString strText = CWString::FormatNew(
-                Translate(u"%s did not accept the stored user name and password, so the automatic login is now "
-                          u"off. Please log in again.")
-                    .GetString(),
-                pStore->GetString(u"VXStore: Display Name").GetString());
+            const CWString strText =
+                strNotice.IsNotEmpty()
+                    ? strNotice + u"\r\n\r\n" + Translate(u"The automatic login is now off.")
+                    : CWString::FormatNew(
+                          Translate(u"%s did not accept the stored user name and password, so the automatic login is "
+                                    u"now off. Please log in again.")
+                              .GetString(),
+                          pStore->GetString(u"VXStore: Display Name").GetString());
             (void)PostToUiThread([strText] { ShowMessageBox(strText, Translate(u"Information")); });
         } else {
             scope.Log(u"The automatic login of %s failed; it stays on", info.userName.GetString());

@@ -8,9 +8,10 @@
 // - The password is never put in the property bag, which GetCommerceProperties hands out; the
 //   object keeps it privately for a relogin.
 // - The price question keeps no answer: a payment is always asked for.
-// - A background login that the service refuses (the user name or password) turns the
-//   automatic login off and tells the user why; one that fails for any other reason (no
-//   answer, the session not opened) keeps it, so the next start tries again.
+// - A background login that the service refuses (the user name or password), or that signs in
+//   an account with a login message, ends signed out, turns the automatic login off and tells
+//   the user why; one that fails for any other reason (no answer, the session not opened)
+//   keeps it, so the next start tries again.
 // - The bag and the password are behind a lock: the login thread writes them while the UI
 //   thread reads.
 // Thread: the UI thread, and the object's own thread for the background login.
@@ -77,6 +78,8 @@ public:
     virtual CWString GetLoginMessage() { return CWString(); }
 
     CWString GetSignedInUser() const;
+    // The password of the signed-in account, for a relogin; never for the bag.
+    CWString GetSignedInPassword() const;
     ELoginFailure GetLastLoginFailure() const { return m_eLastFailure.load(); }
 
 protected:

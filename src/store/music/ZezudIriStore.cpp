@@ -173,9 +173,9 @@ ECommBase* VXZezudIriStore::GetCommerce()
         scope.Log(u"ecommtype=%d", nType);
         if (nType != 2 && GetStoreName() == kStoreName)
             scope.Log(u"WRONG ECOMM TYPE FOR CALVENT HALVORA!");
-        // Every type keeps the music service's own session; type 2's account requests go through
-        // GetVantrelCommerce beside it.
-        if (nType == 1)
+        if (nType == 2)
+            m_spCommerce = std::make_unique<ECommVantrel>(this);
+        else if (nType == 1)
             m_spCommerce = std::make_unique<ECommTier2>(this);
         else
             m_spCommerce = std::make_unique<ECommZezudIri>(this);
@@ -183,24 +183,19 @@ ECommBase* VXZezudIriStore::GetCommerce()
     return m_spCommerce.get();
 }
 
-ECommVantrel* VXZezudIriStore::GetVantrelCommerce()
-{
-    const std::lock_guard lock(m_vantrelLock);
-    if (!m_spVantrel && GetStoreConfiguration().m_nEcomType == 2)
-        m_spVantrel = std::make_unique<ECommVantrel>(m_soap);
-    return m_spVantrel.get();
-}
-
 bool VXZezudIriStore::IsLoggedIn()
 {
-    ECommVantrel* pVantrel = GetVantrelCommerce();
-    return pVantrel ? pVantrel->IsSignedIn() : GetCommerce()->IsSignedIn();
+    return GetCommerce()->IsSignedIn();
+}
+
+bool VXZezudIriStore::HasPasswordReminder()
+{
+    return GetCommerce()->HasPasswordReminder();
 }
 
 int VXZezudIriStore::ShowPasswordReminder(const CWString& strUser)
 {
-    ECommVantrel* pVantrel = GetVantrelCommerce();
-    return pVantrel ? pVantrel->ShowPasswordReminder(strUser) : 0;
+    return GetCommerce()->ShowPasswordReminder(strUser);
 }
 
 int VXZezudIriStore::CacheStoreData(const CWString& strZipPath)
@@ -620,8 +615,7 @@ int VXZezudIriStore::Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMess
 
 int VXZezudIriStore::Logout()
 {
-    ECommVantrel* pVantrel = GetVantrelCommerce();
-    const int nResult = pVantrel ? pVantrel->Logout() : GetCommerce()->Logout();
+    const int nResult = GetCommerce()->Logout();
     if (GetHost())
         GetHost()->PostStoreNotification(0);
     return nResult;
@@ -685,7 +679,7 @@ int VXZezudIriStore::PrepFileForPlayback(CMediaFile* pFile)
 bool VXZezudIriStore::FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems)
 {
     aItems.clear();
-    const bool bLoggedIn = GetVantrelCommerce() ? IsLoggedIn() : Login(0, 0, 0, 0) != 0;
+    const bool bLoggedIn = Login(0, 0, 0, 0) != 0;
     strTitle = Translate(bLoggedIn ? u"Account" : u"Log in");
     if (VXStoreCredentials(&m_account).GetUserName().IsEmpty())
         strTitle = Translate(u"Sign up");
@@ -706,20 +700,6 @@ int VXZezudIriStore::HandleAccountCommand(const VXStoreMenuItem& item)
     IStoreHost* pHost = GetHost();
     if (!pHost)
         return 1;
-    if (ECommVantrel* pVantrel = GetVantrelCommerce()) {
-        switch (item.command) {
-        case kAccountSignUp:
-            return pVantrel->SignUp();
-        case kAccountBilling:
-            return pVantrel->UpdateBilling();
-        case kAccountPersonal:
-            return pVantrel->ChangePasswordOrEmail();
-        case kAccountSubscription:
-            return pVantrel->ChangeSubscription();
-        default:
-            break;
-        }
-    }
     ECommBase* pCommerce = GetCommerce();
     switch (item.command) {
     case kAccountLogInOut: {
@@ -750,13 +730,14 @@ int VXZezudIriStore::HandleAccountCommand(const VXStoreMenuItem& item)
     }
 }
 
-bool VXZezudIriStore::CAccount::Login(bool, const CWString& strUserName, const CWString& strPassword,
-                                      VXStoreCredentials&)
+bool VXZezudIriStore::CAccount::Login(bool bInteractive, const CWString& strUserName, const CWString& strPassword,
+                                      VXStoreCredentials& credentials)
 {
-    CWString strMessage;
-    if (ECommVantrel* pVantrel = m_store.GetVantrelCommerce())
-        return pVantrel->Login(strUserName, strPassword, strMessage) != 0;
     VXStoreLoginInfo info(false, strUserName, strPassword);
+    // The account menu's login is the store's own: its dialog, and its host hears of it.
+    if (bInteractive)
+        return m_store.Login(1, reinterpret_cast<intptr_t>(&info), 0, reinterpret_cast<intptr_t>(&credentials)) != 0;
+    CWString strMessage;
     return m_store.GetCommerce()->Login(&info, strMessage);
 }
 

@@ -32,7 +32,6 @@
 
 class CMNCatalogRecords;
 class ECommBase;
-class ECommVantrel;
 class VXStoreNavigator;
 
 // The account menu's commands.
@@ -54,10 +53,9 @@ public:
     VXZezudIriStore(IStoreHost* pHost, const CWString& strName, const CWString& strDisplayName = u"Calvent Store");
     ~VXZezudIriStore() override;
 
+    // Made on first use by the configuration's "ECOM_TYPE": 2 the account service's
+    // (ECommVantrel), 1 the partner's (ECommTier2), else the music service's own.
     ECommBase* GetCommerce();
-    // The account-service commerce when the configuration's "ECOM_TYPE" is 2, made on first use;
-    // null for the other kinds.
-    ECommVantrel* GetVantrelCommerce();
     virtual bool IsLoggedIn();
     VXZezudIriSoap& GetSoap() { return m_soap; }
     // The configuration file's values, read once.
@@ -78,7 +76,7 @@ public:
     // again and zips what they left: non-zero on success.
     int CacheStoreData(const CWString& strZipPath) override;
     int UpdateStoreData(int nLatest, const CWString& strBase) override;
-    bool HasPasswordReminder() override { return GetVantrelCommerce() != nullptr; }
+    bool HasPasswordReminder() override;
     int ShowPasswordReminder(const CWString& strUser) override;
     void RenderPage(CWString& strOut) override;
     CWString GetUnreachableNotice() const override;
@@ -121,8 +119,6 @@ private:
 
     VXZezudIriSoap m_soap;
     std::unique_ptr<ECommBase> m_spCommerce;
-    std::mutex m_vantrelLock;
-    std::unique_ptr<ECommVantrel> m_spVantrel;
     std::unique_ptr<VXMNStoreConfiguration> m_spConfiguration;
     std::once_flag m_configurationOnce;
     std::unique_ptr<CMNCatalogRecords> m_spRecords;

@@ -4,6 +4,7 @@
 
 #include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
+#include "library/search/SearchTextUtilities.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
@@ -15,6 +16,18 @@
 #include "system/tools/Translation.h"
 
 namespace {
+
+// An artist's albums without singles, remixes, karaoke and one-track albums, each title once.
+void KeepArtistAlbums(CMediaInfoArray& albums)
+{
+    CWStringArray astrSubTypes;
+    for (const char16_t* pszSubType : {u"Karaoke", u"Remix", u"Single"})
+        astrSubTypes.Add(pszSubType);
+    albums.FilterBySearch(FieldSearchPrefix(u"Store Field: Number Of Tracks") + u">1 -" +
+                              BuildFieldSearchForValues(u"Media Sub Type", astrSubTypes),
+                          -1, nullptr);
+    (void)albums.RemoveDuplicates(true, u"Album", 1, -1);
+}
 
 constexpr int kSearchCount = 200;
 constexpr int kTopTracksPageCount = 100;
@@ -473,6 +486,8 @@ void VXStoreContentInformation::StartThreadsFor(const VXStoreLink& link, CWStrin
     VXStore* pStore = m_pStore;
     switch (link.kind) {
     case kStoreLinkKindAlbum:
+        if (pStore->GetStoreName() == CWString(u"Music Giants"))
+            (void)m_albums.RemoveDuplicates(true, kStoreFieldAlbumId, 1, -1);
         strTitle = CWString::FormatNew(Translate(u"Album: %s").GetString(), link.albumName.GetString());
         AddThread(std::make_unique<VXStoreAlbumInfoContentInformationThread>(this, pStore, link.albumId));
         if (m_albums.GetCount() > 0)
@@ -483,6 +498,7 @@ void VXStoreContentInformation::StartThreadsFor(const VXStoreLink& link, CWStrin
         }
         break;
     case kStoreLinkKindArtist: {
+        KeepArtistAlbums(m_albums);
         strTitle = CWString::FormatNew(Translate(u"Artist: %s").GetString(), link.artistName.GetString());
         CWString strWeb;
         link.GetWebURL(strWeb);

@@ -33,6 +33,15 @@ CWString Escaped(const CWString& strValue)
     return strOut;
 }
 
+// A review or biography keeps one markup of its own, the line breaks that split its paragraphs;
+// everything else in it is text.
+CWString EscapedWithBreaks(const CWString& strValue)
+{
+    CWString strOut = Escaped(strValue);
+    strOut.Replace(u"&lt;br&gt;", u"<br>");
+    return strOut;
+}
+
 CWString FieldOf(CMediaFile* pFile, const char16_t* pszField)
 {
     return pFile ? pFile->GetString(pszField) : CWString();
@@ -362,10 +371,10 @@ bool ResolveFixedToken(VXStoreContentInformation& content, const CWString& strTo
         strOut = Escaped(OrNoNavigation(MakeStoreArtistLinkForFile(pAlbum)));
     else if (fnIs(u"AlbumReview")) {
         const CWString strReview = content.GetPageRecordText(u"Store Field: Amg Album Review");
-        strOut = Escaped(strReview.IsEmpty() ? Translate(u"No review available.") : strReview);
+        strOut = EscapedWithBreaks(strReview.IsEmpty() ? Translate(u"No review available.") : strReview);
     } else if (fnIs(u"ArtistBiography")) {
         const CWString strBio = content.GetPageRecordText(u"Store Field: Amg Artist Bio");
-        strOut = Escaped(strBio.IsEmpty() ? Translate(u"No biography available.") : strBio);
+        strOut = EscapedWithBreaks(strBio.IsEmpty() ? Translate(u"No biography available.") : strBio);
     } else if (fnIs(u"ArtistSimilar"))
         strOut = MakeSimilarArtistLinks(content.GetPageRecordText(u"Store Field: Similar Artists"));
     else if (ResolveArtistLinks(strToken, FieldOf(pAlbum, u"Artist"), strOut))

@@ -5,7 +5,8 @@
 // set; the result is the store's "current" page.
 // Rulings:
 // - Every catalog value (names, reviews, biographies, ids in addresses) is written with its
-//   HTML characters escaped and every link quoted, so no catalog text becomes markup.
+//   HTML characters escaped and every link quoted, so no catalog text becomes markup; only
+//   the "<br>" that split a review's or a biography's paragraphs stay line breaks.
 // - A loop runs at most c_nMaxLoopIterations times, whatever its range says.
 // - The page is written as UTF-8 and says so in a charset meta, so non-Latin names survive.
 // Thread: the UI thread.

@@ -520,6 +520,7 @@ int VXStoreView::NavigateToLink(const VXStoreLink& linkIn, bool bSyncPanes, bool
     VXStoreLink link = linkIn;
     if (bSyncPanes && m_spPanes)
         SyncPanes(link);
+    ForgetWebSteps();
     if (bOpen) {
         m_pNavigator->Navigate(link);
         m_pStore->GetFavorites()->AddRecentPage(link);
@@ -664,10 +665,28 @@ int VXStoreView::ShowWebSearch(int nCode, intptr_t nFileKey)
 
 bool VXStoreView::MoveInHistory(int nStep)
 {
+    // Within a web page link the browser first steps through the site's pages the user followed.
+    int& nSteps = nStep < 0 ? m_nWebBack : m_nWebForward;
+    ZNSimpleWebBrowser* pBrowser = GetBrowser();
+    if (nSteps > 0 && pBrowser && (nStep < 0 ? pBrowser->GoBack() : pBrowser->GoForward())) {
+        --nSteps;
+        ++(nStep < 0 ? m_nWebForward : m_nWebBack);
+        m_bBrowserStepping = true;
+        return true;
+    }
     if (!m_pNavigator || !m_pNavigator->MoveTo(m_pNavigator->GetCurrentIndex() + nStep))
         return false;
+    ForgetWebSteps();
     (void)m_pNavigator->OpenCurrent(CurrentStoreTheme());
     return true;
+}
+
+void VXStoreView::ForgetWebSteps()
+{
+    m_nWebBack = 0;
+    m_nWebForward = 0;
+    m_bBrowserStepping = false;
+    m_bOwnWebLoad = false;
 }
 
 int VXStoreView::OnViewNotify(int nCode, intptr_t nParam)
@@ -701,9 +720,9 @@ int VXStoreView::OnViewNotify(int nCode, intptr_t nParam)
     case kHVCGoHome:
         return NavigateToLink(VXStoreLink(kStoreLinkHome, 0, CWString()));
     case -kHVCBack:
-        return nIndex - 1 >= 0 ? kHVQueryEnabled : kHVQueryDisabled;
+        return nIndex - 1 >= 0 || m_nWebBack > 0 ? kHVQueryEnabled : kHVQueryDisabled;
     case -kHVCForward:
-        return nIndex + 1 < m_pNavigator->GetHistoryCount() ? kHVQueryEnabled : kHVQueryDisabled;
+        return nIndex + 1 < m_pNavigator->GetHistoryCount() || m_nWebForward > 0 ? kHVQueryEnabled : kHVQueryDisabled;
     default:
         return CWebView::OnViewNotify(nCode, nParam);
     }
@@ -751,6 +770,12 @@ void VXStoreView::OnContentChanged(VXStoreContentInformation* pContent)
             pContent->Tracks().GetCount(), bLoaded ? u", loaded" : u"");
     if (m_spInfoPane && ShowsContentPane())
         (void)m_spInfoPane->Update(*m_pNavigator);
+    // The store's first-start offer, once per run, when its home page has loaded.
+    static bool s_bSignUpOffered = false;
+    if (m_pStore && !s_bSignUpOffered && bLoaded && pContent->GetLink() == VXStoreLink(kStoreLinkHome, 0, CWString())) {
+        s_bSignUpOffered = true;
+        (void)m_pStore->ShowSignUp();
+    }
     UpdateStoreNotice();
 }
 
@@ -832,8 +857,12 @@ int VXStoreView::OnWebNavigate(const CWString& strUrl, bool bTopLevel)
     if (!bTopLevel || !m_pNavigator)
         return 0;
     m_pNavigator->GetCurrentLink().GetWebURL(strShown);
-    if (strShown.IsNotEmpty())
+    if (strShown.IsNotEmpty()) {
+        // The view's own load of the link's page (and its redirects) is no step of the user's.
+        if (strUrl == GetAddress())
+            m_bOwnWebLoad = true;
         return 0;
+    }
     scope.Log(u"Web page of the store view");
     (void)NavigateToLink(VXStoreLink(kStoreLinkWebPage, 0, strUrl));
     return 1;
@@ -933,6 +962,17 @@ void VXStoreView::OnNavigateComplete2(const CWString& strUrl)
 {
     CWebView::OnNavigateComplete2(strUrl);
     m_strLocation = strUrl;
+    CWString strShown;
+    if (m_pNavigator)
+        m_pNavigator->GetCurrentLink().GetWebURL(strShown);
+    if (m_bBrowserStepping || m_bOwnWebLoad || strShown.IsEmpty()) {
+        m_bBrowserStepping = false;
+        m_bOwnWebLoad = false;
+    } else if (strUrl != m_strFailedUrl) {
+        // A page of the site the user followed: Back returns to the one before.
+        ++m_nWebBack;
+        m_nWebForward = 0;
+    }
     // A web store's pages are web-page links: the favorites' first row bookmarks the one shown.
     if (m_pStore && strUrl != m_strFailedUrl && strUrl.FindNoCase(u"://") > 0 && strUrl.FindNoCase(u"about:") != 0)
         m_pStore->GetFavorites()->OnPageShown(VXStoreLink(kStoreLinkWebPage, 0, strUrl));

@@ -2,7 +2,8 @@
 // VXStoreView: the view of a store's place (kind 30), under the store's header. Its page is the
 // content-information pane (VXStoreInfoPaneWnd), which hosts the browser: a web store's remote
 // site, or a catalog store's pages, rendered from its templates for the navigator's current
-// content; the view follows the navigator's history on Back and Forward. The engine loads
+// content; the view follows the navigator's history on Back and Forward, and within a web page
+// the browser's history of the site's pages the user followed there. The engine loads
 // pages on its own threads, so a store whose host cannot be reached never holds up the window:
 // the view then says so in place of the page.
 // A page with a track list shows the store list (VXStoreListCtrl) under the page, whose height
@@ -136,7 +137,9 @@ private:
     // its pages.
     void UpdateStoreNotice();
     bool IsOwnPage(const CWString& strUrl) const;
+    // A step of the history: within a web page link first the site's pages the user followed.
     bool MoveInHistory(int nStep);
+    void ForgetWebSteps();
     void ShowRenderedPage(const CWString& strPath);
     void Detach();
     // The list exists exactly while the current page has a track list; true when that changed.
@@ -170,6 +173,11 @@ private:
     // Whether the last layout showed the content pane.
     bool m_bContentLaidOut = true;
     std::atomic<int> m_nCancel{0};
+    // The browser's steps back and forward within the current web page link's site.
+    int m_nWebBack = 0;
+    int m_nWebForward = 0;
+    bool m_bBrowserStepping = false;
+    bool m_bOwnWebLoad = false;
 };
 
 inline constexpr int kStoreMenuSignUp = 1001;

@@ -127,6 +127,13 @@ TEST_F(StoreConfigurationTest, TheDeploymentsSettingsReplaceTheBuiltInDefaultsBu
     EXPECT_EQ(u"http://127.0.0.1:9/images/", config.m_strImageServer);
     config.Read(WritePlain("<ZEZUDIRI_RETAILER_ID>FILE</ZEZUDIRI_RETAILER_ID>"));
     EXPECT_EQ(u"FILE", config.m_strRetailerId);
+    // The commerce type the Options write: taken when the file names none.
+    EXPECT_EQ(0, config.m_nEcomType);
+    ASSERT_TRUE(VXMNStoreConfiguration::SetDeployedEcomType(2));
+    config.Read(WritePlain(""));
+    EXPECT_EQ(2, config.m_nEcomType);
+    config.Read(WritePlain("<ECOM_TYPE>1</ECOM_TYPE>"));
+    EXPECT_EQ(1, config.m_nEcomType);
 }
 
 TEST_F(StoreConfigurationTest, TheEncipheredFormIsReadWithTheDeployedKey)

@@ -1,6 +1,7 @@
 // The Music Giants account flows on the loopback server with a DRM double: login keeps the
 // session, one track is bought through the cart calls in order, a refused purchase says why,
-// a download address must be http(s), logout ends the session, and pending licences are stored.
+// a confirmed purchase is bought with the order's reference even when its order names no address
+// to fetch, logout ends the session, and pending licences are stored.
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ std::string MGCommerceTestOrder(const std::string& strUrl)
            "</AlbumItemGroups><ItemGroups><MGItemGroup><AudioTracks><MGPurchasedAudioTrack><ID>501</ID><DownloadUrl>"
            "https://elsewhere.example/track</DownloadUrl></MGPurchasedAudioTrack></AudioTracks><Items>"
            "<MGPurchasedItem><ID>499</ID><DownloadUrl>https://elsewhere.example/other</DownloadUrl></MGPurchasedItem>"
-           "<MGPurchasedItem><LicenseData>lic-501</LicenseData><DownloadUrl>" +
+           "<MGPurchasedItem><LicenseData>lic-501</LicenseData><ItemDownloadState><TransactionItemGuid>tx-501"
+           "</TransactionItemGuid></ItemDownloadState><DownloadUrl>" +
            strUrl +
            "</DownloadUrl><ID>501</ID></MGPurchasedItem></Items></MGItemGroup></ItemGroups>"
            "</PurchaseShoppingCartResult>";
@@ -75,9 +77,10 @@ TEST_F(MGCommerceTest, ALoggedInUserBuysOneTrackThroughTheCartAndLogsOut)
     EXPECT_TRUE(m_commerce.ValidateApplication(strMessage));
     ASSERT_TRUE(m_commerce.Login(u"anna", u"pw", strMessage));
     EXPECT_EQ(m_session.Get(), CWString(u"sess-9"));
-    CWString strUrl;
-    ASSERT_TRUE(m_commerce.PurchaseItem(u"501", u"Audio", strUrl, strMessage));
-    EXPECT_EQ(strUrl, CWString(u"https://dl.store.example/501.wma"));
+    SMGBoughtTrack bought;
+    ASSERT_TRUE(m_commerce.PurchaseItem(u"501", u"Audio", bought, strMessage));
+    EXPECT_EQ(bought.strDownloadUrl, CWString(u"https://dl.store.example/501.wma"));
+    EXPECT_EQ(bought.strReference, CWString(u"tx-501"));
     EXPECT_EQ(m_drm.m_stored, std::vector<CWString>{u"lic-501"});
     const std::string strPurchase = m_store.LastBody();
     EXPECT_NE(strPurchase.find("<SessionID>sess-9</SessionID>"), std::string::npos);
@@ -121,28 +124,56 @@ TEST_F(MGCommerceTest, RefusedLoginsAndPurchasesSayWhyAndBuyNothing)
          "https://dl.store.example/501.wma", u"Insufficient balance."},
         {"empty cart", "<ResultCode>EmptyShoppingCart</ResultCode>", "https://dl.store.example/501.wma",
          u"Shopping cart is empty."},
-        {"a local file as address", "<ResultCode>Success</ResultCode>", "file:///etc/passwd", u""},
-        {"no address", "<ResultCode>Success</ResultCode>", "", u""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
         AnswerPurchase(c.strCode, c.strUrl);
-        CWString strUrl;
+        SMGBoughtTrack bought;
         strMessage = CWString();
-        EXPECT_FALSE(m_commerce.PurchaseItem(u"501", u"Audio", strUrl, strMessage));
-        EXPECT_TRUE(strUrl.IsEmpty());
+        EXPECT_FALSE(m_commerce.PurchaseItem(u"501", u"Audio", bought, strMessage));
+        EXPECT_TRUE(bought.strDownloadUrl.IsEmpty());
         EXPECT_EQ(strMessage, CWString(c.pszMessage));
     }
 
     // A track the store does not know is never bought; neither is anything but audio.
     const int nBefore = m_store.Server().GetRequestCount();
     m_store.Answer("AddAudioTrackToShoppingCart", {"<ResultCode>UnknownAudioTrack</ResultCode>"});
-    CWString strUrl;
-    EXPECT_FALSE(m_commerce.PurchaseItem(u"501", u"Audio", strUrl, strMessage));
-    EXPECT_FALSE(m_commerce.PurchaseItem(u"501", u"Video", strUrl, strMessage));
+    SMGBoughtTrack bought;
+    EXPECT_FALSE(m_commerce.PurchaseItem(u"501", u"Audio", bought, strMessage));
+    EXPECT_FALSE(m_commerce.PurchaseItem(u"501", u"Video", bought, strMessage));
     const auto operations = MGCommerceTestOperations(m_store.Server());
     EXPECT_EQ(std::vector<std::string>(operations.begin() + nBefore, operations.end()),
               (std::vector<std::string>{"ClearShoppingCart", "AddAudioTrackToShoppingCart", "ClearShoppingCart"}));
+}
+
+TEST_F(MGCommerceTest, APurchaseTheStoreConfirmedIsBoughtWithItsReferenceWhenItsOrderGivesNoAddress)
+{
+    m_session.Set(u"sess-9");
+    const std::string strOtherTrack = "<PurchaseShoppingCartResult><ItemGroups><MGItemGroup><Items><MGPurchasedItem>"
+                                      "<ID>499</ID><ItemDownloadState><TransactionItemGuid>tx-order</"
+                                      "TransactionItemGuid></ItemDownloadState></MGPurchasedItem></Items>"
+                                      "</MGItemGroup></ItemGroups></PurchaseShoppingCartResult>";
+    const struct {
+        const char* pszName;
+        std::string strOrder;
+        const char16_t* pszReference;
+    } cases[] = {
+        {"a local file as address", MGCommerceTestOrder("file:///etc/passwd"), u"tx-501"},
+        {"no address", MGCommerceTestOrder(""), u"tx-501"},
+        {"no item for the track", strOtherTrack, u"tx-order"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_store.Answer("ClearShoppingCart", {"<ClearShoppingCartResult>true</ClearShoppingCartResult>"});
+        m_store.Answer("AddAudioTrackToShoppingCart", {"<ResultCode>Success</ResultCode>"});
+        m_store.Answer("PurchaseShoppingCart", {c.strOrder, "<ResultCode>Success</ResultCode>"});
+        SMGBoughtTrack bought;
+        CWString strMessage;
+        EXPECT_TRUE(m_commerce.PurchaseItem(u"501", u"Audio", bought, strMessage));
+        EXPECT_TRUE(bought.strDownloadUrl.IsEmpty());
+        EXPECT_EQ(bought.strReference, CWString(c.pszReference));
+        EXPECT_TRUE(strMessage.IsEmpty());
+    }
 }
 
 TEST_F(MGCommerceTest, PendingLicencesAreStoredAndWithoutADrmStoreTheyFail)

@@ -1,7 +1,9 @@
 // A Music Giants purchase to its end, against the loopback server and the real download queue:
 // the signed-in user confirms the price, the cart is bought, the bought track's file comes from
 // the order's address into the music folder, and its record is an ordinary library record whose
-// file TagLib reads with the tags the store wrote.
+// file TagLib reads with the tags the store wrote. A purchase the store confirmed is never lost:
+// one whose order gives no address, or whose download fails, is told with the order's reference,
+// kept on disk and fetched at the next start.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/WinUser.h"
 #include "store/framework/StoreFields.h"
+#include "store/giants/MGPendingPurchases.h"
 #include "store/giants/MGStore.h"
 #include "support/GeneratedTags.h"
 #include "support/ProgramProcess.h"
@@ -104,7 +107,59 @@ protected:
         return nullptr;
     }
 
+    // Answers the login and cart calls; the order names track 101 with this address.
+    void AnswerPurchase(const std::string& strItems)
+    {
+        m_fake.Answer("LoginUser", {"<ResultCode>Success</ResultCode>", "<LoginUserResult>sess-7</LoginUserResult>"});
+        m_fake.Answer("ClearShoppingCart", {"<ClearShoppingCartResult>true</ClearShoppingCartResult>"});
+        m_fake.Answer("AddAudioTrackToShoppingCart", {"<ResultCode>Success</ResultCode>"});
+        m_fake.Answer("PurchaseShoppingCart",
+                      {"<ResultCode>Success</ResultCode>",
+                       "<PurchaseShoppingCartResult><ItemGroups><MGItemGroup><Items>" + strItems +
+                           "</Items></MGItemGroup></ItemGroups>"
+                           "</PurchaseShoppingCartResult>"});
+    }
+    // Logs in and answers every box, keeping their texts.
+    void LogInAndAnswerBoxes()
+    {
+        VXStoreLoginInfo info(false, u"ann", u"pw");
+        CWString strMessage;
+        ASSERT_TRUE(m_spStore->GetCommerce()->Login(&info, strMessage));
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_strBoxes += CWString(request.m_strText.c_str()).ToUtf8() + "\n";
+            SMessageBoxAnswer answer;
+            answer.m_nResult = request.m_nButtonSet == MB_YESNO ? IDYES : IDOK;
+            return answer;
+        });
+    }
+    CMediaFile* NewStoreTrack()
+    {
+        HVDB* pStoreDatabase = m_spStore->GetStoreDatabase(true);
+        CMediaFile* pTrack = pStoreDatabase->GetFileMap()->CreateFile(kSourceLibrary,
+                                                                      kSavedStoreTrack | kSavedInLibrary);
+        (void)pTrack->SetString(kStoreFieldTrackId, u"101", false);
+        (void)pTrack->SetString(u"Name", u"Morning Tide", false);
+        (void)pTrack->SetString(u"Artist", u"Harbour Lights", false);
+        return pTrack;
+    }
+    static VXStoreAsset Mp3Asset()
+    {
+        VXStoreAsset asset;
+        asset.kind = kAssetMp3Download;
+        asset.mediaType = u"Audio";
+        asset.price = u"0.99";
+        asset.currency = u"USD";
+        return asset;
+    }
+    // The program starting again: a new store over the same folders.
+    void RestartStore()
+    {
+        m_spStore = std::make_unique<MGStore>(&m_host, m_fake.Config());
+        m_spStore->Initialize();
+    }
+
     CMGFakeStore m_fake;
+    std::string m_strBoxes;
     std::unique_ptr<CHVDownloadQueue> m_spQueue = std::make_unique<CHVDownloadQueue>();
     CMGPurchaseHost m_host{m_spQueue.get()};
     std::unique_ptr<MGStore> m_spStore;
@@ -176,6 +231,56 @@ TEST_F(MGStorePurchaseTest, ABoughtTrackArrivesInTheMusicFolderAsALibraryRecordW
     EXPECT_NE(text.str().find("MGDownloadFile::PreProcess"), std::string::npos) << "the purchase is logged";
     EXPECT_EQ(text.str().find("sess-secret-7"), std::string::npos);
     EXPECT_EQ(text.str().find("Tide-Secret-9"), std::string::npos);
+}
+
+TEST_F(MGStorePurchaseTest, AConfirmedPurchaseWhoseOrderGivesNoAddressIsToldWithItsReferenceAndKept)
+{
+    AnswerPurchase("<MGPurchasedItem><ID>101</ID><ItemDownloadState><TransactionItemGuid>tx-77</TransactionItemGuid>"
+                   "</ItemDownloadState><DownloadUrl>file:///etc/passwd</DownloadUrl></MGPurchasedItem>");
+    LogInAndAnswerBoxes();
+
+    EXPECT_EQ(m_spStore->Purchase(NewStoreTrack(), Mp3Asset()), 0) << "the account is charged: not a failure";
+    EXPECT_EQ(m_strBoxes.find("An error occurred"), std::string::npos) << m_strBoxes;
+    EXPECT_NE(m_strBoxes.find("Order reference: tx-77"), std::string::npos) << m_strBoxes;
+    EXPECT_EQ(m_spQueue->GetTaskCount(), 0) << "nothing is fetched from a local address";
+
+    m_strBoxes.clear();
+    RestartStore();
+    const auto& purchases = m_spStore->GetPendingPurchases().GetPurchases();
+    ASSERT_EQ(purchases.size(), 1u);
+    EXPECT_EQ(purchases[0].strTrackId, CWString(u"101"));
+    EXPECT_EQ(purchases[0].strReference, CWString(u"tx-77"));
+    EXPECT_NE(m_strBoxes.find("Morning Tide (tx-77)"), std::string::npos) << "told again at the next start";
+}
+
+TEST_F(MGStorePurchaseTest, AConfirmedPurchaseWhoseDownloadFailedArrivesAtTheNextStart)
+{
+    AnswerPurchase("<MGPurchasedItem><ID>101</ID><DownloadUrl>" + m_fake.Server().Url("/files/101.mp3") +
+                   "</DownloadUrl></MGPurchasedItem>");
+    LogInAndAnswerBoxes();
+
+    // The file is not served yet: the download fails.
+    ASSERT_EQ(m_spStore->Purchase(NewStoreTrack(), Mp3Asset()), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_spQueue->GetTaskCount() == 0; }));
+    CMediaFile* pTried = LibraryTrack(u"101");
+    ASSERT_NE(pTried, nullptr) << "the queue lists the record that did not arrive";
+    EXPECT_FALSE(std::filesystem::exists(pTried->GetString(u"Filename").ToUtf8()));
+    EXPECT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), 1u);
+
+    m_fake.Server().AddFile("101.mp3", TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
+    RestartStore();
+    CMediaFile* pBought = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        pBought = LibraryTrack(u"101");
+        return pBought && pBought->GetString(u"Media Type") == u"Audio" &&
+               std::filesystem::exists(pBought->GetString(u"Filename").ToUtf8());
+    })) << "the kept purchase never arrived";
+    EXPECT_EQ(ReadTagLibValues(pBought->GetString(u"Filename").ToUtf8(), "TITLE"),
+              std::vector<std::string>{"Morning Tide"});
+    EXPECT_EQ(pBought, pTried) << "one record of the track, not a second";
+    EXPECT_TRUE(m_spStore->GetPendingPurchases().GetPurchases().empty());
+    RestartStore();
+    EXPECT_TRUE(m_spStore->GetPendingPurchases().GetPurchases().empty()) << "given up once it arrived";
 }
 
 } // namespace

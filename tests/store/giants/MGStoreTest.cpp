@@ -23,7 +23,11 @@
 #include "store/giants/MGAlbumTable.h"
 #include "store/giants/MGStore.h"
 #include "store/giants/MGStoreServices.h"
+#include "store/pages/StoreContent.h"
+#include "store/pages/StoreTemplate.h"
 #include "support/HalvoraTest.h"
+#include "system/files/TextFile.h"
+#include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/MessageBox.h"
 
 namespace {
@@ -111,6 +115,17 @@ protected:
         query.text = strText;
         query.maxCount = nMaxCount;
         return m_spStore->RunQuery(query, results);
+    }
+
+    // Runs the UI thread's messages until the page's threads have all reported.
+    static void LoadFully(VXStoreContentInformation& content)
+    {
+        ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
+        MSG msg{};
+        while (!content.IsLoaded() || content.HasThreads()) {
+            ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
+            (void)DispatchMessageW(&msg);
+        }
     }
 
     CMGFakeStore m_fake;
@@ -279,6 +294,66 @@ TEST_F(MGStoreTest, AnAlbumPageOfATableAlbumAsksNothingAndOtherAlbumsAskOnce)
     EXPECT_EQ(m_spStore->GetImageURL(strImage, 0, u"80"), CWString(u"https://art.example/m80"));
     EXPECT_EQ(CallsOf("GetAlbum"), 1U) << "record, review and picture share one answer";
     EXPECT_EQ(m_spStore->FillPageRecord(0, u"12", pOther), 0) << "artist pages have no record here";
+}
+
+TEST_F(MGStoreTest, AnAlbumPagesReviewBreaksIntoParagraphsAndKeepsItsOtherMarkupAsText)
+{
+    std::string strAnswer = MGStoreTestAlbumAnswer(80);
+    strAnswer.replace(strAnswer.find("Four."), 5, "Four &lt;b&gt;loud&lt;/b&gt;.");
+    m_fake.Answer("GetAlbum", {"<ResultCode>Success</ResultCode>", strAnswer});
+    VXStoreContentInformation content(m_spStore.get(), nullptr);
+    VXStoreLink link(kStoreLinkKindAlbum, 2, CWString());
+    link.albumId = u"80";
+    content.Load(link);
+    LoadFully(content);
+    CWString strTemplate;
+    m_spStore->GetWebPagePath(strTemplate, u"album_review");
+    const std::string strPage = LoadTextFromFileOrUrl(RenderStorePage(content, strTemplate)).ToUtf8();
+    EXPECT_NE(strPage.find("One. Two. Three.<br><br> Four &lt;b&gt;loud&lt;/b&gt;."), std::string::npos) << strPage;
+    EXPECT_EQ(strPage.find("&lt;br&gt;"), std::string::npos) << strPage;
+}
+
+TEST_F(MGStoreTest, AnArtistPageListsItsAlbumsOfSeveralTracksOnceAndAnAlbumPageEachAlbumOnce)
+{
+    const struct {
+        const char16_t* pszAlbum;
+        const char16_t* pszAlbumId;
+        const char16_t* pszTracks;
+        const char16_t* pszSubType;
+    } albums[] = {
+        {u"Harbour", u"70", u"9", u""},
+        {u"Harbour", u"71", u"9", u""},
+        {u"Tide", u"72", u"2", u"Single"},
+        {u"Tide Mixes", u"73", u"5", u"Remix"},
+        {u"Sing Along", u"74", u"12", u"Karaoke"},
+        {u"One", u"75", u"1", u""},
+        {u"Harbour", u"70", u"9", u""},
+    };
+    CMediaInfoArray list(m_pDatabase);
+    for (const auto& album : albums) {
+        CMediaFile* pRecord = m_pDatabase->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack);
+        (void)pRecord->SetString(u"Album", album.pszAlbum, false);
+        (void)pRecord->SetString(kStoreFieldAlbumId, album.pszAlbumId, false);
+        (void)pRecord->SetString(u"Store Field: Number Of Tracks", album.pszTracks, false);
+        (void)pRecord->SetString(u"Media Sub Type", album.pszSubType, false);
+        list.Append(pRecord->GetKey());
+    }
+    const auto loadedAlbumIds = [&](VXStoreLink link) {
+        link.fileKeys = list.SaveListToText();
+        VXStoreContentInformation content(m_spStore.get(), nullptr);
+        content.Load(link);
+        LoadFully(content);
+        std::vector<std::string> ids;
+        for (int i = 0; i < content.Albums().GetCount(); ++i)
+            ids.push_back(content.Albums().GetFileAt(i)->GetString(kStoreFieldAlbumId).ToUtf8());
+        return ids;
+    };
+    VXStoreLink artist(kStoreLinkKindArtist, 0, CWString());
+    artist.artistId = u"12";
+    EXPECT_EQ(loadedAlbumIds(artist), std::vector<std::string>{"70"});
+    VXStoreLink album(kStoreLinkKindAlbum, 2, CWString());
+    album.albumId = u"70";
+    EXPECT_EQ(loadedAlbumIds(album), (std::vector<std::string>{"70", "71", "72", "73", "74", "75"}));
 }
 
 TEST_F(MGStoreTest, ASignedInPurchaseBuysTheTrackAndWritesItsAddressAndAProtectedOneIsRefusedWithTheReason)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -13,13 +14,20 @@
 #include <vector>
 
 #include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/WinUser.h"
+#include "store/account/StoreCredentials.h"
 #include "store/config/StoreConfiguration.h"
 #include "store/framework/StoreFields.h"
+#include "store/framework/StoreManager.h"
 #include "store/music/AccountWizards.h"
 #include "store/music/VantrelCommerce.h"
 #include "store/music/ZezudIriSoap.h"
+#include "store/music/ZezudIriStore.h"
 #include "support/FakeZezudIriService.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
@@ -85,6 +93,16 @@ private:
     std::vector<std::pair<std::string, std::string>> m_aCalls;
 };
 
+class CVantrelTestHost final : public IStoreHost {
+public:
+    bool OpenStoreLink(VXStore*, const VXStoreLink&) override { return false; }
+    CHVDownloadQueue* GetDownloadQueue() override { return nullptr; }
+    HWND GetMainWindow() override { return nullptr; }
+    void PostStoreNotification(intptr_t nState) override { m_anNotified.push_back(static_cast<int>(nState)); }
+
+    std::vector<int> m_anNotified;
+};
+
 constexpr char kVantrelTestLogin[] =
     "<TovashToken>TT-SECRET-1</TovashToken><ZezudIriFulfillmentToken>FT-SECRET-1</ZezudIriFulfillmentToken>"
     "<ID>77</ID><Status>CREATED</Status>";
@@ -98,9 +116,16 @@ protected:
         ASSERT_TRUE(key.Open(VXMNStoreConfiguration::c_pszSettingsKey, kSettingsCreate));
         ASSERT_TRUE(key.WriteString(u"MN_CONFIGURATION", CWString::FromUtf8(m_music.ConfigurationUrl())));
         ASSERT_TRUE(key.WriteString(kAccountServiceHostSetting, CWString::FromUtf8(m_tovash.Host())));
+        ASSERT_TRUE(key.WriteString(VXZezudIriSoap::c_pszRelaySetting, CWString::FromUtf8(m_music.RelayUrl())));
+        ASSERT_TRUE(VXMNStoreConfiguration::SetDeployedEcomType(2));
         m_music.SetLoginResult("<sessionId>S-9</sessionId><sessionKey>K-9</sessionKey>");
-        m_spSoap = std::make_unique<VXZezudIriSoap>(u"Calvent Halvora", nullptr);
-        m_spCommerce = std::make_unique<ECommVantrel>(*m_spSoap);
+        const std::filesystem::path folder = HomePath() / "library";
+        std::filesystem::create_directories(folder);
+        m_spCore = std::make_unique<CHVDBCore>();
+        ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(u"Main", CWString::FromUtf8(folder.string() + "/"), false, -1));
+        m_spStore = std::make_unique<VXZezudIriStore>(&m_host, u"Calvent Halvora");
+        m_pCommerce = dynamic_cast<ECommVantrel*>(m_spStore->GetCommerce());
+        ASSERT_NE(m_pCommerce, nullptr) << "ECOM_TYPE 2 makes the account service's commerce";
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
             m_astrBoxes.push_back(CWString(request.m_strText.c_str()).ToUtf8());
             SMessageBoxAnswer answer;
@@ -111,21 +136,24 @@ protected:
     void TearDown() override
     {
         SetMessageBoxResponder(nullptr);
-        m_spCommerce.reset();
-        m_spSoap.reset();
+        m_spStore.reset();
+        m_spCore.reset();
         CHalvoraTest::TearDown();
     }
     void SignIn()
     {
         m_tovash.Answer("Login", kVantrelTestLogin);
         CWString strMessage;
-        ASSERT_EQ(m_spCommerce->Login(u"ada@example.test", u"pa55-SECRET", strMessage), 1) << strMessage.ToUtf8();
+        VXStoreLoginInfo info(false, u"ada@example.test", u"pa55-SECRET");
+        ASSERT_TRUE(m_pCommerce->Login(&info, strMessage)) << strMessage.ToUtf8();
     }
 
     CFakeZezudIriService m_music;
     CFakeTovashService m_tovash;
-    std::unique_ptr<VXZezudIriSoap> m_spSoap;
-    std::unique_ptr<ECommVantrel> m_spCommerce;
+    CVantrelTestHost m_host;
+    std::unique_ptr<CHVDBCore> m_spCore;
+    std::unique_ptr<VXZezudIriStore> m_spStore;
+    ECommVantrel* m_pCommerce = nullptr;
     std::vector<std::string> m_astrBoxes;
     int m_nAnswer = IDYES;
 };
@@ -145,7 +173,7 @@ TEST_F(VantrelCommerceTest, TheAccountServicesTokenLogsTheMusicServiceInAndNoSec
     DeclareCatalogStoreFields(catalog, false);
     CMediaFile* pTrack = catalog.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
     CWString strError;
-    EXPECT_FALSE(m_spCommerce->VantrelPurchaseAssets(asset, pTrack, strError));
+    EXPECT_FALSE(m_pCommerce->VantrelPurchaseAssets(asset, pTrack, strError));
     EXPECT_EQ(strError.ToUtf8(), "Vantrel purchase error.\r\ncard declined");
     EXPECT_EQ(m_tovash.Bodies("PurchaseAssets").size(), 1u);
     CDebugLog::Instance().Stop();
@@ -157,10 +185,10 @@ TEST_F(VantrelCommerceTest, TheAccountServicesTokenLogsTheMusicServiceInAndNoSec
     const auto aMusicLogins = m_music.CallsOf("Login");
     ASSERT_EQ(aMusicLogins.size(), 1u);
     EXPECT_EQ(CFakeZezudIriService::Element(aMusicLogins[0].strBody, "tns:retailerAuthToken"), "FT-SECRET-1");
-    EXPECT_EQ(m_spCommerce->GetProperty(kVantrelUniqueId).ToUtf8(), "77");
-    EXPECT_TRUE(m_spCommerce->GetProperty(kVantrelUserName) == u"ada@example.test");
+    EXPECT_EQ(m_pCommerce->GetProperty(kVantrelUniqueId).ToUtf8(), "77");
+    EXPECT_TRUE(m_pCommerce->GetSignedInUser() == u"ada@example.test");
     // "CREATED" is "created": with a subscription there is no account notice.
-    EXPECT_TRUE(m_spCommerce->GetLoginMessage().IsEmpty());
+    EXPECT_TRUE(m_pCommerce->GetLoginMessage().IsEmpty());
 
     std::ifstream file(GetLogFilePath().ToUtf8(), std::ios::binary);
     std::stringstream text;
@@ -169,10 +197,65 @@ TEST_F(VantrelCommerceTest, TheAccountServicesTokenLogsTheMusicServiceInAndNoSec
     for (const char* szSecret : {"TT-SECRET", "FT-SECRET", "pa55-SECRET"})
         EXPECT_EQ(text.str().find(szSecret), std::string::npos) << szSecret;
 
-    m_spCommerce->Logout();
+    m_pCommerce->Logout();
     EXPECT_EQ(m_tovash.Bodies("Logout").size(), 1u);
-    EXPECT_TRUE(m_spCommerce->GetProperty(kVantrelLoginToken).IsEmpty());
-    EXPECT_FALSE(m_spCommerce->IsSignedIn());
+    EXPECT_TRUE(m_pCommerce->GetProperty(kVantrelLoginToken).IsEmpty());
+    EXPECT_FALSE(m_pCommerce->IsSignedIn());
+}
+
+TEST_F(VantrelCommerceTest, TheAccountMenusLoginSignsTheStoreInAndItsPurchaseGoesToTheAccountService)
+{
+    m_tovash.Answer("Login", kVantrelTestLogin);
+    m_tovash.Answer("LoginState", "");
+    m_tovash.Answer("PurchaseAssets", "<Result>1</Result>");
+    VXStoreCredentials(m_spStore->GetAccount()).SetCredentials(u"ada@example.test", u"pa55-SECRET", true);
+    EXPECT_EQ(m_spStore->HandleAccountCommand(VXStoreMenuItem(kAccountLogInOut, CWString(), 1)), 0);
+    EXPECT_EQ(m_spStore->Login(0, 0, 0, 0), 1) << "the store itself is signed in";
+    EXPECT_EQ(m_host.m_anNotified, std::vector<int>{1});
+    EXPECT_EQ(m_tovash.Bodies("Login").size(), 1u);
+
+    HVDB* pCatalog = m_spStore->GetStoreDatabase(true);
+    CMediaFile* pTrack = pCatalog->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack | kSavedInLibrary);
+    (void)pTrack->SetString(kStoreFieldTrackId, u"101", false);
+    (void)pTrack->SetString(u"Name", u"Morning Tide", false);
+    (void)pTrack->SetString(u"Artist", u"Harbour Lights", false);
+    VXStoreAsset asset;
+    asset.kind = 0x20;
+    asset.code = u"MP3_DOWNLOAD_UENC_320kb_070";
+    asset.price = u"1.19";
+    asset.currency = u"USD";
+    m_music.ClearCalls();
+    EXPECT_EQ(m_spStore->Purchase(pTrack, asset), 0);
+    EXPECT_EQ(m_tovash.Bodies("Login").size(), 1u) << "no second login";
+    const std::vector<std::string> astrBodies = m_tovash.Bodies("PurchaseAssets");
+    ASSERT_EQ(astrBodies.size(), 1u);
+    EXPECT_EQ(CFakeZezudIriService::Element(astrBodies[0], "tns:Description"),
+              "Track 'Morning Tide' by Harbour Lights");
+    EXPECT_EQ(CFakeZezudIriService::Element(astrBodies[0], "tns:MnetId"), "101");
+    for (const std::string& strAction : m_music.Actions())
+        EXPECT_EQ(strAction.find("Cart"), std::string::npos) << "the music service's cart is not used: " << strAction;
+    ASSERT_FALSE(m_astrBoxes.empty());
+    EXPECT_EQ(m_astrBoxes[0], "$1.19 (USD)\r\nPlease click 'Yes' to confirm your purchase.");
+}
+
+TEST_F(VantrelCommerceTest, ABackgroundLoginWithTheAccountNoticeEndsSignedOutWithTheAutomaticLoginOff)
+{
+    m_tovash.Answer("Login", "<TovashToken>TT-3</TovashToken><ZezudIriFulfillmentToken>FT-3</ZezudIriFulfillmentToken>"
+                             "<ID>78</ID><Status>suspended</Status>");
+    VXStoreCredentials(m_spStore->GetAccount()).SetCredentials(u"ada@example.test", u"pa55-SECRET", true);
+    ASSERT_TRUE(AttachUiThread());
+    ASSERT_TRUE(m_pCommerce->StartBackgroundLogin());
+    (void)m_pCommerce->WaitForLogin();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    DetachUiThread();
+
+    EXPECT_FALSE(m_pCommerce->IsSignedIn());
+    EXPECT_FALSE(VXStoreCredentials(m_spStore->GetAccount()).GetAutoLogin());
+    ASSERT_EQ(m_astrBoxes.size(), 1u);
+    EXPECT_NE(m_astrBoxes[0].find("It does not have an active subscription"), std::string::npos) << m_astrBoxes[0];
+    EXPECT_NE(m_astrBoxes[0].find("The automatic login is now off."), std::string::npos) << m_astrBoxes[0];
 }
 
 TEST_F(VantrelCommerceTest, ALoginWithoutBothTokensOrWithAFaultIsRefusedWithTheServicesText)
@@ -191,9 +274,10 @@ TEST_F(VantrelCommerceTest, ALoginWithoutBothTokensOrWithAFaultIsRefusedWithTheS
         else
             m_tovash.Refuse("Login", "Unknown e-mail address or password");
         CWString strMessage;
-        EXPECT_EQ(m_spCommerce->Login(u"ada@example.test", u"wrong", strMessage), 0);
+        VXStoreLoginInfo info(false, u"ada@example.test", u"wrong");
+        EXPECT_FALSE(m_pCommerce->Login(&info, strMessage));
         EXPECT_EQ(strMessage.ToUtf8(), test.szMessage);
-        EXPECT_TRUE(m_spCommerce->GetProperty(kVantrelLoginToken).IsEmpty()) << "nothing is kept";
+        EXPECT_TRUE(m_pCommerce->GetProperty(kVantrelLoginToken).IsEmpty()) << "nothing is kept";
     }
     EXPECT_TRUE(m_music.CallsOf("Login").empty()) << "the music service is not asked";
 }
@@ -214,14 +298,14 @@ TEST_F(VantrelCommerceTest, APurchaseWithoutATokenSendsNothingAndAnAlbumVideoIsA
     pAlbum->SetString(u"Album", u"Live Sessions", false);
     pAlbum->SetString(u"Artist", u"The Band", false);
     pAlbum->SetString(u"Store Field: Album ID", u"4242", false);
-    EXPECT_FALSE(m_spCommerce->VantrelPurchaseAssets(asset, pAlbum, strError));
+    EXPECT_FALSE(m_pCommerce->VantrelPurchaseAssets(asset, pAlbum, strError));
     EXPECT_EQ(strError.ToUtf8(), "Not logged in.");
     EXPECT_EQ(m_tovash.CallCount(), 0u);
 
     SignIn();
     m_tovash.Answer("LoginState", "");
     m_tovash.Answer("PurchaseAssets", "<Result>1</Result>");
-    EXPECT_TRUE(m_spCommerce->VantrelPurchaseAssets(asset, pAlbum, strError));
+    EXPECT_TRUE(m_pCommerce->VantrelPurchaseAssets(asset, pAlbum, strError));
     const std::vector<std::string> astrBodies = m_tovash.Bodies("PurchaseAssets");
     ASSERT_EQ(astrBodies.size(), 1u);
     EXPECT_EQ(CFakeZezudIriService::Element(astrBodies[0], "tns:Description"),
@@ -234,14 +318,14 @@ TEST_F(VantrelCommerceTest, TheEmailedPasswordChecksTheAddressAsksAndTellsTheOut
 {
     for (const char16_t* pszRefused : {u"a@", u"@ab"}) {
         m_astrBoxes.clear();
-        EXPECT_EQ(m_spCommerce->ShowPasswordReminder(pszRefused), 1);
+        EXPECT_EQ(m_pCommerce->ShowPasswordReminder(pszRefused), 1);
         EXPECT_EQ(m_astrBoxes, std::vector<std::string>{"Please enter your email address in the user name box."});
     }
     EXPECT_EQ(m_tovash.CallCount(), 0u);
 
     m_astrBoxes.clear();
     m_tovash.Refuse("EmailPassword", "no such account");
-    EXPECT_EQ(m_spCommerce->ShowPasswordReminder(u"a@b"), 1);
+    EXPECT_EQ(m_pCommerce->ShowPasswordReminder(u"a@b"), 1);
     ASSERT_EQ(m_astrBoxes.size(), 2u);
     EXPECT_EQ(m_astrBoxes[0], "Click 'Yes' to have a new password created and emailed to you at 'a@b'.");
     EXPECT_EQ(m_astrBoxes[1], "We had a problem trying to send a new password to you at 'a@b'.\r\nYour password has "
@@ -249,7 +333,7 @@ TEST_F(VantrelCommerceTest, TheEmailedPasswordChecksTheAddressAsksAndTellsTheOut
 
     m_astrBoxes.clear();
     m_nAnswer = IDNO;
-    EXPECT_EQ(m_spCommerce->ShowPasswordReminder(u"a@b"), 1);
+    EXPECT_EQ(m_pCommerce->ShowPasswordReminder(u"a@b"), 1);
     EXPECT_EQ(m_astrBoxes.size(), 1u) << "No sends nothing";
     EXPECT_EQ(m_tovash.Bodies("EmailPassword").size(), 1u);
 }
@@ -267,8 +351,8 @@ TEST_F(VantrelCommerceTest, FieldChangesSendTheCardOnlyWithItAndARefusedBillingU
     user.cardSecurityCode = u"123";
     user.cardExpiryMonth = u"October";
     user.cardExpiryYear = u"2031";
-    EXPECT_TRUE(m_spCommerce->ChangeFields(user, false));
-    EXPECT_TRUE(m_spCommerce->ChangeFields(user, true));
+    EXPECT_TRUE(m_pCommerce->ChangeFields(user, false));
+    EXPECT_TRUE(m_pCommerce->ChangeFields(user, true));
     const std::vector<std::string> astrBodies = m_tovash.Bodies("ChangeFields");
     ASSERT_EQ(astrBodies.size(), 2u);
     EXPECT_FALSE(CFakeZezudIriService::HasElement(astrBodies[0], "tns:CardNumber"));
@@ -276,7 +360,7 @@ TEST_F(VantrelCommerceTest, FieldChangesSendTheCardOnlyWithItAndARefusedBillingU
     EXPECT_EQ(CFakeZezudIriService::Element(astrBodies[1], "tns:VerifyPassword"), "pa55-SECRET");
 
     m_tovash.Refuse("ChangeFields", "card declined");
-    EXPECT_EQ(m_spCommerce->FinishBillingUpdate(user), 1);
+    EXPECT_EQ(m_pCommerce->FinishBillingUpdate(user), 1);
     EXPECT_EQ(m_astrBoxes, std::vector<std::string>{"The store was unable to update your billing information."});
 }
 
@@ -294,14 +378,14 @@ TEST_F(VantrelCommerceTest, TheRetailerAndTheUsersDataAreReadFromTheirAnswers)
     m_tovash.Answer("UserData", "<FirstName>Ada</FirstName><cardexpiration>07/29</cardexpiration>"
                                 "<State>WI</State><Unknown>x</Unknown>");
     MNRetailerInfo retailer;
-    ASSERT_TRUE(m_spCommerce->VantrelGetRetailer(retailer, u"R1"));
+    ASSERT_TRUE(m_pCommerce->VantrelGetRetailer(retailer, u"R1"));
     ASSERT_EQ(retailer.cardTypes.size(), 1u);
     EXPECT_EQ(retailer.cardTypes[0].anNumberLengths, (std::vector<int>{13, 16}));
     ASSERT_EQ(retailer.offers.size(), 2u);
     EXPECT_FALSE(retailer.offers[0].bTrial);
     EXPECT_TRUE(retailer.offers[1].bTrial);
     MNSiteUser user = MakeNewSiteUser();
-    ASSERT_TRUE(m_spCommerce->UserData(user));
+    ASSERT_TRUE(m_pCommerce->UserData(user));
     EXPECT_EQ(user.firstName.ToUtf8(), "Ada");
     EXPECT_EQ(user.region.ToUtf8(), "WI");
     EXPECT_EQ(user.cardExpiryMonth.ToUtf8(), "July");

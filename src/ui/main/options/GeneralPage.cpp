@@ -8,8 +8,10 @@
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
+#include "core/NumberText.h"
 #include "system/net/HelpTopics.h"
 #include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
@@ -29,6 +31,24 @@ constexpr char16_t kMultipleInstances[] = u"Allow multiple instances to run at o
 constexpr char16_t kResetConfirmations[] = u"Reset all confirmation messages...";
 constexpr char16_t kMultipleInstancesSetting[] = u"General - Allow Multiple Instances";
 constexpr char16_t kConfirmKey[] = u"Properties\\Confirm";
+constexpr char16_t kStoreAccount[] = u"Music store account (from the next start)";
+// The music store's configuration reads its commerce type here when its file names none.
+constexpr char16_t kStoreConfigurationKey[] = u"Store Configuration";
+constexpr char16_t kEcomTypeSetting[] = u"ECOM_TYPE";
+
+int ReadStoreAccountKind()
+{
+    CSettingsKey key;
+    const int nKind = key.Open(kStoreConfigurationKey) ? ParseLeadingInt(key.ReadString(kEcomTypeSetting).View()) : 0;
+    return nKind >= 0 && nKind <= 2 ? nKind : 0;
+}
+
+void WriteStoreAccountKind(int nKind)
+{
+    CSettingsKey key;
+    if (key.Open(kStoreConfigurationKey, kSettingsCreate))
+        (void)key.WriteString(kEcomTypeSetting, CWString::FormatNew(u"%d", nKind));
+}
 
 constexpr int kTransparencyOption = 9;
 constexpr int kDoubleClickOption = 136;
@@ -129,6 +149,11 @@ void CPropertiesGeneralDlg::LoadOptions()
                                                     g_PreferencesKey.ReadInt(kMultipleInstancesSetting, 0) ? 1 : 0,
                                                     CWString());
                         }});
+    aPending.push_back({groupIndex(kAdvanced), Translate(kStoreAccount), [this, &rows] {
+                            (void)rows.AddNumberRow(
+                                Path(kAdvanced, kStoreAccount), ReadStoreAccountKind(),
+                                Translate(u"Music service account|Partner site account|Vantrel account"), nullptr, 1);
+                        }});
     aPending.push_back({groupIndex(kAdvanced), Translate(kResetConfirmations),
                         [this, &rows] { (void)rows.AddCommandRow(Path(kAdvanced, kResetConfirmations)); }});
     std::stable_sort(aPending.begin(), aPending.end(), [](const SPendingRow& a, const SPendingRow& b) {
@@ -163,6 +188,8 @@ int CPropertiesGeneralDlg::OnOK(WPARAM, LPARAM)
         (void)g_PreferencesKey.WriteInt(kMultipleInstancesSetting,
                                         rows.GetRowValueNumber(Path(kAdvanced, kMultipleInstances)) ? 1 : 0);
     SetCDOnlineDatabaseCleanMode(rows.GetRowValueNumber(Path(kOnlineMetadata, kCapitalization)));
+    if (rows.GetRowValueNumber(Path(kAdvanced, kStoreAccount)) != ReadStoreAccountKind())
+        WriteStoreAccountKind(rows.GetRowValueNumber(Path(kAdvanced, kStoreAccount)));
     if (CHVToolsCore* pTools = GetToolsCore()) {
         if (CHotKeyHelper* pHotKeys = pTools->GetHotKeyHelper())
             pHotKeys->ApplySettings();

@@ -305,11 +305,17 @@ TEST_F(OptionsPagesTest, OkWritesTheRowsAndCancelWritesNothing)
     page.GetRows().SetRowValueNumber(page.Path(u"Interface", u"Minimize to Notification Area"), 1);
     page.GetRows().SetRowValueNumber(page.Path(u"Advanced", u"Allow multiple instances to run at one time"), 1);
     page.GetRows().SetRowValueNumber(page.Path(u"Online Metadata", u"Disc lookup capitalization"), 2);
+    const CWString strStoreAccount = page.Path(u"Advanced", u"Music store account (from the next start)");
+    EXPECT_EQ(page.GetRows().GetRowValueNumber(strStoreAccount), 0) << "the music service's own account ships";
+    page.GetRows().SetRowValueNumber(strStoreAccount, 2);
     EXPECT_EQ(GetSettingsHelper().GetInt(3), 0);
     EXPECT_EQ(page.OnOK(0, 0), 1);
     EXPECT_EQ(GetSettingsHelper().GetInt(3), 1);
     EXPECT_EQ(g_PreferencesKey.ReadInt(u"General - Allow Multiple Instances", 0), 1);
     EXPECT_EQ(GetCDOnlineDatabaseCleanMode(), 2);
+    CSettingsKey store;
+    ASSERT_TRUE(store.Open(u"Store Configuration"));
+    EXPECT_EQ(store.ReadString(u"ECOM_TYPE"), CWString(u"2")) << "the music store reads its account kind there";
 }
 
 TEST_F(OptionsPagesTest, RowsStandSortedWithinTheirGroups)
@@ -328,10 +334,11 @@ TEST_F(OptionsPagesTest, RowsStandSortedWithinTheirGroups)
     EXPECT_EQ(labels(u"Online Metadata"),
               (std::vector<std::string>{"Allow automatic CD lookup / submission", "Disc lookup capitalization",
                                         "Submit cover art changes to online database"}));
-    EXPECT_EQ(labels(u"Advanced"),
-              (std::vector<std::string>{"Allow multiple instances to run at one time", "Clear Playing Now on exit",
-                                        "Clear Recently Imported and Recently Ripped on exit",
-                                        "Reset all confirmation messages..."}));
+    EXPECT_EQ(
+        labels(u"Advanced"),
+        (std::vector<std::string>{"Allow multiple instances to run at one time", "Clear Playing Now on exit",
+                                  "Clear Recently Imported and Recently Ripped on exit",
+                                  "Music store account (from the next start)", "Reset all confirmation messages..."}));
 }
 
 TEST_F(OptionsPagesTest, ResettingConfirmationsAsksFirst)
