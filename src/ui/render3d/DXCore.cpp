@@ -265,8 +265,22 @@ int CDXCore::UpdateFrameTiming()
     m_spFrameTimer->SetFrameRate(m_fTargetFrameRate);
     m_spFrameTimer->SetWindow(m_hWnd);
     m_spFrameTimer->SetWaitForFrameDone(true);
+    m_spFrameTimer->SetOnDemand(m_bFramesOnDemand);
     m_spFrameTimer->Start(THREAD_PRIORITY_NORMAL);
     return 1;
+}
+
+void CDXCore::SetFramesOnDemand(bool bOnDemand)
+{
+    m_bFramesOnDemand = bOnDemand;
+    if (m_spFrameTimer)
+        m_spFrameTimer->SetOnDemand(bOnDemand);
+}
+
+void CDXCore::RequestFrame()
+{
+    if (m_spFrameTimer)
+        m_spFrameTimer->RequestFrame();
 }
 
 int CDXCore::StopFrameTimer()

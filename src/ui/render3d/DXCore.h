@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/Stopwatch.h"
@@ -89,6 +90,15 @@ public:
     int UpdateFrameTiming();
     // Waits until no threaded update runs, then ends the frame timer.
     int StopFrameTimer();
+    // A window that draws only what changed: the frame timer runs a frame only when asked
+    // (RequestFrame), and the scene's walks tell whether anything in it still moves.
+    void SetFramesOnDemand(bool bOnDemand);
+    void RequestFrame();
+    // Something in a scene of this engine moved, or will change by time alone (a lifetime, a
+    // picture being made), in the walk just done.
+    void NoteSceneMoving() { m_bSceneMoving = true; }
+    // Whether anything was noted since the last call, which clears the note.
+    bool TakeSceneMoving() { return std::exchange(m_bSceneMoving, false); }
     // Consecutive objects of one draw-state kind (2 and above) and key share one BeginDraw;
     // kind 1 begins anew for each object, kind 0 has none.
     int SelectDrawState(CDXObject* pObject, int nKey);
@@ -199,6 +209,8 @@ private:
     float m_fTargetFrameRate = 60.0F;
     std::unique_ptr<CDXFrameTimerThread> m_spFrameTimer;
     bool m_bFramePaintedByWindow = false;
+    bool m_bFramesOnDemand = false;
+    bool m_bSceneMoving = false;
     bool m_bFrameCovered = false;
     bool m_bOverlayTextByWindow = false;
     int m_nStatisticsMode = 0;
