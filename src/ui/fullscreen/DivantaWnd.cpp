@@ -8,11 +8,11 @@
 #include "app/core/Router.h"
 #include "library/root/BrowserDB.h"
 #include "library/storage/MediaFile.h"
+#include "platform/base/Time.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/media/SoundPlayer.h"
-#include "platform/base/Time.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
@@ -462,10 +462,13 @@ bool CDivantaWnd::IsAnimating()
         --m_nSettleFrames;
         bMoving = true;
     }
-    // The statistics and the engine's message lines change with each frame; the eye wanders
-    // over the sky.
-    const bool bEngineText = m_engine.GetStatisticsMode() != 0 || m_engine.GetOverlayText().IsNotEmpty();
-    return bMoving || !m_bIntroDone || bEngineText || (m_sky.Get() && !BackgroundCoversFrame());
+    // The engine's message lines go after a while; its frame rate changes with each frame; the
+    // eye wanders over the sky.
+    if (const uint64_t nLinesLeft = m_engine.GetMessageLinesLeftMs())
+        RequestFrameIn(nLinesLeft);
+    const bool bFrameRate = m_engine.GetStatisticsMode() == 1;
+    const bool bIntro = !m_bIntroDone && m_introTime.ElapsedMs() < double(kIntroDelayMs + kIntroFadeMs);
+    return bMoving || bIntro || bFrameRate || (m_sky.Get() && !BackgroundCoversFrame());
 }
 
 void CDivantaWnd::OnSecondTick()

@@ -9,7 +9,8 @@
 #include "platform/window/UiThread.h"
 
 CDXFrameTimerThread::CDXFrameTimerThread()
-    : m_hFrameDone(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_hFrameWanted(CreateEventW(nullptr, TRUE, TRUE, nullptr))
+    : m_hFrameDone(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_hFrameWanted(CreateEventW(nullptr, TRUE, TRUE, nullptr))
 {
     m_bNotify = false;
 }

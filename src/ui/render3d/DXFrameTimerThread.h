@@ -3,9 +3,9 @@
 // rate taken as 1 below 1) it has the window repainted, waits up to 1000 ms for the external
 // pacing event (a handle, or a named event of other processes) and, when asked, for the frame-done event, then sleeps
 // out the period, at least 10 ms. A window that stops drawing slows it to one repaint a second without blocking it. On
-// demand, a period starts only once a frame was asked for (RequestFrame): a window with nothing moving asks for none and
-// the thread sleeps. The repaint goes to the UI thread as a posted task: the window is never touched here. Thread: the owner sets it up and
-// starts and stops it on its thread; FrameDone from any thread; the body on its own.
+// demand, a period starts only once a frame was asked for (RequestFrame): a window with nothing moving asks for none
+// and the thread sleeps. The repaint goes to the UI thread as a posted task: the window is never touched here. Thread:
+// the owner sets it up and starts and stops it on its thread; FrameDone from any thread; the body on its own.
 
 #include <atomic>
 
