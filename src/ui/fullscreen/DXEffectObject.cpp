@@ -64,6 +64,7 @@ int CDXEffectObject::SetImage(const VXPaintImage* pImage)
     GdiFlush();
     const size_t nPixels = size_t(pImage->GetWidth()) * size_t(pImage->GetHeight());
     std::memcpy(m_spPicture->GetBits(), pImage->GetBits(), nPixels * sizeof(uint32_t));
+    GetEngine()->RequestFrame();
     // Only the engine's own scene draws the texture.
     if (InEngineScene() && !CopyPixels(pImage->GetBits(), pImage->GetWidth(), pImage->GetHeight())) {
         (void)ReleaseTexture();
@@ -78,6 +79,7 @@ int CDXEffectObject::SetVideo(const char16_t* pszFile)
     if (IsEnding() || (m_pTheme && m_pTheme->IsClosing()))
         return 0;
     const int nResult = CDXTextureObject::SetVideo(CWString(pszFile ? pszFile : u""));
+    GetEngine()->RequestFrame();
     if (!nResult)
         (void)ReleaseTexture();
     return nResult;
@@ -136,6 +138,7 @@ int CDXEffectObject::Animate(const VXRect& rc, const char16_t* pszEffect, float 
 {
     std::lock_guard lock(m_lock);
     AnimateLocked(rc, pszEffect, fMs);
+    GetEngine()->RequestFrame();
     return 1;
 }
 
@@ -199,6 +202,7 @@ int CDXEffectObject::End(const char16_t* pszEffect, float fMs)
             FadeOutFromHere(fMs);
         SetLifetime(bTimed ? fMs : 0.0F);
     }
+    GetEngine()->RequestFrame();
     // Without a parent this was the last reference.
     Release();
     return 1;
@@ -215,6 +219,7 @@ int CDXEffectObject::SetAlpha(float fAlpha)
     CDXMotion& motion = GetMotion();
     motion.m_bAlphaInUse = true;
     motion.m_fAlpha = fAlpha;
+    GetEngine()->RequestFrame();
     return 1;
 }
 

@@ -155,8 +155,13 @@ void CDivantaButtonObject::Update(bool bVisible, bool /*bDirty*/)
         m_stableTimer.Restart();
     }
     // The video follows the button only once the button has stopped moving.
-    if (!m_bVideoPending || (!m_rcVideo.IsRectEmpty() && m_stableTimer.ElapsedMs() <= kPreviewStableMs))
+    if (!m_bVideoPending)
         return;
+    if (!m_rcVideo.IsRectEmpty() && m_stableTimer.ElapsedMs() <= kPreviewStableMs) {
+        if (CDivantaWnd* pWindow = m_pTheme->GetWindow())
+            pWindow->RequestFrameIn(uint64_t(kPreviewStableMs) + 1);
+        return;
+    }
     m_bVideoPending = false;
     if (CDivantaWnd* pWindow = m_pTheme->GetWindow())
         pWindow->PlaceDisplayWindow(std::nullopt, &m_rcVideo);

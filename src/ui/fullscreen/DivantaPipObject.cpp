@@ -138,6 +138,12 @@ void CDivantaPipObject::Hide()
     SetLifetime(kPipExpireMs);
 }
 
+bool CDivantaPipObject::IsChangingByItself() const
+{
+    std::lock_guard lock(m_lock);
+    return m_bPlacementDue || m_fRebuildAtMs >= 0.0F;
+}
+
 int CDivantaPipObject::Animate(float /*fElapsedMs*/)
 {
     if (GetLifetime() >= 0.0F)

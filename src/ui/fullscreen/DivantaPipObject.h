@@ -47,6 +47,8 @@ public:
     void Hide();
 
     int Animate(float fElapsedMs) override;
+    // A placement or a rebuild of the picture is due.
+    bool IsChangingByItself() const override;
     // 1 loads the file's own picture, 0 its reduction.
     int ThreadedUpdate(int nFull, const std::atomic<BOOL>* pStop) override;
 

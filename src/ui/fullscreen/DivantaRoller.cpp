@@ -232,8 +232,13 @@ void CDivantaRoller::ActivateSelectionAfter(double fMs)
 
 void CDivantaRoller::OnFrame()
 {
-    if (m_nRestIndex < 0 || m_restTimer.ElapsedMs() < m_fRestMs)
+    if (m_nRestIndex < 0)
         return;
+    if (m_restTimer.ElapsedMs() < m_fRestMs) {
+        // The frames go on until the rest is over.
+        GetOwner()->GetEngine().NoteSceneMoving();
+        return;
+    }
     const int nIndex = m_nRestIndex;
     m_nRestIndex = -1;
     if (nIndex == m_nSelected && IsShown())

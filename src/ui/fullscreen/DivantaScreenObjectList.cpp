@@ -1247,6 +1247,13 @@ void CDivantaScreenObjectList::Animate()
         if (nIndex >= 0 && nIndex == m_nSelection)
             (void)HandleAction(eDivantaActionActivate, 0);
     }
+    if (IsAnimating())
+        m_pEngine->NoteSceneMoving();
+}
+
+bool CDivantaScreenObjectList::IsAnimating() const
+{
+    return m_motion.IsMoving() || m_dDelayedDueMs >= 0 || m_rcHighlight != m_rcHighlightTo;
 }
 
 VXRect CDivantaScreenObjectList::MoveHighlight()
@@ -1437,6 +1444,8 @@ void CDivantaScreenObjectList::Draw(HDC hdc)
         const COLORREF crBar = list.nTextColor == kDivantaNoColor ? RGB(216, 232, 240) : COLORREF(list.nTextColor);
         m_scrollBar.Draw(hdc, crBar, CanStep(-1) != 0, CanStep(1) != 0);
     }
+    if (IsAnimating())
+        m_pEngine->NoteSceneMoving();
 }
 
 int CDivantaScreenObjectList::OnActiveChanged()

@@ -198,6 +198,8 @@ public:
 
     // Each frame: a flick runs on, a delayed activation comes due.
     void Animate();
+    // A flick, a delayed activation or the highlight's glide still runs.
+    bool IsAnimating() const;
     // The visible items' pictures under the highlight, then the scroll bar.
     void Draw(HDC hdc);
     const CDivantaScrollMotion& GetScrollMotion() const { return m_motion; }

@@ -20,6 +20,7 @@
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/render3d/DXCore.h"
 
 namespace {
 
@@ -289,6 +290,12 @@ void CDivantaSkinItemPainter::Show(SShown& shown, std::shared_ptr<VXPaintImage> 
     shown.since.Restart();
 }
 
+void CDivantaSkinItemPainter::NoteMoving(bool bMoving) const
+{
+    if (bMoving)
+        m_pTheme->GetEngine().NoteSceneMoving();
+}
+
 bool CDivantaSkinItemPainter::Blend(HDC hdc, SShown& shown)
 {
     const SDivantaItemLook look = GetDivantaItemLook(shown.eEffect, shown.since.ElapsedMs(), shown.dDurationMs);
@@ -335,7 +342,7 @@ void CDivantaSkinItemPainter::DrawPictures(HDC hdc, int bBackground)
                          kPictureEffectMs);
             }
         }
-        (void)Blend(hdc, shown);
+        NoteMoving(!Blend(hdc, shown));
     }
 }
 
@@ -394,7 +401,7 @@ void CDivantaSkinItemPainter::DrawTexts(HDC hdc)
             shown.nAlpha = text.nAlpha;
             Show(shown, MakeTextPicture(text, strCaption, rc), EDivantaItemEffect::FadeIn, kTextEffectMs);
         }
-        (void)Blend(hdc, shown);
+        NoteMoving(!Blend(hdc, shown));
     }
     DrawLeaving(hdc);
 }
@@ -402,4 +409,5 @@ void CDivantaSkinItemPainter::DrawTexts(HDC hdc)
 void CDivantaSkinItemPainter::DrawLeaving(HDC hdc)
 {
     std::erase_if(m_aLeaving, [hdc](SShown& leaving) { return Blend(hdc, leaving); });
+    NoteMoving(!m_aLeaving.empty());
 }

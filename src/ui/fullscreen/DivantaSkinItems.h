@@ -123,6 +123,8 @@ private:
                      double dDurationMs);
     // True once the effect has ended.
     static bool Blend(HDC hdc, SShown& shown);
+    // Draws another frame while an effect runs.
+    void NoteMoving(bool bMoving) const;
     std::shared_ptr<VXPaintImage> MakeTextPicture(const CDivantaTextItem& text, const CWString& strCaption,
                                                   const VXRect& rc);
     void DrawLeaving(HDC hdc);

@@ -114,4 +114,8 @@ void CDivantaStatusBar::Draw(HDC hdc)
     // Turning before the list's own frame, which settles the visible items first.
     (void)Update();
     m_spList->Draw(hdc);
+    // The next message is drawn when it is due, though nothing else moves.
+    if (CDivantaWnd* pWindow = m_pTheme->GetWindow(); pWindow && m_astrMessages.GetCount() > 1)
+        pWindow->RequestFrameIn(kDivantaStatusSwitchMs + 1 -
+                                std::min(kDivantaStatusSwitchMs, uint64_t(m_lastSwitch.ElapsedMs())));
 }

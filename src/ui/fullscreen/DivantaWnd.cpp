@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "library/root/BrowserDB.h"
 #include "library/storage/MediaFile.h"
+#include "platform/base/Time.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
@@ -60,6 +62,11 @@ constexpr UINT_PTR kFocusKeeperTimer = 1;
 constexpr UINT_PTR kForegroundTimer = 2;
 constexpr UINT_PTR kRefreshTimer = 3;
 constexpr UINT_PTR kBackTimer = 4;
+constexpr UINT_PTR kFrameDueTimer = 5;
+constexpr UINT_PTR kSecondTimer = 6;
+constexpr UINT kSecondMs = 1000;
+// Frames drawn after each request: what a change starts shows itself moving by then.
+constexpr int kSettleFrames = 3;
 constexpr UINT kFocusKeeperMs = 250;
 constexpr UINT kRefreshMs = 5;
 constexpr int kHVCBack = 22005;
@@ -156,6 +163,7 @@ bool CDivantaWnd::OnCreate(CREATESTRUCTW* pCreate)
     if (CMainUIWnd* pMainUI = GetMainUIWnd())
         pMainUI->AttachDisplayWindow(m_hWnd, nullptr, false);
     ::SetTimer(m_hWnd, kForegroundTimer, 1, nullptr);
+    ::SetTimer(m_hWnd, kSecondTimer, kSecondMs, nullptr);
     GetDivantaStateHolder().GetCurrent().BindWindow(m_spTheme.get());
     m_bButtonDown = false;
     m_bDragging = false;
@@ -200,6 +208,7 @@ void CDivantaWnd::PlaceDisplayWindow(std::optional<bool> bHideChange, const VXRe
         return;
     if (pRect)
         m_rcDisplay = *pRect;
+    RequestFrame();
     if (bHideChange)
         m_nDisplayHideCount += *bHideChange ? 1 : -1;
     const bool bShow = m_nDisplayHideCount == 0 && !m_rcDisplay.IsRectEmpty();
@@ -326,6 +335,7 @@ int CDivantaWnd::RecalcLayout()
         ::GetClientRect(m_hWnd, &rc);
     if (rc.right <= rc.left || rc.bottom <= rc.top)
         return 0;
+    RequestFrame();
     if (!m_bLayoutStarted) {
         m_bLayoutStarted = true;
         return Refresh(0);
@@ -341,6 +351,7 @@ int CDivantaWnd::RecalcLayout()
 int CDivantaWnd::Refresh(int bSaveState)
 {
     ::KillTimer(m_hWnd, kRefreshTimer);
+    RequestFrame();
     (void)CheckSkin();
     return GetDivantaStateHolder().GetCurrent().Redraw(bSaveState, 1, 1);
 }
@@ -364,6 +375,7 @@ int CDivantaWnd::EnsureEngine()
         }
         // The menus and the skin are drawn over each frame: the next frame waits for them.
         m_engine.SetFramePaintedByWindow(true);
+        m_engine.SetFramesOnDemand(true);
         if (m_engine.Initialize(m_hWnd)) {
             m_engine.SetTargetFrameRate(float(GetOptions().GetFramerate()));
             (void)m_engine.UpdateFrameTiming();
@@ -418,9 +430,56 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     } else {
         (void)m_engine.RenderError(pPaint->hdc);
     }
+    // A frame whose time was held (a level change) moved nothing that the next one may move.
+    const bool bTimeHeld = m_engine.GetSpeedFactor() != 1.0F;
     if (m_engine.BusyCounter().load() == 0)
         m_engine.SetSpeedFactor(1.0F);
+    if (IsAnimating() || bTimeHeld)
+        m_engine.RequestFrame();
     m_engine.FramePainted();
+}
+
+void CDivantaWnd::RequestFrame()
+{
+    m_nSettleFrames = kSettleFrames;
+    m_engine.RequestFrame();
+}
+
+void CDivantaWnd::RequestFrameIn(uint64_t nMs)
+{
+    const uint64_t nDue = GetTickCount64() + nMs;
+    if (m_nFrameDueTick != 0 && m_nFrameDueTick <= nDue)
+        return;
+    m_nFrameDueTick = nDue;
+    ::SetTimer(m_hWnd, kFrameDueTimer, UINT(std::max<uint64_t>(nMs, 1)), nullptr);
+}
+
+bool CDivantaWnd::IsAnimating()
+{
+    // The scenes' note is taken each frame, so that it tells of this frame alone.
+    bool bMoving = m_engine.TakeSceneMoving();
+    if (m_nSettleFrames > 0) {
+        --m_nSettleFrames;
+        bMoving = true;
+    }
+    // The engine's message lines go after a while; its frame rate changes with each frame; the
+    // eye wanders over the sky.
+    if (const uint64_t nLinesLeft = m_engine.GetMessageLinesLeftMs())
+        RequestFrameIn(nLinesLeft);
+    const bool bFrameRate = m_engine.GetStatisticsMode() == 1;
+    const bool bIntro = !m_bIntroDone && m_introTime.ElapsedMs() < double(kIntroDelayMs + kIntroFadeMs);
+    return bMoving || bIntro || bFrameRate || (m_sky.Get() && !BackgroundCoversFrame());
+}
+
+void CDivantaWnd::OnSecondTick()
+{
+    const int64_t nMinute = int64_t(std::time(nullptr) / 60);
+    const CPlayerZone* pZone = CurrentZone();
+    const bool bPlaying = pZone && pZone->GetEngineState() == kEngineStatePlaying;
+    if (nMinute != m_nShownMinute || bPlaying) {
+        m_nShownMinute = nMinute;
+        m_engine.RequestFrame();
+    }
 }
 
 const CDivantaPipObject* CDivantaWnd::ShownPip() const
@@ -535,10 +594,20 @@ void CDivantaWnd::OnTimer(UINT_PTR nId)
         break;
     case kRefreshTimer:
         (void)Refresh(1);
+        RequestFrame();
         break;
     case kBackTimer:
         ::KillTimer(m_hWnd, kBackTimer);
         (void)ExecuteMenuAction(kActionBack, 0);
+        RequestFrame();
+        break;
+    case kFrameDueTimer:
+        ::KillTimer(m_hWnd, kFrameDueTimer);
+        m_nFrameDueTick = 0;
+        m_engine.RequestFrame();
+        break;
+    case kSecondTimer:
+        OnSecondTick();
         break;
     default:
         CDisplayHostWnd::OnTimer(nId);
@@ -578,6 +647,7 @@ bool CDivantaWnd::IsForeignWindowActive() const
 
 int CDivantaWnd::ExecuteMenuAction(int nAction, int nParam)
 {
+    RequestFrame();
     CDivantaScreenStack& screens = m_spTheme->GetScreens();
     // A modal screen takes every action.
     if (screens.GetFloor() > 0)
@@ -653,6 +723,8 @@ int CDivantaWnd::RunMenuAction(int nAction, int nParam)
 
 void CDivantaWnd::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)
 {
+    // Every key draws a frame, whatever it does.
+    RequestFrame();
     CDisplayHostWnd::OnKeyDown(nKey, nRepeat, nFlags);
     struct SKeyAction {
         UINT nKey;
@@ -710,6 +782,7 @@ void CDivantaWnd::OnMouseMove(VXPoint pt)
     if (ptNow.x == m_ptLastMouse.x && ptNow.y == m_ptLastMouse.y)
         return;
     m_ptLastMouse = ptNow;
+    RequestFrame();
     if (::FindWindowW(kMenuClass, nullptr))
         return;
     if (!m_bButtonDown) {
@@ -728,6 +801,7 @@ void CDivantaWnd::OnMouseMove(VXPoint pt)
 
 void CDivantaWnd::OnLButtonDown(VXPoint pt)
 {
+    RequestFrame();
     CDisplayHostWnd::OnLButtonDown(pt);
     ::SetFocus(m_hWnd);
     ::SetCapture(m_hWnd);
@@ -738,6 +812,7 @@ void CDivantaWnd::OnLButtonDown(VXPoint pt)
 
 void CDivantaWnd::OnLButtonUp(VXPoint pt)
 {
+    RequestFrame();
     ::ReleaseCapture();
     CDisplayHostWnd::OnLButtonUp(pt);
     if (!m_bButtonDown)
@@ -756,6 +831,7 @@ void CDivantaWnd::OnLButtonUp(VXPoint pt)
 
 void CDivantaWnd::OnRButtonUp(VXPoint pt)
 {
+    RequestFrame();
     CDisplayHostWnd::OnRButtonUp(pt);
     const POINT ptNow{pt.x, pt.y};
     (void)SendToScreenAt(ptNow, eDivantaEventContextMenu, PointText(ptNow));
@@ -763,6 +839,7 @@ void CDivantaWnd::OnRButtonUp(VXPoint pt)
 
 void CDivantaWnd::OnMouseWheel(UINT nDelta, VXPoint ptClient)
 {
+    RequestFrame();
     CDisplayHostWnd::OnMouseWheel(nDelta, ptClient);
     const int nWheel = int(int16_t(uint16_t(nDelta)));
     if (GetKeyState(VK_CONTROL) < 0) {
@@ -779,6 +856,7 @@ void CDivantaWnd::ZoomSize(double fFactor)
 
 void CDivantaWnd::OnSetFocus(const VXWndRef& refLosing)
 {
+    RequestFrame();
     CDisplayHostWnd::OnSetFocus(refLosing);
     if (CHVRouter* pRouter = GetRouter())
         pRouter->SetGlobalFocusedWindow(m_hWnd, false);
@@ -797,6 +875,7 @@ LRESULT CDivantaWnd::OnHVCommand(WPARAM wParam, LPARAM lParam)
     case -kHVCForward:
         return 1;
     case kHVCNotifyPlayer:
+        RequestFrame();
         OnPlayerNotice(intptr_t(lParam));
         return 1;
     case kHVCDeferredRefresh:

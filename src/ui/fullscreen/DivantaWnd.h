@@ -19,6 +19,10 @@
 //   the background. The rollers, keyboards, plug-ins come with their parts: the navigation
 //   roller's action goes back a level. The program's message boxes are choice screens inside
 //   the interface while it is up.
+// - A frame is drawn only when the picture may change: input, notices, layout and the parts'
+//   own requests ask for one, and a frame asks for the next while anything in it moves (the
+//   scenes' objects, the lists' flicks and glides, the intro fade); the clock's minute and,
+//   while a zone plays, each second (its progress) ask for one more. A screen at rest draws none.
 // Thread: the UI thread.
 
 #include <memory>
@@ -64,6 +68,10 @@ public:
     int CheckSkin();
     void PlayUISound(const CWString& strPath);
     int PostDeferredRefresh();
+    // The picture changed: a frame is drawn, and a few after it for what the change starts.
+    void RequestFrame();
+    // Something changes by time alone after nMs (a status message turns): a frame is drawn then.
+    void RequestFrameIn(uint64_t nMs);
     // Carries out an action code; 0 when nothing took it.
     virtual int ExecuteMenuAction(int nAction, int nParam);
     bool IsExitMenuOpen() const { return m_bExitMenuOpen; }
@@ -130,6 +138,10 @@ private:
     bool BackgroundCoversFrame() const;
     void DrawIntroFade(HDC hdc);
     void OnPlayerNotice(intptr_t nParam);
+    // After a frame: whether anything in it still moves, so that the next one is needed.
+    bool IsAnimating();
+    // Each second: the clock's minute and a playing zone's progress.
+    void OnSecondTick();
 
     CDivantaContainerWnd* m_pContainer;
     std::unique_ptr<CDivantaTheme> m_spTheme;
@@ -157,4 +169,10 @@ private:
     VXRect m_rcDisplay;
     int m_nDisplayHideCount = 0;
     VXWndPtr<CDivantaVideoWnd> m_spVideo;
+    // Frames still drawn after the last request.
+    int m_nSettleFrames = 0;
+    // When the frame asked for by time alone is due (GetTickCount64); 0 for none.
+    uint64_t m_nFrameDueTick = 0;
+    // The clock's minute last drawn.
+    int64_t m_nShownMinute = -1;
 };

@@ -122,6 +122,7 @@ void CDXCaptionList::Clear()
 
 int CDXCaptionList::Add(bool bClearFirst, bool bInsertAtFront, const DXTextSpec& spec)
 {
+    GetEngine()->RequestFrame();
     if (bClearFirst)
         Clear();
     // The captions fade out at their edges through the node's mask.

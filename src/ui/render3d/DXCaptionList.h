@@ -27,6 +27,7 @@ public:
     const DXTextSpec& GetCaption(int nIndex) const { return m_aCaptions[size_t(nIndex)]; }
 
     int Animate(float fElapsedMs) override;
+    bool IsChangingByItself() const override { return !m_aCaptions.empty(); }
     // The captions as this frame shows them (place, alpha, turn), blended into a DC: for a
     // window that draws layers of its own over the engine's frame and the captions over them.
     int DrawTo(HDC hdc) const;

@@ -190,6 +190,12 @@ CDXTextFont* CDXCore::GetTextFont()
     return m_spTextFont.get();
 }
 
+uint64_t CDXCore::GetMessageLinesLeftMs() const
+{
+    const uint64_t nShown = GetTickCount64() - m_nSceneStartTick;
+    return m_astrMessageLines.empty() || nShown >= kDXMessageMs ? 0 : kDXMessageMs - nShown;
+}
+
 CWString CDXCore::GetOverlayText() const
 {
     std::vector<CWString> astrLines;
@@ -213,7 +219,7 @@ CWString CDXCore::GetOverlayText() const
     default:
         break;
     }
-    if (!m_astrMessageLines.empty() && GetTickCount64() - m_nSceneStartTick < kDXMessageMs)
+    if (GetMessageLinesLeftMs() > 0)
         astrLines.insert(astrLines.end(), m_astrMessageLines.begin(), m_astrMessageLines.end());
     CWString strText;
     for (const CWString& strPart : astrLines) {
@@ -258,21 +264,47 @@ void CDXCore::WaitWhileBusy()
 
 int CDXCore::UpdateFrameTiming()
 {
-    m_spFrameTimer.reset();
+    ReplaceFrameTimer(nullptr);
     if (m_fTargetFrameRate <= 0.0F)
         return 1;
-    m_spFrameTimer = std::make_unique<CDXFrameTimerThread>();
-    m_spFrameTimer->SetFrameRate(m_fTargetFrameRate);
-    m_spFrameTimer->SetWindow(m_hWnd);
-    m_spFrameTimer->SetWaitForFrameDone(true);
-    m_spFrameTimer->Start(THREAD_PRIORITY_NORMAL);
+    auto spTimer = std::make_unique<CDXFrameTimerThread>();
+    spTimer->SetFrameRate(m_fTargetFrameRate);
+    spTimer->SetWindow(m_hWnd);
+    spTimer->SetWaitForFrameDone(true);
+    spTimer->SetOnDemand(m_bFramesOnDemand);
+    spTimer->Start(THREAD_PRIORITY_NORMAL);
+    ReplaceFrameTimer(std::move(spTimer));
     return 1;
+}
+
+void CDXCore::ReplaceFrameTimer(std::unique_ptr<CDXFrameTimerThread> spTimer)
+{
+    {
+        std::lock_guard lock(m_frameTimerLock);
+        std::swap(m_spFrameTimer, spTimer);
+    }
+    // The old one stops outside the lock: a request meanwhile finds the new one (or none).
+    spTimer.reset();
+}
+
+void CDXCore::SetFramesOnDemand(bool bOnDemand)
+{
+    m_bFramesOnDemand = bOnDemand;
+    if (m_spFrameTimer)
+        m_spFrameTimer->SetOnDemand(bOnDemand);
+}
+
+void CDXCore::RequestFrame()
+{
+    std::lock_guard lock(m_frameTimerLock);
+    if (m_spFrameTimer)
+        m_spFrameTimer->RequestFrame();
 }
 
 int CDXCore::StopFrameTimer()
 {
     WaitWhileBusy();
-    m_spFrameTimer.reset();
+    ReplaceFrameTimer(nullptr);
     return 1;
 }
 
@@ -282,7 +314,7 @@ int CDXCore::ClearScene()
     // A frame not yet read back is dropped with the thread.
     m_spRenderThread.reset();
     WaitWhileBusy();
-    m_spFrameTimer.reset();
+    ReplaceFrameTimer(nullptr);
     DropDrawState(false);
     if (CDXObject* pRoot = m_root.Get()) {
         pRoot->LostDeviceWalk();

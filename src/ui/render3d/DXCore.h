@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/Stopwatch.h"
@@ -89,6 +90,16 @@ public:
     int UpdateFrameTiming();
     // Waits until no threaded update runs, then ends the frame timer.
     int StopFrameTimer();
+    // A window that draws only what changed: the frame timer runs a frame only when asked
+    // (RequestFrame), and the scene's walks tell whether anything in it still moves.
+    void SetFramesOnDemand(bool bOnDemand);
+    // From any thread.
+    void RequestFrame();
+    // Something in a scene of this engine moved, or will change by time alone (a lifetime, a
+    // picture being made), in the walk just done.
+    void NoteSceneMoving() { m_bSceneMoving = true; }
+    // Whether anything was noted since the last call, which clears the note.
+    bool TakeSceneMoving() { return std::exchange(m_bSceneMoving, false); }
     // Consecutive objects of one draw-state kind (2 and above) and key share one BeginDraw;
     // kind 1 begins anew for each object, kind 0 has none.
     int SelectDrawState(CDXObject* pObject, int nKey);
@@ -117,6 +128,8 @@ public:
     void SetMessageLines(std::vector<CWString> astrLines) { m_astrMessageLines = std::move(astrLines); }
     // The statistics of the mode and the message lines, as a frame draws them ("" for none).
     CWString GetOverlayText() const;
+    // How long the message lines still show; 0 once they have gone (or for none).
+    uint64_t GetMessageLinesLeftMs() const;
     // A window that draws layers of its own over the frame draws that text itself, over them
     // (DrawOverlayTextTo); the frame then leaves it out.
     void SetOverlayTextByWindow(bool bByWindow) { m_bOverlayTextByWindow = bByWindow; }
@@ -168,6 +181,8 @@ public:
 
 private:
     bool StartDevice();
+    // The frame timer swapped under its lock; the one it replaces stops.
+    void ReplaceFrameTimer(std::unique_ptr<CDXFrameTimerThread> spTimer);
     // A sky box of the size (negative: the default) with the source's image, on the root.
     void AddSky(float fSize);
     void SetRenderStates();
@@ -198,7 +213,11 @@ private:
     float m_fSpeed = 1.0F;
     float m_fTargetFrameRate = 60.0F;
     std::unique_ptr<CDXFrameTimerThread> m_spFrameTimer;
+    // Guards the pointer for RequestFrame from other threads; set and used on the owner's thread.
+    std::mutex m_frameTimerLock;
     bool m_bFramePaintedByWindow = false;
+    bool m_bFramesOnDemand = false;
+    bool m_bSceneMoving = false;
     bool m_bFrameCovered = false;
     bool m_bOverlayTextByWindow = false;
     int m_nStatisticsMode = 0;

@@ -8,7 +8,9 @@
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
 
-CDXFrameTimerThread::CDXFrameTimerThread() : m_hFrameDone(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+CDXFrameTimerThread::CDXFrameTimerThread()
+    : m_hFrameDone(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_hFrameWanted(CreateEventW(nullptr, TRUE, TRUE, nullptr))
 {
     m_bNotify = false;
 }
@@ -30,6 +32,11 @@ void CDXFrameTimerThread::FrameDone()
     SetEvent(m_hFrameDone.get());
 }
 
+void CDXFrameTimerThread::RequestFrame()
+{
+    SetEvent(m_hFrameWanted.get());
+}
+
 DWORD CDXFrameTimerThread::GetInterval(float fRate)
 {
     return DWORD(1000.0F / std::max(fRate, 1.0F));
@@ -41,10 +48,10 @@ DWORD CDXFrameTimerThread::GetSleep(float fRate, DWORD dwElapsedMs)
     return nRemaining < int(kDXLeastFrameSleepMs) ? kDXLeastFrameSleepMs : DWORD(nRemaining);
 }
 
-bool CDXFrameTimerThread::WaitFor(HANDLE hEvent)
+bool CDXFrameTimerThread::WaitFor(HANDLE hEvent, DWORD dwMs)
 {
     const HANDLE ahWait[] = {GetWakeEvent(), hEvent};
-    WaitForMultipleObjects(2, ahWait, FALSE, kDXFrameWaitMs);
+    WaitForMultipleObjects(2, ahWait, FALSE, dwMs);
     if (IsStopRequested())
         return false;
     ResetEvent(hEvent);
@@ -54,6 +61,8 @@ bool CDXFrameTimerThread::WaitFor(HANDLE hEvent)
 int CDXFrameTimerThread::Thread()
 {
     while (!IsStopRequested()) {
+        if (m_bOnDemand.load() && !WaitFor(m_hFrameWanted.get(), INFINITE))
+            return 1;
         CStopwatch period;
         const HWND hWnd = m_hWnd.load();
         PostToUiThread([hWnd] { InvalidateRect(hWnd, nullptr, FALSE); });

@@ -27,7 +27,22 @@ float Length(const D3DXVECTOR3& v)
     return D3DXVec3Length(&v);
 }
 
+constexpr float kPoseTolerance = 1e-4F;
+
+bool IsNear(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return std::abs(a.x - b.x) <= kPoseTolerance && std::abs(a.y - b.y) <= kPoseTolerance &&
+           std::abs(a.z - b.z) <= kPoseTolerance;
+}
+
 } // namespace
+
+bool SDXPose::IsNear(const SDXPose& other) const
+{
+    return ::IsNear(position, other.position) && ::IsNear(rotation, other.rotation) &&
+           std::abs(fScale - other.fScale) <= kPoseTolerance && bAlphaInUse == other.bAlphaInUse &&
+           std::abs(fAlpha - other.fAlpha) <= kPoseTolerance;
+}
 
 CDXMotion::CDXMotion(const CDXMotion& other)
 {

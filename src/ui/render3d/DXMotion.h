@@ -67,6 +67,18 @@ private:
     const int m_nPhases;
 };
 
+// What a motion shows of an object: where it stands, how it is turned, its size and alpha.
+struct SDXPose {
+    D3DXVECTOR3 position;
+    D3DXVECTOR3 rotation;
+    float fScale = 1.0F;
+    float fAlpha = 1.0F;
+    bool bAlphaInUse = false;
+
+    // Alike to well below what a frame can show.
+    bool IsNear(const SDXPose& other) const;
+};
+
 class CDXMotion {
 public:
     CDXMotion() = default;
@@ -91,6 +103,7 @@ public:
     void Integrate(float fElapsedMs);
     // Yaw-pitch-roll rotation, uniform scale, then the translation to the position.
     D3DXMATRIX GetWorldMatrix() const;
+    SDXPose GetPose() const { return SDXPose{m_position, m_rotation, m_fScale, m_fAlpha, m_bAlphaInUse}; }
     // Retargets the approach of that kind (its reference dropped), or adds one.
     void SetApproachTarget(float x, float y, float z, float fRate, float fSnapDistance, bool bFinishOnArrival,
                            bool bRotation);

@@ -209,8 +209,13 @@ int CDXObject::Update(float fElapsedMs)
     }
     for (int i = 0; CDXObject* pChild = GetWalkedChild(i); ++i)
         pChild->Update(fScaled);
+    const SDXPose before = m_motion.GetPose();
     m_motion.Update(fScaled);
-    return Animate(fScaled);
+    const int nResult = Animate(fScaled);
+    // A frame that shows nothing new is not drawn: the engine learns what still changes.
+    if (m_pEngine && (m_fLifetime >= 0.0F || m_spUpdate || IsChangingByItself() || !before.IsNear(m_motion.GetPose())))
+        m_pEngine->NoteSceneMoving();
+    return nResult;
 }
 
 bool CDXObject::ApplyAlpha()

@@ -52,6 +52,9 @@ public:
     // Non-zero when the world-space ray hits the object.
     virtual int HitTest(const D3DXVECTOR3& /*origin*/, const D3DXVECTOR3& /*direction*/) { return 0; }
     virtual int Animate(float /*fElapsedMs*/) { return 1; }
+    // Whether the object will look different later by time alone, beyond what its motion shows
+    // (its own fades, pending rebuilds); the update walk then tells the engine.
+    virtual bool IsChangingByItself() const { return false; }
     // 0 none, 1 begin and end around each object, 2 and above shared by a run of one kind.
     virtual int GetDrawStateKind() const { return 1; }
     virtual int BeginDraw() { return 1; }

@@ -322,9 +322,18 @@ void CDXTextureObject::SetMaterial(const D3DMATERIAL9& material)
 
 int CDXTextureObject::Animate(float fElapsedMs)
 {
-    if (m_spFarCorner)
+    if (m_spFarCorner) {
+        const SDXPose before = m_spFarCorner->GetPose();
         m_spFarCorner->Update(fElapsedMs);
+        if (!before.IsNear(m_spFarCorner->GetPose()))
+            GetEngine()->NoteSceneMoving();
+    }
     return 1;
+}
+
+bool CDXTextureObject::IsChangingByItself() const
+{
+    return m_spVideo != nullptr;
 }
 
 int CDXTextureObject::BeginDraw()

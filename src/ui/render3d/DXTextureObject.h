@@ -89,6 +89,8 @@ public:
     float GetMaterialAlpha() const { return m_spMaterial ? m_spMaterial->Diffuse.a : 1.0F; }
 
     int Animate(float fElapsedMs) override;
+    // A playing video.
+    bool IsChangingByItself() const override;
     int GetDrawStateKind() const override { return 2; }
     int BeginDraw() override;
     int EndDraw() override;

@@ -144,6 +144,7 @@ public:
     // Once the timer has run out and no one but its parent holds it.
     bool IsExpired() const override;
     int Animate(float fElapsedMs) override;
+    bool IsChangingByItself() const override { return m_fLifeTimerMs > 0.0F; }
     int OnLostDevice() override;
 
 private:

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../framework/KitTestSupport.h"
@@ -48,8 +49,14 @@ public:
     }
     std::vector<std::string> aActions;
     std::vector<std::string> aEvents;
+    int nPaints = 0;
 
 protected:
+    void OnPaintDC(PAINTSTRUCT* pPaint) override
+    {
+        ++nPaints;
+        CDivantaWnd::OnPaintDC(pPaint);
+    }
     int SendToScreenAt(POINT pt, int nEvent, const CWString& strParam) override
     {
         aEvents.push_back(std::to_string(nEvent) + "@" + std::to_string(pt.x) + "," + std::to_string(pt.y) + ":" +
@@ -88,6 +95,31 @@ protected:
         CSettingsKey key;
         ASSERT_TRUE(OpenSettingsKey(kDivantaSettingsSection, key));
         ASSERT_TRUE(key.WriteString(u"Skin Path (2)", CDivantaOptionsPage::GetSkinFilePath(pszName)));
+    }
+    // The window's frames drawn while the test's clock moves on that long, a frame's time a step,
+    // the UI thread running between steps.
+    int PaintsOver(const CScriptedDivantaWnd& window, uint64_t nMs)
+    {
+        const int nBefore = window.nPaints;
+        for (uint64_t nStep = 0; nStep < nMs; nStep += kFrameStepMs) {
+            Clock().Advance(kFrameStepMs);
+            for (int i = 0; i < 3; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                Pump();
+            }
+        }
+        return window.nPaints - nBefore;
+    }
+    static constexpr uint64_t kFrameStepMs = 17;
+    void WriteOpaqueSkin()
+    {
+        const std::shared_ptr<CGdiSurface> spPicture = CGdiSurface::Create(64, 64);
+        ASSERT_TRUE(spPicture);
+        spPicture->Clear(0xFF102040);
+        WriteSkin("Opaque", "<ZNFS Version=\"2.3\"><Animation><Background Bitmap=\"Back.png\" Mode=\"0\"/>"
+                            "</Animation></ZNFS>");
+        ASSERT_TRUE(spPicture->SavePng((m_skins / "Opaque" / "Back.png").string()));
+        ChooseSkin(u"Opaque");
     }
     void Send(UINT nMessage, WPARAM wParam, int x, int y)
     {
@@ -210,13 +242,7 @@ TEST_F(CDivantaWndTest, ASkyBackgroundIsATextureOfTheEnginesFrame)
 // statistics; the texts stay the root's last object, over everything the scene holds.
 TEST_F(CDivantaWndTest, ShownTextsAndTheStatisticsShowOverAnOpaqueBackground)
 {
-    const std::shared_ptr<CGdiSurface> spPicture = CGdiSurface::Create(64, 64);
-    ASSERT_TRUE(spPicture);
-    spPicture->Clear(0xFF102040);
-    WriteSkin("Opaque", "<ZNFS Version=\"2.3\"><Animation><Background Bitmap=\"Back.png\" Mode=\"0\"/>"
-                        "</Animation></ZNFS>");
-    ASSERT_TRUE(spPicture->SavePng((m_skins / "Opaque" / "Back.png").string()));
-    ChooseSkin(u"Opaque");
+    WriteOpaqueSkin();
     ASSERT_TRUE(m_window.Create(VXWndRef::FromHwnd(m_parent.GetHwnd())));
     SetWindowPos(m_window.GetHwnd(), nullptr, 0, 0, 320, 240, SWP_NOZORDER | SWP_SHOWWINDOW);
     CDXCore& engine = m_window.GetEngine();
@@ -254,6 +280,33 @@ TEST_F(CDivantaWndTest, ShownTextsAndTheStatisticsShowOverAnOpaqueBackground)
     EXPECT_EQ(1, engine.CycleStatistics());
     EXPECT_GT(whiteIn(rcTopLeft), 50) << "the statistics do not show over the background";
     m_window.Destroy();
+}
+
+// Once the intro has faded in, a screen where nothing moves draws no frames; a key draws one,
+// and a text shown draws frames while it fades in and out, then none again.
+TEST_F(CDivantaWndTest, AScreenAtRestDrawsNoFramesUntilSomethingChanges)
+{
+    // The frame timer has the window repainted through the UI thread's tasks; the window is made
+    // here, under the test's clock, that its engine's time follows.
+    ASSERT_TRUE(AttachUiThread());
+    WriteOpaqueSkin();
+    CScriptedDivantaWnd window;
+    ASSERT_TRUE(window.Create(VXWndRef::FromHwnd(m_parent.GetHwnd())));
+    SetWindowPos(window.GetHwnd(), nullptr, 0, 0, 320, 240, SWP_NOZORDER | SWP_SHOWWINDOW);
+    ASSERT_TRUE(window.GetEngine().IsInitialized());
+    EXPECT_GT(PaintsOver(window, 3000), 30) << "the intro fades in frame by frame";
+    EXPECT_EQ(0, PaintsOver(window, 400)) << "frames of a screen at rest";
+
+    SendMessageW(window.GetHwnd(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_GE(PaintsOver(window, 200), 1) << "a key draws a frame";
+    (void)PaintsOver(window, 200);
+
+    window.GetTheme().ShowText(u"HELLO", UINT32_MAX, 600.0F, 1, 0, 0);
+    EXPECT_GT(PaintsOver(window, 500), 5) << "the text fades frame by frame";
+    (void)PaintsOver(window, 500);
+    EXPECT_EQ(0, PaintsOver(window, 400)) << "frames once the text has gone";
+    window.Destroy();
+    DetachUiThread();
 }
 
 TEST_F(CDivantaWndTest, WithoutAnySkinTheInterfaceDoesNotOpen)

@@ -129,6 +129,40 @@ TEST_F(DXObjectTest, TheTimeScaleReachesTheSubtree)
     EXPECT_EQ(0, pChild->StartThreadedUpdate(0));
 }
 
+// The update walk tells the engine while anything in the scene still changes: a fade on its
+// way, a lifetime running; a scene at rest, or one whose fade has ended, tells nothing.
+TEST_F(DXObjectTest, TheUpdateTellsTheEngineWhileSomethingMoves)
+{
+    CDXCore engine;
+    CHeld<CRecordingObject> root(&engine);
+    auto* pFading = new CRecordingObject(&engine);
+    root->AddChild(pFading);
+    root->Update(16);
+    EXPECT_FALSE(engine.TakeSceneMoving()) << "nothing moves yet";
+
+    pFading->GetMotion().m_fAlpha = 0.0F;
+    pFading->GetMotion().AddBehaviour(std::make_unique<CDXAlphaRampBehaviour>(0.0F, 1.0F, 100.0F, 1, true));
+    root->Update(16);
+    EXPECT_TRUE(engine.TakeSceneMoving()) << "the fade runs";
+    EXPECT_FALSE(engine.TakeSceneMoving()) << "the note is taken once";
+    for (int i = 0; i < 10; ++i)
+        root->Update(16);
+    (void)engine.TakeSceneMoving();
+    root->Update(16);
+    EXPECT_FALSE(engine.TakeSceneMoving()) << "the fade has ended";
+
+    auto* pLeaving = new CRecordingObject(&engine);
+    pLeaving->SetLifetime(50);
+    root->AddChild(pLeaving);
+    root->Update(16);
+    EXPECT_TRUE(engine.TakeSceneMoving()) << "its lifetime runs out by time alone";
+    root->Update(50);
+    root->RemoveExpired();
+    (void)engine.TakeSceneMoving();
+    root->Update(16);
+    EXPECT_FALSE(engine.TakeSceneMoving()) << "the object has gone";
+}
+
 class DXObjectRenderTest : public CHalvoraTest {
 protected:
     void SetUp() override
