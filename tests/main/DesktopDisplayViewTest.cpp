@@ -1,11 +1,14 @@
 // The display view as a user meets it: View > Display View (Ctrl+3) with nothing playing says
 // so and how to leave; a clip played then fills it with its pictures, and Escape returns to the
 // window. In Theater View, playing a clip goes to Big Screen, which shows the clip over the
-// whole screen, and Escape returns to Theater View.
+// whole screen, and Escape returns to Theater View. A picture played stands on the display for
+// its slide time, then ends as a song does.
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "DesktopTest.h"
 #include "support/DivantaFocusPixels.h"
@@ -19,6 +22,7 @@ namespace {
 
 // Far from the skins' blues, greys and teal.
 constexpr uint32_t kDisplayGreen = 0x20D040;
+constexpr uint32_t kDisplayMagenta = 0xD020C0;
 constexpr int kDisplayFps = 5;
 constexpr char kTheaterStarted[] = "CDXCore::Initialize\tSuccess";
 
@@ -42,10 +46,15 @@ int CountIn(const SScreenImage& screen, const RECT& rc, bool (*fnIs)(uint32_t))
     return nCount;
 }
 
+SIZE ColourBoxSize(const SScreenImage& screen, uint32_t nColour)
+{
+    const RECT rc = ColourBox(screen, RECT{0, 0, screen.nWidth, screen.nHeight}, nColour, 60);
+    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+}
+
 SIZE GreenBox(const SScreenImage& screen)
 {
-    const RECT rc = ColourBox(screen, RECT{0, 0, screen.nWidth, screen.nHeight}, kDisplayGreen, 60);
-    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+    return ColourBoxSize(screen, kDisplayGreen);
 }
 
 class DesktopDisplayViewTest : public CDesktopTest {
@@ -131,6 +140,39 @@ TEST_F(DesktopDisplayViewTest, AClipPlayedInTheaterViewFillsBigScreenAndEscapeRe
     EXPECT_TRUE(WaitForScreen("theater", [&](const SScreenImage& screen) {
         return GreenBox(screen).cx < kDesktopWidth / 2 && DivantaScreenLit(screen);
     })) << "Escape from Big Screen did not show Theater View again";
+}
+
+TEST_F(DesktopDisplayViewTest, APictureFillsTheDisplayForItsSlideTimeAndThenEnds)
+{
+    const fs::path pictures = HomePath() / "pictures";
+    fs::create_directories(pictures);
+    SScreenImage picture;
+    picture.nWidth = 400;
+    picture.nHeight = 300;
+    picture.anPixels.assign(size_t(picture.nWidth * picture.nHeight), 0xFF000000u | kDisplayMagenta);
+    ASSERT_TRUE(picture.SavePng(pictures / "Magenta.png"));
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", pictures.string()})));
+    ASSERT_TRUE(StartOnDesktop());
+    const RECT rcMain = MainWindow();
+    const auto fnShown = [&](const SScreenImage& screen) {
+        const SIZE size = ColourBoxSize(screen, kDisplayMagenta);
+        return size.cx >= (rcMain.right - rcMain.left) / 2 && size.cy >= (rcMain.bottom - rcMain.top) / 2;
+    };
+    size_t nMark = ProgramLogMark();
+    Desktop().PressKey("3", {"Control_L"});
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Setting UI mode: 2")) << "Ctrl+3 asked for no display view";
+    nMark = ProgramLogMark();
+    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", (pictures / "Magenta.png").string()})));
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the picture did not start";
+    ASSERT_TRUE(WaitForScreen("picture", fnShown)) << "the picture did not fill the display";
+    const auto shown = std::chrono::steady_clock::now();
+    // Well inside its five seconds it still stands; after them it has ended.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(fnShown(Desktop().Capture())) << "the picture went before its slide time";
+    EXPECT_TRUE(WaitForScreen("ended", [&](const SScreenImage& screen) {
+        return !fnShown(screen) && CountIn(screen, rcMain, IsDisplayText) >= 200;
+    })) << "the picture did not end after its slide time";
+    EXPECT_GE(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(4500));
 }
 
 } // namespace
