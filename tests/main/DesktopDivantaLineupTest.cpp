@@ -34,17 +34,6 @@ protected:
         const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
         return std::abs(r - 0x40) < 8 && std::abs(g - 0x40) < 8 && std::abs(b - 0x40) < 8;
     }
-    // Most of the screen is lit: past the intro's fade, and not a black frame.
-    static bool ScreenLit(const SScreenImage& screen)
-    {
-        int nLit = 0;
-        for (int y = 0; y < screen.nHeight; y += 8)
-            for (int x = 0; x < screen.nWidth; x += 8) {
-                const uint32_t nPixel = screen.At(x, y);
-                nLit += int(nPixel >> 16 & 0xFF) + int(nPixel >> 8 & 0xFF) + int(nPixel & 0xFF) > 90 ? 1 : 0;
-            }
-        return nLit * 64 * 2 > screen.nWidth * screen.nHeight;
-    }
 };
 
 TEST_F(DesktopDivantaLineupTest, TheLineupStaysAndUpWalksThroughItsAlbumsAndBackspaceLeavesTheSongsDetails)
@@ -59,7 +48,7 @@ TEST_F(DesktopDivantaLineupTest, TheLineupStaysAndUpWalksThroughItsAlbumsAndBack
     ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
     ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
     ASSERT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) {
-        return ScreenLit(screen) && DivantaMenuEntryLit(screen);
+        return DivantaScreenLit(screen) && DivantaMenuEntryLit(screen);
     })) << "the interface did not show its root entries";
 
     // The root roller's first entry, Audio, opens with the focus in the view roller.
@@ -100,22 +89,22 @@ TEST_F(DesktopDivantaLineupTest, TheLineupStaysAndUpWalksThroughItsAlbumsAndBack
     Desktop().PressKey("Return");
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album'")) << "Enter did not open Audio again";
     ASSERT_TRUE(WaitForScreen("lineup", [](const SScreenImage& screen) {
-        return ScreenLit(screen) && DivantaViewRollerHasFocus(screen);
+        return DivantaScreenLit(screen) && DivantaViewRollerHasFocus(screen);
     })) << "the lineup's level did not open with the focus in the view roller";
     // Up: from the view roller to the player controls, into the albums, and round from the
     // first album to the last.
     Desktop().PressKey("Up");
     ASSERT_TRUE(WaitForScreen("controls", [](const SScreenImage& screen) {
-        return ScreenLit(screen) && DivantaPlayerControlHasFocus(screen);
+        return DivantaScreenLit(screen) && DivantaPlayerControlHasFocus(screen);
     })) << "Up from the view roller did not reach the player controls";
     Desktop().PressKey("Up");
     ASSERT_TRUE(WaitForScreen("albums", [](const SScreenImage& screen) {
-        return ScreenLit(screen) && DivantaMenuEntryLit(screen) && !DivantaPlayerControlHasFocus(screen);
+        return DivantaScreenLit(screen) && DivantaMenuEntryLit(screen) && !DivantaPlayerControlHasFocus(screen);
     })) << "Up from the player controls did not reach the lineup's albums";
     Desktop().PressKey("Up");
     (void)SettledScreen();
     EXPECT_TRUE(WaitForScreen("last-album", [](const SScreenImage& screen) {
-        return ScreenLit(screen) && DivantaMenuEntryLit(screen);
+        return DivantaScreenLit(screen) && DivantaMenuEntryLit(screen);
     })) << "Up from the first album left the lineup";
 
     // The last album's songs stand beside their details; Backspace leaves them for the albums.
@@ -127,7 +116,7 @@ TEST_F(DesktopDivantaLineupTest, TheLineupStaysAndUpWalksThroughItsAlbumsAndBack
     // artist and the album) show below the file menu.
     Desktop().PressKey("Right");
     ASSERT_TRUE(WaitForScreen("details", [](const SScreenImage& screen) {
-        return ScreenLit(screen) && CountDivantaPixels(screen, 30, 33, 60, 45, IsSlabPixel) == 0 &&
+        return DivantaScreenLit(screen) && CountDivantaPixels(screen, 30, 33, 60, 45, IsSlabPixel) == 0 &&
                CountDivantaPixels(screen, 30, 38, 60, 52, IsRowTextPixel) >= 150;
     })) << "Right did not take the focus into the song's details";
     (void)SettledScreen();
@@ -136,7 +125,7 @@ TEST_F(DesktopDivantaLineupTest, TheLineupStaysAndUpWalksThroughItsAlbumsAndBack
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album' shows 5 entries"))
         << "BackSpace did not go back to the albums";
     EXPECT_TRUE(WaitForScreen("albums-again", [](const SScreenImage& screen) {
-        return ScreenLit(screen) && DivantaMenuEntryLit(screen);
+        return DivantaScreenLit(screen) && DivantaMenuEntryLit(screen);
     })) << "the albums did not show again";
 }
 

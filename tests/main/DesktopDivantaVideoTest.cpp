@@ -56,18 +56,6 @@ SIZE DesktopVideoBox(const SScreenImage& screen, bool (*fnIs)(uint32_t), int nFr
     return nRight < 0 ? SIZE{0, 0} : SIZE{nRight - nLeft + 1, nBottom - nTop + 1};
 }
 
-// Past the intro's fade from black: most of the screen is lit.
-bool DesktopVideoLit(const SScreenImage& screen)
-{
-    int nLit = 0;
-    for (int y = 0; y < screen.nHeight; y += 8)
-        for (int x = 0; x < screen.nWidth; x += 8) {
-            const uint32_t nPixel = screen.At(x, y);
-            nLit += int(nPixel >> 16 & 0xFF) + int(nPixel >> 8 & 0xFF) + int(nPixel & 0xFF) > 90 ? 1 : 0;
-        }
-    return nLit * 64 * 2 > screen.nWidth * screen.nHeight;
-}
-
 class DesktopDivantaVideoTest : public CDesktopTest {};
 
 TEST_F(DesktopDivantaVideoTest, ThePlayingVideoTakesThePicturesPlaceAndShowsItsColoursAsTheyChange)
@@ -90,7 +78,7 @@ TEST_F(DesktopDivantaVideoTest, ThePlayingVideoTakesThePicturesPlaceAndShowsItsC
     }
     CloseSettingsRegistry();
     ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
-    ASSERT_TRUE(WaitForScreen("home", DesktopVideoLit)) << "the interface did not show its root entries";
+    ASSERT_TRUE(WaitForScreen("home", DivantaScreenLit)) << "the interface did not show its root entries";
     // Video opens by genre with the focus in its views; Up passes the player controls into the
     // genres, where the one "Unassigned" holds the file.
     const size_t nOpen = ProgramLogMark();

@@ -9,6 +9,18 @@
 
 #include "support/XDesktop.h"
 
+// Most of the screen is lit: past the intro's fade from black, and not a black frame.
+inline bool DivantaScreenLit(const SScreenImage& screen)
+{
+    int nLit = 0;
+    for (int y = 0; y < screen.nHeight; y += 8)
+        for (int x = 0; x < screen.nWidth; x += 8) {
+            const uint32_t nPixel = screen.At(x, y);
+            nLit += int(nPixel >> 16 & 0xFF) + int(nPixel >> 8 & 0xFF) + int(nPixel & 0xFF) > 90 ? 1 : 0;
+        }
+    return nLit * 64 * 2 > screen.nWidth * screen.nHeight;
+}
+
 // The lit half of the skin's list picture.
 inline bool IsDivantaLitListPixel(uint32_t nPixel)
 {

@@ -34,6 +34,8 @@ namespace {
 // How long the streaming thread waits at the end of a file for the zone's next Play. The zone
 // answers through two posted messages, so this only runs out when the UI thread hangs.
 constexpr auto kPlayerNextFileWait = std::chrono::seconds(4);
+// The picture freezer's frames a second, by which a picture's time is counted.
+constexpr int kStillFramesPerSecond = 25;
 // How long finishing a WAV file may take when playback stops.
 constexpr auto kPlayerWavFinishWait = std::chrono::seconds(5);
 // How long stopping waits for an HTTP stream being opened: for its request to be answered, and
@@ -198,6 +200,7 @@ struct SPlayerStream {
     bool bFilterGraph = false; // its type plays through the filter methods: GetInfo(10) reports 3
     int nPartStartMs = -1;
     int nPartEndMs = 0;
+    int nStillMs = -1; // a picture: how long it stands (0 until the zone moves on); -1 none
 };
 
 enum class EPlayerNext {
@@ -272,6 +275,7 @@ private:
     std::optional<SPlayerOpen> ReadOpen(const CWString& strPackedFileName);
     // The pipeline is set to open the file towards eTarget.
     bool Open(const SPlayerOpen& open, GstState eTarget);
+    void SetStillFilter(int nStillMs);
     // A Play of the prerolled file to the same output starts the pipeline as it stands.
     bool StartPrerolled(const SPlayerOpen& open);
     void Build();
@@ -439,6 +443,7 @@ private:
     SPlayerStreamGain m_streamGain;                // the stream in the filter now
     SReplayGainTags m_streamTags;
     std::atomic<bool> m_bAwaitFirstBuffer{false};
+    bool m_bStill = false; // the file is a picture held by the freezer (under m_mutex)
     CVisualizationTap m_visualization;
     CPlayerVideoOutput m_video{[this] { NoteFirstOutput(); }};
 };
@@ -624,7 +629,21 @@ CGstPlaybackEngine::CImpl::ReadOpen(const CWString& strPackedFileName)
     open.stream.nPartEndMs = m_nPendingPartEndMs;
     const int nBookmarkMs = PlayerParseInt(fileName.GetItem(u"Bookmark"), 0);
     open.nStartMs = std::max(open.stream.nPartStartMs, nBookmarkMs);
+    if (fileName.HasItem(kStillTimeItem))
+        open.stream.nStillMs = std::max(PlayerParseInt(fileName.GetItem(kStillTimeItem), 0), 0);
     return open;
+}
+
+// A picture's one frame is repeated for its time (frames of the freezer's 25 a second) or
+// without end; other files play as they come.
+void CGstPlaybackEngine::CImpl::SetStillFilter(int nStillMs)
+{
+    GstElement* pFreeze = nStillMs >= 0 ? gst_element_factory_make("imagefreeze", nullptr) : nullptr;
+    if (pFreeze && nStillMs > 0)
+        g_object_set(pFreeze, "num-buffers", std::max(1, nStillMs * kStillFramesPerSecond / 1000), nullptr);
+    g_object_set(m_spPlaybin.get(), "video-filter", pFreeze, nullptr);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bStill = pFreeze != nullptr;
 }
 
 bool CGstPlaybackEngine::CImpl::Open(const SPlayerOpen& open, GstState eTarget)
@@ -641,6 +660,7 @@ bool CGstPlaybackEngine::CImpl::Open(const SPlayerOpen& open, GstState eTarget)
     m_bFirstStreamPending = true;
     m_bCompleteReported = false;
     m_nStartSeekMs = (open.nStartMs > 0 || open.stream.nPartEndMs > 0) ? std::max(open.nStartMs, 0) : -1;
+    SetStillFilter(open.stream.nStillMs);
     g_object_set(m_spPlaybin.get(), "uri", open.strUri.c_str(), nullptr);
     m_bWantPlaying = eTarget == GST_STATE_PLAYING;
     m_bAwaitFirstBuffer = true;
@@ -732,7 +752,8 @@ int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWS
     // The zone's next file while the current one ends: join it without a gap. A file that
     // starts part-way in cannot be joined.
     const bool bSameOutput = IsSameOutput(open->gain.settings);
-    if (!m_preroll && open->nStartMs <= 0 && open->stream.nPartEndMs <= 0 && bSameOutput) {
+    const bool bStill = open->stream.nStillMs >= 0 || m_current.nStillMs >= 0;
+    if (!m_preroll && open->nStartMs <= 0 && open->stream.nPartEndMs <= 0 && bSameOutput && !bStill) {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_eNext == EPlayerNext::eAsking) {
             m_strNextUri = open->strUri;
@@ -1325,7 +1346,8 @@ void CGstPlaybackEngine::CImpl::OnAboutToFinish(GstElement* pPlaybin, gpointer p
 {
     auto* pThis = static_cast<CImpl*>(pData);
     std::unique_lock<std::mutex> lock(pThis->m_mutex);
-    if (pThis->m_bResetting)
+    // A picture is read at once and stands for its time: the next file follows its end.
+    if (pThis->m_bResetting || pThis->m_bStill)
         return;
     const uint32_t nGeneration = pThis->m_nGeneration.load();
     pThis->m_eNext = EPlayerNext::eAsking;

@@ -115,7 +115,11 @@ HWND CHVPlayerCore::GetZoneEngineWindow(int nIndex, int nArgument) const
 {
     CPlayerZone* pZone = GetZone(nIndex);
     VXPlaybackEngine* pEngine = pZone ? pZone->GetPlaybackEngine(false) : nullptr;
-    return pEngine ? pEngine->GetWindow(nArgument) : nullptr;
+    if (!pEngine)
+        return nullptr;
+    if (const HWND hOwn = pEngine->GetWindow(nArgument))
+        return hOwn;
+    return standInDisplay ? standInDisplay(pZone->GetZoneIndex()) : nullptr;
 }
 
 bool CHVPlayerCore::AddZone(bool bSaveCount)

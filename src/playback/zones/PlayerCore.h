@@ -6,6 +6,7 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,7 +51,12 @@ public:
     CPlayerZone* GetZone(int nIndex) const;
     int GetZoneCount() const { return int(zones.size()); }
     int GetCurrentZone() const { return currentZone; }
+    // The zone engine's display window; an engine without one of its own (the player module
+    // keeps no windows) has the program's stand-in (SetStandInDisplays). Null without an engine.
     HWND GetZoneEngineWindow(int nIndex, int nArgument) const;
+    // The program's windows that show a zone's pictures in place of its engine's display.
+    using FStandInDisplay = std::function<HWND(int nZone)>;
+    void SetStandInDisplays(FStandInDisplay fnDisplay) { standInDisplay = std::move(fnDisplay); }
     bool AddZone(bool bSaveCount);
     bool RemoveZone(int nIndex);
     bool SetCurrentZone(int nIndex);
@@ -76,6 +82,7 @@ public:
     CSharedMemory* GetProcessSharedMemory(bool* pbNewOwner = nullptr);
 
 private:
+    FStandInDisplay standInDisplay;
     int currentZone = 0;
     std::vector<std::unique_ptr<CPlayerZone>> zones;
     std::unique_ptr<CProcessNowPlayingBlock> m_spSharedMemory;

@@ -26,6 +26,8 @@ constexpr int kLongUrlLength = 250;
 constexpr int kLongUrlTimeoutMs = 60000;
 constexpr int kAutomaticFailureLimit = 100;
 constexpr int kFailureLimit = 1000;
+// How long a picture of a slide show stands.
+constexpr int kSlideTimeMs = 5000;
 
 // The drive of a CD track file "<drive>/TrackNN.cda".
 CWString CdDriveOfTrackFile(const CWString& strPath)
@@ -138,6 +140,9 @@ int CPlayerZone::Play(int nIndex, int nDirection)
         nIndex = std::clamp(nIndex + nDirection, 0, std::max(list.GetCount() - 1, 0));
     } else if (actualFileName.GetPath().IsNotEmpty()) {
         actualFileName.SetItemInt(u"PlaylistIndex", nIndex);
+        // A picture stands for its slide time, then the next file follows as after a song.
+        if (GetZoneMediaType(pRecord).CompareNoCase(u"Image") == 0)
+            actualFileName.SetItemInt(kStillTimeItem, kSlideTimeMs);
         if (const std::optional<CWString> strElements = GetPreferredElements(actualFileName, strFileType,
                                                                              m_nZoneIndex)) {
             actualFileName.SetItem(kFilterGraphItem, u"1");

@@ -53,6 +53,9 @@ inline constexpr char16_t kFilterGraphItem[] = u"Filter Graph";
 // An item of Play's packed file name for an audio CD track ("<drive>/TrackNN.cda"): what the
 // drive's sectors are read from, the device itself or the cue sheet of an image standing as it.
 inline constexpr char16_t kCdReadSourceItem[] = u"CD Read Source";
+// An item of Play's packed file name for a picture: the milliseconds it stands on the display
+// before it ends as a file ends; 0 keeps it until the zone moves on.
+inline constexpr char16_t kStillTimeItem[] = u"Still Time";
 
 // GetValue codes.
 enum EEngineValue : int {

@@ -27,6 +27,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/framework/VideoFrameWnd.h"
 #include "ui/fullscreen/DivantaActions.h"
 #include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaChoiceScreen.h"
@@ -40,7 +41,6 @@
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaTheme.h"
-#include "ui/fullscreen/DivantaVideoWnd.h"
 #include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
@@ -215,12 +215,13 @@ void CDivantaWnd::PlaceDisplayWindow(std::optional<bool> bHideChange, const VXRe
     if (!m_spVideo) {
         if (!bShow)
             return;
-        m_spVideo = MakeVXWnd<CDivantaVideoWnd>([]() -> std::shared_ptr<const SEngineVideoFrame> {
+        m_spVideo = MakeVXWnd<CVideoFrameWnd>([]() -> std::shared_ptr<const SEngineVideoFrame> {
             CPlayerZone* pZone = CurrentZone();
             VXPlaybackEngine* pEngine = pZone ? pZone->GetPlaybackEngine(false) : nullptr;
             return pEngine ? pEngine->GetVideoFrame() : nullptr;
         });
-        if (!m_spVideo->Create(VXWndRef::FromHwnd(m_hWnd))) {
+        // Disabled, so the pointer's clicks and wheel go through to the interface below.
+        if (!m_spVideo->Create(VXWndRef::FromHwnd(m_hWnd), WS_DISABLED)) {
             m_spVideo.reset();
             return;
         }

@@ -4,7 +4,7 @@
 // that draws it (the background scene), turns keys into action codes and mouse gestures into
 // events for the screen under the pointer (a press that moves more than 8 pixels is a drag),
 // keeps the focus and the program's dialogs above it while it is up, and places the playing
-// zone's video (CDivantaVideoWnd) where its parts ask. Its navigation position is the current
+// zone's video (CVideoFrameWnd) where its parts ask. Its navigation position is the current
 // CDivantaState.
 //
 // Rulings:
@@ -36,7 +36,7 @@ class CDivantaContainerWnd;
 class CDivantaPipObject;
 class CDivantaTheme;
 class CDivantaOptionsPage;
-class CDivantaVideoWnd;
+class CVideoFrameWnd;
 class VXPaintImage;
 
 inline constexpr char16_t kDivantaWndClass[] = u"Vantrel Divanta";
@@ -84,7 +84,7 @@ public:
     void PlaceDisplayWindow(std::optional<bool> bHideChange, const VXRect* pRect);
     const VXRect& GetDisplayRect() const { return m_rcDisplay; }
     // Null until a rectangle was given.
-    CDivantaVideoWnd* GetVideoWnd() const { return m_spVideo.get(); }
+    CVideoFrameWnd* GetVideoWnd() const { return m_spVideo.get(); }
     // The current zone plays the file and shows its video (engine information item 42).
     static bool ZoneShowsVideoOf(int nFileKey);
 
@@ -168,7 +168,7 @@ private:
     CWString m_strSkinFallbackFor;
     VXRect m_rcDisplay;
     int m_nDisplayHideCount = 0;
-    VXWndPtr<CDivantaVideoWnd> m_spVideo;
+    VXWndPtr<CVideoFrameWnd> m_spVideo;
     // Frames still drawn after the last request.
     int m_nSettleFrames = 0;
     // When the frame asked for by time alone is due (GetTickCount64); 0 for none.

@@ -19,10 +19,10 @@
 #include "system/commands/HVCommand.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
+#include "ui/framework/VideoFrameWnd.h"
 #include "ui/fullscreen/DivantaChoiceScreen.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
-#include "ui/fullscreen/DivantaVideoWnd.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
 namespace fs = std::filesystem;

@@ -11,6 +11,7 @@
 
 #include "../framework/KitTestSupport.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"

@@ -457,9 +457,11 @@ void CHVMainUIHelper::OnModeChanged()
     m_bCursorShown = true;
     const int nMode = m_mainUI.GetUIMode();
     const int nBase = NormalizeUIMode(nMode);
-    if (nBase == 2 && !m_spPlaybackDisplay)
-        m_spPlaybackDisplay = MakePart(CWString(), kMainUIDisplayColor, VXSize(-1, -1));
-    else if (nBase != 2)
+    if (nBase == 2 && !m_spPlaybackDisplay) {
+        m_spPlaybackDisplay = MakeVXWnd<CPlaybackDisplayHost>();
+        if (!m_spPlaybackDisplay->CreateHost(VXWndRef::FromHwnd(m_mainUI.GetHwnd())))
+            m_spPlaybackDisplay.reset();
+    } else if (nBase != 2)
         DestroyPart(m_spPlaybackDisplay);
     PlacePlayerBarForMode();
     // The menu bar's titles follow the mode: the slim view has no Edit, and none without the

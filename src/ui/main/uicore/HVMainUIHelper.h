@@ -18,6 +18,7 @@
 #include "ui/main/bars/SkinBarWnd.h"
 #include "ui/main/mainbar/HVToolbarWnd.h"
 #include "ui/main/playerbar/PlayerBarWnd.h"
+#include "ui/main/uicore/MainUIDisplay.h"
 #include "ui/main/uicore/MainUIPartWnd.h"
 
 class CMainUIWnd;
@@ -167,7 +168,7 @@ private:
     VXWndPtr<VXWnd> m_spSearchBox;
     VXWndPtr<VXWnd> m_spStatusBar;
     VXWndPtr<VXWnd> m_spTree;
-    VXWndPtr<CMainUIPartWnd> m_spPlaybackDisplay;
+    VXWndPtr<CPlaybackDisplayHost> m_spPlaybackDisplay;
     bool m_bPlayerBarShown = true;
     bool m_bCursorShown = true;
     RECT m_rcFrameSizes{};

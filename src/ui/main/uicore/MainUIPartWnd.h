@@ -20,7 +20,6 @@ public:
 inline constexpr COLORREF kMainUITreeColor = RGB(214, 226, 240);
 inline constexpr COLORREF kMainUIActionColor = RGB(226, 236, 214);
 inline constexpr COLORREF kMainUIStatusColor = RGB(208, 208, 200);
-inline constexpr COLORREF kMainUIDisplayColor = RGB(24, 24, 24);
 inline constexpr COLORREF kMainUIViewColor = RGB(246, 244, 236);
 
 class CMainUIPartWnd : public VXWnd, public IMainUIStatusText {

@@ -40,8 +40,6 @@ constexpr int kHVCViewNotify2 = 34040;
 constexpr int kHVCUIModeChanged = 34010;
 constexpr int kHVCSkinChanged = 34043;
 constexpr int kHVCDisplayWindowChanged = 34038;
-constexpr UINT kEngineTakeDisplays = WM_USER + 1;
-constexpr UINT kEngineReleaseDisplays = WM_USER + 2;
 constexpr intptr_t kUpdateAllViewsMask = 0x7fffffbf;
 constexpr int kSettingAutoSizeTree = 38;
 constexpr int kModeDivantaBase = 3;
@@ -185,6 +183,8 @@ int CMainUIWnd::Create(bool bShow, const VXWndRef& refParent)
         pRouter->RegisterWindow(GetHwnd());
         m_bRegistered = true;
     }
+    if (CHVPlayerCore* pPlayer = GetPlayerCore())
+        pPlayer->SetStandInDisplays([this](int nZone) { return GetZoneDisplay(nZone); });
     m_spHelper->CreateParts();
     m_bBusy = false;
     m_spFrameHost = std::make_unique<CMainUIFrameHost>(*this);
@@ -264,6 +264,13 @@ void CMainUIWnd::Destroy(bool bDestroyWindow)
         m_aspStandInViews.clear();
         m_spHelper->Destroy();
         m_aDisplayWindows.clear();
+        if (CHVPlayerCore* pPlayer = GetPlayerCore())
+            pPlayer->SetStandInDisplays(nullptr);
+        for (VXWndPtr<CZoneDisplayWnd>& spDisplay : m_aspZoneDisplays) {
+            if (spDisplay && spDisplay->GetHwnd() && ::IsWindow(spDisplay->GetHwnd()))
+                (void)spDisplay->Destroy();
+        }
+        m_aspZoneDisplays.clear();
     }
     if (bDestroyWindow && GetHwnd() && ::IsWindow(GetHwnd()))
         VXWnd::Destroy();
@@ -454,7 +461,7 @@ void CMainUIWnd::AttachDisplayWindow(HWND hFirst, HWND hSecond, bool bReplace)
     const HWND hEngine = pPlayer->GetZoneEngineWindow(pPlayer->GetCurrentZone(), 0);
     if (!hEngine)
         return;
-    ::SendMessageW(hEngine, kEngineTakeDisplays, reinterpret_cast<WPARAM>(hFirst), reinterpret_cast<LPARAM>(hSecond));
+    ::SendMessageW(hEngine, kDisplayTake, reinterpret_cast<WPARAM>(hFirst), reinterpret_cast<LPARAM>(hSecond));
     UpdatePlaybackDisplayPage();
     PostHVCommandArgs(kHVCDisplayWindowChanged, reinterpret_cast<intptr_t>(hFirst));
 }
@@ -473,6 +480,26 @@ void CMainUIWnd::DetachDisplayWindow(HWND hWindow)
         ReattachDisplayWindows();
 }
 
+HWND CMainUIWnd::GetZoneDisplay(int nZone)
+{
+    if (nZone < 0 || !GetHwnd() || m_bDestroyed)
+        return nullptr;
+    if (size_t(nZone) >= m_aspZoneDisplays.size())
+        m_aspZoneDisplays.resize(size_t(nZone) + 1);
+    VXWndPtr<CZoneDisplayWnd>& spDisplay = m_aspZoneDisplays[size_t(nZone)];
+    // A window that held it and went took it along.
+    if (spDisplay && !::IsWindow(spDisplay->GetHwnd()))
+        spDisplay.reset();
+    if (!spDisplay) {
+        spDisplay = MakeVXWnd<CZoneDisplayWnd>(nZone);
+        if (!spDisplay->CreateParked(GetHwnd())) {
+            spDisplay.reset();
+            return nullptr;
+        }
+    }
+    return spDisplay->GetHwnd();
+}
+
 void CMainUIWnd::ReattachDisplayWindows()
 {
     const CHVPlayerCore* pPlayer = GetPlayerCore();
@@ -484,10 +511,10 @@ void CMainUIWnd::ReattachDisplayWindows()
         if (!hEngine)
             continue;
         if (nZone == nCurrent && !m_aDisplayWindows.empty()) {
-            ::SendMessageW(hEngine, kEngineTakeDisplays, reinterpret_cast<WPARAM>(m_aDisplayWindows[0].first),
+            ::SendMessageW(hEngine, kDisplayTake, reinterpret_cast<WPARAM>(m_aDisplayWindows[0].first),
                            reinterpret_cast<LPARAM>(m_aDisplayWindows[0].second));
         } else {
-            ::SendMessageW(hEngine, kEngineReleaseDisplays, 0, 0);
+            ::SendMessageW(hEngine, kDisplayRelease, 0, 0);
         }
         if (nZone == nCurrent) {
             UpdatePlaybackDisplayPage();

@@ -157,6 +157,8 @@ public:
     // window, which this program does not have yet.
     int UpdatePlaybackDisplayPage() { return 0; }
     const std::vector<std::pair<HWND, HWND>>& GetDisplayWindows() const { return m_aDisplayWindows; }
+    // The zone's display window of this window, made on first use (the engines keep none).
+    HWND GetZoneDisplay(int nZone);
 
     CWString GetStatusText() const;
     CHVMainUIHelper* GetHelper() const { return m_spHelper.get(); }
@@ -229,6 +231,7 @@ private:
     FSplitViews m_fnSplitViews;
     std::vector<std::pair<HWND, HWND>> m_aDisplayWindows;
     std::vector<VXWndPtr<VXWnd>> m_aspStandInViews;
+    std::vector<VXWndPtr<CZoneDisplayWnd>> m_aspZoneDisplays;
     VXWndPtr<VXWnd> m_spLogo;
     std::vector<VXWndPtr<VXWnd>> m_aspFamilyWindows;
 };

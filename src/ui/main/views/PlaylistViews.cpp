@@ -143,6 +143,8 @@ bool CDisplayViewBase::AddDisplayPane(const CWString& strPane)
     if (!hDisplay || !pLayout ||
         ::SendMessageW(hDisplay, kDisplayQueryShowIn, reinterpret_cast<WPARAM>(GetHwnd()), 0) == 0)
         return false;
+    // The display window shows where a layout places it.
+    ::ShowWindow(hDisplay, SW_SHOWNA);
     if (!pLayout->HasRoot()) {
         pLayout->AddRootPane(strPane, hDisplay);
         return true;

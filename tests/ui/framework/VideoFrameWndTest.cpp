@@ -1,6 +1,6 @@
-// The playing zone's video in the full-screen interface: the window takes each new picture its
+// A playing zone's video in a window: the window takes each new picture its
 // source hands over (rows with or without padding), shows it fitted with black bars, and goes
-// black when the pictures stop, and lets the pointer through to the window below.
+// black when the pictures stop; made disabled, it lets the pointer through to the window below.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "platform/window/Window.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/KitTestSupport.h"
-#include "ui/fullscreen/DivantaVideoWnd.h"
+#include "ui/framework/VideoFrameWnd.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ std::shared_ptr<const SEngineVideoFrame> VideoWndPicture(COLORREF cr, int nWidth
 
 class CVideoWndHost final : public VXWnd {};
 
-class DivantaVideoWndTest : public kit_test::CKitTest {
+class VideoFrameWndTest : public kit_test::CKitTest {
 protected:
     void SetUp() override
     {
@@ -55,8 +55,8 @@ protected:
         ASSERT_TRUE(AttachUiThread());
         ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora Video Test", u"host", WS_POPUP | WS_VISIBLE, 0, nullptr, true,
                                   true, VXRect(0, 0, 640, 360), VXWndRef()));
-        m_spVideo = MakeVXWnd<CDivantaVideoWnd>([this] { return m_spPicture; });
-        ASSERT_TRUE(m_spVideo->Create(VXWndRef::FromHwnd(m_host.GetHwnd())));
+        m_spVideo = MakeVXWnd<CVideoFrameWnd>([this] { return m_spPicture; });
+        ASSERT_TRUE(m_spVideo->Create(VXWndRef::FromHwnd(m_host.GetHwnd()), WS_DISABLED));
         ASSERT_TRUE(m_image.SetSize(200, 100));
     }
     void TearDown() override
@@ -74,12 +74,12 @@ protected:
     }
 
     CVideoWndHost m_host;
-    VXWndPtr<CDivantaVideoWnd> m_spVideo;
+    VXWndPtr<CVideoFrameWnd> m_spVideo;
     std::shared_ptr<const SEngineVideoFrame> m_spPicture;
     VXPaintImage m_image;
 };
 
-TEST_F(DivantaVideoWndTest, EachNewPictureIsTakenOnceAndShownFittedBetweenBlackBars)
+TEST_F(VideoFrameWndTest, EachNewPictureIsTakenOnceAndShownFittedBetweenBlackBars)
 {
     m_spVideo->Place(VXRect(20, 30, 220, 130));
     EXPECT_TRUE(::IsWindowVisible(m_spVideo->GetHwnd()));

@@ -1,4 +1,4 @@
-#include "ui/fullscreen/DivantaVideoWnd.h"
+#include "ui/framework/VideoFrameWnd.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr UINT_PTR kDivantaVideoTimer = 1;
-constexpr char16_t kDivantaVideoClass[] = u"Vantrel Divanta Video";
+constexpr UINT_PTR kVideoFrameTimer = 1;
+constexpr char16_t kVideoFrameClass[] = u"Vantrel Video";
 
 // The largest rectangle of the picture's shape centred in the area.
 VXRect FitPicture(const VXRect& rcArea, int nWidth, int nHeight)
@@ -35,32 +35,31 @@ VXRect FitPicture(const VXRect& rcArea, int nWidth, int nHeight)
 
 } // namespace
 
-CDivantaVideoWnd::CDivantaVideoWnd(FVideoSource fnSource) : m_fnSource(std::move(fnSource))
+CVideoFrameWnd::CVideoFrameWnd(FVideoSource fnSource) : m_fnSource(std::move(fnSource))
 {
 }
 
-bool CDivantaVideoWnd::Create(const VXWndRef& refParent)
+bool CVideoFrameWnd::Create(const VXWndRef& refParent, DWORD dwStyle)
 {
-    // Disabled, so the pointer's clicks and wheel go through to the interface below.
-    return CreateChildWindow(this, CWString(), kDivantaVideoClass, WS_CHILD | WS_CLIPSIBLINGS | WS_DISABLED, VXRect(),
+    return CreateChildWindow(this, CWString(), kVideoFrameClass, WS_CHILD | WS_CLIPSIBLINGS | dwStyle, VXRect(),
                              refParent);
 }
 
-bool CDivantaVideoWnd::OnCreate(CREATESTRUCTW* pCreate)
+bool CVideoFrameWnd::OnCreate(CREATESTRUCTW* pCreate)
 {
     if (!VXWnd::OnCreate(pCreate))
         return false;
-    ::SetTimer(GetHwnd(), kDivantaVideoTimer, kDivantaVideoTickMs, nullptr);
+    ::SetTimer(GetHwnd(), kVideoFrameTimer, kVideoFrameTickMs, nullptr);
     return true;
 }
 
-void CDivantaVideoWnd::OnDestroy()
+void CVideoFrameWnd::OnDestroy()
 {
-    ::KillTimer(GetHwnd(), kDivantaVideoTimer);
+    ::KillTimer(GetHwnd(), kVideoFrameTimer);
     VXWnd::OnDestroy();
 }
 
-void CDivantaVideoWnd::Place(const VXRect& rc)
+void CVideoFrameWnd::Place(const VXRect& rc)
 {
     if (rc.IsRectEmpty()) {
         ::ShowWindow(GetHwnd(), SW_HIDE);
@@ -72,7 +71,7 @@ void CDivantaVideoWnd::Place(const VXRect& rc)
     ::InvalidateRect(GetHwnd(), nullptr, FALSE);
 }
 
-bool CDivantaVideoWnd::TakePicture()
+bool CVideoFrameWnd::TakePicture()
 {
     const std::shared_ptr<const SEngineVideoFrame> spFrame = m_fnSource ? m_fnSource() : nullptr;
     if (!spFrame || spFrame->nWidth <= 0 || spFrame->nHeight <= 0 || spFrame->nStride < spFrame->nWidth * 4) {
@@ -100,16 +99,16 @@ bool CDivantaVideoWnd::TakePicture()
     return true;
 }
 
-void CDivantaVideoWnd::OnTimer(UINT_PTR nId)
+void CVideoFrameWnd::OnTimer(UINT_PTR nId)
 {
-    if (nId != kDivantaVideoTimer) {
+    if (nId != kVideoFrameTimer) {
         VXWnd::OnTimer(nId);
         return;
     }
     OnFrame();
 }
 
-void CDivantaVideoWnd::OnFrame()
+void CVideoFrameWnd::OnFrame()
 {
     if (!::IsWindowVisible(GetHwnd()) || !TakePicture())
         return;
@@ -119,20 +118,22 @@ void CDivantaVideoWnd::OnFrame()
     ::UpdateWindow(GetHwnd());
 }
 
-void CDivantaVideoWnd::OnPaintDC(PAINTSTRUCT* pPaint)
+void CVideoFrameWnd::OnPaintDC(PAINTSTRUCT* pPaint)
 {
     RECT rcClient{};
     ::GetClientRect(GetHwnd(), &rcClient);
     Draw(pPaint->hdc, rcClient);
 }
 
-void CDivantaVideoWnd::Draw(HDC hdc, const RECT& rc)
+void CVideoFrameWnd::Draw(HDC hdc, const RECT& rc)
 {
     const HBRUSH hBlack = CreateSolidBrush(RGB(0, 0, 0));
     FillRect(hdc, &rc, hBlack);
     DeleteObject(hBlack);
-    if (!m_bHasPicture)
+    if (!m_bHasPicture) {
+        DrawWithoutPicture(hdc, rc);
         return;
+    }
     const VXRect rcPicture = FitPicture(VXRect(rc), m_picture.GetWidth(), m_picture.GetHeight());
     const int nOldMode = SetStretchBltMode(hdc, HALFTONE);
     (void)StretchBlt(hdc, rcPicture.left, rcPicture.top, rcPicture.Width(), rcPicture.Height(), m_picture.GetDC(), 0, 0,

@@ -1,14 +1,14 @@
 #pragma once
-// CDivantaVideoWnd: the playing zone's video inside the full-screen interface, a child window
-// of it standing above the 3D scene where CDivantaWnd::PlaceDisplayWindow puts it. It shows the
-// newest picture its source gives, scaled to fit with black bars, and black while there is
-// none. It looks for a new picture at every tick of its timer while it is shown.
+// CVideoFrameWnd: a playing zone's video in a window of the program: the full-screen
+// interface's video above its 3D scene and the main window's display. It shows the newest
+// picture its source gives, scaled to fit with black bars, and black while there is none
+// (a derived window may draw something of its own there). It looks for a new picture at every
+// tick of its timer while it is shown.
 //
 // Rulings:
 // - The player module has no windows of its own, so this window takes the place of the
 //   engine's display window: the source hands it the engine's pictures.
 // - A picture is copied in as it comes: nothing of the module is held between ticks.
-// - The pointer goes through it to the interface, as it would to the picture it replaces.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -19,18 +19,19 @@
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/Wnd.h"
 
-inline constexpr UINT kDivantaVideoTickMs = 15;
+inline constexpr UINT kVideoFrameTickMs = 15;
 
-class CDivantaVideoWnd final : public VXWnd {
+class CVideoFrameWnd : public VXWnd {
 public:
     // The newest picture to show; null while none.
     using FVideoSource = std::function<std::shared_ptr<const SEngineVideoFrame>()>;
 
-    explicit CDivantaVideoWnd(FVideoSource fnSource);
-    const char* GetTypeName() const override { return "CDivantaVideoWnd"; }
+    explicit CVideoFrameWnd(FVideoSource fnSource);
+    const char* GetTypeName() const override { return "CVideoFrameWnd"; }
 
-    // Hidden and disabled, with an empty rectangle, under the parent.
-    bool Create(const VXWndRef& refParent);
+    // Hidden, with an empty rectangle, under the parent; dwStyle adds to WS_CHILD (WS_DISABLED
+    // lets the pointer through to the window below).
+    bool Create(const VXWndRef& refParent, DWORD dwStyle = 0);
     // Shown in the rectangle (the parent's client coordinates); an empty one hides it.
     void Place(const VXRect& rc);
     // Takes the source's newest picture when it is new; true when the window changed.
@@ -40,10 +41,14 @@ public:
     void OnFrame();
     // The serial of the picture shown, 0 for none.
     uint64_t GetShownSerial() const { return m_nSerial; }
-    // Black, and the picture fitted in the middle.
+    bool HasPicture() const { return m_bHasPicture; }
+    // Black, and the picture fitted in the middle (or DrawWithoutPicture).
     void Draw(HDC hdc, const RECT& rc);
 
 protected:
+    // Over the black while there is no picture.
+    virtual void DrawWithoutPicture(HDC /*hdc*/, const RECT& /*rc*/) {}
+
     bool OnCreate(CREATESTRUCTW* pCreate) override;
     void OnDestroy() override;
     void OnPaintDC(PAINTSTRUCT* pPaint) override;

@@ -1,0 +1,80 @@
+#pragma once
+// The main window's display of what plays.
+//
+// CZoneDisplayWnd: a zone's display window in the main window, standing in for the engine's own
+// (the player module keeps no windows): the zone's pictures fitted with black bars; without
+// pictures the playing file's name, or "Nothing is playing." and how to leave. It answers the
+// engine display's messages: WM_USER+1 takes it into the window in wParam (its size; the
+// window that places it shows it, others show the pictures their own way),
+// WM_USER+2 gives it back, WM_USER+3 answers whether it shows in the window in wParam (always
+// in a playback display host, elsewhere while the zone shows pictures), WM_USER+5 fills the
+// state block with 1 (shown in the main window, never detached), WM_USER+4 and WM_USER+6 do
+// nothing. When the zone's pictures start it tells its holder again (34038), so a view that
+// left it out takes it in.
+//
+// CPlaybackDisplayHost: the main window's playback display in the display modes: it takes the
+// current zone's display first (before any view's), keeps it the size of its client area and
+// the keyboard's focus in it from its first showing (so Escape returns from there); without a display it shows the
+// same words as the display without a file.
+// Thread: the UI thread.
+
+#include "core/WString.h"
+#include "ui/framework/VideoFrameWnd.h"
+#include "ui/framework/Wnd.h"
+
+inline constexpr UINT kDisplayTake = WM_USER + 1;
+inline constexpr UINT kDisplayRelease = WM_USER + 2;
+inline constexpr UINT kDisplayShowsIn = WM_USER + 3;
+inline constexpr UINT kDisplaySetStateBlock = WM_USER + 4;
+inline constexpr UINT kDisplayStateBlock = WM_USER + 5;
+inline constexpr UINT kDisplayAlone = WM_USER + 6;
+
+class CZoneDisplayWnd final : public CVideoFrameWnd {
+public:
+    explicit CZoneDisplayWnd(int nZone);
+    const char* GetTypeName() const override { return "CZoneDisplayWnd"; }
+
+    // Hidden under the window that keeps it while no one shows it.
+    bool CreateParked(HWND hParking);
+    int GetZone() const { return m_nZone; }
+
+protected:
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(UINT_PTR nId) override;
+    void OnLButtonDown(VXPoint pt) override;
+    void OnPaintDC(PAINTSTRUCT* pPaint) override;
+    void DrawWithoutPicture(HDC hdc, const RECT& rc) override;
+
+private:
+    void Take(HWND hHolder);
+    void Release();
+    bool ShowsIn(HWND hWindow) const;
+    bool ZoneShowsPictures() const;
+
+    int m_nZone;
+    HWND m_hParking = nullptr;
+    HWND m_hHolder = nullptr;
+    bool m_bHadPictures = false;
+    bool m_bFocused = false;
+    CWString m_strShownLines;
+};
+
+class CPlaybackDisplayHost final : public VXWnd {
+public:
+    static constexpr const char16_t* c_pszClassName = u"Vantrel Playback Display";
+    const char* GetTypeName() const override { return "CPlaybackDisplayHost"; }
+
+    // A visible child of the main UI window that takes the display.
+    bool CreateHost(const VXWndRef& refParent);
+
+protected:
+    bool OnCreate(CREATESTRUCTW* pCreate) override;
+    void OnDestroy() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnSetFocus(const VXWndRef& refLosing) override;
+    void OnPaintDC(PAINTSTRUCT* pPaint) override;
+    LRESULT OnEraseBackground(HDC /*hDC*/) override { return 1; }
+
+private:
+    bool m_bFocused = false;
+};

@@ -1,0 +1,178 @@
+// The display view as a user meets it: View > Display View (Ctrl+3) with nothing playing says
+// so and how to leave; a clip played then fills it with its pictures, and Escape returns to the
+// window. In Theater View, playing a clip goes to Big Screen, which shows the clip over the
+// whole screen, and Escape returns to Theater View. A picture played stands on the display for
+// its slide time, then ends as a song does.
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "DesktopTest.h"
+#include "support/DivantaFocusPixels.h"
+#include "support/MediaTestVideo.h"
+#include "support/ProgramProcess.h"
+#include "system/settings/SettingsKey.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Far from the skins' blues, greys and teal.
+constexpr uint32_t kDisplayGreen = 0x20D040;
+constexpr uint32_t kDisplayMagenta = 0xD020C0;
+constexpr int kDisplayFps = 5;
+constexpr char kTheaterStarted[] = "CDXCore::Initialize\tSuccess";
+
+bool IsDisplayText(uint32_t nPixel)
+{
+    const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+    return r > 150 && std::abs(r - g) < 12 && std::abs(r - b) < 12;
+}
+
+bool IsDisplayBlack(uint32_t nPixel)
+{
+    return (nPixel >> 16 & 0xFF) < 8 && (nPixel >> 8 & 0xFF) < 8 && (nPixel & 0xFF) < 8;
+}
+
+int CountIn(const SScreenImage& screen, const RECT& rc, bool (*fnIs)(uint32_t))
+{
+    int nCount = 0;
+    for (int y = std::max(0, int(rc.top)); y < std::min(screen.nHeight, int(rc.bottom)); ++y)
+        for (int x = std::max(0, int(rc.left)); x < std::min(screen.nWidth, int(rc.right)); ++x)
+            nCount += fnIs(screen.At(x, y)) ? 1 : 0;
+    return nCount;
+}
+
+SIZE ColourBoxSize(const SScreenImage& screen, uint32_t nColour)
+{
+    const RECT rc = ColourBox(screen, RECT{0, 0, screen.nWidth, screen.nHeight}, nColour, 60);
+    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+}
+
+SIZE GreenBox(const SScreenImage& screen)
+{
+    return ColourBoxSize(screen, kDisplayGreen);
+}
+
+class DesktopDisplayViewTest : public CDesktopTest {
+protected:
+    // 60 seconds of green, imported, played to no sound output.
+    fs::path PrepareClip()
+    {
+        const fs::path videos = HomePath() / "videos";
+        fs::create_directories(videos);
+        const fs::path clip = videos / "Green.ogv";
+        EXPECT_TRUE(WriteMediaTestColourVideo(clip, {kDisplayGreen}, 60 * kDisplayFps, kDisplayFps, 320, 240));
+        EXPECT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", videos.string()})));
+        CSettingsKey key;
+        EXPECT_TRUE(OpenSettingsKey(u"Playback Engine", key, kSettingsCreate));
+        EXPECT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
+        CloseSettingsRegistry();
+        return clip;
+    }
+};
+
+TEST_F(DesktopDisplayViewTest, TheDisplayViewSaysNothingPlaysThenShowsTheClipAndEscapeReturnsToTheWindow)
+{
+    const fs::path clip = PrepareClip();
+    ASSERT_TRUE(StartOnDesktop());
+    const RECT rcMain = MainWindow();
+    const RECT rcMiddle{rcMain.left + (rcMain.right - rcMain.left) / 4, rcMain.top + (rcMain.bottom - rcMain.top) / 3,
+                        rcMain.right - (rcMain.right - rcMain.left) / 4,
+                        rcMain.bottom - (rcMain.bottom - rcMain.top) / 3};
+    size_t nMark = ProgramLogMark();
+    Desktop().PressKey("3", {"Control_L"});
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Setting UI mode: 2")) << "Ctrl+3 asked for no display view";
+    EXPECT_TRUE(WaitForScreen("nothing-playing", [&](const SScreenImage& screen) {
+        const int nArea = (rcMiddle.right - rcMiddle.left) * (rcMiddle.bottom - rcMiddle.top);
+        return CountIn(screen, rcMiddle, IsDisplayText) >= 200 &&
+               CountIn(screen, rcMiddle, IsDisplayBlack) * 10 >= nArea * 8;
+    })) << "the display view did not say that nothing plays";
+
+    nMark = ProgramLogMark();
+    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", clip.string()})));
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the clip did not start";
+    SIZE sizeGreen{};
+    EXPECT_TRUE(WaitForScreen("playing",
+                              [&](const SScreenImage& screen) {
+                                  sizeGreen = GreenBox(screen);
+                                  return sizeGreen.cx >= (rcMain.right - rcMain.left) / 2 &&
+                                         sizeGreen.cy >= (rcMain.bottom - rcMain.top) / 2;
+                              }))
+        << "the clip did not fill the display view (" << sizeGreen.cx << " x " << sizeGreen.cy << ")";
+
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Escape");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Setting UI mode: -2")) << "Escape did not leave the display view";
+    EXPECT_TRUE(WaitForScreen("window", [&](const SScreenImage& screen) {
+        const RECT& rcTree = Parts().at("Main Frame - Tree");
+        return GreenBox(screen).cx < (rcMain.right - rcMain.left) / 2 &&
+               CountIn(screen, rcTree, IsDisplayBlack) * 10 <
+                   (rcTree.right - rcTree.left) * (rcTree.bottom - rcTree.top);
+    })) << "Escape did not bring the window back";
+}
+
+TEST_F(DesktopDisplayViewTest, AClipPlayedInTheaterViewFillsBigScreenAndEscapeReturnsToTheaterView)
+{
+    const fs::path clip = PrepareClip();
+    ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
+    size_t nMark = 0;
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, kTheaterStarted)) << "Theater View did not start";
+    ASSERT_TRUE(WaitForScreen("theater-first", DivantaScreenLit)) << "Theater View did not show";
+    nMark = ProgramLogMark();
+    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", clip.string()})));
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Setting UI mode: -995")) << "playing the clip did not go to Big Screen";
+    SIZE sizeGreen{};
+    EXPECT_TRUE(WaitForScreen("big-screen",
+                              [&](const SScreenImage& screen) {
+                                  sizeGreen = GreenBox(screen);
+                                  return sizeGreen.cx >= kDesktopWidth * 3 / 4 &&
+                                         sizeGreen.cy >= kDesktopHeight * 3 / 4;
+                              }))
+        << "Big Screen did not show the clip over the screen (" << sizeGreen.cx << " x " << sizeGreen.cy << ")";
+
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Escape");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Notification 34010 (-994)")) << "Escape from Big Screen went elsewhere";
+    EXPECT_TRUE(WaitForScreen("theater", [&](const SScreenImage& screen) {
+        return GreenBox(screen).cx < kDesktopWidth / 2 && DivantaScreenLit(screen);
+    })) << "Escape from Big Screen did not show Theater View again";
+}
+
+TEST_F(DesktopDisplayViewTest, APictureFillsTheDisplayForItsSlideTimeAndThenEnds)
+{
+    const fs::path pictures = HomePath() / "pictures";
+    fs::create_directories(pictures);
+    SScreenImage picture;
+    picture.nWidth = 400;
+    picture.nHeight = 300;
+    picture.anPixels.assign(size_t(picture.nWidth * picture.nHeight), 0xFF000000u | kDisplayMagenta);
+    ASSERT_TRUE(picture.SavePng(pictures / "Magenta.png"));
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", pictures.string()})));
+    ASSERT_TRUE(StartOnDesktop());
+    const RECT rcMain = MainWindow();
+    const auto fnShown = [&](const SScreenImage& screen) {
+        const SIZE size = ColourBoxSize(screen, kDisplayMagenta);
+        return size.cx >= (rcMain.right - rcMain.left) / 2 && size.cy >= (rcMain.bottom - rcMain.top) / 2;
+    };
+    size_t nMark = ProgramLogMark();
+    Desktop().PressKey("3", {"Control_L"});
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Setting UI mode: 2")) << "Ctrl+3 asked for no display view";
+    nMark = ProgramLogMark();
+    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", (pictures / "Magenta.png").string()})));
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the picture did not start";
+    ASSERT_TRUE(WaitForScreen("picture", fnShown)) << "the picture did not fill the display";
+    const auto shown = std::chrono::steady_clock::now();
+    // Well inside its five seconds it still stands; after them it has ended.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(fnShown(Desktop().Capture())) << "the picture went before its slide time";
+    EXPECT_TRUE(WaitForScreen("ended", [&](const SScreenImage& screen) {
+        return !fnShown(screen) && CountIn(screen, rcMain, IsDisplayText) >= 200;
+    })) << "the picture did not end after its slide time";
+    EXPECT_GE(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(4500));
+}
+
+} // namespace
