@@ -79,17 +79,26 @@ pid_t StartProgram(const std::string& strDisplay)
     return SpawnBenchProcess({HALVORA_PROGRAM_PATH}, aEnvironment);
 }
 
+// The display and the home of the run's records (range 0) and view (range 1); false, with the
+// run skipped, when either cannot be had.
+bool PrepareStart(benchmark::State& state, std::string& strDisplay)
+{
+    const auto eView = static_cast<EStartView>(state.range(1));
+    if (!DisplayFor(state, eView, strDisplay))
+        return false;
+    if (!MakeHome(int(state.range(0)), eView)) {
+        state.SkipWithError("the home was not made");
+        return false;
+    }
+    return true;
+}
+
 // range(0): records; range(1): EStartView.
 void BM_ProgramTreeMemoryAfterStart(benchmark::State& state)
 {
-    const auto eView = static_cast<EStartView>(state.range(1));
     std::string strDisplay;
-    if (!DisplayFor(state, eView, strDisplay))
+    if (!PrepareStart(state, strDisplay))
         return;
-    if (!MakeHome(int(state.range(0)), eView)) {
-        state.SkipWithError("the home was not made");
-        return;
-    }
     for (auto _ : state) {
         const pid_t nPid = StartProgram(strDisplay);
         std::this_thread::sleep_for(kTreeSettleTime);
@@ -118,14 +127,9 @@ BENCHMARK(BM_ProgramTreeMemoryAfterStart)
 // From spawning the program to its window's content settled on the screen.
 void BM_ProgramStartToContentFrame(benchmark::State& state)
 {
-    const auto eView = static_cast<EStartView>(state.range(1));
     std::string strDisplay;
-    if (!DisplayFor(state, eView, strDisplay))
+    if (!PrepareStart(state, strDisplay))
         return;
-    if (!MakeHome(int(state.range(0)), eView)) {
-        state.SkipWithError("the home was not made");
-        return;
-    }
     const auto fnTime = [&] {
         const auto start = std::chrono::steady_clock::now();
         const pid_t nPid = StartProgram(strDisplay);
