@@ -2,7 +2,7 @@
 // so and how to leave; a clip played then fills it with its pictures, and Escape returns to the
 // window. In Theater View, playing a clip goes to Big Screen, which shows the clip over the
 // whole screen, and Escape returns to Theater View. A picture played stands on the display for
-// its slide time, then ends as a song does.
+// its slide time, then ends as a song does; played in Theater View it fills Big Screen.
 
 #include <algorithm>
 #include <chrono>
@@ -72,6 +72,19 @@ protected:
         EXPECT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
         CloseSettingsRegistry();
         return clip;
+    }
+    // A magenta picture, imported.
+    fs::path PreparePicture()
+    {
+        const fs::path pictures = HomePath() / "pictures";
+        fs::create_directories(pictures);
+        SScreenImage picture;
+        picture.nWidth = 400;
+        picture.nHeight = 300;
+        picture.anPixels.assign(size_t(picture.nWidth * picture.nHeight), 0xFF000000u | kDisplayMagenta);
+        EXPECT_TRUE(picture.SavePng(pictures / "Magenta.png"));
+        EXPECT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", pictures.string()})));
+        return pictures / "Magenta.png";
     }
 };
 
@@ -144,14 +157,7 @@ TEST_F(DesktopDisplayViewTest, AClipPlayedInTheaterViewFillsBigScreenAndEscapeRe
 
 TEST_F(DesktopDisplayViewTest, APictureFillsTheDisplayForItsSlideTimeAndThenEnds)
 {
-    const fs::path pictures = HomePath() / "pictures";
-    fs::create_directories(pictures);
-    SScreenImage picture;
-    picture.nWidth = 400;
-    picture.nHeight = 300;
-    picture.anPixels.assign(size_t(picture.nWidth * picture.nHeight), 0xFF000000u | kDisplayMagenta);
-    ASSERT_TRUE(picture.SavePng(pictures / "Magenta.png"));
-    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", pictures.string()})));
+    const fs::path picture = PreparePicture();
     ASSERT_TRUE(StartOnDesktop());
     const RECT rcMain = MainWindow();
     const auto fnShown = [&](const SScreenImage& screen) {
@@ -162,7 +168,7 @@ TEST_F(DesktopDisplayViewTest, APictureFillsTheDisplayForItsSlideTimeAndThenEnds
     Desktop().PressKey("3", {"Control_L"});
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Setting UI mode: 2")) << "Ctrl+3 asked for no display view";
     nMark = ProgramLogMark();
-    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", (pictures / "Magenta.png").string()})));
+    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", picture.string()})));
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the picture did not start";
     ASSERT_TRUE(WaitForScreen("picture", fnShown)) << "the picture did not fill the display";
     const auto shown = std::chrono::steady_clock::now();
@@ -173,6 +179,23 @@ TEST_F(DesktopDisplayViewTest, APictureFillsTheDisplayForItsSlideTimeAndThenEnds
         return !fnShown(screen) && CountIn(screen, rcMain, IsDisplayText) >= 200;
     })) << "the picture did not end after its slide time";
     EXPECT_GE(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(4500));
+}
+
+TEST_F(DesktopDisplayViewTest, APicturePlayedInTheaterViewFillsBigScreenForItsSlideTime)
+{
+    const fs::path picture = PreparePicture();
+    ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
+    ASSERT_TRUE(WaitForScreen("theater-first", DivantaScreenLit)) << "Theater View did not show";
+    const size_t nMark = ProgramLogMark();
+    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", picture.string()})));
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the picture did not start";
+    const auto fnShown = [](const SScreenImage& screen) {
+        const SIZE size = ColourBoxSize(screen, kDisplayMagenta);
+        return size.cx >= kDesktopWidth * 3 / 4 && size.cy >= kDesktopHeight * 3 / 4;
+    };
+    ASSERT_TRUE(WaitForScreen("picture", fnShown)) << "the picture did not fill the screen";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(fnShown(Desktop().Capture())) << "the picture went before its slide time";
 }
 
 } // namespace
