@@ -2,13 +2,15 @@
 // so and how to leave; a clip played then fills it with its pictures, and Escape returns to the
 // window. In Theater View, playing a clip goes to Big Screen, which shows the clip over the
 // whole screen, and Escape returns to Theater View. A picture played stands on the display for
-// its slide time, then ends as a song does.
+// its slide time in a slide show, which then ends as a song does; shown alone (in Theater View,
+// on Big Screen) it stands until the user moves on.
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DesktopTest.h"
 #include "support/DivantaFocusPixels.h"
@@ -72,6 +74,22 @@ protected:
         EXPECT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
         CloseSettingsRegistry();
         return clip;
+    }
+    // Pictures of one colour each, "<i> <name>.png" in a folder of their own, imported; the
+    // folder.
+    fs::path PreparePictures(const std::vector<uint32_t>& anColours)
+    {
+        const fs::path pictures = HomePath() / "pictures";
+        fs::create_directories(pictures);
+        for (size_t i = 0; i < anColours.size(); ++i) {
+            SScreenImage picture;
+            picture.nWidth = 400;
+            picture.nHeight = 300;
+            picture.anPixels.assign(size_t(picture.nWidth * picture.nHeight), 0xFF000000u | anColours[i]);
+            EXPECT_TRUE(picture.SavePng(pictures / (std::to_string(i + 1) + " Picture.png")));
+        }
+        EXPECT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", pictures.string()})));
+        return pictures;
     }
 };
 
@@ -142,37 +160,60 @@ TEST_F(DesktopDisplayViewTest, AClipPlayedInTheaterViewFillsBigScreenAndEscapeRe
     })) << "Escape from Big Screen did not show Theater View again";
 }
 
-TEST_F(DesktopDisplayViewTest, APictureFillsTheDisplayForItsSlideTimeAndThenEnds)
+TEST_F(DesktopDisplayViewTest, ASlideShowsPicturesFillTheDisplayEachForItsSlideTimeAndThenItEnds)
 {
-    const fs::path pictures = HomePath() / "pictures";
-    fs::create_directories(pictures);
-    SScreenImage picture;
-    picture.nWidth = 400;
-    picture.nHeight = 300;
-    picture.anPixels.assign(size_t(picture.nWidth * picture.nHeight), 0xFF000000u | kDisplayMagenta);
-    ASSERT_TRUE(picture.SavePng(pictures / "Magenta.png"));
-    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", pictures.string()})));
+    const fs::path pictures = PreparePictures({kDisplayMagenta, kDisplayGreen});
     ASSERT_TRUE(StartOnDesktop());
     const RECT rcMain = MainWindow();
-    const auto fnShown = [&](const SScreenImage& screen) {
-        const SIZE size = ColourBoxSize(screen, kDisplayMagenta);
+    const auto fnFills = [&](const SScreenImage& screen, uint32_t nColour) {
+        const SIZE size = ColourBoxSize(screen, nColour);
         return size.cx >= (rcMain.right - rcMain.left) / 2 && size.cy >= (rcMain.bottom - rcMain.top) / 2;
     };
     size_t nMark = ProgramLogMark();
     Desktop().PressKey("3", {"Control_L"});
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Setting UI mode: 2")) << "Ctrl+3 asked for no display view";
     nMark = ProgramLogMark();
-    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", (pictures / "Magenta.png").string()})));
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the picture did not start";
-    ASSERT_TRUE(WaitForScreen("picture", fnShown)) << "the picture did not fill the display";
-    const auto shown = std::chrono::steady_clock::now();
-    // Well inside its five seconds it still stands; after them it has ended.
+    EXPECT_EQ(0, ProgramExitCode(StartProgram(
+                     {"/Play", (pictures / "1 Picture.png").string(), (pictures / "2 Picture.png").string()})));
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the slide show did not start";
+    uint32_t nFirst = 0;
+    ASSERT_TRUE(WaitForScreen("first", [&](const SScreenImage& screen) {
+        for (const uint32_t nColour : {kDisplayMagenta, kDisplayGreen})
+            if (fnFills(screen, nColour))
+                nFirst = nColour;
+        return nFirst != 0;
+    })) << "the first picture did not fill the display";
+    const uint32_t nSecond = nFirst == kDisplayMagenta ? kDisplayGreen : kDisplayMagenta;
+    const auto first = std::chrono::steady_clock::now();
+    // Well inside its five seconds the first still stands; then the second takes its place.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_TRUE(fnShown(Desktop().Capture())) << "the picture went before its slide time";
+    EXPECT_TRUE(fnFills(Desktop().Capture(), nFirst)) << "the first picture went before its slide time";
+    ASSERT_TRUE(WaitForScreen("second", [&](const SScreenImage& screen) { return fnFills(screen, nSecond); }))
+        << "the second picture did not follow the first";
+    const auto second = std::chrono::steady_clock::now();
+    EXPECT_GE(second - first, std::chrono::milliseconds(4500));
     EXPECT_TRUE(WaitForScreen("ended", [&](const SScreenImage& screen) {
-        return !fnShown(screen) && CountIn(screen, rcMain, IsDisplayText) >= 200;
-    })) << "the picture did not end after its slide time";
-    EXPECT_GE(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(4500));
+        return !fnFills(screen, nSecond) && CountIn(screen, rcMain, IsDisplayText) >= 200;
+    })) << "the slide show did not end after the last picture's time";
+    EXPECT_GE(std::chrono::steady_clock::now() - second, std::chrono::milliseconds(4500));
+}
+
+TEST_F(DesktopDisplayViewTest, APictureShownAloneInTheaterViewFillsBigScreenUntilTheUserMovesOn)
+{
+    const fs::path picture = PreparePictures({kDisplayMagenta}) / "1 Picture.png";
+    ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
+    ASSERT_TRUE(WaitForScreen("theater-first", DivantaScreenLit)) << "Theater View did not show";
+    const size_t nMark = ProgramLogMark();
+    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", picture.string()})));
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the picture did not start";
+    const auto fnShown = [](const SScreenImage& screen) {
+        const SIZE size = ColourBoxSize(screen, kDisplayMagenta);
+        return size.cx >= kDesktopWidth * 3 / 4 && size.cy >= kDesktopHeight * 3 / 4;
+    };
+    ASSERT_TRUE(WaitForScreen("picture", fnShown)) << "the picture did not fill the screen";
+    // Past a slide show's time it still stands.
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+    EXPECT_TRUE(fnShown(Desktop().Capture())) << "the picture shown alone went by itself";
 }
 
 } // namespace

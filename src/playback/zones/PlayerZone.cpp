@@ -397,7 +397,7 @@ void CPlayerZone::PlayFiles(CPlayRequest& request)
                 request.Shuffle(u"Artist");
         }
     }
-    request.GetListPlay();
+    m_nListPlay = request.GetListPlay();
     if (VXPlaybackEngine* pEngine = GetPlaybackEngine(true))
         pEngine->SetInfo(kEngineInfoListPlay, CWString::FormatNew(u"%d", request.ListPlay));
     // Images asked for while audio plays open an image zone and leave the audio playing.

@@ -250,6 +250,9 @@ private:
     std::unique_ptr<CRadio> m_pAutomaticPlaylist;
     int m_nShutdownState = -1;
     int m_nConsecutiveFailures = 0;
+    // The last request's list play: 0 shows the chosen file alone (a picture stands until the
+    // user moves on), 1 goes through the list (pictures as a slide show).
+    int m_nListPlay = 1;
     int m_bUserNext = 0;
     CWString m_strName;
     int m_nTiming = 0;

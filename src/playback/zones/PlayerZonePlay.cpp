@@ -140,9 +140,10 @@ int CPlayerZone::Play(int nIndex, int nDirection)
         nIndex = std::clamp(nIndex + nDirection, 0, std::max(list.GetCount() - 1, 0));
     } else if (actualFileName.GetPath().IsNotEmpty()) {
         actualFileName.SetItemInt(u"PlaylistIndex", nIndex);
-        // A picture stands for its slide time, then the next file follows as after a song.
+        // A picture of a slide show stands for its slide time, then the next file follows as
+        // after a song; one shown alone stands until the user moves on.
         if (GetZoneMediaType(pRecord).CompareNoCase(u"Image") == 0)
-            actualFileName.SetItemInt(kStillTimeItem, kSlideTimeMs);
+            actualFileName.SetItemInt(kStillTimeItem, m_nListPlay == 0 ? 0 : kSlideTimeMs);
         if (const std::optional<CWString> strElements = GetPreferredElements(actualFileName, strFileType,
                                                                              m_nZoneIndex)) {
             actualFileName.SetItem(kFilterGraphItem, u"1");

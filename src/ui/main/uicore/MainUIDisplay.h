@@ -4,18 +4,18 @@
 // CZoneDisplayWnd: a zone's display window in the main window, standing in for the engine's own
 // (the player module keeps no windows): the zone's pictures fitted with black bars; without
 // pictures the playing file's name, or "Nothing is playing." and how to leave. It answers the
-// engine display's messages: WM_USER+1 takes it into the window in wParam (its size; the
-// window that places it shows it, others show the pictures their own way),
-// WM_USER+2 gives it back, WM_USER+3 answers whether it shows in the window in wParam (always
-// in a playback display host, elsewhere while the zone shows pictures), WM_USER+5 fills the
-// state block with 1 (shown in the main window, never detached), WM_USER+4 and WM_USER+6 do
+// engine display's messages: WM_USER+1 takes it into the window in wParam at that window's size
+// (the window that lays it out shows it; others, as Theater View, show the pictures their own
+// way), WM_USER+2 gives it back, WM_USER+3 answers whether it shows in the window in wParam
+// (always in a playback display host, elsewhere while the zone shows pictures), WM_USER+5 fills
+// the state block with 1 (in the main window, never detached), WM_USER+4 and WM_USER+6 do
 // nothing. When the zone's pictures start it tells its holder again (34038), so a view that
 // left it out takes it in.
 //
 // CPlaybackDisplayHost: the main window's playback display in the display modes: it takes the
-// current zone's display first (before any view's), keeps it the size of its client area and
-// the keyboard's focus in it from its first showing (so Escape returns from there); without a display it shows the
-// same words as the display without a file.
+// current zone's display first (before any view's) and keeps it the size of its client area;
+// the keyboard goes into the display when it first shows (so Escape returns from there).
+// Without a display it shows the same words as a display without a file.
 // Thread: the UI thread.
 
 #include "core/WString.h"
