@@ -13,6 +13,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/window/Clipboard.h"
 #include "playback/zones/PlayerCore.h"
@@ -88,8 +89,13 @@ bool SetForEachFile(CLibraryToolContext& context, const CWString& strTitle, cons
 // A new picture goes to the cover-art service when the user wants that.
 void SubmitAutomatically(CLibraryToolContext& context)
 {
-    if (GetSettingsHelper().GetById(kSettingAutomaticCoverArtSubmit) != 0)
-        (void)SubmitCoverArt(context, true);
+    if (GetSettingsHelper().GetById(kSettingAutomaticCoverArtSubmit) == 0)
+        return;
+    // The new pictures' tag writes are handed to the tag saver first, so the submission waits
+    // for them: one still waiting for the saver would be read from the file before it has them.
+    if (HVDB* pLibrary = LibraryOf(context); pLibrary && pLibrary->GetFileMap())
+        (void)pLibrary->GetFileMap()->FlushPendingTagWrites(false, 1);
+    (void)SubmitCoverArt(context, true);
 }
 
 } // namespace
