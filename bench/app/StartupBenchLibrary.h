@@ -1,6 +1,11 @@
 #pragma once
 // The home the start-up benchmarks run in, and the default library they start with: that many
-// records, saved where the program loads it from at start-up.
+// records, saved where the program loads it from at start-up; and the timing of their starts.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "app/startup/AppCommandLineActions.h"
 #include "library/root/HVDB.h"
@@ -32,4 +37,29 @@ inline bool MakeStartupBenchLibrary(int nRecords)
         pRecord->SetString(u"Album", CWString::FormatNew(u"Album %d", nRecord % 10000), false);
     }
     return library.Save(false, true);
+}
+
+// Times starts with fnTime (seconds, negative when the start failed) after one untimed start.
+// The machine is shared: the quickest start and the middle one say more than the mean.
+template <class TTime>
+void TimeProgramStarts(benchmark::State& state, TTime fnTime, const char* pszFailure)
+{
+    if (fnTime() < 0) {
+        state.SkipWithError(pszFailure);
+        return;
+    }
+    std::vector<double> aSeconds;
+    for (auto _ : state) {
+        const double dSeconds = fnTime();
+        if (dSeconds < 0) {
+            state.SkipWithError(pszFailure);
+            return;
+        }
+        state.SetIterationTime(dSeconds);
+        aSeconds.push_back(dSeconds);
+    }
+    std::sort(aSeconds.begin(), aSeconds.end());
+    state.counters["records"] = double(state.range(0));
+    state.counters["min_ms"] = aSeconds.front() * 1000;
+    state.counters["median_ms"] = aSeconds[aSeconds.size() / 2] * 1000;
 }

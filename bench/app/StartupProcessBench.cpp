@@ -200,25 +200,7 @@ void RunProgramStarts(benchmark::State& state, TPrepare fnPrepare, TTime fnTime,
         state.SkipWithError("the home was not made");
         return;
     }
-    if (fnTime() < 0) {
-        state.SkipWithError(pszFailure);
-        return;
-    }
-    std::vector<double> aSeconds;
-    for (auto _ : state) {
-        const double dSeconds = fnTime();
-        if (dSeconds < 0) {
-            state.SkipWithError(pszFailure);
-            return;
-        }
-        state.SetIterationTime(dSeconds);
-        aSeconds.push_back(dSeconds);
-    }
-    // The machine is shared: the quickest start and the middle one say more than the mean.
-    std::sort(aSeconds.begin(), aSeconds.end());
-    state.counters["records"] = double(state.range(0));
-    state.counters["min_ms"] = aSeconds.front() * 1000;
-    state.counters["median_ms"] = aSeconds[aSeconds.size() / 2] * 1000;
+    TimeProgramStarts(state, fnTime, pszFailure);
 }
 
 // range(1): 0 headless, 1 on the shared desktop.

@@ -137,25 +137,7 @@ void BM_ProgramStartToContentFrame(benchmark::State& state)
         EndBenchProcess(nPid);
         return dSeconds;
     };
-    // One untimed start first, as the start-up rows have.
-    if (fnTime() < 0) {
-        state.SkipWithError("the screen never settled");
-        return;
-    }
-    std::vector<double> aSeconds;
-    for (auto _ : state) {
-        const double dSeconds = fnTime();
-        if (dSeconds < 0) {
-            state.SkipWithError("the screen never settled");
-            return;
-        }
-        state.SetIterationTime(dSeconds);
-        aSeconds.push_back(dSeconds);
-    }
-    std::sort(aSeconds.begin(), aSeconds.end());
-    state.counters["records"] = double(state.range(0));
-    state.counters["min_ms"] = aSeconds.front() * 1000;
-    state.counters["median_ms"] = aSeconds[aSeconds.size() / 2] * 1000;
+    TimeProgramStarts(state, fnTime, "the screen never settled");
 }
 BENCHMARK(BM_ProgramStartToContentFrame)
     ->ArgsProduct({{kTreeBenchRecords}, {eWindowOnStart, eWindowOnAudio}})
