@@ -48,8 +48,10 @@ int64_t ReadExpressionInt64(std::u16string_view sv)
         bNegative = sv[i++] == u'-';
     uint64_t n = 0;
     constexpr uint64_t kLimit = static_cast<uint64_t>(INT64_MAX) + 1;
-    for (; i < sv.size() && sv[i] >= u'0' && sv[i] <= u'9'; ++i)
-        n = std::min<uint64_t>(n * 10 + static_cast<uint64_t>(sv[i] - u'0'), kLimit);
+    for (; i < sv.size() && sv[i] >= u'0' && sv[i] <= u'9'; ++i) {
+        const auto nDigit = static_cast<uint64_t>(sv[i] - u'0');
+        n = n > (kLimit - nDigit) / 10 ? kLimit : n * 10 + nDigit;
+    }
     if (bNegative)
         return n == kLimit ? INT64_MIN : -static_cast<int64_t>(n);
     return static_cast<int64_t>(std::min<uint64_t>(n, INT64_MAX));
@@ -69,7 +71,8 @@ constexpr uint64_t kCounterRestartMs = 5000;
 constexpr int kMaxPadLength = 4096;
 
 // Counter state, per thread (a list drawn on one thread numbers its rows on its own).
-thread_local int t_nCounter = 1;
+// 64-bit, so a count started near the top of an int runs on instead of wrapping.
+thread_local int64_t t_nCounter = 1;
 thread_local uint64_t t_nCounterTick = 0;
 
 double ReadNumber(const CWString& strText)
@@ -577,11 +580,14 @@ void RunCounter(SCall& call)
     const uint64_t nNow = CClock::Get().GetTickCount64();
     // A clock that went back (a new test clock) restarts the count as well.
     if (nNow < t_nCounterTick || nNow - t_nCounterTick > kCounterRestartMs)
-        t_nCounter = call.Arg(0).IsEmpty() ? 1 : ReadExpressionInt(call.Arg(0));
-    const int nValue = t_nCounter;
-    t_nCounter += call.IntOr(1, 1);
+        t_nCounter = call.Arg(0).IsEmpty() ? 1 : ReadExpressionInt64(call.Arg(0));
+    const int64_t nValue = t_nCounter;
+    const int64_t nStep = call.Has(2) ? ReadExpressionInt64(call.Arg(1)) : 1;
+    // At the ends of the range the counter stays where it is.
+    if (__builtin_add_overflow(t_nCounter, nStep, &t_nCounter))
+        t_nCounter = nValue;
     t_nCounterTick = nNow;
-    call.Return(CWString::FormatNew(u"%d", nValue));
+    call.Return(CWString::FormatNew(u"%lld", static_cast<long long>(nValue)));
 }
 
 void RunMath(SCall& call)

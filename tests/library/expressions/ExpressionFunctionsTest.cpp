@@ -354,6 +354,20 @@ TEST_F(CExpressionFunctionsTest, CounterRestartsAfterFiveQuietSeconds)
     EXPECT_EQ(CWString(u"5"), stepped.Evaluate(nullptr));
     EXPECT_EQ(CWString(u"15"), stepped.Evaluate(nullptr));
     EXPECT_EQ(CWString(u"25"), stepped.Evaluate(nullptr));
+
+    // Past the largest int it counts on, and at the end of its own range it stays.
+    Clock().Advance(6000);
+    EXPECT_EQ(CWString(u"2147483646"), Eval(u"Counter(2147483646)"));
+    EXPECT_EQ(CWString(u"2147483647"), Eval(u"Counter(2147483646)"));
+    EXPECT_EQ(CWString(u"2147483648"), Eval(u"Counter(2147483646)"));
+    Clock().Advance(6000);
+    EXPECT_EQ(CWString(u"9223372036854775806"), Eval(u"Counter(9223372036854775806, 5)"));
+    EXPECT_EQ(CWString(u"9223372036854775806"), Eval(u"Counter(9223372036854775806, 5)"));
+    // A start too long for the range starts at its end.
+    Clock().Advance(6000);
+    EXPECT_EQ(CWString(u"9223372036854775807"), Eval(u"Counter(99999999999999999999)"));
+    Clock().Advance(6000);
+    EXPECT_EQ(CWString(u"-9223372036854775808"), Eval(u"Counter(-99999999999999999999)"));
 }
 
 TEST_F(CExpressionFunctionsTest, CounterIsPerThread)
