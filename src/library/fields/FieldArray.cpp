@@ -171,6 +171,8 @@ bool CFieldArray::AddField(CLibraryField* pField, int nMergeMode, bool bDeferInd
         }
         return false;
     }
+    if (!m_bLoading && IsStoreFileTaken(spField->m_strName))
+        return false;
 
     spField->m_pDatabase = m_pDatabase;
     spField->m_nIndex = -1;
@@ -330,12 +332,12 @@ bool CFieldArray::ReplaceField(const CWString& strName, const CLibraryField& def
             return false;
         return AddField(new CLibraryField(definition), MergeNone, false);
     }
-    // A new name must not take the name of another field: both would share one store file.
+    // A new name must not take the name or the store file of another field.
+    const bool bRenamed = pField->m_strName.CompareNoCase(definition.m_strName) != 0;
     const CLibraryField* pOther = FindField(definition.m_strName);
-    if (pOther && pOther != pField)
+    if ((pOther && pOther != pField) || (bRenamed && IsStoreFileTaken(definition.m_strName, pField)))
         return false;
 
-    const bool bRenamed = pField->m_strName.CompareNoCase(definition.m_strName) != 0;
     pField->CopyFrom(definition);
     pField->m_pDatabase = m_pDatabase;
     pField->FillEmptyDisplayNames();
@@ -379,10 +381,20 @@ bool CFieldArray::RemoveField(const CWString& strName)
     return true;
 }
 
+bool CFieldArray::IsStoreFileTaken(const CWString& strName, const CLibraryField* pExcept) const
+{
+    const CWString strFileName = MakeStoreFileName(strName);
+    return std::any_of(m_aFields.begin(), m_aFields.end(), [&](const CLibraryField* pField) {
+        return pField != pExcept && pField->m_strStoreFileName.CompareNoCase(strFileName) == 0;
+    });
+}
+
 void CFieldArray::AssignStoreFileName(CLibraryField& field) const
 {
     // Names that differ only in characters a file name cannot hold ("Mix: A", "Mix? A") give
-    // one file: the field that comes later takes a numbered one, which its entry records.
+    // one file. Only a library file holds such pairs (one written before new ones were refused,
+    // or by another program): the field that comes later takes a numbered file, which its
+    // entry records.
     CWString strFileName = field.m_strStoreFileName.IsNotEmpty() ? field.m_strStoreFileName
                                                                  : MakeStoreFileName(field.m_strName);
     auto isTaken = [&](const CWString& strName) {
@@ -460,6 +472,7 @@ bool CFieldArray::Load(CMediaFileIOLoad& stream, bool& bIsCurrentVersion)
         throw CFileException();
 
     CStringSetNoCase setNames;
+    m_bLoading = true;
     for (int i = 0; i < nCount; ++i) {
         auto spField = std::make_unique<CLibraryField>(m_pDatabase);
         spField->Load(stream, nVersion);
@@ -468,6 +481,7 @@ bool CFieldArray::Load(CMediaFileIOLoad& stream, bool& bIsCurrentVersion)
             continue;
         AddField(spField.release(), MergeNone, true);
     }
+    m_bLoading = false;
     RebuildIndex();
     UpgradeLoaded(nVersion);
     UpdateDerived();

@@ -39,7 +39,11 @@ public:
     void RemoveAll();
     // Takes pField (which the table then owns, or deletes, also when its name is empty); true
     // only when it was added.
+    // A new field whose name gives another field's store file ("Mix? A" beside "Mix: A") is
+    // refused: the library file records no store file, so both would read one.
     bool AddField(CLibraryField* pField, int nMergeMode, bool bDeferIndex = false);
+    // True when the name gives the store file of a stored field other than pExcept.
+    bool IsStoreFileTaken(const CWString& strName, const CLibraryField* pExcept = nullptr) const;
     CLibraryField* FindField(const CWString& strName) const;
     int FindIndexByDisplayName(const CWString& strText) const;
     CLibraryField* FindFieldByDisplayName(const CWString& strText) const;
@@ -99,6 +103,7 @@ private:
     CStringMapNoCase<CLibraryField*> m_mapByName;
     HVDB* m_pDatabase;
     uint64_t m_nGeneration = 0;
+    bool m_bLoading = false;
 };
 
 // Field-order comparison by translated display name (null last).

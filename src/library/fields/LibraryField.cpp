@@ -136,8 +136,8 @@ void CLibraryField::Save(CMediaFileIOSave& stream) const
     stream.WriteString(m_strDefaultValue);
     stream.WriteString(m_strUnitSingular);
     stream.WriteString(m_strUnitPrefix);
-    // Once retired and always empty: it now names a store file other than the name's, which
-    // older readers drop as they did before.
+    // Retired and empty, but for a field of an older library that keeps its values in a
+    // numbered store file (see CFieldArray::AssignStoreFileName); other readers drop it.
     stream.WriteString(m_strStoreFileName == MakeStoreFileName(m_strName) ? CWString() : m_strStoreFileName);
     stream.WriteString(m_strAcceptableValues);
     stream.WriteInt(m_bDefaultSearch);

@@ -165,8 +165,8 @@ public:
     CWString m_strExpression;
     CWStringArray m_aSearchKeywords;
     // The column store's file in the library folder, given when the field joins a table:
-    // MakeStoreFileName of the name, or a numbered one when another field has that file.
-    // The FIELDS entry records only a numbered one, so older libraries find their stores.
+    // MakeStoreFileName of the name, or for a pair of fields an older library file holds, a
+    // numbered one, which the FIELDS entry records so the library finds its store again.
     CWString m_strStoreFileName;
 
 private:

@@ -275,69 +275,87 @@ TEST_F(CMediaDatabaseSaveTest, ValuesWrittenWithoutNotificationAreSaved)
     EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Genre"), u"Pop");
 }
 
-// Names that differ only in characters a file name cannot hold get store files of their own;
-// the first keeps the name a library of older builds used.
-TEST_F(CMediaDatabaseSaveTest, FieldsWhoseFileNamesCollideKeepTheirValues)
+// Names that differ only in characters a file name cannot hold would share a store file, and
+// the library file names none: a new such field is refused (by name or by renaming another),
+// so the library file stays as its readers expect, with no store file in any entry.
+TEST_F(CMediaDatabaseSaveTest, AFieldWhoseStoreFileWouldBeAnothersIsRefused)
 {
-    const char16_t* const kNames[] = {u"Mix: A", u"Mix_ A", u"Mix/ A", u"Mix? A"};
-    for (const char16_t* pszName : kNames)
-        AddField(pszName);
-    const int nKey = AddRecord()->GetKey();
-    for (const char16_t* pszName : kNames)
-        FileMap().GetFile(nKey)->SetString(pszName, CWString(u"value of ") + pszName, false);
-    EXPECT_EQ(Fields().FindField(u"Mix: A")->GetDataHolder()->GetFilePath(), LibraryFolder() + u"field (mix_ a).zrd");
-    SaveAndReload();
-
-    for (const char16_t* pszName : kNames)
-        EXPECT_EQ(FileMap().GetFile(nKey)->GetString(pszName), CWString(u"value of ") + pszName)
-            << CWString(pszName).ToUtf8();
-    EXPECT_EQ(Fields().FindField(u"Mix: A")->GetDataHolder()->GetFilePath(), LibraryFolder() + u"field (mix_ a).zrd");
-
-    // The first one's file goes with it; the others keep theirs, and the name is free again.
-    ASSERT_TRUE(Fields().RemoveField(u"Mix: A"));
-    FileMap().GetFile(nKey)->SetString(u"Mix_ A", u"changed", true);
-    SaveAndReload();
-    EXPECT_EQ(Fields().FindField(u"Mix: A"), nullptr);
-    EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Mix_ A"), u"changed");
-    EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Mix/ A"), u"value of Mix/ A");
-    EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Mix? A"), u"value of Mix? A");
     AddField(u"Mix: A");
-    EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Mix: A"), u"");
+    AddField(u"Other");
+    for (const char16_t* pszName : {u"Mix_ A", u"Mix/ A", u"Mix? A"}) {
+        SCOPED_TRACE(CWString(pszName).ToUtf8());
+        auto* pField = new CLibraryField(&Db());
+        pField->m_strName = pszName;
+        EXPECT_FALSE(Fields().AddField(pField, MergeNone));
+        EXPECT_EQ(Fields().FindField(pszName), nullptr);
+        CLibraryField renamed(*Fields().FindField(u"Other"));
+        renamed.m_strName = pszName;
+        EXPECT_FALSE(Fields().ReplaceField(u"Other", renamed, false));
+        EXPECT_NE(Fields().FindField(u"Other"), nullptr);
+    }
+
+    AddField(u"Mix? A (2)");
+    const int nKey = AddRecord()->GetKey();
+    FileMap().GetFile(nKey)->SetString(u"Mix: A", u"colon", false);
+    FileMap().GetFile(nKey)->SetString(u"Mix? A (2)", u"question", false);
+    ASSERT_TRUE(Db().Save(false, true));
+    const std::string strSaved = ReadWholeFile(LibraryPath() / "mediafiles.zrd");
+    const std::u16string strStorePrefix = u"field (";
+    EXPECT_EQ(
+        strSaved.find(std::string(reinterpret_cast<const char*>(strStorePrefix.data()), strStorePrefix.size() * 2)),
+        std::string::npos)
+        << "no entry names a store file";
+    SaveAndReload();
+    EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Mix: A"), u"colon");
+    EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Mix? A (2)"), u"question");
+    EXPECT_EQ(Fields().FindField(u"Mix? A (2)")->GetDataHolder()->GetFilePath(),
+              LibraryFolder() + u"field (mix_ a (2)).zrd");
 }
 
-// Which store file holds a field comes from the library file: only a numbered form of the
-// name's own file is taken from it.
+// A library file written before such fields were refused records the later one's numbered
+// store file in its entry: it is still found there, and only a numbered form of the name's own
+// file is taken from the entry. The pair is made here from a saved library of two fields whose
+// entry of the second is then edited as that build wrote it.
 TEST_F(CMediaDatabaseSaveTest, StoreFileNamesFromALibraryFileStayStoreFiles)
 {
     AddField(u"Mix: A");
-    AddField(u"Mix? A");
+    CLibraryField* pSecond = AddField(u"Mix? Z");
+    pSecond->m_strUnitPrefix = u"PREFIX";
     const int nKey = AddRecord()->GetKey();
     FileMap().GetFile(nKey)->SetString(u"Mix: A", u"colon", false);
-    FileMap().GetFile(nKey)->SetString(u"Mix? A", u"question", false);
+    FileMap().GetFile(nKey)->SetString(u"Mix? Z", u"question", false);
     ASSERT_TRUE(Db().Save(false, true));
+    Reopen();
     const fs::path libraryFile = LibraryPath() / "mediafiles.zrd";
     const std::string strSaved = ReadWholeFile(libraryFile);
-    const std::u16string strRecorded = u"field (mix_ a) (2).zrd";
-    const std::string strRecordedBytes(reinterpret_cast<const char*>(strRecorded.data()), strRecorded.size() * 2);
-    ASSERT_NE(strSaved.find(strRecordedBytes), std::string::npos);
+    auto bytes = [](const std::u16string& str) {
+        return std::string(reinterpret_cast<const char*>(str.data()), str.size() * 2);
+    };
+    auto stringItem = [&](const std::u16string& str) {
+        const auto nUnits = static_cast<int32_t>(str.size());
+        return std::string(reinterpret_cast<const char*>(&nUnits), 4) + bytes(str);
+    };
+    fs::rename(LibraryPath() / "field (mix_ z).zrd", LibraryPath() / "field (mix_ a) (2).zrd");
 
-    const std::u16string kForeign[] = {u"mediafiles.zrd", u"field (mix_ a) (2)/../../x.zrd", u"field (mix_ a) (2).zip",
-                                       u"field (other).zrd"};
-    for (const std::u16string& strForeign : kForeign) {
-        SCOPED_TRACE(CWString(strForeign).ToUtf8());
+    const std::u16string kRecorded[] = {u"field (mix_ a) (2).zrd", u"mediafiles.zrd", u"field (mix_ a) (2)/../../x.zrd",
+                                        u"field (mix_ a) (2).zip", u"field (other).zrd"};
+    for (const std::u16string& strRecorded : kRecorded) {
+        SCOPED_TRACE(CWString(strRecorded).ToUtf8());
         std::string strBytes = strSaved;
-        std::string strForeignBytes(reinterpret_cast<const char*>(strForeign.data()), strForeign.size() * 2);
-        const size_t nAt = strBytes.find(strRecordedBytes);
-        const int32_t nUnits = int32_t(strForeign.size());
-        strBytes.replace(nAt - 4, 4 + strRecordedBytes.size(),
-                         std::string(reinterpret_cast<const char*>(&nUnits), 4) + strForeignBytes);
-        Reopen();
+        for (size_t nAt; (nAt = strBytes.find(bytes(u"Mix? Z"))) != std::string::npos;)
+            strBytes.replace(nAt, 12, bytes(u"Mix? A"));
+        const std::string strPrefix = stringItem(u"PREFIX");
+        const size_t nAt = strBytes.find(strPrefix);
+        ASSERT_NE(nAt, std::string::npos);
+        ASSERT_EQ(strBytes.substr(nAt + strPrefix.size(), 4), std::string(4, '\0')) << "the retired item is empty";
+        strBytes.replace(nAt + strPrefix.size(), 4, stringItem(strRecorded));
         std::ofstream(libraryFile, std::ios::binary | std::ios::trunc) << strBytes;
         ASSERT_TRUE(Db().Load());
         EXPECT_EQ(Fields().FindField(u"Mix? A")->GetDataHolder()->GetFilePath(),
                   LibraryFolder() + u"field (mix_ a) (2).zrd");
         EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Mix? A"), u"question");
         EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Mix: A"), u"colon");
+        Reopen();
     }
 }
 

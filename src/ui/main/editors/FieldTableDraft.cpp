@@ -129,13 +129,23 @@ void CFieldTableDraft::StoreField(const CLibraryField& edited)
     pField->m_strStoreFileName = strStoreFile;
 }
 
+bool CFieldTableDraft::GivesAnotherFieldsStoreFile(const CWString& strName) const
+{
+    const CWString strFileName = MakeStoreFileName(strName);
+    return std::any_of(m_aFields.begin(), m_aFields.end(), [&](const auto& spField) {
+        const CWString& strOwn = spField->m_strStoreFileName;
+        return (strOwn.IsNotEmpty() ? strOwn : MakeStoreFileName(spField->m_strName)).CompareNoCase(strFileName) == 0;
+    });
+}
+
 CWString CFieldTableDraft::AddField(const CWString& strRequested)
 {
     CWString strName = strRequested;
     strName.Trim();
     if (!IsAcceptableFieldName(strName))
         return CWString();
-    while (FindField(strName))
+    // Nor may it give another field's store file ("Mix? A" beside "Mix: A").
+    while (FindField(strName) || GivesAnotherFieldsStoreFile(strName))
         strName = MakeNextNumberedName(strName);
     if (!IsAcceptableFieldName(strName))
         return CWString();

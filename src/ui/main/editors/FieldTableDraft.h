@@ -52,8 +52,8 @@ public:
     CWStringArray ListNames(int nFilter, const CWString& strKeep, bool bForce) const;
     // The edited field replaces the draft's field of its name.
     void StoreField(const CLibraryField& edited);
-    // A new user field named strRequested, numbered while the name is taken: its name, or
-    // empty when the name is not acceptable.
+    // A new user field named strRequested, numbered while the name or the store file it gives
+    // is taken: its name, or empty when the name is not acceptable.
     CWString AddField(const CWString& strRequested);
     // Only a user field: false for a stock field or an unknown name.
     bool DeleteField(const CWString& strName);
@@ -65,6 +65,7 @@ public:
 
 private:
     int FindIndex(const CWString& strName) const;
+    bool GivesAnotherFieldsStoreFile(const CWString& strName) const;
 
     std::vector<std::unique_ptr<CLibraryField>> m_aFields;
     CStringSetNoCase m_setDeleted;

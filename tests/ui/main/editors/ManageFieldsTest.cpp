@@ -88,6 +88,8 @@ TEST_F(ManageFieldsTest, NewNamesAreNumberedAndRefusedOnesAddNothing)
     CFieldTableDraft other(Fields());
     EXPECT_EQ(u"My Field", other.AddField(u"My Field"));
     EXPECT_EQ(u"my field (2)", other.AddField(u"my field")) << "numbered while the name is taken, ignoring case";
+    EXPECT_EQ(u"Mix: A", other.AddField(u"Mix: A"));
+    EXPECT_EQ(u"Mix? A (2)", other.AddField(u"Mix? A")) << "numbered while the store file it gives is taken";
     const CLibraryField* pAdded = draft.FindField(u"My Field (2)");
     ASSERT_NE(nullptr, pAdded);
     EXPECT_FALSE(pAdded->m_bStock);
