@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,26 +177,55 @@ TEST_F(DesktopDisplayViewTest, ASlideShowsPicturesFillTheDisplayEachForItsSlideT
     EXPECT_EQ(0, ProgramExitCode(StartProgram(
                      {"/Play", (pictures / "1 Picture.png").string(), (pictures / "2 Picture.png").string()})));
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the slide show did not start";
+    // What the screen showed is known only between a capture's start and its end, so a
+    // picture's time is bounded below by the start of the last capture before the next one
+    // showed and the end of the first capture that showed it (on a busy machine a capture takes
+    // a while). The slide time is five seconds.
+    using Clock = std::chrono::steady_clock;
+    struct SSeen {
+        Clock::time_point beforeLastMiss;
+        Clock::time_point afterFirstHit;
+    };
+    const auto fnWatch = [&](const std::function<bool(const SScreenImage&)>& fnShown, SSeen& seen) {
+        return WaitUntil([&] {
+            const Clock::time_point before = Clock::now();
+            const SScreenImage screen = Desktop().Capture();
+            if (!fnShown(screen)) {
+                seen.beforeLastMiss = before;
+                return false;
+            }
+            seen.afterFirstHit = Clock::now();
+            return true;
+        });
+    };
+    constexpr auto kShortestSeen = std::chrono::milliseconds(4000);
     uint32_t nFirst = 0;
-    ASSERT_TRUE(WaitForScreen("first", [&](const SScreenImage& screen) {
-        for (const uint32_t nColour : {kDisplayMagenta, kDisplayGreen})
-            if (fnFills(screen, nColour))
-                nFirst = nColour;
-        return nFirst != 0;
-    })) << "the first picture did not fill the display";
+    SSeen first;
+    ASSERT_TRUE(fnWatch(
+        [&](const SScreenImage& screen) {
+            for (const uint32_t nColour : {kDisplayMagenta, kDisplayGreen})
+                if (fnFills(screen, nColour))
+                    nFirst = nColour;
+            return nFirst != 0;
+        },
+        first))
+        << "the first picture did not fill the display";
     const uint32_t nSecond = nFirst == kDisplayMagenta ? kDisplayGreen : kDisplayMagenta;
-    const auto first = std::chrono::steady_clock::now();
     // Well inside its five seconds the first still stands; then the second takes its place.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_TRUE(fnFills(Desktop().Capture(), nFirst)) << "the first picture went before its slide time";
-    ASSERT_TRUE(WaitForScreen("second", [&](const SScreenImage& screen) { return fnFills(screen, nSecond); }))
+    SSeen second;
+    ASSERT_TRUE(fnWatch([&](const SScreenImage& screen) { return fnFills(screen, nSecond); }, second))
         << "the second picture did not follow the first";
-    const auto second = std::chrono::steady_clock::now();
-    EXPECT_GE(second - first, std::chrono::milliseconds(4500));
-    EXPECT_TRUE(WaitForScreen("ended", [&](const SScreenImage& screen) {
-        return !fnFills(screen, nSecond) && CountIn(screen, rcMain, IsDisplayText) >= 200;
-    })) << "the slide show did not end after the last picture's time";
-    EXPECT_GE(std::chrono::steady_clock::now() - second, std::chrono::milliseconds(4500));
+    EXPECT_GE(second.beforeLastMiss - first.afterFirstHit, kShortestSeen);
+    SSeen ended;
+    EXPECT_TRUE(fnWatch(
+        [&](const SScreenImage& screen) {
+            return !fnFills(screen, nSecond) && CountIn(screen, rcMain, IsDisplayText) >= 200;
+        },
+        ended))
+        << "the slide show did not end after the last picture's time";
+    EXPECT_GE(ended.beforeLastMiss - second.afterFirstHit, kShortestSeen);
 }
 
 TEST_F(DesktopDisplayViewTest, APictureShownAloneInTheaterViewFillsBigScreenUntilTheUserMovesOn)
