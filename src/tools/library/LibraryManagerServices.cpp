@@ -8,13 +8,11 @@
 
 namespace {
 
-// A library server is listed and kept, but its address is no folder that a load can open.
-bool IsLoadableFolder(const CWString& strLocation)
+// A folder, or a library server's address ("d01o://host:port"), which the library's load
+// connects to and copies from.
+bool IsLoadableLocation(const CWString& strLocation)
 {
-    if (!IsLibraryServerLocation(strLocation))
-        return strLocation.IsNotEmpty();
-    LogLine(eLogDatabase, u"CLibraryManagerDlg", u"Library server %s: not reachable in this build", strLocation);
-    return false;
+    return strLocation.IsNotEmpty();
 }
 
 } // namespace
@@ -25,14 +23,14 @@ void InstallLibraryManager()
     services.fnGetCurrentLibrary = [](CWString& strName, CWString& strFolder) {
         CLibraryManagerDlg manager;
         const CWString strCurrent = manager.GetCurrentFolder();
-        if (!IsLoadableFolder(strCurrent))
+        if (!IsLoadableLocation(strCurrent))
             return;
         strFolder = strCurrent;
         strName = manager.GetLibraryName(strCurrent, true);
     };
     services.fnFindLibrary = [](const CWString& strName) {
         const CWString strLocation = CLibraryManagerDlg().GetLibraryLocation(strName);
-        return IsLoadableFolder(strLocation) ? strLocation : CWString();
+        return IsLoadableLocation(strLocation) ? strLocation : CWString();
     };
     InstallLibraryManagerServices(std::move(services));
     InstallResetDefaultLibraryAction([] { (void)SelectLibraryByName(kDefaultLibraryName); });
