@@ -401,9 +401,11 @@ int ECommZezudIri::ChangeSubscription()
     CChangeSubscriptionWizard wizard(&user, &soap.GetRetailerInfo(), false);
     if (wizard.DoModal(VXWndRef()) != IDOK)
         return 1;
-    // Cancelling a subscription has no page of its own: the menu does not offer it.
-    if (wizard.chosenSku.IsEmpty())
+    // No offer chosen means no subscription to keep: the cancellation page takes over.
+    if (wizard.chosenSku.IsEmpty()) {
+        (void)m_pMusicStore->OpenCancellationPage();
         return 1;
+    }
     CWString strCart;
     CWString strTotal;
     CWString strSubTotal;

@@ -183,11 +183,13 @@ int VXZezudIriSoap::RegisterLicense(const CWString& strLicense, bool bReportErro
     CLogScope scope(eLogStore, u"VXZezudIriSoap::RegisterLicense");
     int nResult = kFailed;
     try {
+        // Only a helper that refused the licence is an error to report; without one there is
+        // nothing to store it in.
         std::unique_ptr<IMNDrmHelper> pHelper = GetWMHelper(CWString(), CWString());
         if (pHelper)
             nResult = StoreLicenseThroughHelper(*pHelper, strLicense);
         scope.Log(u"hr = 0x%x", static_cast<unsigned>(nResult));
-        if (nResult != 0)
+        if (pHelper && nResult != 0)
             throw std::runtime_error("the licence was not stored");
     } catch (...) {
         scope.Log(u"exception caught");
@@ -195,5 +197,5 @@ int VXZezudIriSoap::RegisterLicense(const CWString& strLicense, bool bReportErro
             Notify(Translate(u"Error storing subscription license."));
         return 0;
     }
-    return 1;
+    return nResult == 0 ? 1 : 0;
 }

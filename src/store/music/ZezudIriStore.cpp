@@ -33,6 +33,13 @@ namespace {
 
 constexpr char16_t kStoreName[] = u"Calvent Halvora";
 constexpr int kDefaultPage = 250;
+
+VXStoreLink WebPageLink(const CWString& strAddress)
+{
+    VXStoreLink link;
+    VXStoreLink::MakeSearch(link, strAddress);
+    return link;
+}
 constexpr int kMaxLogins = 10;
 constexpr int kMaxRandomVideos = 100;
 constexpr char16_t kAlbumLinkScript[] = u"javascript:alc('";
@@ -124,9 +131,10 @@ void CollectAlbumTracks(HVDB& catalog, const CWString& strAlbumId, int nAlbumKey
 // ---- VXZezudIriStore
 
 VXZezudIriStore::VXZezudIriStore(IStoreHost* pHost, const CWString& strName, const CWString& strDisplayName)
-    : VXStore(pHost, strName), m_soap(strName, nullptr), m_account(*this)
+    : VXStore(pHost, strName), m_spNotice(MakeMNProgramNotice()), m_soap(strName, nullptr), m_account(*this)
 {
     CLogScope scope(eLogStore, u"VXZezudIriStore::VXZezudIriStore");
+    m_soap.SetUserNotice(m_spNotice.get());
     SetInt(u"VXStore: Show Panes", 1);
     SetString(u"VXStore: Display Name", strDisplayName);
     UseShippedSmallIcon();
@@ -691,7 +699,7 @@ bool VXZezudIriStore::FillAccountMenu(CWString& strTitle, std::vector<VXStoreMen
     aItems.emplace_back(kAccountPersonal, Translate(u"Change Password or Email..."), bLoggedIn ? 1 : 0);
     aItems.emplace_back(kAccountSubscription, Translate(u"Change Subscription..."), bLoggedIn ? 1 : 0);
     aItems.emplace_back(kAccountPurchaseHistory, Translate(u"See Purchase History..."), bLoggedIn ? 1 : 0);
-    // Cancelling a subscription has no page of its own yet: the choice is not offered.
+    aItems.emplace_back(kAccountCancelSubscription, Translate(u"Cancel Subscription..."), bLoggedIn ? 1 : 0);
     return true;
 }
 
@@ -708,6 +716,12 @@ int VXZezudIriStore::HandleAccountCommand(const VXStoreMenuItem& item)
         return 0;
     }
     case kAccountSignUp: {
+        // Read afresh: a partner edition's sign-up is its own web page.
+        VXMNStoreConfiguration configuration;
+        if (configuration.m_strPartnerSignUpPage.IsNotEmpty()) {
+            (void)pHost->OpenStoreLink(this, WebPageLink(configuration.m_strPartnerSignUpPage));
+            return 0;
+        }
         const int nResult = pCommerce->SignUp();
         pHost->PostStoreNotification(Login(0, 0, 0, 0));
         return nResult;
@@ -725,9 +739,20 @@ int VXZezudIriStore::HandleAccountCommand(const VXStoreMenuItem& item)
     case kAccountPurchaseHistory:
         (void)pHost->OpenStoreLink(this, VXStoreLink(kStoreLinkAccount, kStoreLinkPageHistory, CWString()));
         return 0;
+    case kAccountCancelSubscription:
+        return OpenCancellationPage();
     default:
         return 1;
     }
+}
+
+int VXZezudIriStore::OpenCancellationPage()
+{
+    const CWString strPage = PartnerCancellationPage(GetStoreConfiguration());
+    if (strPage.IsEmpty() || !GetHost())
+        return 1;
+    (void)GetHost()->OpenStoreLink(this, WebPageLink(strPage));
+    return 0;
 }
 
 bool VXZezudIriStore::CAccount::Login(bool bInteractive, const CWString& strUserName, const CWString& strPassword,

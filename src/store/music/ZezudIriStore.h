@@ -28,6 +28,7 @@
 #include "store/account/StoreAccount.h"
 #include "store/config/StoreConfiguration.h"
 #include "store/framework/Store.h"
+#include "store/music/MNUserNotice.h"
 #include "store/music/ZezudIriSoap.h"
 
 class CMNCatalogRecords;
@@ -43,6 +44,7 @@ enum EAccountCommand : int {
     kAccountPurchaseHistory = 1004,
     kAccountBillingHistory = 1005,
     kAccountSubscription = 1006,
+    kAccountCancelSubscription = 1008,
     kAccountSupport = 1009,
 };
 
@@ -91,6 +93,8 @@ public:
     int PrepFileForPlayback(CMediaFile* pFile) override;
     bool FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems) override;
     int HandleAccountCommand(const VXStoreMenuItem& item) override;
+    // Shows the subscription cancellation page in the store view: 0, or 1 when there is none.
+    int OpenCancellationPage();
     void DeclareLibraryFields(HVDB& database) override;
 
 private:
@@ -117,6 +121,7 @@ private:
     int RunCatalogQuery(VXStoreQuery& query, CMediaInfoArray& aResults);
     void AppendRecords(const MNRecordList& records, CMediaInfoArray& aResults);
 
+    std::unique_ptr<IMNUserNotice> m_spNotice;
     VXZezudIriSoap m_soap;
     std::unique_ptr<ECommBase> m_spCommerce;
     std::unique_ptr<VXMNStoreConfiguration> m_spConfiguration;

@@ -40,6 +40,19 @@
 
 namespace {
 
+class CLinkRecordingHost final : public IStoreHost {
+public:
+    bool OpenStoreLink(VXStore*, const VXStoreLink& link) override
+    {
+        astrOpened.push_back(std::to_string(link.kind) + " " + link.text.ToUtf8());
+        return true;
+    }
+    CHVDownloadQueue* GetDownloadQueue() override { return nullptr; }
+    HWND GetMainWindow() override { return nullptr; }
+    void PostStoreNotification(intptr_t) override {}
+    std::vector<std::string> astrOpened;
+};
+
 std::string PlaylistPage(int nFirst, int nCount)
 {
     std::string strItems;
@@ -513,7 +526,7 @@ TEST_F(ZezudIriStoreTest, AnAudioFileOffersOnlyItsMp3DownloadAndTheSignedOutMenu
     std::string strCommands;
     for (const VXStoreMenuItem& item : aItems)
         strCommands += std::to_string(item.command) + (item.flags ? "+" : "-") + " ";
-    EXPECT_EQ(strCommands, "1000+ 0+ 1001+ 1002- 1003- 1006- 1004- ");
+    EXPECT_EQ(strCommands, "1000+ 0+ 1001+ 1002- 1003- 1006- 1004- 1008- ");
 }
 
 TEST_F(ZezudIriStoreTest, TheBackgroundLoginTurnsTheAutomaticLoginOffOnlyWhenTheServiceRefusesTheAccount)
@@ -561,7 +574,7 @@ TEST_F(ZezudIriStoreTest, TheBackgroundLoginTurnsTheAutomaticLoginOffOnlyWhenThe
         const VXStoreCredentials after(m_spStore->GetAccount());
         EXPECT_EQ(after.GetAutoLogin(), test.bAutoLoginAfter);
         EXPECT_EQ(after.GetUserName(), u"ann");
-        ASSERT_EQ(astrBoxes.size(), test.nBoxes);
+        ASSERT_EQ(astrBoxes.size(), test.nBoxes) << (astrBoxes.empty() ? "" : astrBoxes[0]);
         if (test.nBoxes)
             EXPECT_NE(astrBoxes[0].find("Calvent Store did not accept"), std::string::npos) << astrBoxes[0];
     }
@@ -707,6 +720,20 @@ TEST_F(ZezudIriStoreTest, APartnerCheckoutWithoutItsPageLeavesTheCartFilledAndBu
     EXPECT_TRUE(m_service.CallsOf("PurchaseDefaultCart").empty());
     EXPECT_TRUE(m_service.CallsOf("GetDefaultCartToken").empty()) << "no page, so no cart token is asked for";
     EXPECT_TRUE(m_service.Orders().empty());
+}
+
+TEST_F(ZezudIriStoreTest, CancellingTheSubscriptionOpensTheCancellationPageInTheStoreView)
+{
+    CLinkRecordingHost host;
+    VXZezudIriStore store(&host, u"Calvent Halvora");
+    EXPECT_EQ(store.HandleAccountCommand(VXStoreMenuItem(kAccountCancelSubscription, CWString(), 1)), 0);
+    EXPECT_EQ(host.astrOpened, std::vector<std::string>{"6 https://www.zezudiri.com/Cancel.html"});
+
+    // Without a partner sign-up page the music service's own sign-up runs (here it cannot reach
+    // the retailer) and opens no page.
+    host.astrOpened.clear();
+    EXPECT_EQ(store.HandleAccountCommand(VXStoreMenuItem(kAccountSignUp, CWString(), 1)), 1);
+    EXPECT_TRUE(host.astrOpened.empty());
 }
 
 } // namespace
