@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/DateTime.h"
@@ -734,6 +735,33 @@ TEST_F(ZezudIriStoreTest, CancellingTheSubscriptionOpensTheCancellationPageInThe
     host.astrOpened.clear();
     EXPECT_EQ(store.HandleAccountCommand(VXStoreMenuItem(kAccountSignUp, CWString(), 1)), 1);
     EXPECT_TRUE(host.astrOpened.empty());
+}
+
+TEST_F(ZezudIriStoreTest, TheServicesNoticesReachTheUserOnTheUiThreadFromAnyThread)
+{
+    ASSERT_TRUE(AttachUiThread());
+    std::vector<std::string> astrBoxes;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrBoxes.push_back(CWString(request.m_strCaption.c_str()).ToUtf8() + ": " +
+                            CWString(request.m_strText.c_str()).ToUtf8());
+        return SMessageBoxAnswer();
+    });
+    CFakeMNDrmProvider drm;
+    drm.State().bIndividualized = false;
+    drm.State().nIndividualizeResult = static_cast<int>(0x8004C001);
+    // A login's preparation runs on the commerce object's thread; a refused purchase on the UI thread.
+    std::thread login([&] { (void)m_spStore->GetSoap().LoginPreparation(0); });
+    login.join();
+    EXPECT_TRUE(astrBoxes.empty()) << "shown on the UI thread only";
+    EXPECT_EQ(m_spStore->GetSoap().PurchaseCart(), 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    SetMessageBoxResponder(nullptr);
+    DetachUiThread();
+    EXPECT_EQ(astrBoxes, (std::vector<std::string>{"Information: fail",
+                                                   "Information: The DRM Update failed for this computer.\nProtected "
+                                                   "content may not be accessible.\nError code = 0x8004c001"}));
 }
 
 } // namespace
