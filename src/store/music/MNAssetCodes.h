@@ -20,6 +20,8 @@ inline constexpr uint64_t c_nMNAssetPortable = 0x80;
 
 inline constexpr char16_t c_pszMNAudioDownloadCode[] = u"WMA_DOWNLOAD_ENC_128kb_100";
 inline constexpr char16_t c_pszMNVideoDownloadCode[] = u"WMV_DOWNLOAD_ENC_MUSIC_VIDEO_300";
+// The content key id of a delivered file, for which its licence is asked.
+inline constexpr char16_t c_pszMNFileGuidField[] = u"Store Field: MusicNet File GUID";
 inline constexpr char16_t c_pszMNPortableVideoDownloadCode[] = u"WMV_DOWNLOAD_ENC_MUSIC_VIDEO_PORTABLE_330";
 inline constexpr char16_t c_pszMNAudioStreamCode[] = u"WMA_STREAM_ENC_128_32_20kb_110";
 inline constexpr char16_t c_pszMNVideoStreamCode[] = u"WMV_STREAM_ENC_MUSIC_VIDEO_PORTABLE_330";

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr char16_t kFileGuidField[] = u"Store Field: MusicNet File GUID";
 constexpr int kMediaLocationTimeoutMs = 10000;
 constexpr int kFailed = static_cast<int>(0x80004005); // E_FAIL
 
@@ -70,7 +69,7 @@ CWString VXZezudIriSoap::GetDownloadURL(MNRecordKey nRecord, const CWString& str
     const CWString strUrl = GetMediaLocation(strMnetId, strKeyId, strAssetCode, strRights);
     // The download worker asks for the leaf licence by this key later.
     if (strKeyId.IsNotEmpty())
-        m_pRecords->SetField(nRecord, kFileGuidField, strKeyId);
+        m_pRecords->SetField(nRecord, c_pszMNFileGuidField, strKeyId);
     return strUrl;
 }
 
@@ -120,7 +119,7 @@ CWString VXZezudIriSoap::GetLeafLicense(MNRecordKey nRecord, const CWString& str
     scope.Log(u"islocal=%d, filename=%s", bLocal ? 1 : 0, strFilename);
     if (!bLocal)
         return CWString();
-    if (m_pRecords->GetField(nRecord, kFileGuidField).IsEmpty()) {
+    if (m_pRecords->GetField(nRecord, c_pszMNFileGuidField).IsEmpty()) {
         scope.Log(u"guid is empty, try to get it, mnetid=%s", m_pRecords->GetField(nRecord, GetTrackIdFieldName()));
         const CWString strAssetCode = m_pRecords->GetField(nRecord, u"Media Type") == u"Video"
                                           ? CWString(c_pszMNVideoDownloadCode)
@@ -128,7 +127,7 @@ CWString VXZezudIriSoap::GetLeafLicense(MNRecordKey nRecord, const CWString& str
         (void)GetDownloadURL(nRecord, strAssetCode, strRights);
         scope.Log(u"strAssetCode=%s", strAssetCode);
     }
-    const CWString strKeyId = m_pRecords->GetField(nRecord, kFileGuidField);
+    const CWString strKeyId = m_pRecords->GetField(nRecord, c_pszMNFileGuidField);
     scope.Log(u"guid=%s", strKeyId);
     return strKeyId.IsEmpty() ? CWString() : GetLeafLicenseByKey(strKeyId, strRights);
 }

@@ -778,17 +778,15 @@ int VXMNDownloadFile::PreProcess()
     CLogScope scope(eLogGeneral, u"VXMNDownloadFile::PreProcess");
     CMediaFile* pRecord = GetRecord();
     const CWString strTrackId = pRecord ? pRecord->GetString(kStoreFieldTrackId) : CWString();
-    scope.Log(u"mf_name=%s, mnid=%s", pRecord ? pRecord->GetString(u"Name").GetString() : u"", strTrackId.GetString());
+    scope.Log(u"mf_name=%s, mnid=%s, mf_filename=%s", pRecord ? pRecord->GetString(u"Name").GetString() : u"",
+              strTrackId.GetString(), pRecord ? pRecord->GetString(u"Filename").GetString() : u"");
+    scope.Log(u"getting the download url");
     if (!m_pStore || strTrackId.IsEmpty())
         return c_nMissingUrl;
-    CWString strKeyId;
-    const CWString strUrl = m_pStore->GetSoap().GetMediaLocation(strTrackId, strKeyId, m_asset.code,
-                                                                 GetAssetRights(m_asset.kind));
+    const CWString strUrl = RequestLocation(*pRecord, m_asset.code);
     scope.Log(u"url %savailable", strUrl.IsEmpty() ? u"un" : u"");
     if (strUrl.IsEmpty())
         return c_nMissingUrl;
-    if (strKeyId.IsNotEmpty())
-        (void)pRecord->SetString(u"Store Field: MusicNet File GUID", strKeyId, false);
     (void)pRecord->SetString(u"File Type", m_asset.fileType, false);
     (void)pRecord->SetString(u"Media Type", m_asset.mediaType, false);
     const int nResult = IDownloadFile::PreProcess();
@@ -798,29 +796,61 @@ int VXMNDownloadFile::PreProcess()
     return nResult;
 }
 
+CWString VXMNDownloadFile::RequestLocation(CMediaFile& record, const CWString& strAssetCode)
+{
+    // The content key id comes with the location; the licence is asked for by it.
+    CWString strKeyId;
+    const CWString strUrl = m_pStore->GetSoap().GetMediaLocation(record.GetString(kStoreFieldTrackId), strKeyId,
+                                                                 strAssetCode, GetAssetRights(m_asset.kind));
+    if (strKeyId.IsNotEmpty())
+        (void)record.SetString(c_pszMNFileGuidField, strKeyId, false);
+    return strUrl;
+}
+
 int VXMNDownloadFile::PostProcess(bool bSuccess)
 {
     CLogScope scope(eLogGeneral, u"VXMNDownloadFile::PostProcess");
+    CMediaFile* pRecord = GetRecord();
+    scope.Log(u"mnid=%s", pRecord ? pRecord->GetString(kStoreFieldTrackId).GetString() : u"");
     m_strLicense.Empty();
     int nResult = IDownloadFile::PostProcess(bSuccess);
-    CMediaFile* pRecord = GetRecord();
+    pRecord = GetRecord();
     if (nResult == 0 && bSuccess && pRecord) {
         if (m_asset.kind & kAssetMp3Download) {
             (void)pRecord->SetString(u"Protection Type", CWString(), false);
         } else {
             (void)pRecord->SetString(u"Protection Type",
                                      (m_asset.kind & kAssetWmaDownload) ? u"Purchased" : u"Subscription", false);
+            scope.Log(u"try to get leaf license");
             nResult = c_nLicensingError;
             if (m_pStore) {
-                m_strLicense = m_pStore->GetSoap().GetLeafLicenseByKey(
-                    pRecord->GetString(u"Store Field: MusicNet File GUID"), GetAssetRights(m_asset.kind));
-                if (m_strLicense.IsNotEmpty() && m_pStore->GetSoap().RegisterLicense(m_strLicense, false))
-                    nResult = 0;
+                m_strLicense = LeafLicense(*pRecord);
+                if (m_strLicense.IsNotEmpty()) {
+                    scope.Log(u"calling RegisterLicense");
+                    if (m_pStore->GetSoap().RegisterLicense(m_strLicense, false))
+                        nResult = 0;
+                }
             }
         }
     }
     scope.Log(u"result=%d", nResult);
     return nResult;
+}
+
+CWString VXMNDownloadFile::LeafLicense(CMediaFile& record)
+{
+    // A location given without its key id: asked again in the media type's default form.
+    if (record.GetString(c_pszMNFileGuidField).IsEmpty())
+        (void)RequestLocation(record, record.GetString(u"Media Type") == u"Video" ? c_pszMNVideoDownloadCode
+                                                                                  : c_pszMNAudioDownloadCode);
+    const CWString strKeyId = record.GetString(c_pszMNFileGuidField);
+    return strKeyId.IsEmpty() ? CWString()
+                              : m_pStore->GetSoap().GetLeafLicenseByKey(strKeyId, GetAssetRights(m_asset.kind));
+}
+
+int VXMNDownloadFile::Finalize(int nFlag)
+{
+    return nFlag ? 0 : c_nLicensingError;
 }
 
 CWString VXMNDownloadFile::GetErrorText(int nCode)

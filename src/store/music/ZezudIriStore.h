@@ -139,10 +139,16 @@ public:
 
     int PreProcess() override;
     int PostProcess(bool bSuccess) override;
+    // The completion hook: 0 for a finished transfer, else the licensing error.
+    int Finalize(int nFlag) override;
     CWString GetErrorText(int nCode) override;
     bool IsValid() override { return false; }
 
 private:
+    // The asset's location in the given form; the key id that comes with it goes to the record.
+    CWString RequestLocation(CMediaFile& record, const CWString& strAssetCode);
+    CWString LeafLicense(CMediaFile& record);
+
     CWString m_strLicense;
     VXZezudIriStore* m_pStore;
     VXStoreAsset m_asset;

@@ -702,6 +702,75 @@ TEST_F(ZezudIriStoreTest, AnMp3DownloadIsCompleteWithoutLicenceAndAProtectedOneE
     EXPECT_EQ(missing.GetErrorText(VXMNDownloadFile::c_nLicensingError), u"Licensing error (103)");
 }
 
+TEST_F(ZezudIriStoreTest, AProtectedDownloadIsMarkedByItsKindAndLicensedByItsKeyAskedAgainWhenTheLocationHadNone)
+{
+    // This computer has a DRM component here; the service gives the key id only with the media
+    // type's default download form.
+    CFakeMNDrmProvider drm;
+    m_service.SetActionHandler("GetMediaLocation", [this](const std::string& strRequest) {
+        const std::string strCode = CFakeZezudIriService::Element(strRequest, "tns:assetCode");
+        const bool bKey = strCode == "WMA_DOWNLOAD_ENC_128kb_100" || strCode == "WMV_DOWNLOAD_ENC_MUSIC_VIDEO_300";
+        return "<out><location>" + m_service.Url("/media/101/" + strCode) + "</location>" +
+               (bKey ? "<keyId>K-101</keyId>" : "") + "</out>";
+    });
+    HVDB* pLibrary = m_spStore->GetLibrary();
+    ASSERT_NE(pLibrary, nullptr);
+    const struct {
+        uint64_t nKind;
+        const char16_t* pszCode;
+        const char16_t* pszMediaType;
+        const char16_t* pszProtection;
+        std::vector<std::string> astrLocationCodes;
+        const char* pszLicence;
+    } aCases[] = {
+        {kAssetSubscriptionDownload,
+         u"WMA_DOWNLOAD_ENC_128kb_100",
+         u"Audio",
+         u"Subscription",
+         {"WMA_DOWNLOAD_ENC_128kb_100"},
+         "LIC-K-101-SubscriptionPlay"},
+        {kAssetWmaDownload,
+         u"WMA_DOWNLOAD_ENC_192kb_100",
+         u"Audio",
+         u"Purchased",
+         {"WMA_DOWNLOAD_ENC_192kb_100", "WMA_DOWNLOAD_ENC_128kb_100"},
+         "LIC-K-101-PurchaseDownload"},
+        {kAssetWmaDownload | kAssetPortable,
+         u"WMV_DOWNLOAD_ENC_MUSIC_VIDEO_PORTABLE_330",
+         u"Video",
+         u"Purchased",
+         {"WMV_DOWNLOAD_ENC_MUSIC_VIDEO_PORTABLE_330", "WMV_DOWNLOAD_ENC_MUSIC_VIDEO_300"},
+         "LIC-K-101-PurchaseDownload"},
+    };
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(CWString(test.pszCode).ToUtf8());
+        m_service.ClearCalls();
+        drm.State() = SFakeMNDrmState();
+        CMediaFile* pRecord = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedTemporary);
+        ASSERT_NE(pRecord, nullptr);
+        (void)pRecord->SetString(kStoreFieldTrackId, u"101", false);
+        VXStoreAsset asset = Mp3Asset();
+        asset.kind = test.nKind;
+        asset.code = test.pszCode;
+        asset.mediaType = test.pszMediaType;
+        asset.fileType = asset.mediaType == u"Video" ? u"wmv" : u"wma";
+        VXMNDownloadFile download(pRecord, asset, m_spStore.get());
+        ASSERT_EQ(download.PreProcess(), 0);
+        std::filesystem::create_directories(std::filesystem::path(download.target.ToUtf8()).parent_path());
+        std::ofstream(download.target.ToUtf8()) << "protected bytes";
+        EXPECT_EQ(download.PostProcess(true), 0);
+        EXPECT_EQ(pRecord->GetString(u"Protection Type"), test.pszProtection);
+        std::vector<std::string> astrCodes;
+        for (const auto& call : m_service.CallsOf("GetMediaLocation"))
+            astrCodes.push_back(CFakeZezudIriService::Element(call.strBody, "tns:assetCode"));
+        EXPECT_EQ(astrCodes, test.astrLocationCodes);
+        EXPECT_EQ(drm.State().astrLicenses, std::vector<std::string>{test.pszLicence});
+    }
+    VXMNDownloadFile finished(nullptr, Mp3Asset(), m_spStore.get());
+    EXPECT_EQ(finished.Finalize(1), 0);
+    EXPECT_EQ(finished.Finalize(0), VXMNDownloadFile::c_nLicensingError);
+}
+
 } // namespace
 
 namespace {
