@@ -9,6 +9,8 @@
 
 #include "core/WString.h"
 
+class CMediaFile;
+
 inline constexpr uint64_t c_nMNAssetSampleStream = 0x1;
 inline constexpr uint64_t c_nMNAssetFreeStream = 0x2;
 inline constexpr uint64_t c_nMNAssetSubscriptionStream = 0x4;
@@ -39,6 +41,9 @@ CWString GetAssetFormatDescription(const CWString& strCode);
 // The rights text a location or licence request sends for an asset kind; empty for kinds that
 // have none (combinations, album streams).
 CWString GetAssetRights(uint64_t nKind);
+// The service's id of what an asset of this kind buys: the record's album id for an album
+// asset, else its track id; empty for no record.
+CWString GetStoreItemId(CMediaFile* pRecord, uint64_t nKind);
 // "Video", "Album", "Track" or "Undefined".
 CWString GetStoreItemKind(uint64_t nKind, const CWString& strMediaType);
 // Sentence ends (".", "?", "!" followed by a blank and a capital or punctuation, not after a
