@@ -21,6 +21,7 @@
 #include "store/music/ZezudIriStore.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
@@ -302,7 +303,10 @@ int ECommZezudIri::SignUp()
             return 1;
         }
         CWString strError;
-        if (CreateAccountAndSubscribe(user, strError))
+        std::unique_ptr<CBusyDisplay> spWait = CreateBusyDisplay(nullptr, Translate(u"Creating Account..."));
+        const bool bCreated = CreateAccountAndSubscribe(user, strError);
+        spWait.reset();
+        if (bCreated)
             break;
         if (!IsSubscriptionError(strError)) {
             bExcludeTrials = bExcludeTrials || StartsWithNoCase(strError, u"Not valid trial offer.");
