@@ -239,6 +239,12 @@ int VXZezudIriStore::UpdateStoreData(int nLatest, const CWString& strBase)
 void VXZezudIriStore::DeclareStoreDatabaseFields(HVDB& database)
 {
     DeclareCatalogFields(database, true);
+    // The catalog's records also carry the pages' texts, playlists and purchases; the numeric
+    // ids declared above stay as they are.
+    DeclareLibraryStoreFields(database);
+    for (const char16_t* pszField :
+         {u"Store Field: Artist Image", u"Store Field: License Reissue Count", u"Store Field: Remaining License Count"})
+        DeclareStoreField(pszField, 0, database);
     DeclareStoreField(u"Store Field: MP3 Available", 1, database);
 }
 

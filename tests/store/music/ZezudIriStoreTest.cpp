@@ -29,13 +29,16 @@
 #include "store/framework/StoreFields.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriStore.h"
+#include "store/pages/StoreContent.h"
 #include "store/pages/StoreNavigator.h"
+#include "store/pages/StoreTemplate.h"
 #include "store/views/StoreListCtrl.h"
 #include "support/FakeMNDrm.h"
 #include "support/FakeZezudIriService.h"
 #include "support/HalvoraTest.h"
 #include "system/files/TextFile.h"
 #include "system/settings/SettingsKey.h"
+#include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/MessageBox.h"
 #include "ui/framework/filelist/FileListTransfer.h"
 
@@ -831,6 +834,121 @@ TEST_F(ZezudIriStoreTest, TheServicesNoticesReachTheUserOnTheUiThreadFromAnyThre
     EXPECT_EQ(astrBoxes, (std::vector<std::string>{"Information: fail",
                                                    "Information: The DRM Update failed for this computer.\nProtected "
                                                    "content may not be accessible.\nError code = 0x8004c001"}));
+}
+
+TEST_F(ZezudIriStoreTest, AnAlbumPagesReviewIsItsFragmentsWithParagraphsAndLinksToOtherArtistsAndAlbums)
+{
+    m_service.SetAnswer(
+        "GetAlbumsMetadata",
+        "<GetAlbumsMetadataResponse><out><albums><item><mnetId>500</mnetId><title>Harbour</title>"
+        "<artists><item><mnetId>77</mnetId><name>Ann Tide</name></item></artists><amgInfo>"
+        "<review>"
+        "<item xsi:type=\"TextFragment\"><text>It opens slowly. The middle sways. </text></item>"
+        "<item xsi:type=\"Contributor\"><mnetId>88</mnetId><name>Bo &amp; Co</name></item>"
+        "<item xsi:type=\"TextFragment\"><text> joins in. Then it ends. A coda &lt;b&gt;follows&lt;/b&gt;. "
+        "</text></item>"
+        "<item xsi:type=\"Album\"><mnetId>500</mnetId><title>Harbour</title></item>"
+        "<item xsi:type=\"TextFragment\"><text> outdoes </text></item>"
+        "<item xsi:type=\"Album\"><mnetId>501</mnetId><title>Shore</title><name>Ann Tide</name></item>"
+        "<item xsi:type=\"TextFragment\"><text>. ~ Cy Writer</text></item>"
+        "<item xsi:type=\"Picture\"><text>dropped</text></item>"
+        "</review>"
+        "<relatedArtists><item><mnetId>88</mnetId><name>Bo &amp; Co</name></item><item><name>No Id</name></item>"
+        "<item><mnetId>90</mnetId><name>Dee</name></item></relatedArtists>"
+        "</amgInfo></item></albums></out></GetAlbumsMetadataResponse>");
+    CMediaFile* pAlbum = NewCatalogRecord(u"");
+    ASSERT_EQ(m_spStore->FillPageRecord(1, u"500", pAlbum), 1);
+    EXPECT_EQ(pAlbum->GetString(u"Store Field: Similar Artists"), u"(2:88)(7:Bo & Co);(2:90)(3:Dee)");
+    const CWString strReview = pAlbum->GetString(u"Store Field: Amg Album Review");
+    EXPECT_EQ(strReview.ToUtf8(),
+              "It opens slowly. The middle sways. <a href=\"vxstore://command?type=artistlink&amp;artist_id=88\">Bo "
+              "&amp; Co</a> joins in. Then it ends.<br><br> A coda <b>follows</b>. Harbour outdoes <a "
+              "href=\"vxstore://command?type=albumlink&amp;album_id=501&amp;artist_id=\">Shore</a>.<br><br> ~ Cy "
+              "Writer");
+
+    // On the page the links and breaks are markup, the service's own tags text.
+    VXStoreContentInformation content(m_spStore.get(), nullptr);
+    VXStoreLink link(kStoreLinkKindAlbum, 2, CWString());
+    link.albumId = u"500";
+    content.Load(link);
+    ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
+    MSG msg{};
+    while (!content.IsLoaded() || content.HasThreads()) {
+        ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
+        (void)DispatchMessageW(&msg);
+    }
+    CWString strTemplate;
+    m_spStore->GetWebPagePath(strTemplate, u"album_review");
+    const std::string strPage = LoadTextFromFileOrUrl(RenderStorePage(content, strTemplate)).ToUtf8();
+    EXPECT_NE(strPage.find("<a href=\"vxstore://command?type=artistlink&amp;artist_id=88\">Bo &amp; Co</a> joins "
+                           "in. Then it ends.<br><br> A coda &lt;b&gt;follows&lt;/b&gt;."),
+              std::string::npos)
+        << strPage;
+    EXPECT_NE(strPage.find("<a href=\"vxstore://command?type=albumlink&amp;album_id=501&amp;artist_id=\">Shore</a>"),
+              std::string::npos)
+        << strPage;
+}
+
+TEST_F(ZezudIriStoreTest, TheCatalogKeepsWhatThePurchaseHistoryAndThePlaylistAndVideoPagesShow)
+{
+    m_service.SetActionHandler("GetAssetPurchaseInfo", [](const std::string&) {
+        return std::string("<out><item><mnetId>T1</mnetId><purchaseAssetInfoItemList><item><assetCode>"
+                           "MP3_DOWNLOAD_UENC_320kb_070</assetCode><purchasedDate>2026-03-04 10:20:30</purchasedDate>"
+                           "<reissueCount>2</reissueCount><remainingLicenseCount>3</remainingLicenseCount></item>"
+                           "</purchaseAssetInfoItemList></item></out>");
+    });
+    m_service.SetActionHandler("GetPlaylistMetadata", [](const std::string&) {
+        return std::string("<out><playlists><item><playlistGuid>P1</playlistGuid><name>Summer</name><comment>Warm"
+                           "</comment><playlistType>Editorial</playlistType><allowExplicit>TRUE</allowExplicit>"
+                           "<tracks><item><mnetId>T7</mnetId><title>Seven</title><matchingVideoMnetId><item>V1</item>"
+                           "<item>V2</item></matchingVideoMnetId></item></tracks></item></playlists></out>");
+    });
+    m_service.SetActionHandler("GetMusicVideoMetadata", [](const std::string&) {
+        return std::string("<out><videoProductions><item><mnetId>V1</mnetId><title>Clip</title><ranking>4</ranking>"
+                           "<matchingTrackMnetId><item>T7</item></matchingTrackMnetId><parentalGuidelineRating>5"
+                           "</parentalGuidelineRating><parentalContentLabel>l,v</parentalContentLabel><performers>"
+                           "<item><mnetId>77</mnetId><name>Ann Tide</name></item></performers></item>"
+                           "</videoProductions></out>");
+    });
+    CMediaInfoArray results(m_pCatalog);
+    const auto ask = [&](int nType, const CWString& strText) {
+        VXStoreQuery query;
+        query.type = nType;
+        query.text = strText;
+        query.maxCount = 10;
+        results.Clear();
+        EXPECT_EQ(m_spStore->RunQuery(query, results), 0) << nType;
+        return results.GetCount() > 0 ? results.GetFileAt(0) : nullptr;
+    };
+    const struct {
+        int nType;
+        const char16_t* pszText;
+        std::vector<std::pair<const char16_t*, const char16_t*>> aFields;
+    } aCases[] = {
+        {15,
+         u"",
+         {{u"Store Field: Purchase Description", u"MP3 Audio"},
+          {u"Store Field: License Reissue Count", u"2"},
+          {u"Store Field: Remaining License Count", u"3"}}},
+        {7,
+         u"P1",
+         {{u"Store Field: Playlist Guid", u"P1"},
+          {u"Store Field: Playlist Name", u"Summer"},
+          {u"Store Field: Playlist Description", u"Warm"},
+          {u"Store Field: Associated Video ID", u"V1,V2"}}},
+        {14,
+         u"V1",
+         {{u"Access Rating", u"TV-14 (VL)"},
+          {u"Comment", u"T7"},
+          {u"Store Field: Ranking", u"4"},
+          {u"Store Field: Artist Image", u"https://images.example.test/artists/000/000/077/c.jpeg"}}},
+    };
+    for (const auto& test : aCases) {
+        CMediaFile* pRecord = ask(test.nType, test.pszText);
+        ASSERT_NE(pRecord, nullptr) << test.nType;
+        for (const auto& [pszField, pszValue] : test.aFields)
+            EXPECT_EQ(pRecord->GetString(pszField, kValueDisplay), pszValue) << CWString(pszField).ToUtf8();
+    }
 }
 
 } // namespace
