@@ -866,6 +866,19 @@ TEST_F(ZezudIriStoreTest, AnAlbumPagesReviewIsItsFragmentsWithParagraphsAndLinks
               "href=\"vxstore://command?type=albumlink&amp;album_id=501&amp;artist_id=\">Shore</a>.<br><br> ~ Cy "
               "Writer");
 
+    // A biography names its own artist as plain text and others as links.
+    m_service.SetAnswer("GetContributorsMetadata",
+                        "<GetContributorsMetadataResponse><out><contributors><item><mnetId>77</mnetId><name>Ann Tide"
+                        "</name><amgInfo><biography><item xsi:type=\"Contributor\"><mnetId>77</mnetId><name>Ann Tide"
+                        "</name></item><item xsi:type=\"TextFragment\"><text> met </text></item><item "
+                        "xsi:type=\"Contributor\"><mnetId>90</mnetId><name>Dee</name></item></biography></amgInfo>"
+                        "</item></contributors></out></GetContributorsMetadataResponse>");
+    CMediaFile* pArtist = NewCatalogRecord(u"");
+    ASSERT_EQ(m_spStore->FillPageRecord(0, u"77", pArtist), 1);
+    EXPECT_EQ(pArtist->GetString(u"Artist"), u"Ann Tide");
+    EXPECT_EQ(pArtist->GetString(u"Store Field: Amg Artist Bio").ToUtf8(),
+              "Ann Tide met <a href=\"vxstore://command?type=artistlink&amp;artist_id=90\">Dee</a>");
+
     // On the page the links and breaks are markup, the service's own tags text.
     VXStoreContentInformation content(m_spStore.get(), nullptr);
     VXStoreLink link(kStoreLinkKindAlbum, 2, CWString());
