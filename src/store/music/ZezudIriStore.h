@@ -13,6 +13,8 @@
 //   ends with the licensing error (103).
 // - A purchase whose download could not be queued says so instead of reporting success.
 // - A download lands as a new record of the library, a copy of the catalog record.
+// - "Cancel Subscription..." opens "Cancel.html" on the partner's site, else on the music
+//   service's own (PartnerCancellationPage); a partner edition's sign-up is its own page.
 // - The four service-address lookups run on the SOAP client's worker, started by the
 //   construction: a store is made without waiting on the service's host (nor on the UI thread
 //   or under the store manager's lock), and the first call that needs an address waits.
