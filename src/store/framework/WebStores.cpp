@@ -13,6 +13,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "media/download/DownloadQueue.h"
 #include "media/webmedia/WebMediaEnds.h"
+#include "store/framework/AudibleActivation.h"
 #include "store/framework/StoreManager.h"
 #include "system/associations/DesktopAssociations.h"
 #include "system/files/FileOps.h"
@@ -27,6 +28,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "tools/import/ImportSettings.h"
+#include "ui/main/commands/OtherCommandHandler.h"
 
 namespace fs = std::filesystem;
 
@@ -34,6 +36,8 @@ namespace {
 
 constexpr char16_t kAudibleMimeType[] = u"application/aa-dhelper";
 constexpr int kAudibleFolderCommand = 1007;
+constexpr int kAudibleActivateCommand = 1010;
+constexpr int kAudibleDeactivateCommand = 1011;
 
 int StartPageTextOf(const CWString& strName)
 {
@@ -393,11 +397,20 @@ bool AudibleStore::FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuIt
     strTitle = Translate(u"Preferences");
     aItems.clear();
     aItems.emplace_back(kAudibleFolderCommand, Translate(u"Audible download folder..."), 1);
+    // The service's own library activates this computer; without it there is nothing to run.
+    const int nWithLibrary = AudibleActivation().HasLibrary() ? 1 : 0;
+    aItems.emplace_back(0, CWString(), 1);
+    aItems.emplace_back(kAudibleActivateCommand, Translate(u"Activate This Computer..."), nWithLibrary);
+    aItems.emplace_back(kAudibleDeactivateCommand, Translate(u"Deactivate This Computer..."), nWithLibrary);
     return true;
 }
 
 int AudibleStore::HandleAccountCommand(const VXStoreMenuItem& item)
 {
+    if (item.command == kAudibleActivateCommand || item.command == kAudibleDeactivateCommand) {
+        (void)PostHVCommandArgs(HVC_AUDIOBOOK_ACTIVATION, item.command == kAudibleActivateCommand ? 1 : 0);
+        return 0;
+    }
     if (item.command != kAudibleFolderCommand)
         return 1;
     CWString strCurrent = GetAudibleDownloadFolder();

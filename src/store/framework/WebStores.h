@@ -55,7 +55,9 @@ public:
     // store pages, so closing one (bRegister false) leaves it.
     int RegisterFileAssociations(bool bRegister) override;
     bool FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems) override;
-    // 1007 lets the user choose the audiobook folder (0); any other command is not the store's (1).
+    // 1007 lets the user choose the audiobook folder (0); 1010 and 1011 activate and deactivate
+    // this computer for the service through command 30020 (0); any other command is not the
+    // store's (1).
     int HandleAccountCommand(const VXStoreMenuItem& item) override;
     // Keeps a chosen audiobook folder (with a trailing "/"); a folder that cannot be created or
     // written is refused with a message and the old setting stays. False when refused.

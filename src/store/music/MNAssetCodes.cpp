@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "library/storage/MediaFile.h"
+
 namespace {
 
 bool IsUpperOrPunctuation(char16_t c)
@@ -57,6 +59,13 @@ CWString GetAssetRights(uint64_t nKind)
     default:
         return CWString();
     }
+}
+
+CWString GetStoreItemId(CMediaFile* pRecord, uint64_t nKind)
+{
+    if (!pRecord)
+        return CWString();
+    return pRecord->GetString((nKind & c_nMNAssetAlbum) != 0 ? u"Store Field: Album ID" : u"Store Field: Track ID");
 }
 
 CWString GetStoreItemKind(uint64_t nKind, const CWString& strMediaType)

@@ -9,6 +9,8 @@
 
 #include "core/WString.h"
 
+class CMediaFile;
+
 inline constexpr uint64_t c_nMNAssetSampleStream = 0x1;
 inline constexpr uint64_t c_nMNAssetFreeStream = 0x2;
 inline constexpr uint64_t c_nMNAssetSubscriptionStream = 0x4;
@@ -20,6 +22,8 @@ inline constexpr uint64_t c_nMNAssetPortable = 0x80;
 
 inline constexpr char16_t c_pszMNAudioDownloadCode[] = u"WMA_DOWNLOAD_ENC_128kb_100";
 inline constexpr char16_t c_pszMNVideoDownloadCode[] = u"WMV_DOWNLOAD_ENC_MUSIC_VIDEO_300";
+// The content key id of a delivered file, for which its licence is asked.
+inline constexpr char16_t c_pszMNFileGuidField[] = u"Store Field: MusicNet File GUID";
 inline constexpr char16_t c_pszMNPortableVideoDownloadCode[] = u"WMV_DOWNLOAD_ENC_MUSIC_VIDEO_PORTABLE_330";
 inline constexpr char16_t c_pszMNAudioStreamCode[] = u"WMA_STREAM_ENC_128_32_20kb_110";
 inline constexpr char16_t c_pszMNVideoStreamCode[] = u"WMV_STREAM_ENC_MUSIC_VIDEO_PORTABLE_330";
@@ -37,6 +41,9 @@ CWString GetAssetFormatDescription(const CWString& strCode);
 // The rights text a location or licence request sends for an asset kind; empty for kinds that
 // have none (combinations, album streams).
 CWString GetAssetRights(uint64_t nKind);
+// The service's id of what an asset of this kind buys: the record's album id for an album
+// asset, else its track id; empty for no record.
+CWString GetStoreItemId(CMediaFile* pRecord, uint64_t nKind);
 // "Video", "Album", "Track" or "Undefined".
 CWString GetStoreItemKind(uint64_t nKind, const CWString& strMediaType);
 // Sentence ends (".", "?", "!" followed by a blank and a capital or punctuation, not after a

@@ -39,23 +39,23 @@ MNLineItem MakeStoreItemLine(const CWString& strName, const CWString& strAssetCo
     return line;
 }
 
-bool MakeSubscriptionLine(const MNSiteUser& user, const MNRetailerInfo& retailer, MNLineItem& line)
+MNLineItem MakeSubscriptionLine(const MNSiteUser& user, const MNRetailerInfo& retailer)
 {
-    line = MNLineItem();
+    MNLineItem line;
     line.lineItemId = MNNewLineItemId();
     line.productType = u"Subscription";
     const MNSubscriptionOffer* pOffer = nullptr;
     for (const MNSubscriptionOffer& offer : retailer.offers)
         if (offer.sku == user.subscriptionSku)
             pOffer = &offer;
-    if (!pOffer)
-        return false;
-    line.name = pOffer->name;
-    line.description = pOffer->description;
-    line.originalPrice = pOffer->price;
-    line.discountedPrice = pOffer->price;
-    line.productId = pOffer->sku;
-    return true;
+    if (pOffer) {
+        line.name = pOffer->name;
+        line.description = pOffer->description;
+        line.originalPrice = pOffer->price;
+        line.discountedPrice = pOffer->price;
+        line.productId = pOffer->sku;
+    }
+    return line;
 }
 
 CWString MNFormatCardExpiry(const CWString& strMonthName, const CWString& strYear)

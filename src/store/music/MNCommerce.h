@@ -96,8 +96,8 @@ CWString MNNewLineItemId();
 MNLineItem MakeStoreItemLine(const CWString& strName, const CWString& strAssetCode, const CWString& strPrice,
                              bool bAlbum, const CWString& strAlbumId, const CWString& strTrackId);
 // The line for the user's subscription from the retailer's offer of that SKU (the last match);
-// false when no offer matches: such a line would buy an unnamed, unpriced product.
-bool MakeSubscriptionLine(const MNSiteUser& user, const MNRetailerInfo& retailer, MNLineItem& line);
+// without a matching offer only its id and type are filled, and the service prices the cart.
+MNLineItem MakeSubscriptionLine(const MNSiteUser& user, const MNRetailerInfo& retailer);
 
 // "ExpirationDate": two-digit month then the four-digit year ("032011"); a name not in the
 // list sends 01.

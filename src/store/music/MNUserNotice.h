@@ -5,6 +5,8 @@
 // thread.
 // Thread: see above.
 
+#include <memory>
+
 #include "core/WString.h"
 
 class IMNUserNotice {
@@ -16,3 +18,7 @@ public:
     // After a successful individualisation the program has to be restarted.
     virtual void RequestExit() = 0;
 };
+
+// The program's notice: a busy display and "Information" boxes on the UI thread (run at once
+// when called there), and the exit command.
+std::unique_ptr<IMNUserNotice> MakeMNProgramNotice();

@@ -59,6 +59,25 @@ CWString PartnerHome(const VXMNStoreConfiguration& configuration, const char16_t
 
 } // namespace
 
+CWString PartnerCancellationPage(const VXMNStoreConfiguration& configuration)
+{
+    for (const CWString* pPage : {&configuration.m_strPartnerCheckoutPage, &configuration.m_strSignUpPage}) {
+        const CCrackedUrl page(*pPage);
+        if (page.m_bFailed || page.m_strHost.IsEmpty())
+            continue;
+        // The page's own scheme and authority, as the configuration wrote them.
+        const int nAuthority = pPage->Find(u"://") + 3;
+        int nEnd = pPage->GetLength();
+        for (char16_t ch : {u'/', u'?', u'#'}) {
+            const int nAt = pPage->Find(ch, nAuthority);
+            if (nAt >= 0 && nAt < nEnd)
+                nEnd = nAt;
+        }
+        return pPage->Left(nEnd) + u"/Cancel.html";
+    }
+    return CWString();
+}
+
 SPartnerCookies ReadPartnerLogoutCookies(const VXMNStoreConfiguration& configuration)
 {
     SPartnerCookies cookies;

@@ -48,6 +48,11 @@ struct SPartnerCookies {
 };
 SPartnerCookies ReadPartnerLogoutCookies(const VXMNStoreConfiguration& configuration);
 
+// The subscription cancellation page, "Cancel.html" on the partner's site (the checkout page's
+// host), else on the music service's own site (the sign-up page's host); empty when neither
+// names a host.
+CWString PartnerCancellationPage(const VXMNStoreConfiguration& configuration);
+
 class VXZezudIriTier2PopupBrowser final : public VXPopupWnd {
 public:
     VXZezudIriTier2PopupBrowser(VXZezudIriStore* pStore, PopupBrowserMode eMode, const CWString& strStartUrl);

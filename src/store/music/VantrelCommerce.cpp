@@ -453,7 +453,7 @@ bool ECommVantrel::VantrelPurchaseAssets(const VXStoreAsset& asset, CMediaFile* 
                                      pRecord->GetString(u"Album"), pRecord->GetString(u"Artist"))
                : CWString::FormatNew(bVideo ? u"Video '%s' by %s" : u"Track '%s' by %s", pRecord->GetString(u"Name"),
                                      pRecord->GetString(u"Artist"));
-    const CWString strItemId = pRecord->GetString(bAlbum ? u"Store Field: Album ID" : u"Store Field: Track ID");
+    const CWString strItemId = GetStoreItemId(pRecord, asset.kind);
     CMNRequest request = Request(u"PurchaseAssets");
     request.Add(u"tns:TovashToken", GetProperty(kVantrelLoginToken))
         .Add(u"tns:IsoCountryCode", u"US")

@@ -164,11 +164,7 @@ int VXZezudIriSoap::PurchaseSubscription(const MNRetailerInfo& retailer, const M
     CLogScope scope(eLogStore, u"VXZezudIriSoap::PurchaseSubscription");
     if (!pUser)
         return 0;
-    MNLineItem line;
-    if (!MakeSubscriptionLine(*pUser, retailer, line)) {
-        scope.Log(u"no offer for the subscription %s", pUser->subscriptionSku);
-        return 0;
-    }
+    const MNLineItem line = MakeSubscriptionLine(*pUser, retailer);
     (void)EmptyCart();
     return AddItemToCart(line) && PriceCart() && PurchaseCart() ? 1 : 0;
 }

@@ -21,6 +21,7 @@
 #include "store/music/ZezudIriStore.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
@@ -302,7 +303,10 @@ int ECommZezudIri::SignUp()
             return 1;
         }
         CWString strError;
-        if (CreateAccountAndSubscribe(user, strError))
+        std::unique_ptr<CBusyDisplay> spWait = CreateBusyDisplay(nullptr, Translate(u"Creating Account..."));
+        const bool bCreated = CreateAccountAndSubscribe(user, strError);
+        spWait.reset();
+        if (bCreated)
             break;
         if (!IsSubscriptionError(strError)) {
             bExcludeTrials = bExcludeTrials || StartsWithNoCase(strError, u"Not valid trial offer.");
@@ -401,9 +405,11 @@ int ECommZezudIri::ChangeSubscription()
     CChangeSubscriptionWizard wizard(&user, &soap.GetRetailerInfo(), false);
     if (wizard.DoModal(VXWndRef()) != IDOK)
         return 1;
-    // Cancelling a subscription has no page of its own: the menu does not offer it.
-    if (wizard.chosenSku.IsEmpty())
+    // No offer chosen means no subscription to keep: the cancellation page takes over.
+    if (wizard.chosenSku.IsEmpty()) {
+        (void)m_pMusicStore->OpenCancellationPage();
         return 1;
+    }
     CWString strCart;
     CWString strTotal;
     CWString strSubTotal;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr char16_t kFileGuidField[] = u"Store Field: MusicNet File GUID";
 constexpr int kMediaLocationTimeoutMs = 10000;
 constexpr int kFailed = static_cast<int>(0x80004005); // E_FAIL
 
@@ -70,7 +69,7 @@ CWString VXZezudIriSoap::GetDownloadURL(MNRecordKey nRecord, const CWString& str
     const CWString strUrl = GetMediaLocation(strMnetId, strKeyId, strAssetCode, strRights);
     // The download worker asks for the leaf licence by this key later.
     if (strKeyId.IsNotEmpty())
-        m_pRecords->SetField(nRecord, kFileGuidField, strKeyId);
+        m_pRecords->SetField(nRecord, c_pszMNFileGuidField, strKeyId);
     return strUrl;
 }
 
@@ -120,7 +119,7 @@ CWString VXZezudIriSoap::GetLeafLicense(MNRecordKey nRecord, const CWString& str
     scope.Log(u"islocal=%d, filename=%s", bLocal ? 1 : 0, strFilename);
     if (!bLocal)
         return CWString();
-    if (m_pRecords->GetField(nRecord, kFileGuidField).IsEmpty()) {
+    if (m_pRecords->GetField(nRecord, c_pszMNFileGuidField).IsEmpty()) {
         scope.Log(u"guid is empty, try to get it, mnetid=%s", m_pRecords->GetField(nRecord, GetTrackIdFieldName()));
         const CWString strAssetCode = m_pRecords->GetField(nRecord, u"Media Type") == u"Video"
                                           ? CWString(c_pszMNVideoDownloadCode)
@@ -128,7 +127,7 @@ CWString VXZezudIriSoap::GetLeafLicense(MNRecordKey nRecord, const CWString& str
         (void)GetDownloadURL(nRecord, strAssetCode, strRights);
         scope.Log(u"strAssetCode=%s", strAssetCode);
     }
-    const CWString strKeyId = m_pRecords->GetField(nRecord, kFileGuidField);
+    const CWString strKeyId = m_pRecords->GetField(nRecord, c_pszMNFileGuidField);
     scope.Log(u"guid=%s", strKeyId);
     return strKeyId.IsEmpty() ? CWString() : GetLeafLicenseByKey(strKeyId, strRights);
 }
@@ -183,11 +182,13 @@ int VXZezudIriSoap::RegisterLicense(const CWString& strLicense, bool bReportErro
     CLogScope scope(eLogStore, u"VXZezudIriSoap::RegisterLicense");
     int nResult = kFailed;
     try {
+        // Only a helper that refused the licence is an error to report; without one there is
+        // nothing to store it in.
         std::unique_ptr<IMNDrmHelper> pHelper = GetWMHelper(CWString(), CWString());
         if (pHelper)
             nResult = StoreLicenseThroughHelper(*pHelper, strLicense);
         scope.Log(u"hr = 0x%x", static_cast<unsigned>(nResult));
-        if (nResult != 0)
+        if (pHelper && nResult != 0)
             throw std::runtime_error("the licence was not stored");
     } catch (...) {
         scope.Log(u"exception caught");
@@ -195,5 +196,5 @@ int VXZezudIriSoap::RegisterLicense(const CWString& strLicense, bool bReportErro
             Notify(Translate(u"Error storing subscription license."));
         return 0;
     }
-    return 1;
+    return nResult == 0 ? 1 : 0;
 }

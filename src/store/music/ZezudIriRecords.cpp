@@ -12,6 +12,7 @@
 #include "store/music/MNAssetCodes.h"
 #include "store/music/MNRequest.h"
 #include "store/music/ZezudIriSoap.h"
+#include "store/pages/StoreTemplate.h"
 #include "store/soap/SoapMessage.h"
 #include "system/xml/XmlDocument.h"
 
@@ -108,6 +109,8 @@ constexpr SChildField kAlbumFields[] = {
 
 constexpr SChildField kPlaylistFields[] = {
     {u"comment", u"Store Field: Playlist Description"},
+    {u"creationDate", u"Date Created"},
+    {u"lastUpdatedDate", u"Date Modified"},
     {u"genre", u"Genre"},
     {u"name", u"Name"},
     {u"playlistType", u"Store Field: Playlist Type"},
@@ -128,6 +131,97 @@ const char16_t* FieldForChild(const SChildField (&aFields)[N], const CWString& s
 bool IsTrue(const CWString& strText)
 {
     return strText.CompareNoCase(u"true") == 0;
+}
+
+CWString ChildText(const CXmlElementView& element, std::string_view svLocalName)
+{
+    return SoapChildByLocalName(element, svLocalName).GetData();
+}
+
+// Calls fn with each child named "item" (without its prefix).
+template <typename FVisit>
+void ForEachItem(const CXmlElementView& element, FVisit&& fnVisit)
+{
+    for (CXmlElementView child = element.FirstChild(); child; child = child.NextSibling())
+        if (SoapLocalNameUtf8(child.GetNameUtf8()) == "item")
+            fnVisit(child);
+}
+
+// A review or biography: its fragments in order, a paragraph break at the sentence end that
+// completes about three sentences, other artists and albums as links into the store and the
+// item itself as plain text; the author's signature on a paragraph of its own.
+CWString BuildAmgText(const CXmlElementView& element, const CWString& strOwnAlbumId, const CWString& strOwnArtistId)
+{
+    CWString strText;
+    int nSentences = 0;
+    ForEachItem(element, [&](const CXmlElementView& item) {
+        const CWString strType = item.GetAttribute("xsi:type");
+        const CWString strName = ChildText(item, "name");
+        const CWString strId = ChildText(item, "mnetId");
+        if (strType.CompareNoCase(u"TextFragment") == 0) {
+            CWString strFragment = ChildText(item, "text");
+            if (strFragment.Find(u". ") >= 0) {
+                int nLast = -1;
+                nSentences += CountSentenceEnds(strFragment, nLast);
+                if (nSentences >= 3 && nLast >= 0) {
+                    strFragment = strFragment.Left(nLast) + u".<br><br>" + strFragment.MidFrom(nLast + 1);
+                    nSentences = 0;
+                }
+            }
+            strText += strFragment;
+        } else if (strType.CompareNoCase(u"Contributor") == 0) {
+            const bool bOther = strId.IsNotEmpty() && strId.CompareNoCase(strOwnArtistId) != 0;
+            strText += bOther ? MakeStoreArtistLink(strId, strName, true, false) : strName;
+        } else if (strType.CompareNoCase(u"Album") == 0) {
+            const CWString strTitle = ChildText(item, "title");
+            const bool bOther = strId.IsNotEmpty() && strId.CompareNoCase(strOwnAlbumId) != 0;
+            strText += bOther ? MakeStoreAlbumLink(strId, strTitle, CWString(), strName, true, false) : strTitle;
+        }
+    });
+    const int nTilde = strText.ReverseFind(u'~');
+    if (nTilde > 0) {
+        const int nSignature = strText.Find(u" ~ ", nTilde - 1);
+        if (nSignature >= 0)
+            strText = strText.Left(nSignature) + u"<br><br> ~ " + strText.MidFrom(nSignature + 3);
+    }
+    return strText;
+}
+
+// "(id length:id)(name length:name)" per related artist with both, joined with ";".
+CWString ReadRelatedArtists(const CXmlElementView& element)
+{
+    CWString strOut;
+    ForEachItem(element, [&](const CXmlElementView& item) {
+        const CWString strId = ChildText(item, "mnetId");
+        const CWString strName = ChildText(item, "name");
+        if (strId.IsEmpty() || strName.IsEmpty())
+            return;
+        CWString strArtist;
+        strArtist.AppendCountedToken(strId.View());
+        strArtist.AppendCountedToken(strName.View());
+        strOut += (strOut.IsEmpty() ? CWString() : CWString(u";")) + strArtist;
+    });
+    return strOut;
+}
+
+// The element whose children are the document's current level.
+CXmlElementView LevelView(CXmlDocument& document)
+{
+    if (!document.LeaveElement())
+        return CXmlElementView();
+    const CXmlElementView element = document.GetCurrentView();
+    (void)document.EnterElement();
+    return element;
+}
+
+// The comma-separated texts of an element's "item" children.
+CWString JoinedItems(const CXmlElementView& element)
+{
+    CWString strOut;
+    ForEachItem(element, [&](const CXmlElementView& item) {
+        strOut += (strOut.IsEmpty() ? CWString() : CWString(u",")) + item.GetData();
+    });
+    return strOut;
 }
 
 } // namespace
@@ -213,7 +307,7 @@ int CMNCatalogRecords::MapItem(EMNItemKind eKind, CXmlDocument& document, MNReco
     case EMNItemKind::Album:
         return MapAlbum(document, nKey);
     case EMNItemKind::Artist:
-        MapArtist(document, nKey);
+        MapArtist(LevelView(document), nKey);
         return GetField(nKey, kStoreFieldArtistId).IsNotEmpty() ? 1 : 0;
     case EMNItemKind::Playlist:
         MapPlaylist(document, nKey, pTracks);
@@ -234,6 +328,7 @@ void CMNCatalogRecords::MapTrack(CXmlDocument& document, MNRecordKey nKey, bool 
         SetTrackField(record, eTrackFileType, u"wmv");
     else
         SetTrackField(record, eTrackProtectionType, u"Subscription");
+    SVideoRating rating;
     while (document.FindElement()) {
         const CXmlElementView element = document.GetCurrentView();
         const std::string_view svName = SoapLocalNameUtf8(element.GetNameUtf8());
@@ -248,12 +343,37 @@ void CMNCatalogRecords::MapTrack(CXmlDocument& document, MNRecordKey nKey, bool 
         } else if (svName == "album" && !bVideo && document.EnterElement()) {
             MapTrackAlbum(document, record);
             document.LeaveElement();
+        } else if (svName == "performers" && bVideo) {
+            if (const CXmlElementView performer = SoapChildByLocalName(element, "item"))
+                MapArtist(performer, nKey);
         } else if (svName == "performers") {
             MapTrackPerformer(record, element);
+        } else if (svName == "matchingVideoMnetId" && !bVideo) {
+            SetField(nKey, u"Store Field: Associated Video ID", JoinedItems(element));
+        } else if (bVideo) {
+            MapVideoChild(element, svName, record, rating);
         }
     }
-    if (bVideo)
+    if (bVideo) {
+        SetField(nKey, u"Access Rating", BuildTVRatingText(rating.strGuideline, rating.strContentLabel));
         SetTrackField(record, eTrackImageFile, m_pClient->GetVideoImageURL(GetTrackField(record, eTrackId), u"s"));
+    }
+}
+
+// The children only a video has; its parental ratings are kept for "Access Rating".
+void CMNCatalogRecords::MapVideoChild(const CXmlElementView& element, std::string_view svName, CMediaFile& record,
+                                      SVideoRating& rating)
+{
+    if (svName == "ranking")
+        (void)record.SetString(u"Store Field: Ranking", element.GetData(), false);
+    else if (svName == "releaseDate")
+        SetTrackField(record, eTrackDate, element.GetData());
+    else if (svName == "matchingTrackMnetId")
+        (void)record.SetString(u"Comment", SoapChildByLocalName(element, "item").GetData(), false);
+    else if (svName == "parentalGuidelineRating")
+        rating.strGuideline = element.GetData();
+    else if (svName == "parentalContentLabel")
+        rating.strContentLabel = element.GetData();
 }
 
 // The first performer is the track's artist; one who is also the album's artist leaves the
@@ -311,28 +431,37 @@ int CMNCatalogRecords::MapAlbum(CXmlDocument& document, MNRecordKey nKey)
         } else if (strName == u"assets" && document.EnterElement()) {
             MapAssets(document, nKey, true);
             document.LeaveElement();
-        } else if (strName == u"artists" && document.EnterElement()) {
-            if (document.FindElement() && document.EnterElement()) {
-                MapArtist(document, nKey);
-                document.LeaveElement();
-            }
-            document.LeaveElement();
+        } else if (strName == u"artists") {
+            if (const CXmlElementView artist = document.GetCurrentView().FirstChild())
+                MapArtist(artist, nKey);
         } else if (strName == u"amgInfo") {
-            const CWString strReview = document.GetChildData(u"review");
-            if (strReview.IsNotEmpty())
-                SetField(nKey, u"Store Field: Amg Album Review", strReview);
+            MapAmgInfo(document.GetCurrentView(), nKey);
         }
     }
     SetField(nKey, u"Image File", m_pClient->GetAlbumImageURL(GetField(nKey, kStoreFieldAlbumId)));
     return GetField(nKey, kStoreFieldAlbumId).IsNotEmpty() ? 1 : 0;
 }
 
-void CMNCatalogRecords::MapArtist(CXmlDocument& document, MNRecordKey nKey)
+void CMNCatalogRecords::MapArtist(const CXmlElementView& contributor, MNRecordKey nKey)
 {
-    SetField(nKey, u"Artist", MNChildText(document, u"name"));
-    const CWString strArtistId = MNChildText(document, u"mnetId");
+    SetField(nKey, u"Artist", ChildText(contributor, "name"));
+    const CWString strArtistId = ChildText(contributor, "mnetId");
     SetField(nKey, kStoreFieldArtistId, strArtistId);
+    if (const CXmlElementView amg = SoapChildByLocalName(contributor, "amgInfo"))
+        MapAmgInfo(amg, nKey);
     SetField(nKey, u"Store Field: Artist Image", m_pClient->GetArtistImageURL(strArtistId, u"c"));
+}
+
+void CMNCatalogRecords::MapAmgInfo(const CXmlElementView& amg, MNRecordKey nKey)
+{
+    if (const CXmlElementView review = SoapChildByLocalName(amg, "review"))
+        SetField(nKey, u"Store Field: Amg Album Review",
+                 BuildAmgText(review, GetField(nKey, kStoreFieldAlbumId), CWString()));
+    if (const CXmlElementView biography = SoapChildByLocalName(amg, "biography"))
+        SetField(nKey, u"Store Field: Amg Artist Bio",
+                 BuildAmgText(biography, CWString(), GetField(nKey, kStoreFieldArtistId)));
+    if (const CXmlElementView related = SoapChildByLocalName(amg, "relatedArtists"))
+        SetField(nKey, u"Store Field: Similar Artists", ReadRelatedArtists(related));
 }
 
 void CMNCatalogRecords::MapPlaylist(CXmlDocument& document, MNRecordKey nKey, MNRecordList* pTracks)
@@ -344,6 +473,8 @@ void CMNCatalogRecords::MapPlaylist(CXmlDocument& document, MNRecordKey nKey, MN
         SoapGetLocalName(document, strName);
         if (const char16_t* pszField = FieldForChild(kPlaylistFields, strName)) {
             SetField(nKey, pszField, document.GetData());
+        } else if (strName == u"allowExplicit") {
+            SetField(nKey, u"Access Rating", IsTrue(document.GetData()) ? u"Explicit" : u"");
         } else if (strName == u"tracks" && pTracks && document.EnterElement()) {
             while (document.FindElement(u"item")) {
                 if (!document.EnterElement())

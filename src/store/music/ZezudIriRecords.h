@@ -6,6 +6,7 @@
 // threads mapping one track get one record; every mapped record is marked with the store's name.
 // Thread: any; each call takes the database's lock.
 
+#include <string_view>
 #include <vector>
 
 #include "library/Forward.h"
@@ -34,11 +35,21 @@ private:
     // the field references to one thread at a time.
     CWString GetTrackField(CMediaFile& record, int nField);
     void SetTrackField(CMediaFile& record, int nField, const CWString& strValue);
+    struct SVideoRating {
+        CWString strGuideline;
+        CWString strContentLabel;
+    };
+
     void MapTrack(CXmlDocument& document, MNRecordKey nKey, bool bVideo);
+    void MapVideoChild(const CXmlElementView& element, std::string_view svName, CMediaFile& record,
+                       SVideoRating& rating);
     void MapTrackPerformer(CMediaFile& record, const CXmlElementView& performers);
     void MapTrackAlbum(CXmlDocument& document, CMediaFile& record);
     int MapAlbum(CXmlDocument& document, MNRecordKey nKey);
-    void MapArtist(CXmlDocument& document, MNRecordKey nKey);
+    // On the contributor element itself.
+    void MapArtist(const CXmlElementView& contributor, MNRecordKey nKey);
+    // Inside "amgInfo": the review, the biography and the related artists.
+    void MapAmgInfo(const CXmlElementView& amg, MNRecordKey nKey);
     void MapPlaylist(CXmlDocument& document, MNRecordKey nKey, MNRecordList* pTracks);
     // Inside an "assets" element.
     void MapAssets(CXmlDocument& document, MNRecordKey nKey, bool bAlbum);

@@ -33,6 +33,13 @@ namespace {
 
 constexpr char16_t kStoreName[] = u"Calvent Halvora";
 constexpr int kDefaultPage = 250;
+
+VXStoreLink WebPageLink(const CWString& strAddress)
+{
+    VXStoreLink link;
+    VXStoreLink::MakeSearch(link, strAddress);
+    return link;
+}
 constexpr int kMaxLogins = 10;
 constexpr int kMaxRandomVideos = 100;
 constexpr char16_t kAlbumLinkScript[] = u"javascript:alc('";
@@ -124,9 +131,10 @@ void CollectAlbumTracks(HVDB& catalog, const CWString& strAlbumId, int nAlbumKey
 // ---- VXZezudIriStore
 
 VXZezudIriStore::VXZezudIriStore(IStoreHost* pHost, const CWString& strName, const CWString& strDisplayName)
-    : VXStore(pHost, strName), m_soap(strName, nullptr), m_account(*this)
+    : VXStore(pHost, strName), m_spNotice(MakeMNProgramNotice()), m_soap(strName, nullptr), m_account(*this)
 {
     CLogScope scope(eLogStore, u"VXZezudIriStore::VXZezudIriStore");
+    m_soap.SetUserNotice(m_spNotice.get());
     SetInt(u"VXStore: Show Panes", 1);
     SetString(u"VXStore: Display Name", strDisplayName);
     UseShippedSmallIcon();
@@ -231,6 +239,12 @@ int VXZezudIriStore::UpdateStoreData(int nLatest, const CWString& strBase)
 void VXZezudIriStore::DeclareStoreDatabaseFields(HVDB& database)
 {
     DeclareCatalogFields(database, true);
+    // The catalog's records also carry the pages' texts, playlists and purchases; the numeric
+    // ids declared above stay as they are.
+    DeclareLibraryStoreFields(database);
+    for (const char16_t* pszField :
+         {u"Store Field: Artist Image", u"Store Field: License Reissue Count", u"Store Field: Remaining License Count"})
+        DeclareStoreField(pszField, 0, database);
     DeclareStoreField(u"Store Field: MP3 Available", 1, database);
 }
 
@@ -691,7 +705,7 @@ bool VXZezudIriStore::FillAccountMenu(CWString& strTitle, std::vector<VXStoreMen
     aItems.emplace_back(kAccountPersonal, Translate(u"Change Password or Email..."), bLoggedIn ? 1 : 0);
     aItems.emplace_back(kAccountSubscription, Translate(u"Change Subscription..."), bLoggedIn ? 1 : 0);
     aItems.emplace_back(kAccountPurchaseHistory, Translate(u"See Purchase History..."), bLoggedIn ? 1 : 0);
-    // Cancelling a subscription has no page of its own yet: the choice is not offered.
+    aItems.emplace_back(kAccountCancelSubscription, Translate(u"Cancel Subscription..."), bLoggedIn ? 1 : 0);
     return true;
 }
 
@@ -708,6 +722,12 @@ int VXZezudIriStore::HandleAccountCommand(const VXStoreMenuItem& item)
         return 0;
     }
     case kAccountSignUp: {
+        // Read afresh: a partner edition's sign-up is its own web page.
+        VXMNStoreConfiguration configuration;
+        if (configuration.m_strPartnerSignUpPage.IsNotEmpty()) {
+            (void)pHost->OpenStoreLink(this, WebPageLink(configuration.m_strPartnerSignUpPage));
+            return 0;
+        }
         const int nResult = pCommerce->SignUp();
         pHost->PostStoreNotification(Login(0, 0, 0, 0));
         return nResult;
@@ -725,9 +745,20 @@ int VXZezudIriStore::HandleAccountCommand(const VXStoreMenuItem& item)
     case kAccountPurchaseHistory:
         (void)pHost->OpenStoreLink(this, VXStoreLink(kStoreLinkAccount, kStoreLinkPageHistory, CWString()));
         return 0;
+    case kAccountCancelSubscription:
+        return OpenCancellationPage();
     default:
         return 1;
     }
+}
+
+int VXZezudIriStore::OpenCancellationPage()
+{
+    const CWString strPage = PartnerCancellationPage(GetStoreConfiguration());
+    if (strPage.IsEmpty() || !GetHost())
+        return 1;
+    (void)GetHost()->OpenStoreLink(this, WebPageLink(strPage));
+    return 0;
 }
 
 bool VXZezudIriStore::CAccount::Login(bool bInteractive, const CWString& strUserName, const CWString& strPassword,
@@ -753,17 +784,15 @@ int VXMNDownloadFile::PreProcess()
     CLogScope scope(eLogGeneral, u"VXMNDownloadFile::PreProcess");
     CMediaFile* pRecord = GetRecord();
     const CWString strTrackId = pRecord ? pRecord->GetString(kStoreFieldTrackId) : CWString();
-    scope.Log(u"mf_name=%s, mnid=%s", pRecord ? pRecord->GetString(u"Name").GetString() : u"", strTrackId.GetString());
+    scope.Log(u"mf_name=%s, mnid=%s, mf_filename=%s", pRecord ? pRecord->GetString(u"Name").GetString() : u"",
+              strTrackId.GetString(), pRecord ? pRecord->GetString(u"Filename").GetString() : u"");
+    scope.Log(u"getting the download url");
     if (!m_pStore || strTrackId.IsEmpty())
         return c_nMissingUrl;
-    CWString strKeyId;
-    const CWString strUrl = m_pStore->GetSoap().GetMediaLocation(strTrackId, strKeyId, m_asset.code,
-                                                                 GetAssetRights(m_asset.kind));
+    const CWString strUrl = RequestLocation(*pRecord, m_asset.code);
     scope.Log(u"url %savailable", strUrl.IsEmpty() ? u"un" : u"");
     if (strUrl.IsEmpty())
         return c_nMissingUrl;
-    if (strKeyId.IsNotEmpty())
-        (void)pRecord->SetString(u"Store Field: MusicNet File GUID", strKeyId, false);
     (void)pRecord->SetString(u"File Type", m_asset.fileType, false);
     (void)pRecord->SetString(u"Media Type", m_asset.mediaType, false);
     const int nResult = IDownloadFile::PreProcess();
@@ -773,29 +802,61 @@ int VXMNDownloadFile::PreProcess()
     return nResult;
 }
 
+CWString VXMNDownloadFile::RequestLocation(CMediaFile& record, const CWString& strAssetCode)
+{
+    // The content key id comes with the location; the licence is asked for by it.
+    CWString strKeyId;
+    const CWString strUrl = m_pStore->GetSoap().GetMediaLocation(record.GetString(kStoreFieldTrackId), strKeyId,
+                                                                 strAssetCode, GetAssetRights(m_asset.kind));
+    if (strKeyId.IsNotEmpty())
+        (void)record.SetString(c_pszMNFileGuidField, strKeyId, false);
+    return strUrl;
+}
+
 int VXMNDownloadFile::PostProcess(bool bSuccess)
 {
     CLogScope scope(eLogGeneral, u"VXMNDownloadFile::PostProcess");
+    CMediaFile* pRecord = GetRecord();
+    scope.Log(u"mnid=%s", pRecord ? pRecord->GetString(kStoreFieldTrackId).GetString() : u"");
     m_strLicense.Empty();
     int nResult = IDownloadFile::PostProcess(bSuccess);
-    CMediaFile* pRecord = GetRecord();
+    pRecord = GetRecord();
     if (nResult == 0 && bSuccess && pRecord) {
         if (m_asset.kind & kAssetMp3Download) {
             (void)pRecord->SetString(u"Protection Type", CWString(), false);
         } else {
             (void)pRecord->SetString(u"Protection Type",
                                      (m_asset.kind & kAssetWmaDownload) ? u"Purchased" : u"Subscription", false);
+            scope.Log(u"try to get leaf license");
             nResult = c_nLicensingError;
             if (m_pStore) {
-                m_strLicense = m_pStore->GetSoap().GetLeafLicenseByKey(
-                    pRecord->GetString(u"Store Field: MusicNet File GUID"), GetAssetRights(m_asset.kind));
-                if (m_strLicense.IsNotEmpty() && m_pStore->GetSoap().RegisterLicense(m_strLicense, false))
-                    nResult = 0;
+                m_strLicense = LeafLicense(*pRecord);
+                if (m_strLicense.IsNotEmpty()) {
+                    scope.Log(u"calling RegisterLicense");
+                    if (m_pStore->GetSoap().RegisterLicense(m_strLicense, false))
+                        nResult = 0;
+                }
             }
         }
     }
     scope.Log(u"result=%d", nResult);
     return nResult;
+}
+
+CWString VXMNDownloadFile::LeafLicense(CMediaFile& record)
+{
+    // A location given without its key id: asked again in the media type's default form.
+    if (record.GetString(c_pszMNFileGuidField).IsEmpty())
+        (void)RequestLocation(record, record.GetString(u"Media Type") == u"Video" ? c_pszMNVideoDownloadCode
+                                                                                  : c_pszMNAudioDownloadCode);
+    const CWString strKeyId = record.GetString(c_pszMNFileGuidField);
+    return strKeyId.IsEmpty() ? CWString()
+                              : m_pStore->GetSoap().GetLeafLicenseByKey(strKeyId, GetAssetRights(m_asset.kind));
+}
+
+int VXMNDownloadFile::Finalize(int nFlag)
+{
+    return nFlag ? 0 : c_nLicensingError;
 }
 
 CWString VXMNDownloadFile::GetErrorText(int nCode)

@@ -13,6 +13,8 @@
 //   ends with the licensing error (103).
 // - A purchase whose download could not be queued says so instead of reporting success.
 // - A download lands as a new record of the library, a copy of the catalog record.
+// - "Cancel Subscription..." opens "Cancel.html" on the partner's site, else on the music
+//   service's own (PartnerCancellationPage); a partner edition's sign-up is its own page.
 // - The four service-address lookups run on the SOAP client's worker, started by the
 //   construction: a store is made without waiting on the service's host (nor on the UI thread
 //   or under the store manager's lock), and the first call that needs an address waits.
@@ -28,6 +30,7 @@
 #include "store/account/StoreAccount.h"
 #include "store/config/StoreConfiguration.h"
 #include "store/framework/Store.h"
+#include "store/music/MNUserNotice.h"
 #include "store/music/ZezudIriSoap.h"
 
 class CMNCatalogRecords;
@@ -43,6 +46,7 @@ enum EAccountCommand : int {
     kAccountPurchaseHistory = 1004,
     kAccountBillingHistory = 1005,
     kAccountSubscription = 1006,
+    kAccountCancelSubscription = 1008,
     kAccountSupport = 1009,
 };
 
@@ -91,6 +95,8 @@ public:
     int PrepFileForPlayback(CMediaFile* pFile) override;
     bool FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems) override;
     int HandleAccountCommand(const VXStoreMenuItem& item) override;
+    // Shows the subscription cancellation page in the store view: 0, or 1 when there is none.
+    int OpenCancellationPage();
     void DeclareLibraryFields(HVDB& database) override;
 
 private:
@@ -117,6 +123,7 @@ private:
     int RunCatalogQuery(VXStoreQuery& query, CMediaInfoArray& aResults);
     void AppendRecords(const MNRecordList& records, CMediaInfoArray& aResults);
 
+    std::unique_ptr<IMNUserNotice> m_spNotice;
     VXZezudIriSoap m_soap;
     std::unique_ptr<ECommBase> m_spCommerce;
     std::unique_ptr<VXMNStoreConfiguration> m_spConfiguration;
@@ -134,10 +141,16 @@ public:
 
     int PreProcess() override;
     int PostProcess(bool bSuccess) override;
+    // The completion hook: 0 for a finished transfer, else the licensing error.
+    int Finalize(int nFlag) override;
     CWString GetErrorText(int nCode) override;
     bool IsValid() override { return false; }
 
 private:
+    // The asset's location in the given form; the key id that comes with it goes to the record.
+    CWString RequestLocation(CMediaFile& record, const CWString& strAssetCode);
+    CWString LeafLicense(CMediaFile& record);
+
     CWString m_strLicense;
     VXZezudIriStore* m_pStore;
     VXStoreAsset m_asset;

@@ -33,11 +33,42 @@ CWString Escaped(const CWString& strValue)
     return strOut;
 }
 
-// A review or biography keeps one markup of its own, the line breaks that split its paragraphs;
-// everything else in it is text.
+// The length of the store link that starts the text, as MakeStoreArtistLink and
+// MakeStoreAlbumLink write it (no quote or angle bracket in its address or its text); 0 when
+// the text does not start with one.
+size_t StoreAnchorLength(std::u16string_view sv)
+{
+    constexpr std::u16string_view svOpen = u"<a href=\"vxstore://";
+    constexpr std::u16string_view svClose = u"</a>";
+    if (!sv.starts_with(svOpen))
+        return 0;
+    const size_t nHrefEnd = sv.find(u"\">", svOpen.size());
+    if (nHrefEnd == std::u16string_view::npos ||
+        sv.substr(svOpen.size(), nHrefEnd - svOpen.size()).find_first_of(u"\"<>") != std::u16string_view::npos)
+        return 0;
+    const size_t nTextEnd = sv.find(svClose, nHrefEnd + 2);
+    if (nTextEnd == std::u16string_view::npos ||
+        sv.substr(nHrefEnd + 2, nTextEnd - nHrefEnd - 2).find_first_of(u"<>") != std::u16string_view::npos)
+        return 0;
+    return nTextEnd + svClose.size();
+}
+
+// A review or biography keeps two markups of its own, the line breaks that split its paragraphs
+// and its links to other artists and albums of the store; everything else in it is text.
 CWString EscapedWithBreaks(const CWString& strValue)
 {
-    CWString strOut = Escaped(strValue);
+    const std::u16string_view sv = strValue.View();
+    CWString strOut;
+    size_t nText = 0;
+    for (size_t nAt = sv.find(u'<'); nAt != std::u16string_view::npos; nAt = sv.find(u'<', nAt + 1)) {
+        const size_t nAnchor = StoreAnchorLength(sv.substr(nAt));
+        if (nAnchor == 0)
+            continue;
+        strOut += Escaped(CWString(sv.substr(nText, nAt - nText))) + CWString(sv.substr(nAt, nAnchor));
+        nText = nAt + nAnchor;
+        nAt = nText - 1;
+    }
+    strOut += Escaped(CWString(sv.substr(nText)));
     strOut.Replace(u"&lt;br&gt;", u"<br>");
     return strOut;
 }

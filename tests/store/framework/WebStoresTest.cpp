@@ -254,8 +254,12 @@ TEST_F(WebStoresTest, TheAudiobookFolderIsKeptOnlyWhenItCanBeWritten)
     CWString strTitle;
     std::vector<VXStoreMenuItem> aItems;
     EXPECT_TRUE(audible.FillAccountMenu(strTitle, aItems));
-    ASSERT_EQ(aItems.size(), 1u);
-    EXPECT_EQ(aItems[0].command, 1007);
+    // Activation needs the service's library, which this computer lacks: offered, not enabled.
+    std::string strMenu;
+    for (const VXStoreMenuItem& item : aItems)
+        strMenu += std::to_string(item.command) + (item.flags ? "+ " : "- ") + item.text.ToUtf8() + "|";
+    EXPECT_EQ(strMenu, "1007+ Audible download folder...|0+ |1010- Activate This Computer...|"
+                       "1011- Deactivate This Computer...|");
     EXPECT_EQ(audible.HandleAccountCommand(VXStoreMenuItem(1000, u"x", 0)), 1);
 
     // The user picks a folder in the chooser, which starts at the current one.

@@ -130,4 +130,26 @@ TEST_F(Tier2PopupBrowserTest, LogoutDeletesTheListedCookiesOfTheLoginPagesHostOv
     }
 }
 
+TEST_F(Tier2PopupBrowserTest, TheCancellationPageIsOnThePartnersSiteElseOnTheMusicServicesOwn)
+{
+    const struct {
+        const char16_t* pszCheckoutPage;
+        const char16_t* pszSignUpPage;
+        const char* pszPage;
+    } aCases[] = {
+        {u"https://shop.partner.example/Cart/Start.aspx?store=1", u"https://www.zezudiri.com/default.aspx?ri=MNUS",
+         "https://shop.partner.example/Cancel.html"},
+        {u"http://shop.partner.example:8080?x=1", u"", "http://shop.partner.example:8080/Cancel.html"},
+        {u"", u"https://www.zezudiri.com/default.aspx?ri=MNUS&pn=SignUpOffer", "https://www.zezudiri.com/Cancel.html"},
+        {u"not an address", u"", ""},
+        {u"", u"", ""},
+    };
+    for (const auto& test : aCases) {
+        m_config.m_strPartnerCheckoutPage = test.pszCheckoutPage;
+        m_config.m_strSignUpPage = test.pszSignUpPage;
+        EXPECT_EQ(PartnerCancellationPage(m_config).ToUtf8(), test.pszPage)
+            << CWString(test.pszCheckoutPage).ToUtf8() << " / " << CWString(test.pszSignUpPage).ToUtf8();
+    }
+}
+
 } // namespace

@@ -116,29 +116,45 @@ TEST_F(ZezudIriCommerceTest, WithoutALoginTheCartCarriesTheAnonymousTicketOnly)
     EXPECT_EQ(std::vector<std::string>{"info: fail"}, m_notice.astrShown);
 }
 
-TEST_F(ZezudIriCommerceTest, ASubscriptionIsBoughtFromItsOfferAndRefusedWithoutOne)
+TEST_F(ZezudIriCommerceTest, ASubscriptionIsBoughtFromItsLastOfferAndSentBareWithoutOne)
 {
     LogIn();
     MNRetailerInfo retailer;
     retailer.offers = {{u"SUB-M", u"", u"Monthly", u"Every month", u"9.99", false},
                        {u"SUB-M", u"", u"Monthly (new)", u"Every month, new", u"8.99", false}};
-    MNSiteUser user;
-    user.subscriptionSku = u"SUB-Y";
-    EXPECT_EQ(0, m_pClient->PurchaseSubscription(retailer, &user));
     EXPECT_EQ(0, m_pClient->PurchaseSubscription(retailer, nullptr));
-    EXPECT_TRUE(m_service.Calls().empty()) << "an unknown offer sends nothing";
+    EXPECT_TRUE(m_service.Calls().empty()) << "no user, nothing sent";
 
-    user.subscriptionSku = u"SUB-M";
-    EXPECT_EQ(1, m_pClient->PurchaseSubscription(retailer, &user));
-    EXPECT_EQ((std::vector<std::string>{"DeleteShoppingCart", "AddItemsToDefaultCart", "PriceDefaultCart",
-                                        "PurchaseDefaultCart"}),
-              m_service.Actions());
-    const std::string strAdd = m_service.CallsOf("AddItemsToDefaultCart")[0].strBody;
-    EXPECT_EQ("", CFakeZezudIriService::Element(strAdd, "tns:AssetCode"));
-    EXPECT_EQ("Monthly (new)", CFakeZezudIriService::Element(strAdd, "tns:Name"));
-    EXPECT_EQ("8.99", CFakeZezudIriService::Element(strAdd, "tns:DiscountedPrice"));
-    EXPECT_EQ("SUB-M", CFakeZezudIriService::Element(strAdd, "tns:ProductId"));
-    EXPECT_EQ("Subscription", CFakeZezudIriService::Element(strAdd, "tns:ProductType"));
+    const struct {
+        const char16_t* pszSku;
+        const char* pszName;
+        const char* pszDescription;
+        const char* pszPrice;
+        const char* pszProductId;
+    } aCases[] = {
+        {u"SUB-M", "Monthly (new)", "Every month, new", "8.99", "SUB-M"},
+        // The service prices the cart: a SKU without an offer still goes as a bare line.
+        {u"SUB-Y", "", "", "", ""},
+    };
+    for (const auto& test : aCases) {
+        m_service.ClearCalls();
+        MNSiteUser user;
+        user.subscriptionSku = test.pszSku;
+        (void)m_pClient->PurchaseSubscription(retailer, &user);
+        ASSERT_EQ((std::vector<std::string>{"DeleteShoppingCart", "AddItemsToDefaultCart", "PriceDefaultCart",
+                                            "PurchaseDefaultCart"}),
+                  m_service.Actions())
+            << test.pszName;
+        const std::string strAdd = m_service.CallsOf("AddItemsToDefaultCart")[0].strBody;
+        EXPECT_EQ(36U, CFakeZezudIriService::Element(strAdd, "tns:LineItemId").size());
+        EXPECT_EQ("", CFakeZezudIriService::Element(strAdd, "tns:AssetCode"));
+        EXPECT_EQ(test.pszName, CFakeZezudIriService::Element(strAdd, "tns:Name"));
+        EXPECT_EQ(test.pszDescription, CFakeZezudIriService::Element(strAdd, "tns:Description"));
+        EXPECT_EQ(test.pszPrice, CFakeZezudIriService::Element(strAdd, "tns:OriginalPrice"));
+        EXPECT_EQ(test.pszPrice, CFakeZezudIriService::Element(strAdd, "tns:DiscountedPrice"));
+        EXPECT_EQ(test.pszProductId, CFakeZezudIriService::Element(strAdd, "tns:ProductId"));
+        EXPECT_EQ("Subscription", CFakeZezudIriService::Element(strAdd, "tns:ProductType"));
+    }
 }
 
 TEST_F(ZezudIriCommerceTest, TheRetailerIsReadByNamePrefixesAndAFailureIsShown)

@@ -137,10 +137,17 @@ TEST_F(ZezudIriFulfillmentTest, ARefusedRootLicenceForcesOneIndividualisation)
     EXPECT_TRUE(m_notice.astrShown.empty());
 }
 
-TEST(ZezudIriNoDrmTest, WithoutAHelperNoLicenceIsStored)
+TEST(ZezudIriNoDrmTest, WithoutAHelperNoLicenceIsStoredAndNobodyIsToldAtEachLogin)
 {
+    // The product's provider makes no helper: a licence is not stored, and that is no error the
+    // user could act on, so the renewal at every login stays silent.
     VXZezudIriSoap client(u"Calvent Halvora", nullptr);
-    EXPECT_EQ(0, client.RegisterLicense(u"LIC", false));
+    CFakeMNUserNotice notice;
+    client.SetUserNotice(&notice);
+    for (const bool bReport : {false, true})
+        EXPECT_EQ(0, client.RegisterLicense(u"LIC", bReport));
+    EXPECT_EQ(1, client.LoginPreparation(1));
+    EXPECT_TRUE(notice.astrShown.empty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/DateTime.h"
@@ -28,17 +29,33 @@
 #include "store/framework/StoreFields.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriStore.h"
+#include "store/pages/StoreContent.h"
 #include "store/pages/StoreNavigator.h"
+#include "store/pages/StoreTemplate.h"
 #include "store/views/StoreListCtrl.h"
 #include "support/FakeMNDrm.h"
 #include "support/FakeZezudIriService.h"
 #include "support/HalvoraTest.h"
 #include "system/files/TextFile.h"
 #include "system/settings/SettingsKey.h"
+#include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/MessageBox.h"
 #include "ui/framework/filelist/FileListTransfer.h"
 
 namespace {
+
+class CLinkRecordingHost final : public IStoreHost {
+public:
+    bool OpenStoreLink(VXStore*, const VXStoreLink& link) override
+    {
+        astrOpened.push_back(std::to_string(link.kind) + " " + link.text.ToUtf8());
+        return true;
+    }
+    CHVDownloadQueue* GetDownloadQueue() override { return nullptr; }
+    HWND GetMainWindow() override { return nullptr; }
+    void PostStoreNotification(intptr_t) override {}
+    std::vector<std::string> astrOpened;
+};
 
 std::string PlaylistPage(int nFirst, int nCount)
 {
@@ -513,7 +530,7 @@ TEST_F(ZezudIriStoreTest, AnAudioFileOffersOnlyItsMp3DownloadAndTheSignedOutMenu
     std::string strCommands;
     for (const VXStoreMenuItem& item : aItems)
         strCommands += std::to_string(item.command) + (item.flags ? "+" : "-") + " ";
-    EXPECT_EQ(strCommands, "1000+ 0+ 1001+ 1002- 1003- 1006- 1004- ");
+    EXPECT_EQ(strCommands, "1000+ 0+ 1001+ 1002- 1003- 1006- 1004- 1008- ");
 }
 
 TEST_F(ZezudIriStoreTest, TheBackgroundLoginTurnsTheAutomaticLoginOffOnlyWhenTheServiceRefusesTheAccount)
@@ -561,7 +578,7 @@ TEST_F(ZezudIriStoreTest, TheBackgroundLoginTurnsTheAutomaticLoginOffOnlyWhenThe
         const VXStoreCredentials after(m_spStore->GetAccount());
         EXPECT_EQ(after.GetAutoLogin(), test.bAutoLoginAfter);
         EXPECT_EQ(after.GetUserName(), u"ann");
-        ASSERT_EQ(astrBoxes.size(), test.nBoxes);
+        ASSERT_EQ(astrBoxes.size(), test.nBoxes) << (astrBoxes.empty() ? "" : astrBoxes[0]);
         if (test.nBoxes)
             EXPECT_NE(astrBoxes[0].find("Calvent Store did not accept"), std::string::npos) << astrBoxes[0];
     }
@@ -688,6 +705,75 @@ TEST_F(ZezudIriStoreTest, AnMp3DownloadIsCompleteWithoutLicenceAndAProtectedOneE
     EXPECT_EQ(missing.GetErrorText(VXMNDownloadFile::c_nLicensingError), u"Licensing error (103)");
 }
 
+TEST_F(ZezudIriStoreTest, AProtectedDownloadIsMarkedByItsKindAndLicensedByItsKeyAskedAgainWhenTheLocationHadNone)
+{
+    // This computer has a DRM component here; the service gives the key id only with the media
+    // type's default download form.
+    CFakeMNDrmProvider drm;
+    m_service.SetActionHandler("GetMediaLocation", [this](const std::string& strRequest) {
+        const std::string strCode = CFakeZezudIriService::Element(strRequest, "tns:assetCode");
+        const bool bKey = strCode == "WMA_DOWNLOAD_ENC_128kb_100" || strCode == "WMV_DOWNLOAD_ENC_MUSIC_VIDEO_300";
+        return "<out><location>" + m_service.Url("/media/101/" + strCode) + "</location>" +
+               (bKey ? "<keyId>K-101</keyId>" : "") + "</out>";
+    });
+    HVDB* pLibrary = m_spStore->GetLibrary();
+    ASSERT_NE(pLibrary, nullptr);
+    const struct {
+        uint64_t nKind;
+        const char16_t* pszCode;
+        const char16_t* pszMediaType;
+        const char16_t* pszProtection;
+        std::vector<std::string> astrLocationCodes;
+        const char* pszLicence;
+    } aCases[] = {
+        {kAssetSubscriptionDownload,
+         u"WMA_DOWNLOAD_ENC_128kb_100",
+         u"Audio",
+         u"Subscription",
+         {"WMA_DOWNLOAD_ENC_128kb_100"},
+         "LIC-K-101-SubscriptionPlay"},
+        {kAssetWmaDownload,
+         u"WMA_DOWNLOAD_ENC_192kb_100",
+         u"Audio",
+         u"Purchased",
+         {"WMA_DOWNLOAD_ENC_192kb_100", "WMA_DOWNLOAD_ENC_128kb_100"},
+         "LIC-K-101-PurchaseDownload"},
+        {kAssetWmaDownload | kAssetPortable,
+         u"WMV_DOWNLOAD_ENC_MUSIC_VIDEO_PORTABLE_330",
+         u"Video",
+         u"Purchased",
+         {"WMV_DOWNLOAD_ENC_MUSIC_VIDEO_PORTABLE_330", "WMV_DOWNLOAD_ENC_MUSIC_VIDEO_300"},
+         "LIC-K-101-PurchaseDownload"},
+    };
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(CWString(test.pszCode).ToUtf8());
+        m_service.ClearCalls();
+        drm.State() = SFakeMNDrmState();
+        CMediaFile* pRecord = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedTemporary);
+        ASSERT_NE(pRecord, nullptr);
+        (void)pRecord->SetString(kStoreFieldTrackId, u"101", false);
+        VXStoreAsset asset = Mp3Asset();
+        asset.kind = test.nKind;
+        asset.code = test.pszCode;
+        asset.mediaType = test.pszMediaType;
+        asset.fileType = asset.mediaType == u"Video" ? u"wmv" : u"wma";
+        VXMNDownloadFile download(pRecord, asset, m_spStore.get());
+        ASSERT_EQ(download.PreProcess(), 0);
+        std::filesystem::create_directories(std::filesystem::path(download.target.ToUtf8()).parent_path());
+        std::ofstream(download.target.ToUtf8()) << "protected bytes";
+        EXPECT_EQ(download.PostProcess(true), 0);
+        EXPECT_EQ(pRecord->GetString(u"Protection Type"), test.pszProtection);
+        std::vector<std::string> astrCodes;
+        for (const auto& call : m_service.CallsOf("GetMediaLocation"))
+            astrCodes.push_back(CFakeZezudIriService::Element(call.strBody, "tns:assetCode"));
+        EXPECT_EQ(astrCodes, test.astrLocationCodes);
+        EXPECT_EQ(drm.State().astrLicenses, std::vector<std::string>{test.pszLicence});
+    }
+    VXMNDownloadFile finished(nullptr, Mp3Asset(), m_spStore.get());
+    EXPECT_EQ(finished.Finalize(1), 0);
+    EXPECT_EQ(finished.Finalize(0), VXMNDownloadFile::c_nLicensingError);
+}
+
 } // namespace
 
 namespace {
@@ -707,6 +793,175 @@ TEST_F(ZezudIriStoreTest, APartnerCheckoutWithoutItsPageLeavesTheCartFilledAndBu
     EXPECT_TRUE(m_service.CallsOf("PurchaseDefaultCart").empty());
     EXPECT_TRUE(m_service.CallsOf("GetDefaultCartToken").empty()) << "no page, so no cart token is asked for";
     EXPECT_TRUE(m_service.Orders().empty());
+}
+
+TEST_F(ZezudIriStoreTest, CancellingTheSubscriptionOpensTheCancellationPageInTheStoreView)
+{
+    CLinkRecordingHost host;
+    VXZezudIriStore store(&host, u"Calvent Halvora");
+    EXPECT_EQ(store.HandleAccountCommand(VXStoreMenuItem(kAccountCancelSubscription, CWString(), 1)), 0);
+    EXPECT_EQ(host.astrOpened, std::vector<std::string>{"6 https://www.zezudiri.com/Cancel.html"});
+
+    // Without a partner sign-up page the music service's own sign-up runs (here it cannot reach
+    // the retailer) and opens no page.
+    host.astrOpened.clear();
+    EXPECT_EQ(store.HandleAccountCommand(VXStoreMenuItem(kAccountSignUp, CWString(), 1)), 1);
+    EXPECT_TRUE(host.astrOpened.empty());
+}
+
+TEST_F(ZezudIriStoreTest, TheServicesNoticesReachTheUserOnTheUiThreadFromAnyThread)
+{
+    ASSERT_TRUE(AttachUiThread());
+    std::vector<std::string> astrBoxes;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrBoxes.push_back(CWString(request.m_strCaption.c_str()).ToUtf8() + ": " +
+                            CWString(request.m_strText.c_str()).ToUtf8());
+        return SMessageBoxAnswer();
+    });
+    CFakeMNDrmProvider drm;
+    drm.State().bIndividualized = false;
+    drm.State().nIndividualizeResult = static_cast<int>(0x8004C001);
+    // A login's preparation runs on the commerce object's thread; a refused purchase on the UI thread.
+    std::thread login([&] { (void)m_spStore->GetSoap().LoginPreparation(0); });
+    login.join();
+    EXPECT_TRUE(astrBoxes.empty()) << "shown on the UI thread only";
+    EXPECT_EQ(m_spStore->GetSoap().PurchaseCart(), 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    SetMessageBoxResponder(nullptr);
+    DetachUiThread();
+    EXPECT_EQ(astrBoxes, (std::vector<std::string>{"Information: fail",
+                                                   "Information: The DRM Update failed for this computer.\nProtected "
+                                                   "content may not be accessible.\nError code = 0x8004c001"}));
+}
+
+TEST_F(ZezudIriStoreTest, AnAlbumPagesReviewIsItsFragmentsWithParagraphsAndLinksToOtherArtistsAndAlbums)
+{
+    m_service.SetAnswer(
+        "GetAlbumsMetadata",
+        "<GetAlbumsMetadataResponse><out><albums><item><mnetId>500</mnetId><title>Harbour</title>"
+        "<artists><item><mnetId>77</mnetId><name>Ann Tide</name></item></artists><amgInfo>"
+        "<review>"
+        "<item xsi:type=\"TextFragment\"><text>It opens slowly. The middle sways. </text></item>"
+        "<item xsi:type=\"Contributor\"><mnetId>88</mnetId><name>Bo &amp; Co</name></item>"
+        "<item xsi:type=\"TextFragment\"><text> joins in. Then it ends. A coda &lt;b&gt;follows&lt;/b&gt;. "
+        "</text></item>"
+        "<item xsi:type=\"Album\"><mnetId>500</mnetId><title>Harbour</title></item>"
+        "<item xsi:type=\"TextFragment\"><text> outdoes </text></item>"
+        "<item xsi:type=\"Album\"><mnetId>501</mnetId><title>Shore</title><name>Ann Tide</name></item>"
+        "<item xsi:type=\"TextFragment\"><text>. ~ Cy Writer</text></item>"
+        "<item xsi:type=\"Picture\"><text>dropped</text></item>"
+        "</review>"
+        "<relatedArtists><item><mnetId>88</mnetId><name>Bo &amp; Co</name></item><item><name>No Id</name></item>"
+        "<item><mnetId>90</mnetId><name>Dee</name></item></relatedArtists>"
+        "</amgInfo></item></albums></out></GetAlbumsMetadataResponse>");
+    CMediaFile* pAlbum = NewCatalogRecord(u"");
+    ASSERT_EQ(m_spStore->FillPageRecord(1, u"500", pAlbum), 1);
+    EXPECT_EQ(pAlbum->GetString(u"Store Field: Similar Artists"), u"(2:88)(7:Bo & Co);(2:90)(3:Dee)");
+    const CWString strReview = pAlbum->GetString(u"Store Field: Amg Album Review");
+    EXPECT_EQ(strReview.ToUtf8(),
+              "It opens slowly. The middle sways. <a href=\"vxstore://command?type=artistlink&amp;artist_id=88\">Bo "
+              "&amp; Co</a> joins in. Then it ends.<br><br> A coda <b>follows</b>. Harbour outdoes <a "
+              "href=\"vxstore://command?type=albumlink&amp;album_id=501&amp;artist_id=\">Shore</a>.<br><br> ~ Cy "
+              "Writer");
+
+    // A biography names its own artist as plain text and others as links.
+    m_service.SetAnswer("GetContributorsMetadata",
+                        "<GetContributorsMetadataResponse><out><contributors><item><mnetId>77</mnetId><name>Ann Tide"
+                        "</name><amgInfo><biography><item xsi:type=\"Contributor\"><mnetId>77</mnetId><name>Ann Tide"
+                        "</name></item><item xsi:type=\"TextFragment\"><text> met </text></item><item "
+                        "xsi:type=\"Contributor\"><mnetId>90</mnetId><name>Dee</name></item></biography></amgInfo>"
+                        "</item></contributors></out></GetContributorsMetadataResponse>");
+    CMediaFile* pArtist = NewCatalogRecord(u"");
+    ASSERT_EQ(m_spStore->FillPageRecord(0, u"77", pArtist), 1);
+    EXPECT_EQ(pArtist->GetString(u"Artist"), u"Ann Tide");
+    EXPECT_EQ(pArtist->GetString(u"Store Field: Amg Artist Bio").ToUtf8(),
+              "Ann Tide met <a href=\"vxstore://command?type=artistlink&amp;artist_id=90\">Dee</a>");
+
+    // On the page the links and breaks are markup, the service's own tags text.
+    VXStoreContentInformation content(m_spStore.get(), nullptr);
+    VXStoreLink link(kStoreLinkKindAlbum, 2, CWString());
+    link.albumId = u"500";
+    content.Load(link);
+    ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
+    MSG msg{};
+    while (!content.IsLoaded() || content.HasThreads()) {
+        ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
+        (void)DispatchMessageW(&msg);
+    }
+    CWString strTemplate;
+    m_spStore->GetWebPagePath(strTemplate, u"album_review");
+    const std::string strPage = LoadTextFromFileOrUrl(RenderStorePage(content, strTemplate)).ToUtf8();
+    EXPECT_NE(strPage.find("<a href=\"vxstore://command?type=artistlink&amp;artist_id=88\">Bo &amp; Co</a> joins "
+                           "in. Then it ends.<br><br> A coda &lt;b&gt;follows&lt;/b&gt;."),
+              std::string::npos)
+        << strPage;
+    EXPECT_NE(strPage.find("<a href=\"vxstore://command?type=albumlink&amp;album_id=501&amp;artist_id=\">Shore</a>"),
+              std::string::npos)
+        << strPage;
+}
+
+TEST_F(ZezudIriStoreTest, TheCatalogKeepsWhatThePurchaseHistoryAndThePlaylistAndVideoPagesShow)
+{
+    m_service.SetActionHandler("GetAssetPurchaseInfo", [](const std::string&) {
+        return std::string("<out><item><mnetId>T1</mnetId><purchaseAssetInfoItemList><item><assetCode>"
+                           "MP3_DOWNLOAD_UENC_320kb_070</assetCode><purchasedDate>2026-03-04 10:20:30</purchasedDate>"
+                           "<reissueCount>2</reissueCount><remainingLicenseCount>3</remainingLicenseCount></item>"
+                           "</purchaseAssetInfoItemList></item></out>");
+    });
+    m_service.SetActionHandler("GetPlaylistMetadata", [](const std::string&) {
+        return std::string("<out><playlists><item><playlistGuid>P1</playlistGuid><name>Summer</name><comment>Warm"
+                           "</comment><playlistType>Editorial</playlistType><allowExplicit>TRUE</allowExplicit>"
+                           "<tracks><item><mnetId>T7</mnetId><title>Seven</title><matchingVideoMnetId><item>V1</item>"
+                           "<item>V2</item></matchingVideoMnetId></item></tracks></item></playlists></out>");
+    });
+    m_service.SetActionHandler("GetMusicVideoMetadata", [](const std::string&) {
+        return std::string("<out><videoProductions><item><mnetId>V1</mnetId><title>Clip</title><ranking>4</ranking>"
+                           "<matchingTrackMnetId><item>T7</item></matchingTrackMnetId><parentalGuidelineRating>5"
+                           "</parentalGuidelineRating><parentalContentLabel>l,v</parentalContentLabel><performers>"
+                           "<item><mnetId>77</mnetId><name>Ann Tide</name></item></performers></item>"
+                           "</videoProductions></out>");
+    });
+    CMediaInfoArray results(m_pCatalog);
+    const auto ask = [&](int nType, const CWString& strText) {
+        VXStoreQuery query;
+        query.type = nType;
+        query.text = strText;
+        query.maxCount = 10;
+        results.Clear();
+        EXPECT_EQ(m_spStore->RunQuery(query, results), 0) << nType;
+        return results.GetCount() > 0 ? results.GetFileAt(0) : nullptr;
+    };
+    const struct {
+        int nType;
+        const char16_t* pszText;
+        std::vector<std::pair<const char16_t*, const char16_t*>> aFields;
+    } aCases[] = {
+        {15,
+         u"",
+         {{u"Store Field: Purchase Description", u"MP3 Audio"},
+          {u"Store Field: License Reissue Count", u"2"},
+          {u"Store Field: Remaining License Count", u"3"}}},
+        {7,
+         u"P1",
+         {{u"Store Field: Playlist Guid", u"P1"},
+          {u"Store Field: Playlist Name", u"Summer"},
+          {u"Store Field: Playlist Description", u"Warm"},
+          {u"Store Field: Associated Video ID", u"V1,V2"}}},
+        {14,
+         u"V1",
+         {{u"Access Rating", u"TV-14 (VL)"},
+          {u"Comment", u"T7"},
+          {u"Store Field: Ranking", u"4"},
+          {u"Store Field: Artist Image", u"https://images.example.test/artists/000/000/077/c.jpeg"}}},
+    };
+    for (const auto& test : aCases) {
+        CMediaFile* pRecord = ask(test.nType, test.pszText);
+        ASSERT_NE(pRecord, nullptr) << test.nType;
+        for (const auto& [pszField, pszValue] : test.aFields)
+            EXPECT_EQ(pRecord->GetString(pszField, kValueDisplay), pszValue) << CWString(pszField).ToUtf8();
+    }
 }
 
 } // namespace
