@@ -221,6 +221,8 @@ TEST_F(DesktopMenusTest, TheOptionsSearchFindsThePagesOfWhatTheProgramHas)
 
 // A dialog belongs to the main window: a click on the main window, which fills the screen, leaves
 // the dialog above it.
+// The click on the window it disables also rings the bell and flashes the dialog, which is in
+// front already: its urgency hint goes on and off again.
 TEST_F(DesktopMenusTest, TheOptionsDialogStaysAboveTheMainWindowClickedBesideIt)
 {
     ASSERT_TRUE(StartOnDesktop());
@@ -229,7 +231,17 @@ TEST_F(DesktopMenusTest, TheOptionsDialogStaysAboveTheMainWindowClickedBesideIt)
     const SScreenImage before = SettledScreen();
     const POINT ptBeside = PointIn("Main Frame - Action Window", POINT{90, 380});
     ASSERT_LT(ptBeside.x, rcDialog.left);
+    EXPECT_FALSE(Desktop().AsksForAttention("Options"));
+    (void)Desktop().TakeBells();
     Desktop().Click(ptBeside.x, ptBeside.y);
+    EXPECT_TRUE(WaitUntilPromptly([&] { return Desktop().AsksForAttention("Options"); }, std::chrono::seconds(2)))
+        << "the dialog did not flash";
+    EXPECT_TRUE(WaitUntilPromptly([&] { return !Desktop().AsksForAttention("Options"); }, std::chrono::seconds(3)))
+        << "the dialog's flashing did not end";
+    int nBells = 0;
+    EXPECT_TRUE(WaitUntilPromptly([&] { return (nBells += Desktop().TakeBells()) > 0; }, std::chrono::seconds(2)))
+        << "no bell rang";
+    EXPECT_EQ(1, nBells);
     // The dialog's buttons, which its focus does not change.
     const RECT rcButtons{rcDialog.left, rcDialog.bottom - 48, rcDialog.right, rcDialog.bottom};
     SScreenChange change;

@@ -417,65 +417,101 @@ SScreenImage CXDesktop::Capture()
     return image;
 }
 
-bool CXDesktop::FindWindow(const std::string& strTitle, RECT& rc)
+std::vector<unsigned long> CXDesktop::ClientWindows()
 {
-    const Window nRoot = DefaultRootWindow(m_pDisplay);
     const Atom nClients = XInternAtom(m_pDisplay, "_NET_CLIENT_LIST", False);
     Atom nType = 0;
     int nFormat = 0;
     unsigned long nItems = 0, nAfter = 0;
     unsigned char* pData = nullptr;
-    if (XGetWindowProperty(m_pDisplay, nRoot, nClients, 0, 1024, False, XA_WINDOW, &nType, &nFormat, &nItems, &nAfter,
-                           &pData) != Success)
-        return false;
-    bool bFound = false;
+    std::vector<unsigned long> aWindows;
+    if (XGetWindowProperty(m_pDisplay, DefaultRootWindow(m_pDisplay), nClients, 0, 1024, False, XA_WINDOW, &nType,
+                           &nFormat, &nItems, &nAfter, &pData) != Success)
+        return aWindows;
     const auto* pWindows = reinterpret_cast<const Window*>(pData);
+    if (pData)
+        aWindows.assign(pWindows, pWindows + nItems);
+    if (pData)
+        XFree(pData);
+    return aWindows;
+}
+
+bool CXDesktop::FindWindow(const std::string& strTitle, RECT& rc)
+{
+    const Window nRoot = DefaultRootWindow(m_pDisplay);
     const CWindowGoneGuard guard(m_pDisplay);
-    for (unsigned long i = 0; pData && i < nItems && !bFound; ++i) {
+    for (const Window nWindow : ClientWindows()) {
         XWindowAttributes attributes{};
-        if (WindowTitle(m_pDisplay, pWindows[i]) != strTitle ||
-            !XGetWindowAttributes(m_pDisplay, pWindows[i], &attributes) || attributes.map_state != IsViewable)
+        if (WindowTitle(m_pDisplay, nWindow) != strTitle || !XGetWindowAttributes(m_pDisplay, nWindow, &attributes) ||
+            attributes.map_state != IsViewable)
             continue;
         int x = 0, y = 0;
         Window nChild = 0;
-        if (!XTranslateCoordinates(m_pDisplay, pWindows[i], nRoot, 0, 0, &x, &y, &nChild))
+        if (!XTranslateCoordinates(m_pDisplay, nWindow, nRoot, 0, 0, &x, &y, &nChild))
             continue;
         rc = RECT{x, y, x + attributes.width, y + attributes.height};
-        bFound = true;
+        return true;
     }
-    if (pData)
-        XFree(pData);
-    return bFound;
+    return false;
 }
 
 bool CXDesktop::HasReadableName(const std::string& strTitle)
 {
-    const Atom nClients = XInternAtom(m_pDisplay, "_NET_CLIENT_LIST", False);
-    Atom nType = 0;
-    int nFormat = 0;
-    unsigned long nItems = 0, nAfter = 0;
-    unsigned char* pData = nullptr;
-    if (XGetWindowProperty(m_pDisplay, DefaultRootWindow(m_pDisplay), nClients, 0, 1024, False, XA_WINDOW, &nType,
-                           &nFormat, &nItems, &nAfter, &pData) != Success)
-        return false;
-    bool bFound = false;
-    const auto* pWindows = reinterpret_cast<const Window*>(pData);
     const CWindowGoneGuard guard(m_pDisplay);
-    for (unsigned long i = 0; pData && i < nItems && !bFound; ++i) {
+    for (const Window nWindow : ClientWindows()) {
         XTextProperty text{};
-        if (!XGetWMName(m_pDisplay, pWindows[i], &text) || !text.value)
+        if (!XGetWMName(m_pDisplay, nWindow, &text) || !text.value)
             continue;
         char** ppList = nullptr;
         int nCount = 0;
+        bool bFound = false;
         if (XmbTextPropertyToTextList(m_pDisplay, &text, &ppList, &nCount) >= Success && ppList) {
             bFound = nCount > 0 && strTitle == ppList[0];
             XFreeStringList(ppList);
         }
         XFree(text.value);
+        if (bFound)
+            return true;
     }
-    if (pData)
-        XFree(pData);
-    return bFound;
+    return false;
+}
+
+bool CXDesktop::AsksForAttention(const std::string& strTitle)
+{
+    const CWindowGoneGuard guard(m_pDisplay);
+    for (const Window nWindow : ClientWindows()) {
+        if (WindowTitle(m_pDisplay, nWindow) != strTitle)
+            continue;
+        XWMHints* pHints = XGetWMHints(m_pDisplay, nWindow);
+        const bool bUrgent = pHints && (pHints->flags & XUrgencyHint) != 0;
+        if (pHints)
+            XFree(pHints);
+        if (bUrgent)
+            return true;
+    }
+    return false;
+}
+
+int CXDesktop::TakeBells()
+{
+    if (m_nXkbEvent < 0) {
+        int nOpcode = 0, nError = 0, nMajor = XkbMajorVersion, nMinor = XkbMinorVersion;
+        if (!XkbQueryExtension(m_pDisplay, &nOpcode, &m_nXkbEvent, &nError, &nMajor, &nMinor))
+            return 0;
+        XkbSelectEvents(m_pDisplay, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+        XSync(m_pDisplay, False);
+        return 0;
+    }
+    XSync(m_pDisplay, False);
+    const auto fnIsBell = [](Display*, XEvent* pEvent, XPointer pArg) -> Bool {
+        return pEvent->type == *reinterpret_cast<int*>(pArg) &&
+               reinterpret_cast<XkbEvent*>(pEvent)->any.xkb_type == XkbBellNotify;
+    };
+    int nBells = 0;
+    XEvent event{};
+    while (XCheckIfEvent(m_pDisplay, &event, fnIsBell, reinterpret_cast<XPointer>(&m_nXkbEvent)))
+        ++nBells;
+    return nBells;
 }
 
 bool CXDesktop::HasFocusIn(const std::string& strTitle)

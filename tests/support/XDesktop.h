@@ -93,6 +93,11 @@ public:
     // True when a top-level window's WM_NAME, decoded to the locale's text as X tools decode it
     // (`xdotool search --name`, window lists), reads strTitle.
     bool HasReadableName(const std::string& strTitle);
+    // True when the top-level window with that title asks for the user's attention (the urgency
+    // hint of its WM_HINTS, which taskbars and window managers draw out).
+    bool AsksForAttention(const std::string& strTitle);
+    // The X server's bells rung since the last call (the first call starts counting).
+    int TakeBells();
 
 private:
     // Returns once the window manager has taken every event sent before: it holds a click on
@@ -100,9 +105,12 @@ private:
     // meanwhile would reach the program before the click.
     void AwaitWindowManager();
     void Key(unsigned long nKeysym, bool bDown);
+    // The managed top-level windows (_NET_CLIENT_LIST).
+    std::vector<unsigned long> ClientWindows();
     void KeyByCode(unsigned nCode, bool bDown);
 
     _XDisplay* m_pDisplay = nullptr;
     // An unmapped window of ours that the window manager answers about.
     unsigned long m_nProbe = 0;
+    int m_nXkbEvent = -1; // the XKB extension's event type once bells are counted
 };

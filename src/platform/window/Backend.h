@@ -87,6 +87,11 @@ public:
         (void)bInhibit;
         return false;
     }
+    // The desktop's bell, for a refused input; nothing where the desktop has none.
+    virtual void RingBell() {}
+    // Marks a shown top-level window as asking for the user's attention (its taskbar entry and
+    // frame stand out), or not.
+    virtual void SetWindowAttention(HWND hWnd, bool bAttention) { (void)hWnd, (void)bAttention; }
 };
 
 class CHeadlessBackend final : public IWindowBackend {

@@ -1,6 +1,7 @@
 #include "platform/window/InputLayer.h"
 
 #include "platform/base/Waitable.h"
+#include "platform/window/Beep.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
 #include "platform/window/InputState.h"
@@ -50,6 +51,22 @@ LRESULT OnMouseActivate(HWND hWnd, WPARAM wParam, LPARAM lParam)
     return (pTop->m_dwExStyle & WS_EX_NOACTIVATE) || bToolTip ? MA_NOACTIVATE : MA_ACTIVATE;
 }
 
+// A press on a window that a modal popup disables brings the popup forward, or, when it is in
+// front already, rings the bell and flashes it.
+void RefuseBlockedPress(HWND hWnd)
+{
+    HWND hPopup = GetWindow(hWnd, GW_ENABLEDPOPUP);
+    if (!hPopup || hPopup == hWnd)
+        return;
+    if (hPopup != GetForegroundWindow()) {
+        SetForegroundWindow(hPopup);
+        return;
+    }
+    (void)MessageBeep(0);
+    const FLASHWINFO info{sizeof(FLASHWINFO), hPopup, FLASHW_ALL, 3, 150};
+    (void)FlashWindowEx(&info);
+}
+
 // A parent may claim the message first; else the class cursor over the client area and the
 // sizing arrows over the borders.
 LRESULT OnSetCursor(HWND hWnd, WPARAM wParam, LPARAM lParam)
@@ -58,6 +75,12 @@ LRESULT OnSetCursor(HWND hWnd, WPARAM wParam, LPARAM lParam)
     if (hParent && SendMessageW(hParent, WM_SETCURSOR, wParam, lParam))
         return TRUE;
     const auto nHitCode = static_cast<LRESULT>(static_cast<short>(LOWORD(lParam)));
+    const UINT nMouseMessage = HIWORD(lParam);
+    if (nHitCode == HTERROR &&
+        (nMouseMessage == WM_LBUTTONDOWN || nMouseMessage == WM_MBUTTONDOWN || nMouseMessage == WM_RBUTTONDOWN)) {
+        RefuseBlockedPress(hWnd);
+        return FALSE;
+    }
     HCURSOR hCursor = GetHitTestCursor(nHitCode);
     if (nHitCode == HTCLIENT) {
         CWaitLock lock;

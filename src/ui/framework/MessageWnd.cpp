@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "platform/controls/CommonControls.h"
+#include "platform/window/Beep.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
@@ -44,7 +45,23 @@ constexpr UINT kKitCodeEditChange = 0x300;
 
 IVXUserAlert* g_pKitUserAlert = nullptr;
 
+class CDesktopUserAlert final : public IVXUserAlert {
+public:
+    void Beep(UINT nType) override { (void)MessageBeep(nType); }
+    void Flash(HWND hWnd, DWORD dwFlags, UINT nCount, DWORD nRate) override
+    {
+        const FLASHWINFO info{sizeof(FLASHWINFO), hWnd, dwFlags, nCount, nRate};
+        (void)FlashWindowEx(&info);
+    }
+};
+
 } // namespace
+
+IVXUserAlert& DesktopUserAlert()
+{
+    static CDesktopUserAlert s_alert;
+    return s_alert;
+}
 
 IVXUserAlert* SetUserAlert(IVXUserAlert* pAlert)
 {
@@ -516,10 +533,9 @@ LRESULT VXMessageWnd::DispatchSetCursor(WPARAM wParam, LPARAM lParam)
         ::SetForegroundWindow(hPopup);
         return 0;
     }
-    if (IVXUserAlert* pAlert = GetUserAlert()) {
-        pAlert->Beep(kVXBeepInformation);
-        pAlert->Flash(hPopup, kVXFlashAll, 3, 150);
-    }
+    IVXUserAlert& alert = GetUserAlert() ? *GetUserAlert() : DesktopUserAlert();
+    alert.Beep(kVXBeepInformation);
+    alert.Flash(hPopup, kVXFlashAll, 3, 150);
     return 0;
 }
 

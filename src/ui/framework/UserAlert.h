@@ -1,7 +1,7 @@
 #pragma once
 // IVXUserAlert: how the kit draws the user's attention to a window, for a click on a window
-// that a modal popup disables. The desktop gives us no system sound or taskbar flash yet:
-// without an alert installed nothing is heard or flashed (the popup still comes to the front).
+// that a modal popup disables. Without one installed, the desktop's: its bell, and the window
+// marked for attention (its frame and taskbar entry stand out) a few times.
 // Thread: the UI thread.
 
 #include "platform/window/WinUser.h"
@@ -17,6 +17,9 @@ public:
     // Flashes the window's caption and taskbar button nCount times, every nRate ms.
     virtual void Flash(HWND hWnd, DWORD dwFlags, UINT nCount, DWORD nRate) = 0;
 };
+
+// The desktop's alert (MessageBeep and FlashWindowEx).
+IVXUserAlert& DesktopUserAlert();
 
 // Returns the previous alert; null removes it.
 IVXUserAlert* SetUserAlert(IVXUserAlert* pAlert);

@@ -239,6 +239,8 @@ public:
     std::vector<SDisplayModeDesc> DisplayModes(int nMonitor);
     bool CurrentDisplayMode(int nMonitor, SDisplayModeDesc& mode);
     bool InhibitScreenSaver(bool bInhibit);
+    void RingBell();
+    void SetWindowAttention(HWND hWnd, bool bAttention);
     ECursorShape ShownCursorShape() const { return m_eCursorShown.load(); }
     uint32_t WindowId(HWND hWnd) const
     {
@@ -462,6 +464,32 @@ bool CSdlDisplay::CurrentDisplayMode(int nMonitor, SDisplayModeDesc& mode)
     if (bOk)
         mode = *spMode;
     return bOk;
+}
+
+void CSdlDisplay::RingBell()
+{
+    Request([this] {
+        m_aCalls.push_back([this] {
+            // The bell is the server's: any of our windows reaches it.
+            for (const auto& [hWnd, shown] : m_mapShown) {
+                if (shown.pWindow) {
+                    RingX11Bell(m_sdl, shown.pWindow);
+                    return;
+                }
+            }
+        });
+    });
+}
+
+void CSdlDisplay::SetWindowAttention(HWND hWnd, bool bAttention)
+{
+    Request([this, hWnd, bAttention] {
+        m_aCalls.push_back([this, hWnd, bAttention] {
+            auto it = m_mapShown.find(hWnd);
+            if (it != m_mapShown.end() && it->second.pWindow)
+                SetX11Urgency(m_sdl, it->second.pWindow, bAttention);
+        });
+    });
 }
 
 bool CSdlDisplay::InhibitScreenSaver(bool bInhibit)
@@ -1116,6 +1144,16 @@ bool CSdlBackend::SetDisplayMode(int nMonitor, const SDisplayModeDesc& mode)
 bool CSdlBackend::InhibitScreenSaver(bool bInhibit)
 {
     return m_spDisplay->InhibitScreenSaver(bInhibit);
+}
+
+void CSdlBackend::RingBell()
+{
+    m_spDisplay->RingBell();
+}
+
+void CSdlBackend::SetWindowAttention(HWND hWnd, bool bAttention)
+{
+    m_spDisplay->SetWindowAttention(hWnd, bAttention);
 }
 
 ECursorShape CSdlBackend::ShownCursorShape() const

@@ -40,6 +40,8 @@ public:
     bool GetCurrentDisplayMode(int nMonitor, SDisplayModeDesc& mode) override;
     bool SetDisplayMode(int nMonitor, const SDisplayModeDesc& mode) override;
     bool InhibitScreenSaver(bool bInhibit) override;
+    void RingBell() override;
+    void SetWindowAttention(HWND hWnd, bool bAttention) override;
 
     // The SDL window id showing a top-level window, 0 for none (for tests that push SDL
     // events).

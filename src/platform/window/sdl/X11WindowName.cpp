@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 bool GetX11Window(const SSdlApi& sdl, SDL_Window* pWindow, SX11Window& window)
 {
@@ -37,6 +38,35 @@ void SetX11NoFocusWhenShown(const SSdlApi& sdl, SDL_Window* pWindow)
     const long nTime = 0;
     XChangeProperty(pDisplay, x11.nWindow, XInternAtom(pDisplay, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&nTime), 1);
+    XFlush(pDisplay);
+}
+
+void RingX11Bell(const SSdlApi& sdl, SDL_Window* pWindow)
+{
+    SX11Window x11;
+    if (!GetX11Window(sdl, pWindow, x11))
+        return;
+    Display* pDisplay = static_cast<Display*>(x11.pDisplay);
+    XBell(pDisplay, 0);
+    XFlush(pDisplay);
+}
+
+void SetX11Urgency(const SSdlApi& sdl, SDL_Window* pWindow, bool bUrgent)
+{
+    SX11Window x11;
+    if (!GetX11Window(sdl, pWindow, x11))
+        return;
+    Display* pDisplay = static_cast<Display*>(x11.pDisplay);
+    XWMHints hints{};
+    if (XWMHints* pOld = XGetWMHints(pDisplay, x11.nWindow)) {
+        hints = *pOld;
+        XFree(pOld);
+    }
+    if (bUrgent)
+        hints.flags |= XUrgencyHint;
+    else
+        hints.flags &= ~XUrgencyHint;
+    XSetWMHints(pDisplay, x11.nWindow, &hints);
     XFlush(pDisplay);
 }
 

@@ -24,6 +24,12 @@ void SetX11WindowName(const SSdlApi& sdl, SDL_Window* pWindow, const std::string
 // keyboard where it is when the window maps.
 void SetX11NoFocusWhenShown(const SSdlApi& sdl, SDL_Window* pWindow);
 
+// The X server's bell, at the user's volume.
+void RingX11Bell(const SSdlApi& sdl, SDL_Window* pWindow);
+
+// The urgency hint of the window's WM_HINTS, by which window managers and taskbars draw it out.
+void SetX11Urgency(const SSdlApi& sdl, SDL_Window* pWindow, bool bUrgent);
+
 // The socket of the connection to the X server that the window belongs to; -1 on other video
 // drivers.
 int X11ConnectionFd(const SSdlApi& sdl, SDL_Window* pWindow);

@@ -203,7 +203,9 @@ bool CSkinnedMainFrame::OnFrameMessage(HWND hFrame, UINT nMessage, WPARAM wParam
             PostHVCommandArgs(kFrameActivationCommand);
         return false;
     case WM_SETCURSOR:
-        if (reinterpret_cast<HWND>(wParam) != hFrame)
+        // A press refused while a modal window is open goes on to the default handling, which
+        // brings that window forward or rings the bell and flashes it.
+        if (reinterpret_cast<HWND>(wParam) != hFrame || static_cast<short>(LOWORD(lParam)) == HTERROR)
             return false;
         nResult = OnSetCursor() ? 1 : 0;
         return true;

@@ -10,7 +10,7 @@
 //
 // Rulings:
 // - The frame answers WM_SETCURSOR only for the pointer over itself: its children keep their
-//   own cursors.
+//   own cursors, and a press refused while a modal window is open gets the default handling.
 // - The desktop draws no system menu for the borderless frame, so it has no entries of ours.
 // - The skin engine gives no region: the frame keeps its full rectangle.
 // - The frame takes drops of media (play, add or import) while it exists.
