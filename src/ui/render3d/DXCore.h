@@ -71,7 +71,8 @@ public:
     int Render();
     // A window that draws more over each frame tells the frame timer itself when its paint is
     // done (FramePainted), so that the next frame waits for the whole paint: otherwise a slow
-    // paint is followed at once by the next, and the UI thread's timers never run.
+    // paint is followed at once by the next, and the UI thread's timers never run. Its frames'
+    // drawing time runs to the end of its paint.
     void SetFramePaintedByWindow(bool bByWindow) { m_bFramePaintedByWindow = bByWindow; }
     void FramePainted();
     // A window that covers the whole frame with an opaque picture of its own: Render then moves
@@ -166,6 +167,11 @@ public:
     int GetSceneIndex() const { return m_nScene; }
     int GetAntiAliasing() const { return m_nAntiAliasing; }
     void SetAntiAliasingLevel(int nLevel) { m_nAntiAliasing = nLevel; }
+    // The anisotropic filtering level asked for (1 or less is 0, above 16 is 16).
+    void SetAnisotropyLevel(int nLevel);
+    // The level in force once the device runs (none: it filters bilinearly), else the one
+    // asked for.
+    int GetAnisotropy() const;
     float GetFramesPerSecond() const { return m_fFramesPerSecond; }
     float GetMsPerDraw() const { return m_fMsPerDraw; }
     // The time the last frame moved the scene by.
@@ -195,6 +201,8 @@ private:
     // when no thread can be had.
     void PresentFrame();
     bool CopyStoredFrameTo(HDC hdc, int x, int y);
+    // Folds the frame's drawing time into the milliseconds per draw, once per frame drawn.
+    void NoteDrawTime();
 
     std::unique_ptr<CRenderDevice> m_spDevice;
     HWND m_hWnd = nullptr;
@@ -205,6 +213,7 @@ private:
     int m_nHeight = 0;
     int m_nScene = 0;
     int m_nAntiAliasing = 16;
+    int m_nAnisotropy = 16;
     std::unique_ptr<CDXFog> m_spFog;
     CDXObjectRef m_overlay;
     CDXObjectRef m_mirrorStack;
@@ -224,6 +233,10 @@ private:
     float m_fFramesPerSecond = 0.0F;
     std::array<DWORD, 10> m_adwFrameTicks{};
     float m_fMsPerDraw = 0.0F;
+    // Runs from the start of the frame being drawn.
+    CStopwatch m_drawTime;
+    bool m_bDrawTimePending = false;
+    uint64_t m_nTimedFramesSeen = 0;
     float m_fLastElapsedMs = 0.0F;
     CStopwatch m_frameStopwatch;
     float m_fAspect = 1.0F;
