@@ -15,6 +15,7 @@
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Image.h"
+#include "system/tools/Translation.h"
 #include "system/window/WindowRelations.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/render3d/DXFrameTimerThread.h"
@@ -150,6 +151,11 @@ int CDXCore::SetScene(int nIndex)
     m_mirrorStack.Set(pMirrors);
     m_root->AddChild(pMirrors);
     m_spFog = std::make_unique<CDXFog>(this);
+    // The scenes of pictures tell how to show one's own; the cubes' scenes have a frame of their
+    // own shape.
+    m_bImageHint = m_nScene == 0 || m_nScene == 6 || m_nScene == 7;
+    if (m_nScene == 6 || m_nScene == 7)
+        m_fAspect = kDXCubeAspect;
     if (m_nScene == kDXSkyScene)
         AddSky(-1.0F);
     else
@@ -221,8 +227,15 @@ CWString CDXCore::GetOverlayText() const
     default:
         break;
     }
-    if (GetMessageLinesLeftMs() > 0)
+    if (GetMessageLinesLeftMs() > 0) {
         astrLines.insert(astrLines.end(), m_astrMessageLines.begin(), m_astrMessageLines.end());
+    } else if (m_bImageHint && m_astrImages.empty() && GetTickCount64() - m_nSceneStartTick < kDXMessageMs) {
+        const CWString strPlaylist = CWString::FormatNew(Translate(u"  1) Create a playlist named %s").GetString(),
+                                                         u"'3D Visualization Images'");
+        astrLines.insert(astrLines.end(), {Translate(u"To display your own images:"), strPlaylist,
+                                           Translate(u"  2) Add your images to the playlist"),
+                                           Translate(u"  3) Stop and restart playback")});
+    }
     CWString strText;
     for (const CWString& strPart : astrLines) {
         if (!strText.IsEmpty())

@@ -53,6 +53,8 @@ inline constexpr int kDXSkyScene = 13;
 inline constexpr float kDXMaxElapsedMs = 500.0F;
 // How long a scene shows its message lines.
 inline constexpr uint64_t kDXMessageMs = 10000;
+// The width to height the picture cubes' scenes give their frame.
+inline constexpr float kDXCubeAspect = 0.5625F;
 
 class CDXCore {
 public:
@@ -240,6 +242,8 @@ private:
     float m_fLastElapsedMs = 0.0F;
     CStopwatch m_frameStopwatch;
     float m_fAspect = 1.0F;
+    // Scenes of pictures show how to give them one's own, while the image list is empty.
+    bool m_bImageHint = false;
     // The cursor at the previous frame and at this one; the delta counts while a drag runs.
     POINT m_ptCursor{-1, -1};
     POINT m_ptCurrentCursor{-1, -1};

@@ -263,6 +263,36 @@ TEST_F(DXCoreTest, TheStatisticsTellWhatTheDeviceDoes)
     CClock::Install(pManual);
 }
 
+// The scenes of pictures tell for their first ten seconds how to show one's own pictures, while
+// the image list is empty and no message lines stand; the cubes' scenes have the frame of a
+// picture of 9 by 16 as wide.
+TEST_F(DXCoreTest, ThePictureScenesTellHowToShowOnesOwnPictures)
+{
+    const CWString strHint = u"To display your own images:\r\n  1) Create a playlist named '3D Visualization "
+                             u"Images'\r\n  2) Add your images to the playlist\r\n  3) Stop and restart playback";
+    CDXCore core;
+    ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
+    for (int nScene : {0, 6, 7}) {
+        ASSERT_EQ(1, core.SetScene(nScene));
+        EXPECT_EQ(strHint, core.GetOverlayText()) << nScene;
+    }
+    EXPECT_NEAR(0.5625F * 1.5F, core.GetAspectRatio(), 1e-5);
+    Clock().Advance(kDXMessageMs);
+    EXPECT_EQ(u"", core.GetOverlayText()) << "the lines stand ten seconds";
+    ASSERT_EQ(1, core.SetScene(6));
+    core.GetImageList().push_back(u"/pictures/one.jpg");
+    EXPECT_EQ(u"", core.GetOverlayText()) << "with pictures of one's own";
+    core.GetImageList().clear();
+    core.SetMessageLines({u"Mine"});
+    EXPECT_EQ(u"Mine", core.GetOverlayText()) << "message lines stand in their place";
+    core.SetMessageLines({});
+    for (int nScene : {1, 13, kDXBackgroundScene}) {
+        ASSERT_EQ(1, core.SetScene(nScene));
+        EXPECT_EQ(u"", core.GetOverlayText()) << nScene;
+        EXPECT_NEAR(1.5F, core.GetAspectRatio(), 1e-5) << nScene;
+    }
+}
+
 // The error text of a core that is not running, in white over its window.
 TEST_F(DXCoreTest, RenderErrorPaintsTheMessageAndTheLastError)
 {
