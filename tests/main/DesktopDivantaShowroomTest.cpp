@@ -78,6 +78,12 @@ TEST_F(DesktopDivantaShowroomTest, TheShowroomShowsTheAlbumsAsAWallWhoseCardPlay
         rcSecond = ColourBox(screen, ViewPart(screen), kShowroomColours[1]);
         return IsTile(rcFirst) && IsTile(rcSecond) && rcFirst.bottom <= rcSecond.top;
     })) << "the showroom did not show the two albums' tiles one above the other";
+    // The wall's black stands where the list stood, its tiles in the middle of it.
+    const SScreenImage wall = Desktop().Capture();
+    const RECT rcBlack = ColourBox(wall, ViewPart(wall), 0x000000, 8);
+    const int nTilesMiddle = int(rcFirst.left + rcFirst.right) / 2;
+    EXPECT_NEAR(int(rcBlack.left + rcBlack.right) / 2, nTilesMiddle, int(rcBlack.right - rcBlack.left) / 10)
+        << "the tiles do not stand in the middle of the wall";
 
     // The wall starts on its second tile, which stands out grown. Up past the player controls
     // into the wall, and Up again selects the first album, which grows in its turn.

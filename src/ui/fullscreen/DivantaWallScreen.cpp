@@ -10,6 +10,7 @@
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/render3d/DXCore.h"
+#include "ui/render3d/DXTransform.h"
 #include "ui/wall3d/DXWall.h"
 
 namespace {
@@ -50,6 +51,15 @@ CDivantaWallScreen::~CDivantaWallScreen()
     CDXObject* pRoot = m_pEngine ? m_pEngine->GetRoot() : nullptr;
     if (CDXObject* pController = m_controller.Get(); pController && pRoot && pController->GetParent() == pRoot)
         (void)pRoot->RemoveChild(pController);
+}
+
+int CDivantaWallScreen::OnRectChanged()
+{
+    if (CDXWallController* pWall = GetController()) {
+        const VXRect& rc = GetRect();
+        pWall->GetTransformNode()->GetCamera(true)->SetFrameRegion(RECT{rc.left, rc.top, rc.right, rc.bottom});
+    }
+    return 1;
 }
 
 CDXWallController* CDivantaWallScreen::GetController() const
