@@ -1,6 +1,7 @@
 // Writes the stock tree of the full-screen interface's library views, "browser (divanta).zrd",
 // with the library's own view-scheme writer: the library's standard media-type schemes, each
-// with the views the interface offers beside one another (Album, Artist, Genre for audio).
+// with the views the interface offers beside one another (Album, Artist, Genre for audio, and
+// the Showroom, whose songs the interface shows as a 3D wall of their albums).
 //
 // Usage: MakeDivantaViews <output file>
 
@@ -84,7 +85,7 @@ int WriteStockViews(const std::filesystem::path& output, const CWString& strWork
     const int nVideo = database.GetMediaTypeSchemeID(true, MEDIA_TYPE_SCHEME_VIDEO);
     for (const SStockView& view :
          {SStockView{u"Album", {kFieldAlbum}}, SStockView{u"Artist", {kFieldArtist, kFieldAlbum}},
-          SStockView{u"Genre", {kFieldGenre, kFieldAlbum}}})
+          SStockView{u"Genre", {kFieldGenre, kFieldAlbum}}, SStockView{u"Showroom", {}}})
         AddView(database, nAudio, view);
     for (const SStockView& view : {SStockView{u"Folder", {}, true}, SStockView{u"Keywords", {kFieldKeywords}}})
         AddView(database, nImages, view);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -480,6 +481,14 @@ int CRenderDevice::GetMaxTextureSize() const
     GLint nSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &nSize);
     return nSize;
+}
+
+unsigned CRenderDevice::GetTextureCaps() const
+{
+    constexpr unsigned kPerspective = 0x1;
+    constexpr unsigned kAlpha = 0x4;
+    constexpr unsigned kProjected = 0x400;
+    return kPerspective | kAlpha | kProjected;
 }
 
 unsigned CRenderDevice::GetErrorCode() const
@@ -1041,18 +1050,23 @@ void CRenderReadBackContext::DiscardFrame(const SRenderFrame& frame)
         glDeleteSync(static_cast<GLsync>(frame.pFence));
 }
 
-bool CRenderReadBackContext::ReadFrame(const SRenderFrame& frame, uint32_t* pPixels)
+bool CRenderReadBackContext::WaitFrame(SRenderFrame& frame)
 {
-    CImpl& impl = *m_spImpl;
     if (!frame.pFence)
         return false;
-    auto fence = static_cast<GLsync>(frame.pFence);
+    auto fence = static_cast<GLsync>(std::exchange(frame.pFence, nullptr));
     constexpr GLuint64 kWaitNs = 1000000000;
     GLenum wait = GL_TIMEOUT_EXPIRED;
     while (wait == GL_TIMEOUT_EXPIRED)
         wait = glClientWaitSync(fence, 0, kWaitNs);
     glDeleteSync(fence);
-    if (wait == GL_WAIT_FAILED)
+    return wait != GL_WAIT_FAILED;
+}
+
+bool CRenderReadBackContext::ReadFrame(SRenderFrame frame, uint32_t* pPixels)
+{
+    CImpl& impl = *m_spImpl;
+    if (frame.nColor == 0 || (frame.pFence && !WaitFrame(frame)))
         return false;
     // The frame's buffer is attached anew each time: the drawing context remakes its buffers
     // when the target is resized.

@@ -91,6 +91,8 @@ struct SRenderFrame {
     unsigned nColor = 0;
     int nWidth = 0;
     int nHeight = 0;
+    // The performance counter when the engine began the frame (its own to set).
+    int64_t nStartCount = 0;
 };
 
 class CRenderDevice {
@@ -120,6 +122,10 @@ public:
     // Whether a frame buffer can have exactly that many samples.
     bool SupportsSamples(int nSamples) const;
     int GetMaxTextureSize() const;
+    // Direct3D's texture capability bits of what this device does with textures: perspective
+    // correction, alpha and projected textures. Textures are filtered bilinearly, without
+    // mipmaps and so without anisotropic filtering.
+    unsigned GetTextureCaps() const;
     // The last EGL or OpenGL error code of a failed step.
     unsigned GetErrorCode() const;
     // "OpenGL <version> (<renderer>)".
@@ -206,9 +212,11 @@ public:
     // Makes the context current on the calling thread.
     bool Bind();
     void Unbind();
-    // Waits for the frame's fence, then copies it as 0xAARRGGBB pixels, top row first, into a
-    // buffer of its size. The fence is used up.
-    bool ReadFrame(const SRenderFrame& frame, uint32_t* pPixels);
+    // Waits until the device has drawn the frame; the fence is used up (and dropped from it).
+    bool WaitFrame(SRenderFrame& frame);
+    // Waits for the frame as WaitFrame when it still has its fence, then copies it as 0xAARRGGBB
+    // pixels, top row first, into a buffer of its size.
+    bool ReadFrame(SRenderFrame frame, uint32_t* pPixels);
     // A frame that will not be read: its fence goes.
     void DiscardFrame(const SRenderFrame& frame);
 

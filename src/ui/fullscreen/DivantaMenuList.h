@@ -54,6 +54,9 @@ public:
     // The marked entries' files, else every entry's (bAll on a file level, or when the list has
     // no focus), else the selected entry's; each file carries its entry's number. 1 when any.
     int CollectFiles(CMediaInfoArray& files, bool bAll) const;
+    // The media files of the current level, as its view gives them (the showroom's wall takes
+    // them so, the level's list being empty there).
+    void CollectLevelFiles(CMediaInfoArray& files) const;
     // On the playing-now level, selects the entry of the playing position; 1 when found.
     int SelectPlayingEntry();
     void RedrawAll() { MarkAllDirty(); }
@@ -119,7 +122,7 @@ private:
     // The details screen takes the right part of the rectangle on the levels that have one;
     // the rectangle the list keeps.
     VXRect PlaceDetails();
-    void CollectLevelFiles(CMediaInfoArray& files) const;
+
     void Invalidate() const;
     int OnActivate();
     int OnContextMenu(int nParam);

@@ -1,11 +1,16 @@
 #include "ui/fullscreen/DivantaWallScreen.h"
 
 #include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDBCore.h"
 #include "platform/window/Keyboard.h"
+#include "system/log/LogCategories.h"
+#include "system/log/LogScope.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/render3d/DXCore.h"
+#include "ui/render3d/DXTransform.h"
 #include "ui/wall3d/DXWall.h"
 
 namespace {
@@ -32,8 +37,10 @@ CDivantaWallScreen::CDivantaWallScreen(CDivantaTheme* pTheme, CDXCore* pEngine)
     m_controller.Set(pController);
     if (m_pEngine->IsInitialized() && m_pEngine->GetRoot())
         m_pEngine->GetRoot()->AddChild(pController);
-    CMediaInfoArray files;
-    (void)pTheme->GetMenuList().CollectFiles(files, true);
+    CMediaInfoArray files(GetHVDB());
+    pTheme->GetMenuList().CollectLevelFiles(files);
+    LogLine(eLogGeneral, u"CDivantaWallScreen", u"Showroom '%s' shows %d files",
+            GetDivantaCurrentItem().GetTreePath().Join(u"\\"), files.GetCount());
     pController->SetFiles(files);
     pController->Populate();
 }
@@ -44,6 +51,15 @@ CDivantaWallScreen::~CDivantaWallScreen()
     CDXObject* pRoot = m_pEngine ? m_pEngine->GetRoot() : nullptr;
     if (CDXObject* pController = m_controller.Get(); pController && pRoot && pController->GetParent() == pRoot)
         (void)pRoot->RemoveChild(pController);
+}
+
+int CDivantaWallScreen::OnRectChanged()
+{
+    if (CDXWallController* pWall = GetController()) {
+        const VXRect& rc = GetRect();
+        pWall->GetTransformNode()->GetCamera(true)->SetFrameRegion(RECT{rc.left, rc.top, rc.right, rc.bottom});
+    }
+    return 1;
 }
 
 CDXWallController* CDivantaWallScreen::GetController() const

@@ -21,6 +21,8 @@ public:
     ~CDivantaWallScreen() override;
 
     int HandleAction(int nAction, int nParam) override;
+    // The wall's camera shows it in the screen's place, centred there.
+    int OnRectChanged() override;
     CDXWallController* GetController() const;
 
     // Whether the level shows the wall: a library level with a "Showroom" element in its view

@@ -42,6 +42,7 @@
 #include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaViewTree.h"
+#include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/render3d/DXTextureObject.h"
@@ -370,6 +371,8 @@ int CDivantaWnd::EnsureEngine()
         CLogScope scope(eLogGeneral, u"CDivantaWnd::EnsureEngine");
         (void)m_engine.SetScene(kDXBackgroundScene);
         const int nQuality = GetOptions().GetHighQualityDrawing() ? kHighQualityLevel : 0;
+        if (nQuality != m_engine.GetAnisotropy())
+            m_engine.SetAnisotropyLevel(nQuality);
         if (nQuality != m_engine.GetAntiAliasing()) {
             m_engine.SetAntiAliasingLevel(nQuality);
             m_engine.ApplyDeviceSettings();
@@ -489,10 +492,19 @@ const CDivantaPipObject* CDivantaWnd::ShownPip() const
     return pDetails ? pDetails->GetPip() : nullptr;
 }
 
-// Only while no picture of the details stands in the engine's frame.
+VXRect CDivantaWnd::EngineShownRect() const
+{
+    if (const CDivantaPipObject* pPip = ShownPip())
+        return pPip->GetPictureRect();
+    if (const CDivantaWallScreen* pWall = m_spTheme->GetWallScreen())
+        return pWall->GetRect();
+    return VXRect();
+}
+
+// Only while no picture of the details and no showroom wall stands in the engine's frame.
 bool CDivantaWnd::BackgroundCoversFrame() const
 {
-    return m_bBackgroundDrawn && m_bBackgroundOpaque && !ShownPip();
+    return m_bBackgroundDrawn && m_bBackgroundOpaque && EngineShownRect().IsRectEmpty();
 }
 
 bool CDivantaWnd::CopyEngineFrame(HDC hdc)
@@ -535,12 +547,11 @@ void CDivantaWnd::DrawBackground(HDC hdc)
         return;
     const int nWidth = m_spBackground->GetWidth();
     const int nHeight = m_spBackground->GetHeight();
-    // The details' picture stands in the engine's frame: the background leaves it uncovered.
+    // The details' picture or the showroom's wall stands in the engine's frame: the background
+    // leaves it uncovered.
     const int nSaved = SaveDC(hdc);
-    if (const CDivantaPipObject* pPip = ShownPip()) {
-        const VXRect rcPicture = pPip->GetPictureRect();
-        (void)ExcludeClipRect(hdc, rcPicture.left, rcPicture.top, rcPicture.right, rcPicture.bottom);
-    }
+    if (const VXRect rcShown = EngineShownRect(); !rcShown.IsRectEmpty())
+        (void)ExcludeClipRect(hdc, rcShown.left, rcShown.top, rcShown.right, rcShown.bottom);
     // An opaque picture is copied: blending it would give the same pixels at several times the cost.
     if (m_bBackgroundOpaque) {
         (void)BitBlt(hdc, 0, 0, nWidth, nHeight, m_spBackground->GetDC(), 0, 0, SRCCOPY);

@@ -135,6 +135,9 @@ private:
     bool CopyEngineFrame(HDC hdc);
     // The picture of the details screen standing in the engine's frame; null without one.
     const CDivantaPipObject* ShownPip() const;
+    // Where the engine's frame shows through the background (the details' picture or the
+    // showroom's wall); empty for nowhere.
+    VXRect EngineShownRect() const;
     bool BackgroundCoversFrame() const;
     void DrawIntroFade(HDC hdc);
     void OnPlayerNotice(intptr_t nParam);

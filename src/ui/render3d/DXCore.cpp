@@ -15,6 +15,7 @@
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Image.h"
+#include "system/tools/Translation.h"
 #include "system/window/WindowRelations.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/render3d/DXFrameTimerThread.h"
@@ -150,6 +151,11 @@ int CDXCore::SetScene(int nIndex)
     m_mirrorStack.Set(pMirrors);
     m_root->AddChild(pMirrors);
     m_spFog = std::make_unique<CDXFog>(this);
+    // The scenes of pictures tell how to show one's own; the cubes' scenes have a frame of their
+    // own shape.
+    m_bImageHint = m_nScene == 0 || m_nScene == 6 || m_nScene == 7;
+    if (m_nScene == 6 || m_nScene == 7)
+        m_fAspect = kDXCubeAspect;
     if (m_nScene == kDXSkyScene)
         AddSky(-1.0F);
     else
@@ -209,18 +215,27 @@ CWString CDXCore::GetOverlayText() const
         astrLines.push_back(strLine);
         break;
     case 2:
-        strLine.Format(u"Texture: %dx%d (0x%X)", m_nMaxTextureSize, m_nMaxTextureSize, 0U);
+        strLine.Format(u"Texture: %dx%d (0x%X)", m_nMaxTextureSize, m_nMaxTextureSize,
+                       m_spDevice ? m_spDevice->GetTextureCaps() : 0U);
         astrLines.push_back(strLine);
         break;
     case 3:
-        strLine.Format(u"Anti-aliasing: %dX\r\nAnisotropic filtering: %dX", m_nAntiAliasing, 16);
+        strLine.Format(u"Anti-aliasing: %dX\r\nAnisotropic filtering: %dX", m_spDevice ? m_spDevice->GetSamples() : 0,
+                       GetAnisotropy());
         astrLines.push_back(strLine);
         break;
     default:
         break;
     }
-    if (GetMessageLinesLeftMs() > 0)
+    if (GetMessageLinesLeftMs() > 0) {
         astrLines.insert(astrLines.end(), m_astrMessageLines.begin(), m_astrMessageLines.end());
+    } else if (m_bImageHint && m_astrImages.empty() && GetTickCount64() - m_nSceneStartTick < kDXMessageMs) {
+        const CWString strPlaylist = CWString::FormatNew(Translate(u"  1) Create a playlist named %s").GetString(),
+                                                         u"'3D Visualization Images'");
+        astrLines.insert(astrLines.end(), {Translate(u"To display your own images:"), strPlaylist,
+                                           Translate(u"  2) Add your images to the playlist"),
+                                           Translate(u"  3) Stop and restart playback")});
+    }
     CWString strText;
     for (const CWString& strPart : astrLines) {
         if (!strText.IsEmpty())
@@ -328,6 +343,17 @@ int CDXCore::ClearScene()
     return 1;
 }
 
+void CDXCore::SetAnisotropyLevel(int nLevel)
+{
+    m_nAnisotropy = nLevel <= 1 ? 0 : std::min(nLevel, 16);
+}
+
+int CDXCore::GetAnisotropy() const
+{
+    // The device filters bilinearly without mipmaps: no anisotropic filtering is in force.
+    return m_spDevice && m_bInitialized ? 0 : m_nAnisotropy;
+}
+
 int CDXCore::SetAntiAliasing(int nLevel)
 {
     nLevel = nLevel <= 1 ? 0 : std::min(nLevel, 16);
@@ -398,7 +424,8 @@ int CDXCore::Render()
         m_strLastError = u"device lost";
         return 0;
     }
-    CStopwatch drawTime;
+    m_drawTime.Restart();
+    m_bDrawTimePending = false;
     DropDrawState(false);
     m_fLastElapsedMs = std::min(float(m_frameStopwatch.ElapsedMs(true)) * m_fSpeed, kDXMaxElapsedMs);
     CountFrame();
@@ -409,8 +436,11 @@ int CDXCore::Render()
         pRoot->RemoveExpired();
         pRoot->Update(m_fLastElapsedMs);
     }
-    if (m_bFrameCovered || !IsWindowContentVisible(m_hWnd))
+    if (m_bFrameCovered || !IsWindowContentVisible(m_hWnd)) {
+        // A window that covers the frame draws it all itself.
+        m_bDrawTimePending = m_bFrameCovered && m_bFramePaintedByWindow;
         return 1;
+    }
     SetRenderStates();
     m_spDevice->BeginFrame(0xFF000000, 1.0F);
     if (m_ptCursor.x == -1 && m_ptCursor.y == -1)
@@ -424,14 +454,33 @@ int CDXCore::Render()
     PresentFrame();
     m_ptCursor = ptCursor;
     m_bMouseDeltaValid = false;
-    m_fMsPerDraw += (float(drawTime.ElapsedMs()) - m_fMsPerDraw) / 10.0F;
+    m_bDrawTimePending = true;
     if (!m_bFramePaintedByWindow)
         FramePainted();
     return 1;
 }
 
+void CDXCore::NoteDrawTime()
+{
+    if (!std::exchange(m_bDrawTimePending, false))
+        return;
+    // The device draws after the calls that ask it to: the render thread times each frame to
+    // its last pixel, and the newest it timed may have taken longer than the calls of this one.
+    // A window that paints over the frame has drawn it when its paint is done.
+    double dMs = m_drawTime.ElapsedMs();
+    {
+        std::lock_guard lock(m_frameStore.lock);
+        if (m_frameStore.nTimed != m_nTimedFramesSeen) {
+            m_nTimedFramesSeen = m_frameStore.nTimed;
+            dMs = std::max(dMs, m_frameStore.dDrawMs);
+        }
+    }
+    m_fMsPerDraw += (float(dMs) - m_fMsPerDraw) / 10.0F;
+}
+
 void CDXCore::FramePainted()
 {
+    NoteDrawTime();
     if (m_spFrameTimer)
         m_spFrameTimer->FrameDone();
 }
@@ -449,7 +498,8 @@ void CDXCore::PresentFrame()
     if (m_spRenderThread) {
         // Two buffers take finished frames in turn: this one's was freed when the frame
         // before was handed over, and that one must be read back before this one is.
-        const SRenderFrame frame = m_spDevice->EndFrame();
+        SRenderFrame frame = m_spDevice->EndFrame();
+        frame.nStartCount = m_drawTime.m_nStartCount;
         WaitForPresent();
         if (frame.pFence)
             m_spRenderThread->Present(frame);

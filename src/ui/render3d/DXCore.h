@@ -53,6 +53,8 @@ inline constexpr int kDXSkyScene = 13;
 inline constexpr float kDXMaxElapsedMs = 500.0F;
 // How long a scene shows its message lines.
 inline constexpr uint64_t kDXMessageMs = 10000;
+// The width to height the picture cubes' scenes give their frame.
+inline constexpr float kDXCubeAspect = 0.5625F;
 
 class CDXCore {
 public:
@@ -71,7 +73,8 @@ public:
     int Render();
     // A window that draws more over each frame tells the frame timer itself when its paint is
     // done (FramePainted), so that the next frame waits for the whole paint: otherwise a slow
-    // paint is followed at once by the next, and the UI thread's timers never run.
+    // paint is followed at once by the next, and the UI thread's timers never run. Its frames'
+    // drawing time runs to the end of its paint.
     void SetFramePaintedByWindow(bool bByWindow) { m_bFramePaintedByWindow = bByWindow; }
     void FramePainted();
     // A window that covers the whole frame with an opaque picture of its own: Render then moves
@@ -166,6 +169,11 @@ public:
     int GetSceneIndex() const { return m_nScene; }
     int GetAntiAliasing() const { return m_nAntiAliasing; }
     void SetAntiAliasingLevel(int nLevel) { m_nAntiAliasing = nLevel; }
+    // The anisotropic filtering level asked for (1 or less is 0, above 16 is 16).
+    void SetAnisotropyLevel(int nLevel);
+    // The level in force once the device runs (none: it filters bilinearly), else the one
+    // asked for.
+    int GetAnisotropy() const;
     float GetFramesPerSecond() const { return m_fFramesPerSecond; }
     float GetMsPerDraw() const { return m_fMsPerDraw; }
     // The time the last frame moved the scene by.
@@ -195,6 +203,8 @@ private:
     // when no thread can be had.
     void PresentFrame();
     bool CopyStoredFrameTo(HDC hdc, int x, int y);
+    // Folds the frame's drawing time into the milliseconds per draw, once per frame drawn.
+    void NoteDrawTime();
 
     std::unique_ptr<CRenderDevice> m_spDevice;
     HWND m_hWnd = nullptr;
@@ -205,6 +215,7 @@ private:
     int m_nHeight = 0;
     int m_nScene = 0;
     int m_nAntiAliasing = 16;
+    int m_nAnisotropy = 16;
     std::unique_ptr<CDXFog> m_spFog;
     CDXObjectRef m_overlay;
     CDXObjectRef m_mirrorStack;
@@ -224,9 +235,15 @@ private:
     float m_fFramesPerSecond = 0.0F;
     std::array<DWORD, 10> m_adwFrameTicks{};
     float m_fMsPerDraw = 0.0F;
+    // Runs from the start of the frame being drawn.
+    CStopwatch m_drawTime;
+    bool m_bDrawTimePending = false;
+    uint64_t m_nTimedFramesSeen = 0;
     float m_fLastElapsedMs = 0.0F;
     CStopwatch m_frameStopwatch;
     float m_fAspect = 1.0F;
+    // Scenes of pictures show how to give them one's own, while the image list is empty.
+    bool m_bImageHint = false;
     // The cursor at the previous frame and at this one; the delta counts while a drag runs.
     POINT m_ptCursor{-1, -1};
     POINT m_ptCurrentCursor{-1, -1};

@@ -1,5 +1,6 @@
 #include "ui/render3d/DXRenderThread.h"
 
+#include "core/Stopwatch.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 
@@ -61,6 +62,17 @@ void CDXRenderThread::Publish(bool bRead, const SRenderFrame& frame)
     m_pStore->presented.notify_all();
 }
 
+bool CDXRenderThread::TimeFrame(SRenderFrame& frame)
+{
+    if (!m_spContext->WaitFrame(frame))
+        return false;
+    const CStopwatch now;
+    std::lock_guard lock(m_pStore->lock);
+    m_pStore->dDrawMs = double(now.m_nStartCount - frame.nStartCount) * now.m_dMsPerTick;
+    ++m_pStore->nTimed;
+    return true;
+}
+
 int CDXRenderThread::Thread()
 {
     const bool bBound = m_spContext->Bind();
@@ -69,7 +81,7 @@ int CDXRenderThread::Thread()
     SRenderFrame frame;
     while (TakeFrame(&frame)) {
         m_anReading.resize(size_t(frame.nWidth) * size_t(frame.nHeight));
-        Publish(bBound && m_spContext->ReadFrame(frame, m_anReading.data()), frame);
+        Publish(bBound && TimeFrame(frame) && m_spContext->ReadFrame(frame, m_anReading.data()), frame);
     }
     // A frame handed over and not read is dropped; nobody waits for it.
     {

@@ -27,6 +27,10 @@ struct SDXFrameStore {
     int nHeight = 0;
     uint64_t nSubmitted = 0;
     uint64_t nPresented = 0;
+    // How long the newest frame drawn took from its start to the device's last pixel, and how
+    // many frames were timed so.
+    double dDrawMs = 0.0;
+    uint64_t nTimed = 0;
 };
 
 class CDXRenderThread : public CThread {
@@ -46,6 +50,8 @@ private:
     // Takes the next frame; false on a stop.
     bool TakeFrame(SRenderFrame* pFrame);
     void Publish(bool bRead, const SRenderFrame& frame);
+    // Waits until the device has drawn the frame and notes how long it took.
+    bool TimeFrame(SRenderFrame& frame);
 
     std::unique_ptr<CRenderReadBackContext> m_spContext;
     SDXFrameStore* m_pStore;

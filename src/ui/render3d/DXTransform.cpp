@@ -310,12 +310,34 @@ int CDXCamera::Animate(float fElapsedMs)
     return 1;
 }
 
+void CDXCamera::SetFrameRegion(const RECT& rcRegion)
+{
+    m_rcRegion = rcRegion;
+    BuildProjection();
+}
+
 void CDXCamera::BuildProjection()
 {
-    const float fAspect = GetEngine() ? GetEngine()->GetAspectRatio() : 1.0F;
+    float fAspect = GetEngine() ? GetEngine()->GetAspectRatio() : 1.0F;
+    // A part of the frame: the part's own shape, its picture squeezed into the part's place.
+    D3DXMATRIX region;
+    D3DXMatrixIdentity(&region);
+    const CRenderDevice* pDevice = GetEngine() && GetEngine()->IsInitialized() ? GetEngine()->GetDevice() : nullptr;
+    const float fRegionWidth = float(m_rcRegion.right - m_rcRegion.left);
+    const float fRegionHeight = float(m_rcRegion.bottom - m_rcRegion.top);
+    if (pDevice && pDevice->GetWidth() > 0 && pDevice->GetHeight() > 0 && fRegionWidth > 0.0F && fRegionHeight > 0.0F) {
+        const float fWidth = float(pDevice->GetWidth());
+        const float fHeight = float(pDevice->GetHeight());
+        fAspect *= (fRegionWidth / fRegionHeight) / (fWidth / fHeight);
+        region.m[0][0] = fRegionWidth / fWidth;
+        region.m[1][1] = fRegionHeight / fHeight;
+        region.m[3][0] = float(m_rcRegion.left + m_rcRegion.right) / fWidth - 1.0F;
+        region.m[3][1] = 1.0F - float(m_rcRegion.top + m_rcRegion.bottom) / fHeight;
+    }
     D3DXMATRIX projection;
     D3DXMatrixPerspectiveFovLH(&projection, std::numbers::pi_v<float> / 4.0F, fAspect > 0.0F ? fAspect : 1.0F, m_fNear,
                                kFarPlane);
+    D3DXMatrixMultiply(&projection, &projection, &region);
     m_projection.LoadMatrix(projection);
 }
 

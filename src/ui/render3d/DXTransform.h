@@ -32,6 +32,9 @@ public:
     // starts afresh from it.
     void SeedRandom(uint32_t nSeed);
     void SetNearPlane(float fNear);
+    // Shows the scene in that part of the frame (pixels of the render target), as a frame of
+    // the part's shape centred on it; an empty rectangle gives the whole frame back.
+    void SetFrameRegion(const RECT& rcRegion);
     // The top of the world (D3DTS_WORLD), view or projection stack; identity for another value.
     D3DXMATRIX GetTop(int nWhich) const;
     // Optionally pushes, loads the matrix and sets the device transform of that kind.
@@ -76,6 +79,7 @@ private:
     CDXMatrixStack m_view;
     CDXMatrixStack m_projection;
     float m_fNear = 1.0F;
+    RECT m_rcRegion{};
     int m_nMode = kDXCameraModeNone;
     D3DXVECTOR3 m_eye;
     D3DXVECTOR3 m_target;

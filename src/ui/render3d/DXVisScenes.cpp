@@ -705,7 +705,7 @@ int BuildDXVisScene(CDXCore* pEngine, CDXObject* pRoot, int nScene)
         pRoot->AddChild(pObject);
         return pObject;
     };
-    const auto Sky = [&](float fSize = -1.0F) { Add(new CDXSkySphere(pEngine, fSize, true, false)); };
+    const auto Sky = [&](float fSize = -1.0F) { return Add(new CDXSkySphere(pEngine, fSize, true, false)); };
     switch (nScene) {
     case 0:
         Add(new CDXImageTerrain(pEngine));
@@ -741,6 +741,7 @@ int BuildDXVisScene(CDXCore* pEngine, CDXObject* pRoot, int nScene)
         break;
     case 8:
         Add(new CDXTunnel(pEngine));
+        pCamera->SetNearPlane(0.001F);
         if (pFog)
             pFog->Set(true, 20.0F);
         break;
@@ -749,9 +750,10 @@ int BuildDXVisScene(CDXCore* pEngine, CDXObject* pRoot, int nScene)
         Add(new CDXWaveTube(pEngine, 40.0F, 0.1F, 0.1F));
         break;
     case 10:
-        Sky();
-        Add(new CDXGround(pEngine, 0.95F));
-        Add(new CDXParticles(pEngine, CDXParticles::eFountain));
+        // The sky and the translucent ground first, the fountain over them.
+        Sky()->SetPassFlags(kDXPassFirst);
+        Add(new CDXGround(pEngine, 0.95F))->SetPassFlags(kDXPassFirst);
+        Add(new CDXParticles(pEngine, CDXParticles::eFountain))->SetPassFlags(kDXPassInherited);
         break;
     case kDXBallGameScene:
         Add(new CDXBallGame(pEngine));

@@ -799,6 +799,10 @@ int CDXWallController::Animate(float /*fElapsedMs*/)
         m_fCardOpenTime = -1.0F;
         if (m_pOpenCard)
             m_pOpenCard->ShowCard(true);
+    } else {
+        return 1;
     }
+    // The tiles and the camera, walked before this, move from the next frame on.
+    GetEngine()->NoteSceneMoving();
     return 1;
 }

@@ -235,6 +235,12 @@ public:
     void SetZoomInTimer(float fMs) { m_fZoomInTime = GetAge() + fMs; }
 
     int Animate(float fElapsedMs) override;
+    // A timer still to come changes the wall by time alone: a window that draws only on change
+    // keeps drawing until it has acted.
+    bool IsChangingByItself() const override
+    {
+        return m_fZoomInTime >= 0.0F || m_fRestartTime >= 0.0F || m_fCardOpenTime >= 0.0F;
+    }
 
 private:
     ~CDXWallController() override;

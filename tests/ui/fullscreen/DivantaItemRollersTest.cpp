@@ -120,7 +120,7 @@ TEST_F(DivantaItemRollersTest, TheNavigationRollerShowsTheViewRollerAtALibraryVi
     CDivantaRoller* pViews = navigation.SubRollerById(eDivantaNavView);
     ASSERT_NE(nullptr, pViews);
     ASSERT_EQ(1, navigation.OpenSubRoller(0));
-    EXPECT_EQ((std::vector<std::string>{"Album", "Artist", "Genre"}), RollerCaptions(*pViews));
+    EXPECT_EQ((std::vector<std::string>{"Album", "Artist", "Genre", "Showroom"}), RollerCaptions(*pViews));
     ASSERT_EQ(1, pViews->SetSelection(1));
     EXPECT_EQ("Library\\Audio\\Artist", GetDivantaCurrentItem().GetTreePath().Join(u"\\").ToUtf8());
     // The window lays the level out again; here the test does.

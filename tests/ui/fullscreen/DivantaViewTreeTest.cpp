@@ -189,7 +189,7 @@ TEST_F(DivantaViewTreeTest, TheLibraryLevelsNestAsTheStockViewsSayAndTheViewRoll
     CDynArray<int> anIDs;
     int nCurrent = -1;
     ASSERT_TRUE(pViews->GetVisibleChildren(state.GetCurrent(), astrNames, anIDs, nCurrent));
-    EXPECT_EQ("Album|Artist|Genre", astrNames.Join(u"|").ToUtf8());
+    EXPECT_EQ("Album|Artist|Genre|Showroom", astrNames.Join(u"|").ToUtf8());
     EXPECT_EQ(0, nCurrent);
     ASSERT_TRUE(pViews->SelectChild(state, anIDs[1]));
     ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));

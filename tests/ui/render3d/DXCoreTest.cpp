@@ -1,6 +1,12 @@
 #include "ui/render3d/DXCore.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+#include "core/Clock.h"
+#include "core/Stopwatch.h"
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/render3d/RenderDevice.h"
@@ -169,6 +175,122 @@ TEST_F(DXCoreTest, AHiddenOrCoveredWindowDrawsNothing)
     ShowWindow(m_host.GetHwnd(), SW_SHOW);
     EXPECT_EQ(1, core.Render());
     Drawn([&](HDC hdc) { EXPECT_TRUE(core.CopyFrameTo(hdc, 0, 0)) << "the uncovered frame was not drawn"; });
+}
+
+// Many blended squares over the whole frame: work for the device long after the calls for it
+// have been made.
+class CHeavyLayers final : public CDXObject {
+public:
+    explicit CHeavyLayers(CDXCore* pEngine) : CDXObject(pEngine) {}
+    int Draw(int nPass) override
+    {
+        if (nPass != 0)
+            return 1;
+        CRenderDevice& device = *GetEngine()->GetDevice();
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        device.SetTransform(D3DTS_VIEW, identity);
+        device.SetTransform(D3DTS_PROJECTION, identity);
+        device.SetTransform(D3DTS_WORLD, identity);
+        device.SetZEnable(false);
+        const SDXVertex aSquare[] = {{-1, -1, 0.5F, 0, 0, -1, 0, 1},
+                                     {-1, 1, 0.5F, 0, 0, -1, 0, 0},
+                                     {1, 1, 0.5F, 0, 0, -1, 1, 0},
+                                     {1, -1, 0.5F, 0, 0, -1, 1, 1}};
+        device.SetAlphaFactor(0.02F);
+        for (int i = 0; i < 150; ++i)
+            device.DrawPrimitive(D3DPT_TRIANGLEFAN, aSquare, 2);
+        device.SetAlphaFactor(-1.0F);
+        return 1;
+    }
+};
+
+// The statistics say what the device does: its samples and the filtering level in force, the
+// texture capabilities of the layer, and the time a frame takes up to its last pixel (not only
+// the time its calls took), or to the end of the paint of a window that draws over it.
+TEST_F(DXCoreTest, TheStatisticsTellWhatTheDeviceDoes)
+{
+    CSystemClock realClock;
+    IClock* pManual = CClock::Install(&realClock);
+    {
+        CDXCore core;
+        core.SetAnisotropyLevel(1);
+        EXPECT_EQ(0, core.GetAnisotropy()) << "a level of 1 counts as none";
+        core.SetAnisotropyLevel(40);
+        EXPECT_EQ(16, core.GetAnisotropy());
+        core.SetScene(kDXBackgroundScene);
+        MoveWindow(m_host.GetHwnd(), 0, 0, 1024, 768, TRUE);
+        ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
+        EXPECT_EQ(0, core.GetAnisotropy()) << "the device filters bilinearly, without mipmaps";
+        CWString strExpected;
+        strExpected.Format(u"Anti-aliasing: %dX\r\nAnisotropic filtering: 0X", core.GetDevice()->GetSamples());
+        core.CycleStatistics();
+        core.CycleStatistics();
+        CWString strTexture;
+        strTexture.Format(u"Texture: %dx%d (0x405)", core.GetMaxTextureSize(), core.GetMaxTextureSize());
+        EXPECT_EQ(strTexture, core.GetOverlayText());
+        core.CycleStatistics();
+        EXPECT_EQ(strExpected, core.GetOverlayText());
+
+        core.GetRoot()->AddChild(new CHeavyLayers(&core));
+        double dLongest = 0.0;
+        double dShortest = 1e9;
+        for (int i = 0; i < 30; ++i) {
+            CStopwatch frame;
+            ASSERT_EQ(1, core.Render());
+            core.WaitForPresent();
+            const double dMs = frame.ElapsedMs();
+            dLongest = std::max(dLongest, dMs);
+            dShortest = std::min(dShortest, dMs);
+        }
+        EXPECT_GT(dShortest, 2.0) << "the frames are too light to tell the times apart";
+        EXPECT_GT(double(core.GetMsPerDraw()), dShortest * 0.5)
+            << "a frame took " << dShortest << " to " << dLongest << " ms to its last pixel";
+        EXPECT_LT(double(core.GetMsPerDraw()), dLongest * 1.5);
+
+        // A window that covers the frame with its own picture draws the frame in its paint.
+        core.ResetStatistics();
+        core.SetFramePaintedByWindow(true);
+        core.SetFrameCovered(true);
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_EQ(1, core.Render());
+            std::this_thread::sleep_for(std::chrono::milliseconds(6));
+            core.FramePainted();
+        }
+        EXPECT_GT(core.GetMsPerDraw(), 5.0F) << "the paints took 6 ms each";
+        EXPECT_LT(core.GetMsPerDraw(), 30.0F);
+    }
+    CClock::Install(pManual);
+}
+
+// The scenes of pictures tell for their first ten seconds how to show one's own pictures, while
+// the image list is empty and no message lines stand; the cubes' scenes have the frame of a
+// picture of 9 by 16 as wide.
+TEST_F(DXCoreTest, ThePictureScenesTellHowToShowOnesOwnPictures)
+{
+    const CWString strHint = u"To display your own images:\r\n  1) Create a playlist named '3D Visualization "
+                             u"Images'\r\n  2) Add your images to the playlist\r\n  3) Stop and restart playback";
+    CDXCore core;
+    ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
+    for (int nScene : {0, 6, 7}) {
+        ASSERT_EQ(1, core.SetScene(nScene));
+        EXPECT_EQ(strHint, core.GetOverlayText()) << nScene;
+    }
+    EXPECT_NEAR(0.5625F * 1.5F, core.GetAspectRatio(), 1e-5);
+    Clock().Advance(kDXMessageMs);
+    EXPECT_EQ(u"", core.GetOverlayText()) << "the lines stand ten seconds";
+    ASSERT_EQ(1, core.SetScene(6));
+    core.GetImageList().push_back(u"/pictures/one.jpg");
+    EXPECT_EQ(u"", core.GetOverlayText()) << "with pictures of one's own";
+    core.GetImageList().clear();
+    core.SetMessageLines({u"Mine"});
+    EXPECT_EQ(u"Mine", core.GetOverlayText()) << "message lines stand in their place";
+    core.SetMessageLines({});
+    for (int nScene : {1, 13, kDXBackgroundScene}) {
+        ASSERT_EQ(1, core.SetScene(nScene));
+        EXPECT_EQ(u"", core.GetOverlayText()) << nScene;
+        EXPECT_NEAR(1.5F, core.GetAspectRatio(), 1e-5) << nScene;
+    }
 }
 
 // The error text of a core that is not running, in white over its window.

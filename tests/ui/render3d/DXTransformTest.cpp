@@ -113,6 +113,8 @@ TEST_F(DXTransformTest, ASceneIsSeenThroughTheRootCamera)
     m_core.SetScene(0);
     EXPECT_EQ(0, m_core.GetCamera()->GetMode());
     m_core.GetCamera()->SetMode(4);
+    // Past the scene's first ten seconds, whose hint lines would stand over the square.
+    Clock().Advance(kDXMessageMs);
 
     Lights()->SetLighting(false);
     Lights()->Apply();

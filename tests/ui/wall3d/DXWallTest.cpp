@@ -213,9 +213,12 @@ TEST_F(DXWallTest, TilesTakeTheirDetailByDistanceAndAClickedAlbumShowsItsCard)
     Frame();
     EXPECT_EQ(3, pTile->GetDetailLevel()) << "an open card gets the finest texture";
     EXPECT_FALSE(pTile->IsCardShown()) << "the card turns over only after a second";
+    // A window that draws only on change draws on while the card's time is to come.
+    EXPECT_TRUE(Wall().IsChangingByItself());
     for (int i = 0; i < 3; ++i)
         Frame(500);
     ASSERT_TRUE(pTile->IsCardShown());
+    EXPECT_FALSE(Wall().IsChangingByItself()) << "no timer is left";
     // "Play All", "Cancel" and the three tracks, from the top down, below the title.
     const std::vector<RECT>& aRows = pTile->GetCardRows();
     ASSERT_EQ(5U, aRows.size());
