@@ -13,12 +13,12 @@
 #include "media/download/DownloadQueue.h"
 #include "store/account/StoreCredentials.h"
 #include "store/framework/StoreFields.h"
+#include "store/framework/StorePendingPurchases.h"
 #include "store/framework/StoreLink.h"
 #include "store/framework/StoreManager.h"
 #include "store/framework/WebStores.h"
 #include "store/giants/MGAlbumRecords.h"
 #include "store/giants/MGAlbumTable.h"
-#include "store/giants/MGPendingPurchases.h"
 #include "store/giants/MGStoreServices.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
@@ -205,7 +205,7 @@ MGStore::MGStore(IStoreHost* pHost, const SMGServiceConfig& config)
     m_spAlbumTable = std::make_unique<MGAlbumTable>(m_spTableRecords.get());
     CWString strFolder;
     GetStoreFolder(strFolder, true);
-    m_spPending = std::make_unique<CMGPendingPurchases>(strFolder + CMGPendingPurchases::c_szFileName);
+    m_spPending = std::make_unique<CStorePendingPurchases>(strFolder + CStorePendingPurchases::c_szFileName, u"MGPP");
     if (m_config.strServiceRoot.IsEmpty()) {
         scope.Log(u"No service root is set: the store asks nothing");
         return;
@@ -369,28 +369,6 @@ CWString MGStore::GetImageURL(CWString& strOut, int nKind, const CWString& strId
     return strOut;
 }
 
-namespace {
-
-CWString MGPurchaseReference(const SMGPendingPurchase& purchase)
-{
-    return purchase.strReference.IsNotEmpty()
-               ? purchase.strReference
-               : CWString::FormatNew(Translate(u"track %s").GetString(), purchase.strTrackId.GetString());
-}
-
-CWString MGUndeliveredNotice(const SMGPendingPurchase& purchase, const CWString& strWhy)
-{
-    const auto it = purchase.mapFields.find(u"Name");
-    const CWString strName = it != purchase.mapFields.end() ? it->second : purchase.strTrackId;
-    return CWString::FormatNew(Translate(u"Your purchase of \"%s\" is complete, but %s\r\nOrder reference: "
-                                         u"%s\r\n\r\nThe purchase is kept: its download is tried again when "
-                                         u"you download from the store and at the next start.")
-                                   .GetString(),
-                               strName.GetString(), strWhy.GetString(), MGPurchaseReference(purchase).GetString());
-}
-
-} // namespace
-
 int MGStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
 {
     CLogScope scope(eLogStore, u"MGStore::Purchase");
@@ -407,8 +385,8 @@ int MGStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
         return 1;
     // The account is charged: the purchase is kept before anything else can fail.
     const SMGBoughtTrack bought = static_cast<ECommMG*>(GetCommerce())->GetLastBought();
-    SMGPendingPurchase purchase;
-    purchase.strTrackId = pFile->GetString(kStoreFieldTrackId);
+    SStorePendingPurchase purchase;
+    purchase.strItemId = pFile->GetString(kStoreFieldTrackId);
     purchase.strReference = bought.strReference;
     asset.ToText(purchase.strAsset);
     for (const char16_t* pszField : kMGLibraryFields)
@@ -417,13 +395,13 @@ int MGStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
     if (!m_spPending->Add(purchase))
         scope.Log(u"The purchase could not be kept for a retry");
     if (bought.strDownloadUrl.IsEmpty()) {
-        ShowMessageBox(MGUndeliveredNotice(purchase, Translate(u"the store gave no address to download it from.")),
+        ShowMessageBox(UndeliveredPurchaseNotice(purchase, Translate(u"the store gave no address to download it from.")),
                        Translate(u"Information"));
         return 0;
     }
     scope.Log(u"Your purchase will begin downloading shortly.");
     if (!QueuePendingPurchase(purchase))
-        ShowMessageBox(MGUndeliveredNotice(purchase, Translate(u"its download could not be started.")),
+        ShowMessageBox(UndeliveredPurchaseNotice(purchase, Translate(u"its download could not be started.")),
                        Translate(u"Information"));
     return 0;
 }
@@ -442,7 +420,7 @@ CMediaFile* MGStore::FindUndeliveredRecord(HVDB& library, const CWString& strTra
     return nullptr;
 }
 
-bool MGStore::QueuePendingPurchase(const SMGPendingPurchase& purchase)
+bool MGStore::QueuePendingPurchase(const SStorePendingPurchase& purchase)
 {
     CHVDownloadQueue* pQueue = GetHost() ? GetHost()->GetDownloadQueue() : nullptr;
     HVDB* pLibrary = GetLibrary();
@@ -450,11 +428,11 @@ bool MGStore::QueuePendingPurchase(const SMGPendingPurchase& purchase)
         return false;
     {
         std::lock_guard<std::mutex> lock(m_queuedLock);
-        if (!m_setQueuedPurchases.insert(purchase.strTrackId).second)
+        if (!m_setQueuedPurchases.insert(purchase.strItemId).second)
             return true;
     }
     // A try that failed left its record in the library: it is used again.
-    CMediaFile* pRecord = FindUndeliveredRecord(*pLibrary, purchase.strTrackId);
+    CMediaFile* pRecord = FindUndeliveredRecord(*pLibrary, purchase.strItemId);
     if (!pRecord)
         pRecord = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedTemporary);
     if (pRecord) {
@@ -466,26 +444,19 @@ bool MGStore::QueuePendingPurchase(const SMGPendingPurchase& purchase)
                                    nullptr, nullptr))
         return true;
     std::lock_guard<std::mutex> lock(m_queuedLock);
-    m_setQueuedPurchases.erase(purchase.strTrackId);
+    m_setQueuedPurchases.erase(purchase.strItemId);
     return false;
 }
 
 void MGStore::RetryPendingPurchases(bool bTellUndelivered)
 {
-    CWString strUndelivered;
-    for (const SMGPendingPurchase& purchase : m_spPending->GetPurchases()) {
-        if (purchase.GetDownloadUrl().IsNotEmpty() && QueuePendingPurchase(purchase))
-            continue;
-        const auto it = purchase.mapFields.find(u"Name");
-        strUndelivered += CWString::FormatNew(u"\r\n%s (%s)",
-                                              it != purchase.mapFields.end() ? it->second.GetString() : u"",
-                                              MGPurchaseReference(purchase).GetString());
+    std::vector<const SStorePendingPurchase*> apUndelivered;
+    for (const SStorePendingPurchase& purchase : m_spPending->GetPurchases()) {
+        if (purchase.GetDownloadUrl().IsEmpty() || !QueuePendingPurchase(purchase))
+            apUndelivered.push_back(&purchase);
     }
-    if (bTellUndelivered && strUndelivered.IsNotEmpty())
-        ShowMessageBox(Translate(u"These purchases are complete, but they could not be downloaded yet; they are "
-                                 u"kept and tried again. Order references:") +
-                           strUndelivered,
-                       Translate(u"Information"));
+    if (bTellUndelivered && !apUndelivered.empty())
+        ShowMessageBox(KeptPurchasesNotice(apUndelivered), Translate(u"Information"));
 }
 
 void MGStore::OnPurchaseArrived(const CWString& strTrackId)

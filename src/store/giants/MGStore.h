@@ -14,7 +14,7 @@
 // - There is no DRM component here: protected items (flag 16) are shown but not offered, the
 //   user is told why; a protected download that arrives anyway ends with the licensing error.
 // - A download lands as a new record of the library, a copy of the store record.
-// - A purchase the store confirmed is kept (CMGPendingPurchases) until its file has arrived:
+// - A purchase the store confirmed is kept (CStorePendingPurchases) until its file has arrived:
 //   one whose order gave no address, or whose download failed, is told with the order's
 //   reference, and queued again from the store's downloads and at the next start.
 // Thread: the UI thread; RunQuery, FillPageRecord and GetImageURL also on content threads;
@@ -30,9 +30,9 @@
 #include "store/giants/MGCommerce.h"
 #include "store/music/ZezudIriECommerce.h"
 
-class CMGPendingPurchases;
+class CStorePendingPurchases;
 class CMGStoreDatabaseRecords;
-struct SMGPendingPurchase;
+struct SStorePendingPurchase;
 class MGAlbumTable;
 class MGStore;
 class MGStoreServices;
@@ -121,7 +121,7 @@ public:
     int ChangeSubscription() { return GetCommerce()->ChangeSubscription(); }
     void AddStoreDatabaseFields(HVDB& database);
 
-    CMGPendingPurchases& GetPendingPurchases() { return *m_spPending; }
+    CStorePendingPurchases& GetPendingPurchases() { return *m_spPending; }
     // Queues every kept purchase that has an address and is not on its way; tells the user of
     // those that could not be queued when bTellUndelivered.
     void RetryPendingPurchases(bool bTellUndelivered);
@@ -156,14 +156,14 @@ private:
     // The library's record of the track whose file has not come (an earlier try), or null.
     static CMediaFile* FindUndeliveredRecord(HVDB& library, const CWString& strTrackId);
     // The kept purchase as a library record in the download queue; false when not queued.
-    bool QueuePendingPurchase(const SMGPendingPurchase& purchase);
+    bool QueuePendingPurchase(const SStorePendingPurchase& purchase);
 
     SMGServiceConfig m_config;
     std::unique_ptr<ECommMG> m_spCommerce;
     std::unique_ptr<MGStoreServices> m_spServices;
     std::unique_ptr<CMGStoreDatabaseRecords> m_spTableRecords;
     std::unique_ptr<MGAlbumTable> m_spAlbumTable;
-    std::unique_ptr<CMGPendingPurchases> m_spPending;
+    std::unique_ptr<CStorePendingPurchases> m_spPending;
     std::mutex m_queuedLock;
     std::set<CWString> m_setQueuedPurchases; // track ids of kept purchases in the queue
     CAccount m_account;

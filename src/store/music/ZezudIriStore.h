@@ -11,7 +11,11 @@
 // - Only unprotected downloads are offered: this system has no DRM component, so the download
 //   kinds of an audio file are always the MP3 kind, and a protected file that arrives anyway
 //   ends with the licensing error (103).
-// - A purchase whose download could not be queued says so instead of reporting success.
+// - A purchase the service confirmed is kept (CStorePendingPurchases) until its file has
+//   arrived: one whose download could not be started, or failed, is told with the order's
+//   reference (the partner's order id, else the track or album id), queued again from the
+//   store's downloads and at the next start, where the kept ones are named. A kept album
+//   becomes its tracks once they are known.
 // - A download lands as a new record of the library, a copy of the catalog record.
 // - The four service-address lookups run on the SOAP client's worker, started by the
 //   construction: a store is made without waiting on the service's host (nor on the UI thread
@@ -23,6 +27,7 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "media/download/DownloadFile.h"
 #include "store/account/StoreAccount.h"
@@ -31,7 +36,9 @@
 #include "store/music/ZezudIriSoap.h"
 
 class CMNCatalogRecords;
+class CStorePendingPurchases;
 class ECommBase;
+struct SStorePendingPurchase;
 class VXStoreNavigator;
 
 // The account menu's commands.
@@ -43,6 +50,7 @@ enum EAccountCommand : int {
     kAccountPurchaseHistory = 1004,
     kAccountBillingHistory = 1005,
     kAccountSubscription = 1006,
+    kAccountCancelSubscription = 1008,
     kAccountSupport = 1009,
 };
 
@@ -62,6 +70,12 @@ public:
     const VXMNStoreConfiguration& GetStoreConfiguration();
     void DeclareStoreDatabaseFields(HVDB& database);
     IStoreAccount* GetAccount() { return &m_account; }
+    CStorePendingPurchases& GetPendingPurchases() { return *m_spPending; }
+    // Queues every kept purchase again; with bTellKept the user hears of those kept.
+    void RetryPendingPurchases(bool bTellKept);
+    // From the download's hooks: its file is here, or this try did not bring it.
+    void OnPurchaseArrived(const CWString& strTrackId);
+    void OnPurchaseDownloadFailed(const CWString& strTrackId);
 
     int RunQuery(VXStoreQuery& query, CMediaInfoArray& aResults) override;
     int FillPageRecord(int nKind, const CWString& strId, CMediaFile* pRecord) override;
@@ -115,6 +129,11 @@ private:
     // As CopyToLibrary, but a track the library already has (bought, say) is its own record.
     void FindOrCopyInLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles) override;
     int RunCatalogQuery(VXStoreQuery& query, CMediaInfoArray& aResults);
+    // The library's record of the store's track, or null.
+    CMediaFile* FindLibraryTrack(HVDB& library, const CWString& strTrackId);
+    // True when its download is on the queue (or was already).
+    bool QueuePendingPurchase(const SStorePendingPurchase& purchase);
+    bool QueuePendingAlbum(const SStorePendingPurchase& purchase);
     void AppendRecords(const MNRecordList& records, CMediaInfoArray& aResults);
 
     VXZezudIriSoap m_soap;
@@ -122,6 +141,10 @@ private:
     std::unique_ptr<VXMNStoreConfiguration> m_spConfiguration;
     std::once_flag m_configurationOnce;
     std::unique_ptr<CMNCatalogRecords> m_spRecords;
+    std::unique_ptr<CStorePendingPurchases> m_spPending;
+    // The kept purchases on the queue now; the download's hooks run on the queue's worker.
+    std::mutex m_queuedLock;
+    std::set<CWString> m_setQueuedPurchases;
     CAccount m_account;
 };
 
@@ -134,11 +157,13 @@ public:
 
     int PreProcess() override;
     int PostProcess(bool bSuccess) override;
+    int Finalize(int nFlag) override;
     CWString GetErrorText(int nCode) override;
     bool IsValid() override { return false; }
 
 private:
     CWString m_strLicense;
+    CWString m_strTrackId;
     VXZezudIriStore* m_pStore;
     VXStoreAsset m_asset;
 };

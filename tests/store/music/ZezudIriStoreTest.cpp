@@ -26,6 +26,7 @@
 #include "platform/window/WinUser.h"
 #include "store/account/StoreCredentials.h"
 #include "store/framework/StoreFields.h"
+#include "store/framework/StorePendingPurchases.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriStore.h"
 #include "store/pages/StoreNavigator.h"
@@ -513,7 +514,7 @@ TEST_F(ZezudIriStoreTest, AnAudioFileOffersOnlyItsMp3DownloadAndTheSignedOutMenu
     std::string strCommands;
     for (const VXStoreMenuItem& item : aItems)
         strCommands += std::to_string(item.command) + (item.flags ? "+" : "-") + " ";
-    EXPECT_EQ(strCommands, "1000+ 0+ 1001+ 1002- 1003- 1006- 1004- ");
+    EXPECT_EQ(strCommands, "1000+ 0+ 1001+ 1002- 1003- 1006- 1004- 1008- ");
 }
 
 TEST_F(ZezudIriStoreTest, TheBackgroundLoginTurnsTheAutomaticLoginOffOnlyWhenTheServiceRefusesTheAccount)
@@ -643,9 +644,13 @@ TEST_F(ZezudIriStoreTest, APurchaseAsksThePriceAndBuysThroughTheCartOfTheSignedI
             astrSent.push_back(strAction);
     EXPECT_EQ(astrSent, astrCart);
     ASSERT_EQ(m_service.Orders().size(), 1U);
-    // Without a download queue the buyer hears that the download did not start.
+    // Without a download queue the buyer hears that the download did not start, and of what.
     ASSERT_EQ(astrBoxes.size(), 3U);
-    EXPECT_EQ(astrBoxes[2], "Information: Your purchase is complete, but its download could not be started.");
+    EXPECT_NE(astrBoxes[2].find("Your purchase of \"Morning Tide\" is complete, but its download could not be "
+                                "started.\r\nOrder reference: track 101"),
+              std::string::npos)
+        << astrBoxes[2];
+    ASSERT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), 1U) << "the purchase is kept";
     EXPECT_EQ(m_spStore->GetCommerceProperties()->GetString(u"VXStore: Password"), u"");
     EXPECT_EQ(m_spStore->GetCommerceProperties()->GetString(u"VXStore: Username"), u"ann");
     SetMessageBoxResponder(nullptr);
