@@ -12,10 +12,11 @@
 #include "library/storage/MediaFileMap.h"
 #include "media/download/DownloadQueue.h"
 #include "store/account/StoreCredentials.h"
+#include "store/framework/StoreDownloads.h"
 #include "store/framework/StoreFields.h"
-#include "store/framework/StorePendingPurchases.h"
 #include "store/framework/StoreLink.h"
 #include "store/framework/StoreManager.h"
+#include "store/framework/StorePendingPurchases.h"
 #include "store/framework/WebStores.h"
 #include "store/giants/MGAlbumRecords.h"
 #include "store/giants/MGAlbumTable.h"
@@ -395,8 +396,9 @@ int MGStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
     if (!m_spPending->Add(purchase))
         scope.Log(u"The purchase could not be kept for a retry");
     if (bought.strDownloadUrl.IsEmpty()) {
-        ShowMessageBox(UndeliveredPurchaseNotice(purchase, Translate(u"the store gave no address to download it from.")),
-                       Translate(u"Information"));
+        ShowMessageBox(
+            UndeliveredPurchaseNotice(purchase, Translate(u"the store gave no address to download it from.")),
+            Translate(u"Information"));
         return 0;
     }
     scope.Log(u"Your purchase will begin downloading shortly.");
@@ -664,7 +666,7 @@ int MGDownloadFile::PreProcess()
 
 int MGDownloadFile::PostProcess(bool bSuccess)
 {
-    const bool bArrived = bSuccess && MoveIntoMusicFolder();
+    const bool bArrived = bSuccess && MoveDownloadIntoMusicFolder(*this, c_szMGStoreName);
     int nResult = IDownloadFile::PostProcess(bArrived);
     if (nResult == 0 && bArrived && !(m_asset.kind & kAssetMp3Download) && m_pStore &&
         !m_pStore->GetServices().RegisterPendingLicenses())
@@ -672,31 +674,6 @@ int MGDownloadFile::PostProcess(bool bSuccess)
     if ((nResult != 0 || !bArrived) && m_pStore && GetRecord())
         m_pStore->OnPurchaseDownloadFailed(GetRecord()->GetString(kStoreFieldTrackId));
     return nResult;
-}
-
-bool MGDownloadFile::MoveIntoMusicFolder()
-{
-    CMediaFile* pRecord = GetRecord();
-    if (!pRecord)
-        return false;
-    const CWString strFolder = GetBaseFolder(false) + u"/" + c_szMGStoreName + u"/";
-    std::error_code error;
-    fs::create_directories(strFolder.ToUtf8(), error);
-    const CWString strName = pRecord->GetString(u"Artist") + u" - " + pRecord->GetString(u"Name");
-    CWString strFinal = strFolder + SafeName(strName, u"Music Giants Download") + u"." + GetFileTypeOfPath(target);
-    MakeFileNameUnique(strFinal);
-    fs::rename(target.ToUtf8(), strFinal.ToUtf8(), error);
-    if (error) {
-        fs::copy_file(target.ToUtf8(), strFinal.ToUtf8(), error);
-        if (error)
-            return false;
-        fs::remove(target.ToUtf8(), error);
-    }
-    target = strFinal;
-    // The catalog's record named the store's usual type; the file that came names its own,
-    // before the record is given the file's place.
-    (void)pRecord->SetString(u"File Type", GetFileTypeOfPath(target), true);
-    return true;
 }
 
 int MGDownloadFile::Finalize(int nFlag)

@@ -184,9 +184,6 @@ public:
     bool IsValid() override { return false; }
 
 private:
-    // The arrived file goes to "<music folder>/Music Giants/<artist> - <name>.<type>".
-    bool MoveIntoMusicFolder();
-
     MGStore* m_pStore;
     VXStoreAsset m_asset;
 };

@@ -11,6 +11,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "media/download/DownloadQueue.h"
 #include "store/account/StoreCredentials.h"
+#include "store/framework/StoreDownloads.h"
 #include "store/framework/StoreFields.h"
 #include "store/framework/StoreLink.h"
 #include "store/framework/StoreManager.h"
@@ -43,11 +44,21 @@ constexpr char16_t kPendingPurchasesMark[] = u"MNPP";
 // A kept album purchase, before its tracks are known.
 constexpr char16_t kPendingAlbumPrefix[] = u"album ";
 // What a catalog record gives its library record, and a kept purchase keeps.
-constexpr const char16_t* kLibraryFields[] = {u"Name",          u"Artist",          u"Album",
-                                              u"Album Artist",  u"Genre",           u"Track #",
-                                              u"Disc #",        u"Date",            u"Duration",
-                                              u"Media Type",    kStoreFieldTrackId, kStoreFieldAlbumId,
-                                              kStoreFieldArtistId, kStoreFieldStoreName, kStoreFieldAvailableAssets};
+constexpr const char16_t* kLibraryFields[] = {u"Name",
+                                              u"Artist",
+                                              u"Album",
+                                              u"Album Artist",
+                                              u"Genre",
+                                              u"Track #",
+                                              u"Disc #",
+                                              u"Date",
+                                              u"Duration",
+                                              u"Media Type",
+                                              kStoreFieldTrackId,
+                                              kStoreFieldAlbumId,
+                                              kStoreFieldArtistId,
+                                              kStoreFieldStoreName,
+                                              kStoreFieldAvailableAssets};
 
 constexpr int kQueryGenreTracks = 4;
 constexpr int kQueryAlbums = 8;
@@ -63,8 +74,8 @@ constexpr char16_t kDefaultCancelPage[] = u"https://www.zezudiri.com/Cancel.html
 CWString CancelSubscriptionPage()
 {
     CSettingsKey key;
-    const CWString strPage =
-        key.Open(VXMNStoreConfiguration::c_pszSettingsKey) ? key.ReadString(kCancelPageSetting) : CWString();
+    const CWString strPage = key.Open(VXMNStoreConfiguration::c_pszSettingsKey) ? key.ReadString(kCancelPageSetting)
+                                                                                : CWString();
     return strPage.IsNotEmpty() ? strPage : CWString(kDefaultCancelPage);
 }
 
@@ -170,7 +181,7 @@ VXZezudIriStore::VXZezudIriStore(IStoreHost* pHost, const CWString& strName, con
     if (HVDB* pLibrary = GetLibrary())
         DeclareLibraryFields(*pLibrary);
     m_spPending = std::make_unique<CStorePendingPurchases>(strFolder + CStorePendingPurchases::c_szFileName,
-                                                          kPendingPurchasesMark);
+                                                           kPendingPurchasesMark);
 }
 
 VXZezudIriStore::~VXZezudIriStore()
@@ -430,9 +441,9 @@ int VXZezudIriStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
                                 : pFile->GetString(kStoreFieldTrackId);
     purchase.strReference = pCommerce->GetLastOrderReference();
     if (purchase.strReference.IsEmpty())
-        purchase.strReference =
-            CWString::FormatNew(Translate(bAlbum ? u"album %s" : u"track %s").GetString(),
-                                pFile->GetString(bAlbum ? kStoreFieldAlbumId : kStoreFieldTrackId).GetString());
+        purchase.strReference = CWString::FormatNew(
+            Translate(bAlbum ? u"album %s" : u"track %s").GetString(),
+            pFile->GetString(bAlbum ? kStoreFieldAlbumId : kStoreFieldTrackId).GetString());
     asset.ToText(purchase.strAsset);
     for (const char16_t* pszField : kLibraryFields)
         purchase.mapFields[pszField] = pFile->GetString(pszField);
@@ -452,7 +463,8 @@ CMediaFile* VXZezudIriStore::FindLibraryTrack(HVDB& library, const CWString& str
     library.GetFileMap()->GetAllFiles(apFiles, kSavedInLibrary);
     for (int i = 0; i < apFiles.GetSize(); ++i) {
         CMediaFile* pFile = apFiles[i];
-        if (pFile->GetString(kStoreFieldTrackId) == strTrackId && pFile->GetString(kStoreFieldStoreName) == GetStoreName())
+        if (pFile->GetString(kStoreFieldTrackId) == strTrackId &&
+            pFile->GetString(kStoreFieldStoreName) == GetStoreName())
             return pFile;
     }
     return nullptr;
@@ -513,9 +525,11 @@ bool VXZezudIriStore::QueuePendingPurchase(const SStorePendingPurchase& purchase
     CMediaFile* pRecord = FindLibraryTrack(*pLibrary, purchase.strItemId);
     if (!pRecord) {
         pRecord = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedTemporary);
-        if (pRecord)
+        if (pRecord) {
             for (const auto& [strName, strValue] : purchase.mapFields)
                 (void)pRecord->SetString(strName, strValue, false);
+            (void)pRecord->SetString(kStoreFieldStoreName, GetStoreName(), false);
+        }
     }
     if (pRecord && pQueue->AddFile(std::make_unique<VXMNDownloadFile>(pRecord, asset, this), nullptr, nullptr))
         return true;
@@ -900,8 +914,10 @@ bool VXZezudIriStore::CAccount::Login(bool bInteractive, const CWString& strUser
 // ---- VXMNDownloadFile
 
 VXMNDownloadFile::VXMNDownloadFile(CMediaFile* pRecord, const VXStoreAsset& asset, VXZezudIriStore* pStore)
-    : IDownloadFile(pRecord), m_strTrackId(pRecord ? pRecord->GetString(kStoreFieldTrackId) : CWString()),
-      m_pStore(pStore), m_asset(asset)
+    : IDownloadFile(pRecord),
+      m_strTrackId(pRecord ? pRecord->GetString(kStoreFieldTrackId) : CWString()),
+      m_pStore(pStore),
+      m_asset(asset)
 {
 }
 
@@ -936,9 +952,10 @@ int VXMNDownloadFile::PostProcess(bool bSuccess)
 {
     CLogScope scope(eLogGeneral, u"VXMNDownloadFile::PostProcess");
     m_strLicense.Empty();
-    int nResult = IDownloadFile::PostProcess(bSuccess);
+    const bool bArrived = bSuccess && m_pStore && MoveDownloadIntoMusicFolder(*this, m_pStore->GetStoreName());
+    int nResult = IDownloadFile::PostProcess(bArrived);
     CMediaFile* pRecord = GetRecord();
-    if (nResult == 0 && bSuccess && pRecord) {
+    if (nResult == 0 && bArrived && pRecord) {
         if (m_asset.kind & kAssetMp3Download) {
             (void)pRecord->SetString(u"Protection Type", CWString(), false);
         } else {
@@ -954,7 +971,7 @@ int VXMNDownloadFile::PostProcess(bool bSuccess)
         }
     }
     scope.Log(u"result=%d", nResult);
-    if ((nResult != 0 || !bSuccess) && m_pStore)
+    if ((nResult != 0 || !bArrived) && m_pStore)
         m_pStore->OnPurchaseDownloadFailed(m_strTrackId);
     return nResult;
 }
