@@ -19,8 +19,8 @@ bool MoveDownloadIntoMusicFolder(IDownloadFile& download, const CWString& strSto
     fs::create_directories(strFolder.ToUtf8(), error);
     const CWString strName = pRecord->GetString(u"Artist") + u" - " + pRecord->GetString(u"Name");
     const CWString strFallback = strStoreName + u" Download";
-    CWString strFinal =
-        strFolder + SafeName(strName, strFallback.GetString()) + u"." + GetFileTypeOfPath(download.target);
+    CWString strFinal = strFolder + SafeName(strName, strFallback.GetString()) + u"." +
+                        GetFileTypeOfPath(download.target);
     MakeFileNameUnique(strFinal);
     fs::rename(download.target.ToUtf8(), strFinal.ToUtf8(), error);
     if (error) {

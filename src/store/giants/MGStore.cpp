@@ -113,6 +113,17 @@ SMGServiceConfig ReadMGServiceConfig()
         config.strNamespaceURI = key.ReadString(c_szMGNamespaceSetting);
         config.strSoftwareClientID = key.ReadString(c_szMGClientIdSetting);
     }
+    // The services' namespace is a plain-HTTP address on the store's own domain.
+    if (config.strNamespaceURI.IsEmpty() && config.strServiceRoot.IsNotEmpty()) {
+        CWString strHost = config.strServiceRoot;
+        const int nScheme = strHost.Find(u"://");
+        if (nScheme >= 0)
+            strHost = strHost.MidFrom(nScheme + 3);
+        (void)strHost.TruncateAtChar(u'/');
+        config.strNamespaceURI = u"http://" + strHost + c_szMGNamespacePath;
+    }
+    if (config.strSoftwareClientID.IsEmpty())
+        config.strSoftwareClientID = c_szMGDefaultClientId;
     return config;
 }
 

@@ -8,7 +8,11 @@
 // stored credentials.
 // Rulings:
 // - Where the store lives (its service root, namespace and the client id it issued) are
-//   settings under "Music Giants" (c_szMGSettingsKey); without a service root nothing is asked.
+//   settings under "Music Giants" (c_szMGSettingsKey), the service root also in the Options;
+//   without a service root nothing is asked. The namespace defaults to the root's host, the
+//   client id to c_szMGDefaultClientId.
+// - Every service is asked with the service root's scheme: the catalog and account calls carry
+//   the session, so an https root keeps them on https.
 // - The session stays in the commerce's locked holder, never in the store's property bag, which
 //   other parts read and log.
 // - There is no DRM component here: protected items (flag 16) are shown but not offered, the
@@ -41,6 +45,10 @@ inline constexpr char16_t c_szMGSettingsKey[] = u"Music Giants";
 inline constexpr char16_t c_szMGServiceRootSetting[] = u"Service Root";
 inline constexpr char16_t c_szMGNamespaceSetting[] = u"Namespace URI";
 inline constexpr char16_t c_szMGClientIdSetting[] = u"Software Client ID";
+// Without a namespace setting: "http://<the service root's host>" and this path.
+inline constexpr char16_t c_szMGNamespacePath[] = u"/Webservices/Serrano2";
+// The client id this program sends without a setting of its own.
+inline constexpr char16_t c_szMGDefaultClientId[] = u"9c520e2b-a76e-47d0-92f4-0f9902ce9c01";
 
 // The services' place from the settings.
 SMGServiceConfig ReadMGServiceConfig();
