@@ -26,8 +26,10 @@
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
+#include "system/modules/IToolsMessageBox.h"
 #include "system/net/NetworkInfo.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
@@ -36,6 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMGMaxLogins = 10;
+constexpr int kMGLoginBusyDelayMs = 250;
 constexpr int kMGRandomAlbums = 5;
 constexpr int kMGMaxFilms = 1000;
 
@@ -390,7 +393,8 @@ int MGStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
         ShowMessageBox(MGProtectedNotice(), Translate(u"Information"));
         return 1;
     }
-    scope.Log(u"Processing purchase...");
+    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHost() ? GetHost()->GetMainWindow() : nullptr,
+                                                                   Translate(u"Processing purchase..."));
     if (!Login(1, 0, 0, 0))
         return 1;
     if (GetCommerce()->Purchase(pFile, asset) != 0)
@@ -412,7 +416,7 @@ int MGStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
             Translate(u"Information"));
         return 0;
     }
-    scope.Log(u"Your purchase will begin downloading shortly.");
+    spBusy->SetText(Translate(u"Your purchase will begin downloading shortly.").View());
     if (!QueuePendingPurchase(purchase))
         ShowMessageBox(UndeliveredPurchaseNotice(purchase, Translate(u"its download could not be started.")),
                        Translate(u"Information"));
@@ -578,7 +582,8 @@ int MGStore::Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMessage, int
     bool bSignedIn = pCommerce->IsSignedIn();
     if (!bSignedIn && nInteractive) {
         CLogScope scope(eLogStore, u"MGStore::Login");
-        scope.Log(u"Logging in...");
+        const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(
+            GetHost() ? GetHost()->GetMainWindow() : nullptr, Translate(u"Logging in..."), kMGLoginBusyDelayMs);
         bSignedIn = AskAndLogin(*pCommerce, &m_account, reinterpret_cast<VXStoreLoginInfo*>(pInfo),
                                 reinterpret_cast<VXStoreCredentials*>(pCredentials), strMessage, kMGMaxLogins);
         scope.Log(bSignedIn ? u"Logged in" : u"Not logged in");

@@ -28,7 +28,9 @@
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
+#include "system/modules/IToolsMessageBox.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
@@ -37,6 +39,7 @@ namespace {
 constexpr char16_t kStoreName[] = u"Calvent Halvora";
 constexpr int kDefaultPage = 250;
 constexpr int kMaxLogins = 10;
+constexpr int kLoginBusyDelayMs = 250;
 constexpr int kMaxRandomVideos = 100;
 constexpr char16_t kAlbumLinkScript[] = u"javascript:alc('";
 constexpr char16_t kSubscriptionStreamCode[] = u"WMA_STREAM_ENC_128_32_20kb_110";
@@ -429,7 +432,11 @@ bool VXZezudIriStore::EnsureLoggedIn()
 int VXZezudIriStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
 {
     CLogScope scope(eLogStore, u"VXZezudIriStore::Purchase");
-    if (!pFile || !EnsureLoggedIn())
+    if (!pFile)
+        return 1;
+    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHost() ? GetHost()->GetMainWindow() : nullptr,
+                                                                   Translate(u"Processing purchase..."));
+    if (!EnsureLoggedIn())
         return 1;
     ECommBase* pCommerce = GetCommerce();
     if (pCommerce->Purchase(pFile, asset) != 0)
@@ -449,7 +456,7 @@ int VXZezudIriStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
         purchase.mapFields[pszField] = pFile->GetString(pszField);
     if (!m_spPending->Add(purchase))
         scope.Log(u"The purchase could not be kept for a retry");
-    scope.Log(u"Your purchase will begin downloading shortly.");
+    spBusy->SetText(Translate(u"Your purchase will begin downloading shortly.").View());
     if (!QueuePendingPurchase(purchase))
         ShowMessageBox(UndeliveredPurchaseNotice(purchase, Translate(u"its download could not be started.")),
                        Translate(u"Information"));
@@ -761,6 +768,8 @@ int VXZezudIriStore::Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMess
         (void)popup.DoModal(VXWndRef());
         bState = pCommerce->IsSignedIn();
     } else if (!bBefore && nInteractive) {
+        const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHost() ? GetHost()->GetMainWindow() : nullptr,
+                                                                       Translate(u"Logging in..."), kLoginBusyDelayMs);
         (void)AskAndLogin(*pCommerce, &m_account, reinterpret_cast<VXStoreLoginInfo*>(pInfo),
                           reinterpret_cast<VXStoreCredentials*>(pCredentials), strMessage, kMaxLogins);
         bState = pCommerce->IsSignedIn();
