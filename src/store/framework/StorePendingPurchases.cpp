@@ -66,11 +66,15 @@ bool CStorePendingPurchases::FromText(const CWString& strText)
         purchase.strReference = strText.ReadCountedToken(nPos);
         purchase.strAsset = strText.ReadCountedToken(nPos);
         bool bWhole = nPos != nStart && purchase.strItemId.IsNotEmpty();
+        // A token cut short reads nothing and leaves the place where it was: the text is not whole.
         while (bWhole && strText.StartsWithCountedToken(nPos)) {
+            const int nNameAt = nPos;
             const CWString strName = strText.ReadCountedToken(nPos);
-            bWhole = strText.StartsWithCountedToken(nPos);
+            const int nValueAt = nPos;
+            const CWString strValue = strText.ReadCountedToken(nPos);
+            bWhole = nNameAt != nValueAt && nValueAt != nPos;
             if (bWhole)
-                purchase.mapFields[strName] = strText.ReadCountedToken(nPos);
+                purchase.mapFields[strName] = strValue;
         }
         if (!bWhole) {
             m_aPurchases.clear();
