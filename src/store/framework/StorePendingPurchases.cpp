@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/window/UiThread.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
 CWString SStorePendingPurchase::GetDownloadUrl() const
@@ -156,4 +158,12 @@ CWString KeptPurchasesNotice(const std::vector<const SStorePendingPurchase*>& ap
         strText += CWString::FormatNew(u"\r\n%s (%s)", pPurchase->GetField(u"Name").GetString(),
                                        pPurchase->GetReference().GetString());
     return strText;
+}
+
+void CUndeliveredTeller::Tell()
+{
+    if (m_bTold.exchange(true))
+        return;
+    // The notice goes by value: the task may run when the download that told is gone.
+    (void)PostToUiThread([strNotice = m_strNotice] { ShowMessageBox(strNotice, Translate(u"Information")); });
 }

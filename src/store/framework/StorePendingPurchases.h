@@ -9,6 +9,7 @@
 // never overwritten.
 // Thread: the UI thread.
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -59,3 +60,15 @@ private:
 CWString UndeliveredPurchaseNotice(const SStorePendingPurchase& purchase, const CWString& strWhy);
 // The purchases still kept, named with their references; empty for none.
 CWString KeptPurchasesNotice(const std::vector<const SStorePendingPurchase*>& apPurchases);
+
+// Tells once, on the UI thread, that a fresh purchase's download failed; the downloads of one
+// purchase (an album's tracks) share it. Thread: Tell from any thread.
+class CUndeliveredTeller {
+public:
+    explicit CUndeliveredTeller(CWString strNotice) : m_strNotice(std::move(strNotice)) {}
+    void Tell();
+
+private:
+    CWString m_strNotice;
+    std::atomic<bool> m_bTold{false};
+};

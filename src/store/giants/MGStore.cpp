@@ -417,7 +417,9 @@ int MGStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
         return 0;
     }
     spBusy->SetText(Translate(u"Your purchase will begin downloading shortly.").View());
-    if (!QueuePendingPurchase(purchase))
+    const auto spTeller = std::make_shared<CUndeliveredTeller>(
+        UndeliveredPurchaseNotice(purchase, Translate(u"its download failed.")));
+    if (!QueuePendingPurchase(purchase, spTeller))
         ShowMessageBox(UndeliveredPurchaseNotice(purchase, Translate(u"its download could not be started.")),
                        Translate(u"Information"));
     return 0;
@@ -437,7 +439,8 @@ CMediaFile* MGStore::FindUndeliveredRecord(HVDB& library, const CWString& strTra
     return nullptr;
 }
 
-bool MGStore::QueuePendingPurchase(const SStorePendingPurchase& purchase)
+bool MGStore::QueuePendingPurchase(const SStorePendingPurchase& purchase,
+                                   const std::shared_ptr<CUndeliveredTeller>& spTeller)
 {
     CHVDownloadQueue* pQueue = GetHost() ? GetHost()->GetDownloadQueue() : nullptr;
     HVDB* pLibrary = GetLibrary();
@@ -457,9 +460,12 @@ bool MGStore::QueuePendingPurchase(const SStorePendingPurchase& purchase)
             (void)pRecord->SetString(strName, strValue, false);
         (void)pRecord->SetString(kStoreFieldStoreName, c_szMGStoreName, false);
     }
-    if (pRecord && pQueue->AddFile(std::make_unique<MGDownloadFile>(pRecord, this, VXStoreAsset(purchase.strAsset)),
-                                   nullptr, nullptr))
-        return true;
+    if (pRecord) {
+        auto spDownload = std::make_unique<MGDownloadFile>(pRecord, this, VXStoreAsset(purchase.strAsset));
+        spDownload->SetTeller(spTeller);
+        if (pQueue->AddFile(std::move(spDownload), nullptr, nullptr))
+            return true;
+    }
     std::lock_guard<std::mutex> lock(m_queuedLock);
     m_setQueuedPurchases.erase(purchase.strItemId);
     return false;
@@ -689,6 +695,8 @@ int MGDownloadFile::PostProcess(bool bSuccess)
         nResult = c_nLicensingError;
     if ((nResult != 0 || !bArrived) && m_pStore && GetRecord())
         m_pStore->OnPurchaseDownloadFailed(GetRecord()->GetString(kStoreFieldTrackId));
+    if ((nResult != 0 || !bArrived) && m_spTeller)
+        m_spTeller->Tell();
     return nResult;
 }
 

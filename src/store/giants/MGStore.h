@@ -35,6 +35,7 @@
 #include "store/music/ZezudIriECommerce.h"
 
 class CStorePendingPurchases;
+class CUndeliveredTeller;
 class CMGStoreDatabaseRecords;
 struct SStorePendingPurchase;
 class MGAlbumTable;
@@ -164,7 +165,9 @@ private:
     // The library's record of the track whose file has not come (an earlier try), or null.
     static CMediaFile* FindUndeliveredRecord(HVDB& library, const CWString& strTrackId);
     // The kept purchase as a library record in the download queue; false when not queued.
-    bool QueuePendingPurchase(const SStorePendingPurchase& purchase);
+    // spTeller tells of a failed download.
+    bool QueuePendingPurchase(const SStorePendingPurchase& purchase,
+                              const std::shared_ptr<CUndeliveredTeller>& spTeller = nullptr);
 
     SMGServiceConfig m_config;
     std::unique_ptr<ECommMG> m_spCommerce;
@@ -190,10 +193,13 @@ public:
     int Finalize(int nFlag) override;
     CWString GetErrorText(int nCode) override;
     bool IsValid() override { return false; }
+    // A fresh purchase's download tells when it fails.
+    void SetTeller(std::shared_ptr<CUndeliveredTeller> spTeller) { m_spTeller = std::move(spTeller); }
 
 private:
     MGStore* m_pStore;
     VXStoreAsset m_asset;
+    std::shared_ptr<CUndeliveredTeller> m_spTeller;
 };
 
 // Registers "Music Giants" with the store manager.

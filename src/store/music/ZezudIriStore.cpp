@@ -457,7 +457,9 @@ int VXZezudIriStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
     if (!m_spPending->Add(purchase))
         scope.Log(u"The purchase could not be kept for a retry");
     spBusy->SetText(Translate(u"Your purchase will begin downloading shortly.").View());
-    if (!QueuePendingPurchase(purchase))
+    const auto spTeller = std::make_shared<CUndeliveredTeller>(
+        UndeliveredPurchaseNotice(purchase, Translate(u"its download failed.")));
+    if (!QueuePendingPurchase(purchase, spTeller))
         ShowMessageBox(UndeliveredPurchaseNotice(purchase, Translate(u"its download could not be started.")),
                        Translate(u"Information"));
     return 0;
@@ -477,7 +479,8 @@ CMediaFile* VXZezudIriStore::FindLibraryTrack(HVDB& library, const CWString& str
     return nullptr;
 }
 
-bool VXZezudIriStore::QueuePendingAlbum(const SStorePendingPurchase& purchase)
+bool VXZezudIriStore::QueuePendingAlbum(const SStorePendingPurchase& purchase,
+                                        const std::shared_ptr<CUndeliveredTeller>& spTeller)
 {
     // The album is kept as its tracks, each given up once its own file is here.
     VXStoreAsset bought(purchase.strAsset);
@@ -510,11 +513,12 @@ bool VXZezudIriStore::QueuePendingAlbum(const SStorePendingPurchase& purchase)
     (void)m_spPending->Remove(purchase.strItemId);
     bool bQueued = true;
     for (const SStorePendingPurchase& track : aTracks)
-        bQueued = QueuePendingPurchase(track) && bQueued;
+        bQueued = QueuePendingPurchase(track, spTeller) && bQueued;
     return bQueued;
 }
 
-bool VXZezudIriStore::QueuePendingPurchase(const SStorePendingPurchase& purchase)
+bool VXZezudIriStore::QueuePendingPurchase(const SStorePendingPurchase& purchase,
+                                           const std::shared_ptr<CUndeliveredTeller>& spTeller)
 {
     CHVDownloadQueue* pQueue = GetHost() ? GetHost()->GetDownloadQueue() : nullptr;
     HVDB* pLibrary = GetLibrary();
@@ -522,7 +526,7 @@ bool VXZezudIriStore::QueuePendingPurchase(const SStorePendingPurchase& purchase
         return false;
     const VXStoreAsset asset(purchase.strAsset);
     if (asset.kind & kAssetWholeAlbum)
-        return QueuePendingAlbum(purchase);
+        return QueuePendingAlbum(purchase, spTeller);
     {
         std::lock_guard<std::mutex> lock(m_queuedLock);
         if (!m_setQueuedPurchases.insert(purchase.strItemId).second)
@@ -538,8 +542,12 @@ bool VXZezudIriStore::QueuePendingPurchase(const SStorePendingPurchase& purchase
             (void)pRecord->SetString(kStoreFieldStoreName, GetStoreName(), false);
         }
     }
-    if (pRecord && pQueue->AddFile(std::make_unique<VXMNDownloadFile>(pRecord, asset, this), nullptr, nullptr))
-        return true;
+    if (pRecord) {
+        auto spDownload = std::make_unique<VXMNDownloadFile>(pRecord, asset, this);
+        spDownload->SetTeller(spTeller);
+        if (pQueue->AddFile(std::move(spDownload), nullptr, nullptr))
+            return true;
+    }
     std::lock_guard<std::mutex> lock(m_queuedLock);
     m_setQueuedPurchases.erase(purchase.strItemId);
     return false;
@@ -980,8 +988,11 @@ int VXMNDownloadFile::PostProcess(bool bSuccess)
         }
     }
     scope.Log(u"result=%d", nResult);
-    if ((nResult != 0 || !bArrived) && m_pStore)
+    if ((nResult != 0 || !bArrived) && m_pStore) {
         m_pStore->OnPurchaseDownloadFailed(m_strTrackId);
+        if (m_spTeller)
+            m_spTeller->Tell();
+    }
     return nResult;
 }
 

@@ -37,6 +37,7 @@
 
 class CMNCatalogRecords;
 class CStorePendingPurchases;
+class CUndeliveredTeller;
 class ECommBase;
 struct SStorePendingPurchase;
 class VXStoreNavigator;
@@ -131,9 +132,10 @@ private:
     int RunCatalogQuery(VXStoreQuery& query, CMediaInfoArray& aResults);
     // The library's record of the store's track, or null.
     CMediaFile* FindLibraryTrack(HVDB& library, const CWString& strTrackId);
-    // True when its download is on the queue (or was already).
-    bool QueuePendingPurchase(const SStorePendingPurchase& purchase);
-    bool QueuePendingAlbum(const SStorePendingPurchase& purchase);
+    // True when its download is on the queue (or was already); spTeller tells of a failed one.
+    bool QueuePendingPurchase(const SStorePendingPurchase& purchase,
+                              const std::shared_ptr<CUndeliveredTeller>& spTeller = nullptr);
+    bool QueuePendingAlbum(const SStorePendingPurchase& purchase, const std::shared_ptr<CUndeliveredTeller>& spTeller);
     void AppendRecords(const MNRecordList& records, CMediaInfoArray& aResults);
 
     VXZezudIriSoap m_soap;
@@ -160,10 +162,13 @@ public:
     int Finalize(int nFlag) override;
     CWString GetErrorText(int nCode) override;
     bool IsValid() override { return false; }
+    // A fresh purchase's download tells when it fails.
+    void SetTeller(std::shared_ptr<CUndeliveredTeller> spTeller) { m_spTeller = std::move(spTeller); }
 
 private:
     CWString m_strLicense;
     CWString m_strTrackId;
+    std::shared_ptr<CUndeliveredTeller> m_spTeller;
     VXZezudIriStore* m_pStore;
     VXStoreAsset m_asset;
 };

@@ -266,6 +266,9 @@ TEST_F(MGStorePurchaseTest, AConfirmedPurchaseWhoseDownloadFailedArrivesAtTheNex
     ASSERT_NE(pTried, nullptr) << "the queue lists the record that did not arrive";
     EXPECT_FALSE(std::filesystem::exists(pTried->GetString(u"Filename").ToUtf8()));
     EXPECT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return m_strBoxes.find("its download failed") != std::string::npos; }))
+        << "the buyer hears at once: " << m_strBoxes;
+    EXPECT_NE(m_strBoxes.find("Order reference: track 101"), std::string::npos) << m_strBoxes;
 
     m_fake.Server().AddFile("101.mp3", TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
     RestartStore();

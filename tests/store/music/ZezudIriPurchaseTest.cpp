@@ -219,6 +219,9 @@ TEST_F(ZezudIriPurchaseTest, ABoughtTrackOrAlbumArrivesInTheLibraryAndAFailedDow
         EXPECT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), test.bServed ? 0U : 1U);
         if (test.bServed)
             continue;
+        ASSERT_TRUE(PumpUntil([&] { return m_strBoxes.find("its download failed") != std::string::npos; }))
+            << "the buyer hears at once: " << m_strBoxes;
+        EXPECT_NE(m_strBoxes.find("Order reference: track 103"), std::string::npos) << m_strBoxes;
 
         // The next start names the kept purchase with its reference, and fetches it.
         m_service.AddMedia("103", kBoughtMp3Code, TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
