@@ -183,7 +183,8 @@ void IDownloadFile::PrepareTempFilename()
     CWString strExtension = GetFileTypeOfPath(fileName.GetPath());
     if (strExtension.IsEmpty() && pRecord)
         strExtension = pRecord->GetString(u"File Type");
-    MakeUniqueFileName(target, strTitle, strExtension, false, true, GetTempLocation());
+    // Downloads run side by side, each on its own thread: records without a file name share a title.
+    MakeUniqueFileName(target, strTitle, strExtension, true, true, GetTempLocation());
 }
 
 void IDownloadFile::UpdateLibraryFile()

@@ -12,21 +12,24 @@
 #include "library/storage/MediaFileMap.h"
 #include "media/download/DownloadQueue.h"
 #include "store/account/StoreCredentials.h"
+#include "store/framework/StoreDownloads.h"
 #include "store/framework/StoreFields.h"
 #include "store/framework/StoreLink.h"
 #include "store/framework/StoreManager.h"
+#include "store/framework/StorePendingPurchases.h"
 #include "store/framework/WebStores.h"
 #include "store/giants/MGAlbumRecords.h"
 #include "store/giants/MGAlbumTable.h"
-#include "store/giants/MGPendingPurchases.h"
 #include "store/giants/MGStoreServices.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
+#include "system/modules/IToolsMessageBox.h"
 #include "system/net/NetworkInfo.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
@@ -35,6 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMGMaxLogins = 10;
+constexpr int kMGLoginBusyDelayMs = 250;
 constexpr int kMGRandomAlbums = 5;
 constexpr int kMGMaxFilms = 1000;
 
@@ -112,6 +116,17 @@ SMGServiceConfig ReadMGServiceConfig()
         config.strNamespaceURI = key.ReadString(c_szMGNamespaceSetting);
         config.strSoftwareClientID = key.ReadString(c_szMGClientIdSetting);
     }
+    // The services' namespace is a plain-HTTP address on the store's own domain.
+    if (config.strNamespaceURI.IsEmpty() && config.strServiceRoot.IsNotEmpty()) {
+        CWString strHost = config.strServiceRoot;
+        const int nScheme = strHost.Find(u"://");
+        if (nScheme >= 0)
+            strHost = strHost.MidFrom(nScheme + 3);
+        (void)strHost.TruncateAtChar(u'/');
+        config.strNamespaceURI = u"http://" + strHost + c_szMGNamespacePath;
+    }
+    if (config.strSoftwareClientID.IsEmpty())
+        config.strSoftwareClientID = c_szMGDefaultClientId;
     return config;
 }
 
@@ -205,7 +220,7 @@ MGStore::MGStore(IStoreHost* pHost, const SMGServiceConfig& config)
     m_spAlbumTable = std::make_unique<MGAlbumTable>(m_spTableRecords.get());
     CWString strFolder;
     GetStoreFolder(strFolder, true);
-    m_spPending = std::make_unique<CMGPendingPurchases>(strFolder + CMGPendingPurchases::c_szFileName);
+    m_spPending = std::make_unique<CStorePendingPurchases>(strFolder + CStorePendingPurchases::c_szFileName, u"MGPP");
     if (m_config.strServiceRoot.IsEmpty()) {
         scope.Log(u"No service root is set: the store asks nothing");
         return;
@@ -369,28 +384,6 @@ CWString MGStore::GetImageURL(CWString& strOut, int nKind, const CWString& strId
     return strOut;
 }
 
-namespace {
-
-CWString MGPurchaseReference(const SMGPendingPurchase& purchase)
-{
-    return purchase.strReference.IsNotEmpty()
-               ? purchase.strReference
-               : CWString::FormatNew(Translate(u"track %s").GetString(), purchase.strTrackId.GetString());
-}
-
-CWString MGUndeliveredNotice(const SMGPendingPurchase& purchase, const CWString& strWhy)
-{
-    const auto it = purchase.mapFields.find(u"Name");
-    const CWString strName = it != purchase.mapFields.end() ? it->second : purchase.strTrackId;
-    return CWString::FormatNew(Translate(u"Your purchase of \"%s\" is complete, but %s\r\nOrder reference: "
-                                         u"%s\r\n\r\nThe purchase is kept: its download is tried again when "
-                                         u"you download from the store and at the next start.")
-                                   .GetString(),
-                               strName.GetString(), strWhy.GetString(), MGPurchaseReference(purchase).GetString());
-}
-
-} // namespace
-
 int MGStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
 {
     CLogScope scope(eLogStore, u"MGStore::Purchase");
@@ -400,15 +393,16 @@ int MGStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
         ShowMessageBox(MGProtectedNotice(), Translate(u"Information"));
         return 1;
     }
-    scope.Log(u"Processing purchase...");
+    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHost() ? GetHost()->GetMainWindow() : nullptr,
+                                                                   Translate(u"Processing purchase..."));
     if (!Login(1, 0, 0, 0))
         return 1;
     if (GetCommerce()->Purchase(pFile, asset) != 0)
         return 1;
     // The account is charged: the purchase is kept before anything else can fail.
     const SMGBoughtTrack bought = static_cast<ECommMG*>(GetCommerce())->GetLastBought();
-    SMGPendingPurchase purchase;
-    purchase.strTrackId = pFile->GetString(kStoreFieldTrackId);
+    SStorePendingPurchase purchase;
+    purchase.strItemId = pFile->GetString(kStoreFieldTrackId);
     purchase.strReference = bought.strReference;
     asset.ToText(purchase.strAsset);
     for (const char16_t* pszField : kMGLibraryFields)
@@ -417,13 +411,16 @@ int MGStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
     if (!m_spPending->Add(purchase))
         scope.Log(u"The purchase could not be kept for a retry");
     if (bought.strDownloadUrl.IsEmpty()) {
-        ShowMessageBox(MGUndeliveredNotice(purchase, Translate(u"the store gave no address to download it from.")),
-                       Translate(u"Information"));
+        ShowMessageBox(
+            UndeliveredPurchaseNotice(purchase, Translate(u"the store gave no address to download it from.")),
+            Translate(u"Information"));
         return 0;
     }
-    scope.Log(u"Your purchase will begin downloading shortly.");
-    if (!QueuePendingPurchase(purchase))
-        ShowMessageBox(MGUndeliveredNotice(purchase, Translate(u"its download could not be started.")),
+    spBusy->SetText(Translate(u"Your purchase will begin downloading shortly.").View());
+    const auto spTeller = std::make_shared<CUndeliveredTeller>(
+        UndeliveredPurchaseNotice(purchase, Translate(u"its download failed.")));
+    if (!QueuePendingPurchase(purchase, spTeller))
+        ShowMessageBox(UndeliveredPurchaseNotice(purchase, Translate(u"its download could not be started.")),
                        Translate(u"Information"));
     return 0;
 }
@@ -442,7 +439,8 @@ CMediaFile* MGStore::FindUndeliveredRecord(HVDB& library, const CWString& strTra
     return nullptr;
 }
 
-bool MGStore::QueuePendingPurchase(const SMGPendingPurchase& purchase)
+bool MGStore::QueuePendingPurchase(const SStorePendingPurchase& purchase,
+                                   const std::shared_ptr<CUndeliveredTeller>& spTeller)
 {
     CHVDownloadQueue* pQueue = GetHost() ? GetHost()->GetDownloadQueue() : nullptr;
     HVDB* pLibrary = GetLibrary();
@@ -450,11 +448,11 @@ bool MGStore::QueuePendingPurchase(const SMGPendingPurchase& purchase)
         return false;
     {
         std::lock_guard<std::mutex> lock(m_queuedLock);
-        if (!m_setQueuedPurchases.insert(purchase.strTrackId).second)
+        if (!m_setQueuedPurchases.insert(purchase.strItemId).second)
             return true;
     }
     // A try that failed left its record in the library: it is used again.
-    CMediaFile* pRecord = FindUndeliveredRecord(*pLibrary, purchase.strTrackId);
+    CMediaFile* pRecord = FindUndeliveredRecord(*pLibrary, purchase.strItemId);
     if (!pRecord)
         pRecord = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedTemporary);
     if (pRecord) {
@@ -462,30 +460,26 @@ bool MGStore::QueuePendingPurchase(const SMGPendingPurchase& purchase)
             (void)pRecord->SetString(strName, strValue, false);
         (void)pRecord->SetString(kStoreFieldStoreName, c_szMGStoreName, false);
     }
-    if (pRecord && pQueue->AddFile(std::make_unique<MGDownloadFile>(pRecord, this, VXStoreAsset(purchase.strAsset)),
-                                   nullptr, nullptr))
-        return true;
+    if (pRecord) {
+        auto spDownload = std::make_unique<MGDownloadFile>(pRecord, this, VXStoreAsset(purchase.strAsset));
+        spDownload->SetTeller(spTeller);
+        if (pQueue->AddFile(std::move(spDownload), nullptr, nullptr))
+            return true;
+    }
     std::lock_guard<std::mutex> lock(m_queuedLock);
-    m_setQueuedPurchases.erase(purchase.strTrackId);
+    m_setQueuedPurchases.erase(purchase.strItemId);
     return false;
 }
 
 void MGStore::RetryPendingPurchases(bool bTellUndelivered)
 {
-    CWString strUndelivered;
-    for (const SMGPendingPurchase& purchase : m_spPending->GetPurchases()) {
-        if (purchase.GetDownloadUrl().IsNotEmpty() && QueuePendingPurchase(purchase))
-            continue;
-        const auto it = purchase.mapFields.find(u"Name");
-        strUndelivered += CWString::FormatNew(u"\r\n%s (%s)",
-                                              it != purchase.mapFields.end() ? it->second.GetString() : u"",
-                                              MGPurchaseReference(purchase).GetString());
+    std::vector<const SStorePendingPurchase*> apUndelivered;
+    for (const SStorePendingPurchase& purchase : m_spPending->GetPurchases()) {
+        if (purchase.GetDownloadUrl().IsEmpty() || !QueuePendingPurchase(purchase))
+            apUndelivered.push_back(&purchase);
     }
-    if (bTellUndelivered && strUndelivered.IsNotEmpty())
-        ShowMessageBox(Translate(u"These purchases are complete, but they could not be downloaded yet; they are "
-                                 u"kept and tried again. Order references:") +
-                           strUndelivered,
-                       Translate(u"Information"));
+    if (bTellUndelivered && !apUndelivered.empty())
+        ShowMessageBox(KeptPurchasesNotice(apUndelivered), Translate(u"Information"));
 }
 
 void MGStore::OnPurchaseArrived(const CWString& strTrackId)
@@ -594,7 +588,8 @@ int MGStore::Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMessage, int
     bool bSignedIn = pCommerce->IsSignedIn();
     if (!bSignedIn && nInteractive) {
         CLogScope scope(eLogStore, u"MGStore::Login");
-        scope.Log(u"Logging in...");
+        const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(
+            GetHost() ? GetHost()->GetMainWindow() : nullptr, Translate(u"Logging in..."), kMGLoginBusyDelayMs);
         bSignedIn = AskAndLogin(*pCommerce, &m_account, reinterpret_cast<VXStoreLoginInfo*>(pInfo),
                                 reinterpret_cast<VXStoreCredentials*>(pCredentials), strMessage, kMGMaxLogins);
         scope.Log(bSignedIn ? u"Logged in" : u"Not logged in");
@@ -693,39 +688,16 @@ int MGDownloadFile::PreProcess()
 
 int MGDownloadFile::PostProcess(bool bSuccess)
 {
-    const bool bArrived = bSuccess && MoveIntoMusicFolder();
+    const bool bArrived = bSuccess && MoveDownloadIntoMusicFolder(*this, c_szMGStoreName);
     int nResult = IDownloadFile::PostProcess(bArrived);
     if (nResult == 0 && bArrived && !(m_asset.kind & kAssetMp3Download) && m_pStore &&
         !m_pStore->GetServices().RegisterPendingLicenses())
         nResult = c_nLicensingError;
     if ((nResult != 0 || !bArrived) && m_pStore && GetRecord())
         m_pStore->OnPurchaseDownloadFailed(GetRecord()->GetString(kStoreFieldTrackId));
+    if ((nResult != 0 || !bArrived) && m_spTeller)
+        m_spTeller->Tell();
     return nResult;
-}
-
-bool MGDownloadFile::MoveIntoMusicFolder()
-{
-    CMediaFile* pRecord = GetRecord();
-    if (!pRecord)
-        return false;
-    const CWString strFolder = GetBaseFolder(false) + u"/" + c_szMGStoreName + u"/";
-    std::error_code error;
-    fs::create_directories(strFolder.ToUtf8(), error);
-    const CWString strName = pRecord->GetString(u"Artist") + u" - " + pRecord->GetString(u"Name");
-    CWString strFinal = strFolder + SafeName(strName, u"Music Giants Download") + u"." + GetFileTypeOfPath(target);
-    MakeFileNameUnique(strFinal);
-    fs::rename(target.ToUtf8(), strFinal.ToUtf8(), error);
-    if (error) {
-        fs::copy_file(target.ToUtf8(), strFinal.ToUtf8(), error);
-        if (error)
-            return false;
-        fs::remove(target.ToUtf8(), error);
-    }
-    target = strFinal;
-    // The catalog's record named the store's usual type; the file that came names its own,
-    // before the record is given the file's place.
-    (void)pRecord->SetString(u"File Type", GetFileTypeOfPath(target), true);
-    return true;
 }
 
 int MGDownloadFile::Finalize(int nFlag)

@@ -8,13 +8,17 @@
 // stored credentials.
 // Rulings:
 // - Where the store lives (its service root, namespace and the client id it issued) are
-//   settings under "Music Giants" (c_szMGSettingsKey); without a service root nothing is asked.
+//   settings under "Music Giants" (c_szMGSettingsKey), the service root also in the Options;
+//   without a service root nothing is asked. The namespace defaults to the root's host, the
+//   client id to c_szMGDefaultClientId.
+// - Every service is asked with the service root's scheme: the catalog and account calls carry
+//   the session, so an https root keeps them on https.
 // - The session stays in the commerce's locked holder, never in the store's property bag, which
 //   other parts read and log.
 // - There is no DRM component here: protected items (flag 16) are shown but not offered, the
 //   user is told why; a protected download that arrives anyway ends with the licensing error.
 // - A download lands as a new record of the library, a copy of the store record.
-// - A purchase the store confirmed is kept (CMGPendingPurchases) until its file has arrived:
+// - A purchase the store confirmed is kept (CStorePendingPurchases) until its file has arrived:
 //   one whose order gave no address, or whose download failed, is told with the order's
 //   reference, and queued again from the store's downloads and at the next start.
 // Thread: the UI thread; RunQuery, FillPageRecord and GetImageURL also on content threads;
@@ -30,9 +34,10 @@
 #include "store/giants/MGCommerce.h"
 #include "store/music/ZezudIriECommerce.h"
 
-class CMGPendingPurchases;
+class CStorePendingPurchases;
+class CUndeliveredTeller;
 class CMGStoreDatabaseRecords;
-struct SMGPendingPurchase;
+struct SStorePendingPurchase;
 class MGAlbumTable;
 class MGStore;
 class MGStoreServices;
@@ -41,6 +46,10 @@ inline constexpr char16_t c_szMGSettingsKey[] = u"Music Giants";
 inline constexpr char16_t c_szMGServiceRootSetting[] = u"Service Root";
 inline constexpr char16_t c_szMGNamespaceSetting[] = u"Namespace URI";
 inline constexpr char16_t c_szMGClientIdSetting[] = u"Software Client ID";
+// Without a namespace setting: "http://<the service root's host>" and this path.
+inline constexpr char16_t c_szMGNamespacePath[] = u"/Webservices/Serrano2";
+// The client id this program sends without a setting of its own.
+inline constexpr char16_t c_szMGDefaultClientId[] = u"9c520e2b-a76e-47d0-92f4-0f9902ce9c01";
 
 // The services' place from the settings.
 SMGServiceConfig ReadMGServiceConfig();
@@ -121,7 +130,7 @@ public:
     int ChangeSubscription() { return GetCommerce()->ChangeSubscription(); }
     void AddStoreDatabaseFields(HVDB& database);
 
-    CMGPendingPurchases& GetPendingPurchases() { return *m_spPending; }
+    CStorePendingPurchases& GetPendingPurchases() { return *m_spPending; }
     // Queues every kept purchase that has an address and is not on its way; tells the user of
     // those that could not be queued when bTellUndelivered.
     void RetryPendingPurchases(bool bTellUndelivered);
@@ -156,14 +165,16 @@ private:
     // The library's record of the track whose file has not come (an earlier try), or null.
     static CMediaFile* FindUndeliveredRecord(HVDB& library, const CWString& strTrackId);
     // The kept purchase as a library record in the download queue; false when not queued.
-    bool QueuePendingPurchase(const SMGPendingPurchase& purchase);
+    // spTeller tells of a failed download.
+    bool QueuePendingPurchase(const SStorePendingPurchase& purchase,
+                              const std::shared_ptr<CUndeliveredTeller>& spTeller = nullptr);
 
     SMGServiceConfig m_config;
     std::unique_ptr<ECommMG> m_spCommerce;
     std::unique_ptr<MGStoreServices> m_spServices;
     std::unique_ptr<CMGStoreDatabaseRecords> m_spTableRecords;
     std::unique_ptr<MGAlbumTable> m_spAlbumTable;
-    std::unique_ptr<CMGPendingPurchases> m_spPending;
+    std::unique_ptr<CStorePendingPurchases> m_spPending;
     std::mutex m_queuedLock;
     std::set<CWString> m_setQueuedPurchases; // track ids of kept purchases in the queue
     CAccount m_account;
@@ -182,13 +193,13 @@ public:
     int Finalize(int nFlag) override;
     CWString GetErrorText(int nCode) override;
     bool IsValid() override { return false; }
+    // A fresh purchase's download tells when it fails.
+    void SetTeller(std::shared_ptr<CUndeliveredTeller> spTeller) { m_spTeller = std::move(spTeller); }
 
 private:
-    // The arrived file goes to "<music folder>/Music Giants/<artist> - <name>.<type>".
-    bool MoveIntoMusicFolder();
-
     MGStore* m_pStore;
     VXStoreAsset m_asset;
+    std::shared_ptr<CUndeliveredTeller> m_spTeller;
 };
 
 // Registers "Music Giants" with the store manager.

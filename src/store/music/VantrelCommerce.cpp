@@ -5,6 +5,7 @@
 
 #include "library/storage/MediaFile.h"
 #include "store/config/StoreConfiguration.h"
+#include "store/framework/Store.h"
 #include "store/framework/StoreFields.h"
 #include "store/music/AccountWizardRules.h"
 #include "store/music/AccountWizards.h"
@@ -15,8 +16,10 @@
 #include "store/music/ZezudIriStore.h"
 #include "store/soap/SoapMessage.h"
 #include "system/log/LogScope.h"
+#include "system/modules/IToolsMessageBox.h"
 #include "system/net/NetworkInfo.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlDocument.h"
@@ -492,7 +495,10 @@ int ECommVantrel::ShowPasswordReminder(const CWString& strEmail)
                                  strEmail + u"'.";
     if (AskMessageBox(strQuestion, Translate(u"Confirm Action"), MB_YESNO, IDNO) != IDYES)
         return 1;
-    if (EmailPassword(strEmail)) {
+    std::unique_ptr<CBusyDisplay> spBusy = ShowBusy(u"Please wait...");
+    const bool bSent = EmailPassword(strEmail);
+    spBusy.reset();
+    if (bSent) {
         ShowMessageBox(
             CWString::FormatNew(
                 Translate(u"A new password has been sent to you at email address '%s'.\r\n\r\n").GetString(),
@@ -514,6 +520,8 @@ int ECommVantrel::ShowPasswordReminder(const CWString& strEmail)
 
 bool ECommVantrel::ReadUserAndRetailer(MNSiteUser& user, bool bReport)
 {
+    // Closed before a wizard shows, which then has the screen to itself.
+    const std::unique_ptr<CBusyDisplay> spBusy = ShowBusy(u"Fetching user information...");
     if (!VantrelGetRetailer(m_retailer, m_soap.GetConfiguration().m_strRetailerId)) {
         if (bReport)
             ShowMessageBox(Translate(u"Unable to retrieve store information."), Translate(u"Information"));
@@ -525,6 +533,12 @@ bool ECommVantrel::ReadUserAndRetailer(MNSiteUser& user, bool bReport)
         return false;
     }
     return true;
+}
+
+std::unique_ptr<CBusyDisplay> ECommVantrel::ShowBusy(const char16_t* pszText) const
+{
+    IStoreHost* pHost = GetStore() ? GetStore()->GetHost() : nullptr;
+    return CreateBusyDisplay(pHost ? pHost->GetMainWindow() : nullptr, Translate(pszText));
 }
 
 int ECommVantrel::SignUp()
@@ -563,8 +577,11 @@ int ECommVantrel::UpdateBilling()
 
 int ECommVantrel::FinishBillingUpdate(const MNSiteUser& user)
 {
+    std::unique_ptr<CBusyDisplay> spBusy = ShowBusy(u"Updating User Information...");
     // The service's answer is told: a refused card must not look like an updated one.
-    if (!ChangeFields(user, true)) {
+    const bool bChanged = ChangeFields(user, true);
+    spBusy.reset();
+    if (!bChanged) {
         ShowMessageBox(Translate(u"The store was unable to update your billing information."),
                        Translate(u"Information"));
         return 1;

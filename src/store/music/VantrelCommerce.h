@@ -21,6 +21,7 @@
 // - The billing wizard's result is told to the user: a change the service refused says so.
 // Thread: the UI thread; Login also on a background login's thread (the bag is locked).
 
+#include <memory>
 #include <mutex>
 
 #include "core/PropertyObject.h"
@@ -28,6 +29,7 @@
 #include "store/music/MNCommerce.h"
 #include "store/music/ZezudIriECommerce.h"
 
+class CBusyDisplay;
 class CMediaFile;
 class CSoapMessage;
 class CMNRequest;
@@ -100,6 +102,8 @@ protected:
 
 private:
     bool ReadUserAndRetailer(MNSiteUser& user, bool bReport);
+    // The busy notice over the main window while the services are asked.
+    std::unique_ptr<CBusyDisplay> ShowBusy(const char16_t* pszText) const;
     void SetProperty(const CWString& strName, const CWString& strValue);
 
     VXZezudIriSoap& m_soap;

@@ -452,6 +452,7 @@ int ECommZezudIri::EmptyCart()
 int ECommTier2::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
 {
     CLogScope scope(eLogStore, u"ECommTier2::Purchase");
+    m_strLastOrderId.Empty();
     if (!pFile || !m_pTier2Store)
         return 1;
     VXZezudIriSoap& soap = m_pTier2Store->GetSoap();
@@ -478,7 +479,19 @@ int ECommTier2::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
     const CWString strOrderId = popup.GetOrderId();
     if (strOrderId.IsEmpty() || popup.GetCheckoutToken().IsEmpty())
         return 1;
-    return soap.GetOrder(strOrderId, line.lineItemId) ? 0 : 1;
+    if (!soap.GetOrder(strOrderId, line.lineItemId)) {
+        // The partner took an order the music service does not confirm: the buyer keeps its reference.
+        ShowMessageBox(CWString::FormatNew(Translate(u"The partner's checkout gave the order %s, but the music service "
+                                                     u"does not confirm this item in it, so it cannot be downloaded."
+                                                     u"\r\nPlease contact customer support with that order "
+                                                     u"reference.")
+                                               .GetString(),
+                                           strOrderId.GetString()),
+                       Translate(u"Information"));
+        return 1;
+    }
+    m_strLastOrderId = strOrderId;
+    return 0;
 }
 
 int ECommTier2::Logout()

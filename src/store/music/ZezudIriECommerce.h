@@ -76,6 +76,8 @@ public:
     virtual bool HasPasswordReminder() { return false; }
     virtual int ShowPasswordReminder(const CWString&) { return 0; }
     virtual CWString GetLoginMessage() { return CWString(); }
+    // The service's reference of the last confirmed purchase; empty when it gives none.
+    virtual CWString GetLastOrderReference() const { return CWString(); }
 
     CWString GetSignedInUser() const;
     // The password of the signed-in account, for a relogin; never for the bag.
@@ -136,12 +138,15 @@ public:
 
     // 0 when the partner's checkout confirmed an order that holds the line, else 1.
     int Purchase(CMediaFile* pFile, const VXStoreAsset& asset) override;
+    // The partner's order id of the last confirmed checkout.
+    CWString GetLastOrderReference() const override { return m_strLastOrderId; }
     // Also visits the partner's logout page in the store view and deletes the partner's login
     // cookies.
     int Logout() override;
 
 private:
     VXZezudIriStore* m_pTier2Store;
+    CWString m_strLastOrderId;
 };
 
 // The interactive login of a store: asks for the user name and password (the stored

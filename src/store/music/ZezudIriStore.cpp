@@ -11,9 +11,11 @@
 #include "library/storage/MediaFileMap.h"
 #include "media/download/DownloadQueue.h"
 #include "store/account/StoreCredentials.h"
+#include "store/framework/StoreDownloads.h"
 #include "store/framework/StoreFields.h"
 #include "store/framework/StoreLink.h"
 #include "store/framework/StoreManager.h"
+#include "store/framework/StorePendingPurchases.h"
 #include "store/music/MNAssetCodes.h"
 #include "store/music/MNDrmHelper.h"
 #include "store/music/StoreDataUpdate.h"
@@ -26,6 +28,9 @@
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
+#include "system/modules/IToolsMessageBox.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
@@ -33,17 +38,30 @@ namespace {
 
 constexpr char16_t kStoreName[] = u"Calvent Halvora";
 constexpr int kDefaultPage = 250;
-
-VXStoreLink WebPageLink(const CWString& strAddress)
-{
-    VXStoreLink link;
-    VXStoreLink::MakeSearch(link, strAddress);
-    return link;
-}
 constexpr int kMaxLogins = 10;
+constexpr int kLoginBusyDelayMs = 250;
 constexpr int kMaxRandomVideos = 100;
 constexpr char16_t kAlbumLinkScript[] = u"javascript:alc('";
 constexpr char16_t kSubscriptionStreamCode[] = u"WMA_STREAM_ENC_128_32_20kb_110";
+constexpr char16_t kPendingPurchasesMark[] = u"MNPP";
+// A kept album purchase, before its tracks are known.
+constexpr char16_t kPendingAlbumPrefix[] = u"album ";
+// What a catalog record gives its library record, and a kept purchase keeps.
+constexpr const char16_t* kLibraryFields[] = {u"Name",
+                                              u"Artist",
+                                              u"Album",
+                                              u"Album Artist",
+                                              u"Genre",
+                                              u"Track #",
+                                              u"Disc #",
+                                              u"Date",
+                                              u"Duration",
+                                              u"Media Type",
+                                              kStoreFieldTrackId,
+                                              kStoreFieldAlbumId,
+                                              kStoreFieldArtistId,
+                                              kStoreFieldStoreName,
+                                              kStoreFieldAvailableAssets};
 
 constexpr int kQueryGenreTracks = 4;
 constexpr int kQueryAlbums = 8;
@@ -153,6 +171,8 @@ VXZezudIriStore::VXZezudIriStore(IStoreHost* pHost, const CWString& strName, con
     }
     if (HVDB* pLibrary = GetLibrary())
         DeclareLibraryFields(*pLibrary);
+    m_spPending = std::make_unique<CStorePendingPurchases>(strFolder + CStorePendingPurchases::c_szFileName,
+                                                           kPendingPurchasesMark);
 }
 
 VXZezudIriStore::~VXZezudIriStore()
@@ -405,16 +425,152 @@ bool VXZezudIriStore::EnsureLoggedIn()
 
 int VXZezudIriStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
 {
+    CLogScope scope(eLogStore, u"VXZezudIriStore::Purchase");
+    if (!pFile)
+        return 1;
+    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHost() ? GetHost()->GetMainWindow() : nullptr,
+                                                                   Translate(u"Processing purchase..."));
     if (!EnsureLoggedIn())
         return 1;
-    if (GetCommerce()->Purchase(pFile, asset) != 0)
+    ECommBase* pCommerce = GetCommerce();
+    if (pCommerce->Purchase(pFile, asset) != 0)
         return 1;
-    CMediaInfoArray files(pFile->GetDatabase());
-    files.Append(pFile->GetKey());
-    if (QueueDownloads(files, asset, 0, 0) != 0)
-        ShowMessageBox(Translate(u"Your purchase is complete, but its download could not be started."),
+    // The account is charged: the purchase is kept before anything else can fail.
+    SStorePendingPurchase purchase;
+    const bool bAlbum = (asset.kind & kAssetWholeAlbum) != 0;
+    purchase.strItemId = bAlbum ? CWString(kPendingAlbumPrefix) + pFile->GetString(kStoreFieldAlbumId)
+                                : pFile->GetString(kStoreFieldTrackId);
+    purchase.strReference = pCommerce->GetLastOrderReference();
+    if (purchase.strReference.IsEmpty())
+        purchase.strReference = CWString::FormatNew(
+            Translate(bAlbum ? u"album %s" : u"track %s").GetString(),
+            pFile->GetString(bAlbum ? kStoreFieldAlbumId : kStoreFieldTrackId).GetString());
+    asset.ToText(purchase.strAsset);
+    for (const char16_t* pszField : kLibraryFields)
+        purchase.mapFields[pszField] = pFile->GetString(pszField);
+    if (!m_spPending->Add(purchase))
+        scope.Log(u"The purchase could not be kept for a retry");
+    spBusy->SetText(Translate(u"Your purchase will begin downloading shortly.").View());
+    const auto spTeller = std::make_shared<CUndeliveredTeller>(
+        UndeliveredPurchaseNotice(purchase, Translate(u"its download failed.")));
+    if (!QueuePendingPurchase(purchase, spTeller))
+        ShowMessageBox(UndeliveredPurchaseNotice(purchase, Translate(u"its download could not be started.")),
                        Translate(u"Information"));
     return 0;
+}
+
+CMediaFile* VXZezudIriStore::FindLibraryTrack(HVDB& library, const CWString& strTrackId)
+{
+    CScopedLock lock(library.GetLock());
+    CDynArray<CMediaFile*> apFiles;
+    library.GetFileMap()->GetAllFiles(apFiles, kSavedInLibrary);
+    for (int i = 0; i < apFiles.GetSize(); ++i) {
+        CMediaFile* pFile = apFiles[i];
+        if (pFile->GetString(kStoreFieldTrackId) == strTrackId &&
+            pFile->GetString(kStoreFieldStoreName) == GetStoreName())
+            return pFile;
+    }
+    return nullptr;
+}
+
+bool VXZezudIriStore::QueuePendingAlbum(const SStorePendingPurchase& purchase,
+                                        const std::shared_ptr<CUndeliveredTeller>& spTeller)
+{
+    // The album is kept as its tracks, each given up once its own file is here.
+    VXStoreAsset bought(purchase.strAsset);
+    bought.kind &= ~kAssetWholeAlbum;
+    if (!m_spRecords)
+        return false;
+    // The album's record asks for its tracks; it is the catalog's for this question only.
+    const MNRecordKey nAlbum = m_spRecords->CreateRecord(c_nMNCatalogRecordFlag);
+    MNRecordList records;
+    if (nAlbum != 0) {
+        m_spRecords->SetField(nAlbum, kStoreFieldAlbumId, purchase.GetField(kStoreFieldAlbumId));
+        (void)m_soap.GetAlbumTracks(nAlbum, records, false, nullptr);
+        m_spRecords->RemoveRecord(nAlbum);
+    }
+    if (records.empty())
+        return false;
+    std::vector<SStorePendingPurchase> aTracks;
+    for (MNRecordKey nKey : records) {
+        SStorePendingPurchase track = purchase;
+        track.strItemId = m_spRecords->GetField(nKey, kStoreFieldTrackId);
+        bought.ToText(track.strAsset);
+        for (const char16_t* pszField : kLibraryFields)
+            track.mapFields[pszField] = m_spRecords->GetField(nKey, pszField);
+        track.mapFields[kStoreFieldAvailableAssets] = track.strAsset;
+        if (track.strItemId.IsNotEmpty() && m_spPending->Add(track))
+            aTracks.push_back(std::move(track));
+    }
+    if (aTracks.size() != records.size())
+        return false;
+    (void)m_spPending->Remove(purchase.strItemId);
+    bool bQueued = true;
+    for (const SStorePendingPurchase& track : aTracks)
+        bQueued = QueuePendingPurchase(track, spTeller) && bQueued;
+    return bQueued;
+}
+
+bool VXZezudIriStore::QueuePendingPurchase(const SStorePendingPurchase& purchase,
+                                           const std::shared_ptr<CUndeliveredTeller>& spTeller)
+{
+    CHVDownloadQueue* pQueue = GetHost() ? GetHost()->GetDownloadQueue() : nullptr;
+    HVDB* pLibrary = GetLibrary();
+    if (!pQueue || !pLibrary)
+        return false;
+    const VXStoreAsset asset(purchase.strAsset);
+    if (asset.kind & kAssetWholeAlbum)
+        return QueuePendingAlbum(purchase, spTeller);
+    {
+        std::lock_guard<std::mutex> lock(m_queuedLock);
+        if (!m_setQueuedPurchases.insert(purchase.strItemId).second)
+            return true;
+    }
+    // A try that failed left its record in the library: it is used again.
+    CMediaFile* pRecord = FindLibraryTrack(*pLibrary, purchase.strItemId);
+    if (!pRecord) {
+        pRecord = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedTemporary);
+        if (pRecord) {
+            for (const auto& [strName, strValue] : purchase.mapFields)
+                (void)pRecord->SetString(strName, strValue, false);
+            (void)pRecord->SetString(kStoreFieldStoreName, GetStoreName(), false);
+        }
+    }
+    if (pRecord) {
+        auto spDownload = std::make_unique<VXMNDownloadFile>(pRecord, asset, this);
+        spDownload->SetTeller(spTeller);
+        if (pQueue->AddFile(std::move(spDownload), nullptr, nullptr))
+            return true;
+    }
+    std::lock_guard<std::mutex> lock(m_queuedLock);
+    m_setQueuedPurchases.erase(purchase.strItemId);
+    return false;
+}
+
+void VXZezudIriStore::RetryPendingPurchases(bool bTellKept)
+{
+    // Queuing a kept album replaces it by its tracks: the walk goes over a copy.
+    const std::vector<SStorePendingPurchase> aPurchases = m_spPending->GetPurchases();
+    std::vector<const SStorePendingPurchase*> apKept;
+    for (const SStorePendingPurchase& purchase : aPurchases)
+        apKept.push_back(&purchase);
+    if (bTellKept && !apKept.empty())
+        ShowMessageBox(KeptPurchasesNotice(apKept), Translate(u"Information"));
+    for (const SStorePendingPurchase& purchase : aPurchases)
+        (void)QueuePendingPurchase(purchase);
+}
+
+void VXZezudIriStore::OnPurchaseArrived(const CWString& strTrackId)
+{
+    (void)m_spPending->Remove(strTrackId);
+    std::lock_guard<std::mutex> lock(m_queuedLock);
+    m_setQueuedPurchases.erase(strTrackId);
+}
+
+void VXZezudIriStore::OnPurchaseDownloadFailed(const CWString& strTrackId)
+{
+    std::lock_guard<std::mutex> lock(m_queuedLock);
+    m_setQueuedPurchases.erase(strTrackId);
 }
 
 CWString VXZezudIriStore::GetImageURL(CWString& strOut, int nKind, const CWString& strId)
@@ -463,9 +619,7 @@ void VXZezudIriStore::CopyToLibrary(const CMediaInfoArray& aFiles, CMediaInfoArr
         CMediaFile* pRecord = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedTemporary);
         if (!pRecord)
             continue;
-        for (const char16_t* pszField : {u"Name", u"Artist", u"Album", u"Album Artist", u"Genre", u"Track #", u"Disc #",
-                                         u"Date", u"Duration", u"Media Type", kStoreFieldTrackId, kStoreFieldAlbumId,
-                                         kStoreFieldArtistId, kStoreFieldStoreName, kStoreFieldAvailableAssets})
+        for (const char16_t* pszField : kLibraryFields)
             (void)pRecord->SetString(pszField, pCatalog->GetString(pszField), false);
         aLibraryFiles.Append(pRecord->GetKey());
     }
@@ -500,6 +654,7 @@ int VXZezudIriStore::QueueDownloads(CMediaInfoArray& aFiles, const VXStoreAsset&
 {
     if (!EnsureLoggedIn())
         return 4;
+    RetryPendingPurchases(false);
     CHVDownloadQueue* pQueue = GetHost() ? GetHost()->GetDownloadQueue() : nullptr;
     if (!pQueue || aFiles.GetCount() == 0)
         return 1;
@@ -600,6 +755,7 @@ void VXZezudIriStore::Initialize()
 {
     (void)GetCommerce()->StartBackgroundLogin();
     (void)Login(0, 0, 0, 0);
+    RetryPendingPurchases(true);
 }
 
 int VXZezudIriStore::Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMessage, intptr_t pCredentials)
@@ -614,6 +770,8 @@ int VXZezudIriStore::Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMess
         (void)popup.DoModal(VXWndRef());
         bState = pCommerce->IsSignedIn();
     } else if (!bBefore && nInteractive) {
+        const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHost() ? GetHost()->GetMainWindow() : nullptr,
+                                                                       Translate(u"Logging in..."), kLoginBusyDelayMs);
         (void)AskAndLogin(*pCommerce, &m_account, reinterpret_cast<VXStoreLoginInfo*>(pInfo),
                           reinterpret_cast<VXStoreCredentials*>(pCredentials), strMessage, kMaxLogins);
         bState = pCommerce->IsSignedIn();
@@ -722,10 +880,10 @@ int VXZezudIriStore::HandleAccountCommand(const VXStoreMenuItem& item)
         return 0;
     }
     case kAccountSignUp: {
-        // Read afresh: a partner edition's sign-up is its own web page.
-        VXMNStoreConfiguration configuration;
-        if (configuration.m_strPartnerSignUpPage.IsNotEmpty()) {
-            (void)pHost->OpenStoreLink(this, WebPageLink(configuration.m_strPartnerSignUpPage));
+        // Read afresh: a partner's sign-up page may have come with a new configuration file.
+        const CWString strPartnerPage = VXMNStoreConfiguration().m_strPartnerSignUpPage;
+        if (strPartnerPage.IsNotEmpty()) {
+            (void)pHost->OpenStoreLink(this, VXStoreLink(kStoreLinkWebPage, 0, strPartnerPage));
             return 0;
         }
         const int nResult = pCommerce->SignUp();
@@ -757,7 +915,7 @@ int VXZezudIriStore::OpenCancellationPage()
     const CWString strPage = PartnerCancellationPage(GetStoreConfiguration());
     if (strPage.IsEmpty() || !GetHost())
         return 1;
-    (void)GetHost()->OpenStoreLink(this, WebPageLink(strPage));
+    (void)GetHost()->OpenStoreLink(this, VXStoreLink(kStoreLinkWebPage, 0, strPage));
     return 0;
 }
 
@@ -775,7 +933,10 @@ bool VXZezudIriStore::CAccount::Login(bool bInteractive, const CWString& strUser
 // ---- VXMNDownloadFile
 
 VXMNDownloadFile::VXMNDownloadFile(CMediaFile* pRecord, const VXStoreAsset& asset, VXZezudIriStore* pStore)
-    : IDownloadFile(pRecord), m_pStore(pStore), m_asset(asset)
+    : IDownloadFile(pRecord),
+      m_strTrackId(pRecord ? pRecord->GetString(kStoreFieldTrackId) : CWString()),
+      m_pStore(pStore),
+      m_asset(asset)
 {
 }
 
@@ -789,6 +950,8 @@ int VXMNDownloadFile::PreProcess()
     scope.Log(u"getting the download url");
     if (!m_pStore || strTrackId.IsEmpty())
         return c_nMissingUrl;
+    // A kept purchase queued at the start waits for the background login's session.
+    (void)m_pStore->GetCommerce()->WaitForLogin();
     const CWString strUrl = RequestLocation(*pRecord, m_asset.code);
     scope.Log(u"url %savailable", strUrl.IsEmpty() ? u"un" : u"");
     if (strUrl.IsEmpty())
@@ -819,9 +982,10 @@ int VXMNDownloadFile::PostProcess(bool bSuccess)
     CMediaFile* pRecord = GetRecord();
     scope.Log(u"mnid=%s", pRecord ? pRecord->GetString(kStoreFieldTrackId).GetString() : u"");
     m_strLicense.Empty();
-    int nResult = IDownloadFile::PostProcess(bSuccess);
+    const bool bArrived = bSuccess && m_pStore && MoveDownloadIntoMusicFolder(*this, m_pStore->GetStoreName());
+    int nResult = IDownloadFile::PostProcess(bArrived);
     pRecord = GetRecord();
-    if (nResult == 0 && bSuccess && pRecord) {
+    if (nResult == 0 && bArrived && pRecord) {
         if (m_asset.kind & kAssetMp3Download) {
             (void)pRecord->SetString(u"Protection Type", CWString(), false);
         } else {
@@ -840,7 +1004,20 @@ int VXMNDownloadFile::PostProcess(bool bSuccess)
         }
     }
     scope.Log(u"result=%d", nResult);
+    if ((nResult != 0 || !bArrived) && m_pStore) {
+        m_pStore->OnPurchaseDownloadFailed(m_strTrackId);
+        if (m_spTeller)
+            m_spTeller->Tell();
+    }
     return nResult;
+}
+
+int VXMNDownloadFile::Finalize(int nFlag)
+{
+    // A bought track is given up only once its file is here.
+    if (m_pStore && FileExists(target))
+        m_pStore->OnPurchaseArrived(m_strTrackId);
+    return nFlag ? 0 : c_nLicensingError;
 }
 
 CWString VXMNDownloadFile::LeafLicense(CMediaFile& record)
@@ -852,11 +1029,6 @@ CWString VXMNDownloadFile::LeafLicense(CMediaFile& record)
     const CWString strKeyId = record.GetString(c_pszMNFileGuidField);
     return strKeyId.IsEmpty() ? CWString()
                               : m_pStore->GetSoap().GetLeafLicenseByKey(strKeyId, GetAssetRights(m_asset.kind));
-}
-
-int VXMNDownloadFile::Finalize(int nFlag)
-{
-    return nFlag ? 0 : c_nLicensingError;
 }
 
 CWString VXMNDownloadFile::GetErrorText(int nCode)

@@ -11,7 +11,11 @@
 // - Only unprotected downloads are offered: this system has no DRM component, so the download
 //   kinds of an audio file are always the MP3 kind, and a protected file that arrives anyway
 //   ends with the licensing error (103).
-// - A purchase whose download could not be queued says so instead of reporting success.
+// - A purchase the service confirmed is kept (CStorePendingPurchases) until its file has
+//   arrived: one whose download could not be started, or failed, is told with the order's
+//   reference (the partner's order id, else the track or album id), queued again from the
+//   store's downloads and at the next start, where the kept ones are named. A kept album
+//   becomes its tracks once they are known.
 // - A download lands as a new record of the library, a copy of the catalog record.
 // - "Cancel Subscription..." opens "Cancel.html" on the partner's site, else on the music
 //   service's own (PartnerCancellationPage); a partner edition's sign-up is its own page.
@@ -25,6 +29,7 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "media/download/DownloadFile.h"
 #include "store/account/StoreAccount.h"
@@ -34,7 +39,10 @@
 #include "store/music/ZezudIriSoap.h"
 
 class CMNCatalogRecords;
+class CStorePendingPurchases;
+class CUndeliveredTeller;
 class ECommBase;
+struct SStorePendingPurchase;
 class VXStoreNavigator;
 
 // The account menu's commands.
@@ -66,6 +74,12 @@ public:
     const VXMNStoreConfiguration& GetStoreConfiguration();
     void DeclareStoreDatabaseFields(HVDB& database);
     IStoreAccount* GetAccount() { return &m_account; }
+    CStorePendingPurchases& GetPendingPurchases() { return *m_spPending; }
+    // Queues every kept purchase again; with bTellKept the user hears of those kept.
+    void RetryPendingPurchases(bool bTellKept);
+    // From the download's hooks: its file is here, or this try did not bring it.
+    void OnPurchaseArrived(const CWString& strTrackId);
+    void OnPurchaseDownloadFailed(const CWString& strTrackId);
 
     int RunQuery(VXStoreQuery& query, CMediaInfoArray& aResults) override;
     int FillPageRecord(int nKind, const CWString& strId, CMediaFile* pRecord) override;
@@ -121,6 +135,12 @@ private:
     // As CopyToLibrary, but a track the library already has (bought, say) is its own record.
     void FindOrCopyInLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles) override;
     int RunCatalogQuery(VXStoreQuery& query, CMediaInfoArray& aResults);
+    // The library's record of the store's track, or null.
+    CMediaFile* FindLibraryTrack(HVDB& library, const CWString& strTrackId);
+    // True when its download is on the queue (or was already); spTeller tells of a failed one.
+    bool QueuePendingPurchase(const SStorePendingPurchase& purchase,
+                              const std::shared_ptr<CUndeliveredTeller>& spTeller = nullptr);
+    bool QueuePendingAlbum(const SStorePendingPurchase& purchase, const std::shared_ptr<CUndeliveredTeller>& spTeller);
     void AppendRecords(const MNRecordList& records, CMediaInfoArray& aResults);
 
     std::unique_ptr<IMNUserNotice> m_spNotice;
@@ -129,6 +149,10 @@ private:
     std::unique_ptr<VXMNStoreConfiguration> m_spConfiguration;
     std::once_flag m_configurationOnce;
     std::unique_ptr<CMNCatalogRecords> m_spRecords;
+    std::unique_ptr<CStorePendingPurchases> m_spPending;
+    // The kept purchases on the queue now; the download's hooks run on the queue's worker.
+    std::mutex m_queuedLock;
+    std::set<CWString> m_setQueuedPurchases;
     CAccount m_account;
 };
 
@@ -145,6 +169,8 @@ public:
     int Finalize(int nFlag) override;
     CWString GetErrorText(int nCode) override;
     bool IsValid() override { return false; }
+    // A fresh purchase's download tells when it fails.
+    void SetTeller(std::shared_ptr<CUndeliveredTeller> spTeller) { m_spTeller = std::move(spTeller); }
 
 private:
     // The asset's location in the given form; the key id that comes with it goes to the record.
@@ -152,6 +178,8 @@ private:
     CWString LeafLicense(CMediaFile& record);
 
     CWString m_strLicense;
+    CWString m_strTrackId;
+    std::shared_ptr<CUndeliveredTeller> m_spTeller;
     VXZezudIriStore* m_pStore;
     VXStoreAsset m_asset;
 };

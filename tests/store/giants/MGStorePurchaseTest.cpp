@@ -26,7 +26,7 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/WinUser.h"
 #include "store/framework/StoreFields.h"
-#include "store/giants/MGPendingPurchases.h"
+#include "store/framework/StorePendingPurchases.h"
 #include "store/giants/MGStore.h"
 #include "support/GeneratedTags.h"
 #include "support/ProgramProcess.h"
@@ -248,7 +248,7 @@ TEST_F(MGStorePurchaseTest, AConfirmedPurchaseWhoseOrderGivesNoAddressIsToldWith
     RestartStore();
     const auto& purchases = m_spStore->GetPendingPurchases().GetPurchases();
     ASSERT_EQ(purchases.size(), 1u);
-    EXPECT_EQ(purchases[0].strTrackId, CWString(u"101"));
+    EXPECT_EQ(purchases[0].strItemId, CWString(u"101"));
     EXPECT_EQ(purchases[0].strReference, CWString(u"tx-77"));
     EXPECT_NE(m_strBoxes.find("Morning Tide (tx-77)"), std::string::npos) << "told again at the next start";
 }
@@ -266,6 +266,9 @@ TEST_F(MGStorePurchaseTest, AConfirmedPurchaseWhoseDownloadFailedArrivesAtTheNex
     ASSERT_NE(pTried, nullptr) << "the queue lists the record that did not arrive";
     EXPECT_FALSE(std::filesystem::exists(pTried->GetString(u"Filename").ToUtf8()));
     EXPECT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return m_strBoxes.find("its download failed") != std::string::npos; }))
+        << "the buyer hears at once: " << m_strBoxes;
+    EXPECT_NE(m_strBoxes.find("Order reference: track 101"), std::string::npos) << m_strBoxes;
 
     m_fake.Server().AddFile("101.mp3", TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
     RestartStore();

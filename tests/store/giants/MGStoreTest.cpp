@@ -27,6 +27,7 @@
 #include "store/pages/StoreTemplate.h"
 #include "support/HalvoraTest.h"
 #include "system/files/TextFile.h"
+#include "system/settings/SettingsKey.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/MessageBox.h"
 
@@ -471,6 +472,43 @@ TEST_F(MGStoreTest, ADownloadWithoutAnAddressOrLicenceFailsWithItsOwnError)
     EXPECT_EQ(download.GetErrorText(101), CWString(u"Missing download URL"));
     EXPECT_EQ(download.GetErrorText(102), CWString(u"Licensing error (102)"));
     EXPECT_EQ(download.Finalize(1), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MGStoreTest, WhereTheStoreLivesComesFromItsSettingsWithTheNamespaceOnTheRootsHost)
+{
+    struct SCase {
+        const char16_t* pszRoot;
+        const char16_t* pszNamespace;
+        const char16_t* pszClientId;
+        const char16_t* pszWantNamespace;
+        const char16_t* pszWantClientId;
+    };
+    const SCase aCases[] = {
+        {u"", u"", u"", u"", c_szMGDefaultClientId},
+        {u"https://ws.giants.example.test/", u"", u"", u"http://ws.giants.example.test/Webservices/Serrano2",
+         c_szMGDefaultClientId},
+        {u"http://127.0.0.1:8123", u"", u"", u"http://127.0.0.1:8123/Webservices/Serrano2", c_szMGDefaultClientId},
+        {u"https://ws.giants.example.test", u"http://ns.example.test/Webservices/Serrano2",
+         u"11111111-2222-3333-4444-555555555555", u"http://ns.example.test/Webservices/Serrano2",
+         u"11111111-2222-3333-4444-555555555555"},
+    };
+    for (const SCase& test : aCases) {
+        SCOPED_TRACE(CWString(test.pszRoot).ToUtf8());
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(c_szMGSettingsKey, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(c_szMGServiceRootSetting, test.pszRoot));
+        ASSERT_TRUE(key.WriteString(c_szMGNamespaceSetting, test.pszNamespace));
+        ASSERT_TRUE(key.WriteString(c_szMGClientIdSetting, test.pszClientId));
+        const SMGServiceConfig config = ReadMGServiceConfig();
+        EXPECT_EQ(config.strServiceRoot, CWString(test.pszRoot));
+        EXPECT_EQ(config.strNamespaceURI, CWString(test.pszWantNamespace));
+        EXPECT_EQ(config.strSoftwareClientID, CWString(test.pszWantClientId));
+        EXPECT_EQ(config.strSoftwareClientID.GetLength(), 36);
+    }
 }
 
 } // namespace

@@ -27,11 +27,13 @@
 #include "platform/window/WinUser.h"
 #include "store/account/StoreCredentials.h"
 #include "store/framework/StoreFields.h"
+#include "store/framework/StorePendingPurchases.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriStore.h"
 #include "store/pages/StoreContent.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
+#include "store/support/LinkRecordingHost.h"
 #include "store/views/StoreListCtrl.h"
 #include "support/FakeMNDrm.h"
 #include "support/FakeZezudIriService.h"
@@ -43,19 +45,6 @@
 #include "ui/framework/filelist/FileListTransfer.h"
 
 namespace {
-
-class CLinkRecordingHost final : public IStoreHost {
-public:
-    bool OpenStoreLink(VXStore*, const VXStoreLink& link) override
-    {
-        astrOpened.push_back(std::to_string(link.kind) + " " + link.text.ToUtf8());
-        return true;
-    }
-    CHVDownloadQueue* GetDownloadQueue() override { return nullptr; }
-    HWND GetMainWindow() override { return nullptr; }
-    void PostStoreNotification(intptr_t) override {}
-    std::vector<std::string> astrOpened;
-};
 
 std::string PlaylistPage(int nFirst, int nCount)
 {
@@ -660,9 +649,13 @@ TEST_F(ZezudIriStoreTest, APurchaseAsksThePriceAndBuysThroughTheCartOfTheSignedI
             astrSent.push_back(strAction);
     EXPECT_EQ(astrSent, astrCart);
     ASSERT_EQ(m_service.Orders().size(), 1U);
-    // Without a download queue the buyer hears that the download did not start.
+    // Without a download queue the buyer hears that the download did not start, and of what.
     ASSERT_EQ(astrBoxes.size(), 3U);
-    EXPECT_EQ(astrBoxes[2], "Information: Your purchase is complete, but its download could not be started.");
+    EXPECT_NE(astrBoxes[2].find("Your purchase of \"Morning Tide\" is complete, but its download could not be "
+                                "started.\r\nOrder reference: track 101"),
+              std::string::npos)
+        << astrBoxes[2];
+    ASSERT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), 1U) << "the purchase is kept";
     EXPECT_EQ(m_spStore->GetCommerceProperties()->GetString(u"VXStore: Password"), u"");
     EXPECT_EQ(m_spStore->GetCommerceProperties()->GetString(u"VXStore: Username"), u"ann");
     SetMessageBoxResponder(nullptr);
@@ -804,7 +797,7 @@ TEST_F(ZezudIriStoreTest, CancellingTheSubscriptionOpensTheCancellationPageInThe
 
     // Without a partner sign-up page the music service's own sign-up runs (here it cannot reach
     // the retailer) and opens no page.
-    host.astrOpened.clear();
+    host.Clear();
     EXPECT_EQ(store.HandleAccountCommand(VXStoreMenuItem(kAccountSignUp, CWString(), 1)), 1);
     EXPECT_TRUE(host.astrOpened.empty());
 }

@@ -15,6 +15,7 @@
 #include "store/framework/StoreLink.h"
 #include "store/music/ZezudIriSoap.h"
 #include "store/partners/MerivoStore.h"
+#include "store/support/LinkRecordingHost.h"
 #include "support/FakeZezudIriService.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
@@ -24,19 +25,6 @@
 #include "system/tools/Translation.h"
 
 namespace {
-
-class CLinkRecordingHost final : public IStoreHost {
-public:
-    bool OpenStoreLink(VXStore*, const VXStoreLink& link) override
-    {
-        astrOpened.push_back(link.text.ToUtf8());
-        return true;
-    }
-    CHVDownloadQueue* GetDownloadQueue() override { return nullptr; }
-    HWND GetMainWindow() override { return nullptr; }
-    void PostStoreNotification(intptr_t) override {}
-    std::vector<std::string> astrOpened;
-};
 
 class MerivoStoreTest : public CHalvoraTest {
 protected:
@@ -129,9 +117,10 @@ TEST_F(MerivoStoreTest, AccountPagesOpenWithTheTokenInTheUsersLanguageAndNotAfte
 {
     EXPECT_EQ(Command(1003), 1) << "no token yet";
     EXPECT_EQ(m_spStore->ShowPasswordReminder(u""), 1);
-    ASSERT_EQ(m_host.astrOpened.size(), 1u) << "the reminder needs no login";
-    EXPECT_EQ(m_host.astrOpened[0], "https://pages.merivo.test/account/ForgotUserNameAndOrPassword_en-US.aspx?ri=LAC&"
-                                    "si=merivo&pi=vantrel&ep=&token=&ReturnUrl=19%7C%7C");
+    ASSERT_EQ(m_host.astrAddresses.size(), 1u) << "the reminder needs no login";
+    EXPECT_EQ(m_host.astrAddresses[0],
+              "https://pages.merivo.test/account/ForgotUserNameAndOrPassword_en-US.aspx?ri=LAC&"
+              "si=merivo&pi=vantrel&ep=&token=&ReturnUrl=19%7C%7C");
 
     CWString strMessage;
     (void)m_spStore->Login(u"ada", u"pa55", strMessage);
@@ -144,9 +133,9 @@ TEST_F(MerivoStoreTest, AccountPagesOpenWithTheTokenInTheUsersLanguageAndNotAfte
                   {1005, "BillingHistory_en-US.aspx"},
                   {1009, "Support_en-US.aspx"}};
     for (const auto& page : aPages) {
-        m_host.astrOpened.clear();
+        m_host.Clear();
         EXPECT_EQ(Command(page.nCommand), 0);
-        EXPECT_EQ(m_host.astrOpened,
+        EXPECT_EQ(m_host.astrAddresses,
                   std::vector<std::string>{std::string("https://pages.merivo.test/account/") + page.szPage +
                                            "?ri=LAC&si=merivo&pi=vantrel&ep=EP7&token=PTOKEN-SECRET&"
                                            "ReturnUrl=19%7C%7C"});
@@ -159,17 +148,17 @@ TEST_F(MerivoStoreTest, AccountPagesOpenWithTheTokenInTheUsersLanguageAndNotAfte
     std::ofstream(folder / "Spanish.xml") << R"(<Translation version="1" language="Spanish"></Translation>)";
     pHelper->LoadLanguages(CWString::FromUtf8(folder.string()).View());
     ASSERT_TRUE(pHelper->SwitchLanguage(u"Spanish"));
-    m_host.astrOpened.clear();
+    m_host.Clear();
     EXPECT_EQ(Command(1003), 0);
     (void)m_spStore->ShowPasswordReminder(u"");
-    ASSERT_EQ(m_host.astrOpened.size(), 2u);
-    EXPECT_EQ(m_host.astrOpened[0].find("https://pages.merivo.test/account/CustomerInfo.aspx?"), 0u);
-    EXPECT_EQ(m_host.astrOpened[1].find("https://pages.merivo.test/account/ForgotUserNameAndOrPassword.aspx?"), 0u);
+    ASSERT_EQ(m_host.astrAddresses.size(), 2u);
+    EXPECT_EQ(m_host.astrAddresses[0].find("https://pages.merivo.test/account/CustomerInfo.aspx?"), 0u);
+    EXPECT_EQ(m_host.astrAddresses[1].find("https://pages.merivo.test/account/ForgotUserNameAndOrPassword.aspx?"), 0u);
 
     m_spStore->Logout();
-    m_host.astrOpened.clear();
+    m_host.Clear();
     EXPECT_EQ(Command(1003), 1) << "the token went with the session";
-    EXPECT_TRUE(m_host.astrOpened.empty());
+    EXPECT_TRUE(m_host.astrAddresses.empty());
 }
 
 TEST_F(MerivoStoreTest, TheMenuOffersTheAccountChoicesAndMerivoHasNoCatalogPages)

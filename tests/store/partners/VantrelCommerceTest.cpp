@@ -24,6 +24,7 @@
 #include "store/config/StoreConfiguration.h"
 #include "store/framework/StoreFields.h"
 #include "store/framework/StoreManager.h"
+#include "store/framework/StorePendingPurchases.h"
 #include "store/music/AccountWizards.h"
 #include "store/music/VantrelCommerce.h"
 #include "store/music/ZezudIriSoap.h"
@@ -236,6 +237,13 @@ TEST_F(VantrelCommerceTest, TheAccountMenusLoginSignsTheStoreInAndItsPurchaseGoe
         EXPECT_EQ(strAction.find("Cart"), std::string::npos) << "the music service's cart is not used: " << strAction;
     ASSERT_FALSE(m_astrBoxes.empty());
     EXPECT_EQ(m_astrBoxes[0], "$1.19 (USD)\r\nPlease click 'Yes' to confirm your purchase.");
+    // The account service charged it; without a download queue it is kept and said so.
+    EXPECT_NE(m_astrBoxes.back().find("\"Morning Tide\" is complete, but its download could not be started.\r\n"
+                                      "Order reference: track 101"),
+              std::string::npos)
+        << m_astrBoxes.back();
+    ASSERT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), 1u);
+    EXPECT_EQ(m_spStore->GetPendingPurchases().GetPurchases()[0].strItemId, CWString(u"101"));
 }
 
 TEST_F(VantrelCommerceTest, ABackgroundLoginWithTheAccountNoticeEndsSignedOutWithTheAutomaticLoginOff)

@@ -35,6 +35,16 @@ constexpr char16_t kStoreAccount[] = u"Music store account (from the next start)
 // The music store's configuration reads its commerce type here when its file names none.
 constexpr char16_t kStoreConfigurationKey[] = u"Store Configuration";
 constexpr char16_t kEcomTypeSetting[] = u"ECOM_TYPE";
+// The Music Giants store reads where its services live here at its start.
+constexpr char16_t kMusicGiantsAddress[] = u"Music Giants service address (from the next start)";
+constexpr char16_t kMusicGiantsKey[] = u"Music Giants";
+constexpr char16_t kMusicGiantsRootSetting[] = u"Service Root";
+
+CWString ReadMusicGiantsAddress()
+{
+    CSettingsKey key;
+    return key.Open(kMusicGiantsKey) ? key.ReadString(kMusicGiantsRootSetting) : CWString();
+}
 
 int ReadStoreAccountKind()
 {
@@ -154,6 +164,9 @@ void CPropertiesGeneralDlg::LoadOptions()
                                 Path(kAdvanced, kStoreAccount), ReadStoreAccountKind(),
                                 Translate(u"Music service account|Partner site account|Vantrel account"), nullptr, 1);
                         }});
+    aPending.push_back({groupIndex(kAdvanced), Translate(kMusicGiantsAddress), [this, &rows] {
+                            (void)rows.AddEditRow(Path(kAdvanced, kMusicGiantsAddress), ReadMusicGiantsAddress());
+                        }});
     aPending.push_back({groupIndex(kAdvanced), Translate(kResetConfirmations),
                         [this, &rows] { (void)rows.AddCommandRow(Path(kAdvanced, kResetConfirmations)); }});
     std::stable_sort(aPending.begin(), aPending.end(), [](const SPendingRow& a, const SPendingRow& b) {
@@ -190,6 +203,14 @@ int CPropertiesGeneralDlg::OnOK(WPARAM, LPARAM)
     SetCDOnlineDatabaseCleanMode(rows.GetRowValueNumber(Path(kOnlineMetadata, kCapitalization)));
     if (rows.GetRowValueNumber(Path(kAdvanced, kStoreAccount)) != ReadStoreAccountKind())
         WriteStoreAccountKind(rows.GetRowValueNumber(Path(kAdvanced, kStoreAccount)));
+    CWString strAddress;
+    (void)rows.GetRowValueText(Path(kAdvanced, kMusicGiantsAddress), strAddress);
+    strAddress.Trim();
+    if (strAddress != ReadMusicGiantsAddress()) {
+        CSettingsKey key;
+        if (key.Open(kMusicGiantsKey, kSettingsCreate))
+            (void)key.WriteString(kMusicGiantsRootSetting, strAddress);
+    }
     if (CHVToolsCore* pTools = GetToolsCore()) {
         if (CHotKeyHelper* pHotKeys = pTools->GetHotKeyHelper())
             pHotKeys->ApplySettings();

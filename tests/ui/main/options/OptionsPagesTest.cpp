@@ -308,6 +308,11 @@ TEST_F(OptionsPagesTest, OkWritesTheRowsAndCancelWritesNothing)
     const CWString strStoreAccount = page.Path(u"Advanced", u"Music store account (from the next start)");
     EXPECT_EQ(page.GetRows().GetRowValueNumber(strStoreAccount), 0) << "the music service's own account ships";
     page.GetRows().SetRowValueNumber(strStoreAccount, 2);
+    const CWString strGiants = page.Path(u"Advanced", u"Music Giants service address (from the next start)");
+    CWString strAddress;
+    EXPECT_EQ(page.GetRows().GetRowValueText(strGiants, strAddress), 1);
+    EXPECT_EQ(strAddress, u"") << "no Music Giants service ships";
+    page.GetRows().SetRowValueText(strGiants, u" https://ws.giants.example.test ");
     EXPECT_EQ(GetSettingsHelper().GetInt(3), 0);
     EXPECT_EQ(page.OnOK(0, 0), 1);
     EXPECT_EQ(GetSettingsHelper().GetInt(3), 1);
@@ -316,6 +321,10 @@ TEST_F(OptionsPagesTest, OkWritesTheRowsAndCancelWritesNothing)
     CSettingsKey store;
     ASSERT_TRUE(store.Open(u"Store Configuration"));
     EXPECT_EQ(store.ReadString(u"ECOM_TYPE"), CWString(u"2")) << "the music store reads its account kind there";
+    CSettingsKey giants;
+    ASSERT_TRUE(giants.Open(u"Music Giants"));
+    EXPECT_EQ(giants.ReadString(u"Service Root"), CWString(u"https://ws.giants.example.test"))
+        << "the Music Giants store reads where it lives there";
 }
 
 TEST_F(OptionsPagesTest, RowsStandSortedWithinTheirGroups)
@@ -338,6 +347,7 @@ TEST_F(OptionsPagesTest, RowsStandSortedWithinTheirGroups)
         labels(u"Advanced"),
         (std::vector<std::string>{"Allow multiple instances to run at one time", "Clear Playing Now on exit",
                                   "Clear Recently Imported and Recently Ripped on exit",
+                                  "Music Giants service address (from the next start)",
                                   "Music store account (from the next start)", "Reset all confirmation messages..."}));
 }
 
