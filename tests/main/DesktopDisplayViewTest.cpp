@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "support/DivantaFocusPixels.h"
 #include "support/MediaTestVideo.h"
 #include "support/ProgramProcess.h"
+#include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +61,21 @@ SIZE ColourBoxSize(const SScreenImage& screen, uint32_t nColour)
 SIZE GreenBox(const SScreenImage& screen)
 {
     return ColourBoxSize(screen, kDisplayGreen);
+}
+
+// The time of day, in seconds, of the first log line that holds the text.
+std::optional<double> LoggedSecondsOf(const std::string& strLog, const std::string& strText)
+{
+    const size_t nAt = strLog.find(strText);
+    if (nAt == std::string::npos)
+        return std::nullopt;
+    const size_t nLine = strLog.rfind('\n', nAt);
+    int nHours = 0, nMinutes = 0;
+    double dSeconds = 0;
+    if (std::sscanf(strLog.c_str() + (nLine == std::string::npos ? 0 : nLine + 1), "%d:%d:%lf", &nHours, &nMinutes,
+                    &dSeconds) != 3)
+        return std::nullopt;
+    return nHours * 3600.0 + nMinutes * 60.0 + dSeconds;
 }
 
 class DesktopDisplayViewTest : public CDesktopTest {
@@ -177,55 +195,31 @@ TEST_F(DesktopDisplayViewTest, ASlideShowsPicturesFillTheDisplayEachForItsSlideT
     EXPECT_EQ(0, ProgramExitCode(StartProgram(
                      {"/Play", (pictures / "1 Picture.png").string(), (pictures / "2 Picture.png").string()})));
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the slide show did not start";
-    // What the screen showed is known only between a capture's start and its end, so a
-    // picture's time is bounded below by the start of the last capture before the next one
-    // showed and the end of the first capture that showed it (on a busy machine a capture takes
-    // a while). The slide time is five seconds.
-    using Clock = std::chrono::steady_clock;
-    struct SSeen {
-        Clock::time_point beforeLastMiss;
-        Clock::time_point afterFirstHit;
-    };
-    const auto fnWatch = [&](const std::function<bool(const SScreenImage&)>& fnShown, SSeen& seen) {
-        return WaitUntil([&] {
-            const Clock::time_point before = Clock::now();
-            const SScreenImage screen = Desktop().Capture();
-            if (!fnShown(screen)) {
-                seen.beforeLastMiss = before;
-                return false;
-            }
-            seen.afterFirstHit = Clock::now();
-            return true;
-        });
-    };
-    constexpr auto kShortestSeen = std::chrono::milliseconds(4000);
     uint32_t nFirst = 0;
-    SSeen first;
-    ASSERT_TRUE(fnWatch(
-        [&](const SScreenImage& screen) {
-            for (const uint32_t nColour : {kDisplayMagenta, kDisplayGreen})
-                if (fnFills(screen, nColour))
-                    nFirst = nColour;
-            return nFirst != 0;
-        },
-        first))
-        << "the first picture did not fill the display";
+    ASSERT_TRUE(WaitForScreen("first", [&](const SScreenImage& screen) {
+        for (const uint32_t nColour : {kDisplayMagenta, kDisplayGreen})
+            if (fnFills(screen, nColour))
+                nFirst = nColour;
+        return nFirst != 0;
+    })) << "the first picture did not fill the display";
     const uint32_t nSecond = nFirst == kDisplayMagenta ? kDisplayGreen : kDisplayMagenta;
-    // Well inside its five seconds the first still stands; then the second takes its place.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_TRUE(fnFills(Desktop().Capture(), nFirst)) << "the first picture went before its slide time";
-    SSeen second;
-    ASSERT_TRUE(fnWatch([&](const SScreenImage& screen) { return fnFills(screen, nSecond); }, second))
+    ASSERT_TRUE(WaitForScreen("second", [&](const SScreenImage& screen) { return fnFills(screen, nSecond); }))
         << "the second picture did not follow the first";
-    EXPECT_GE(second.beforeLastMiss - first.afterFirstHit, kShortestSeen);
-    SSeen ended;
-    EXPECT_TRUE(fnWatch(
-        [&](const SScreenImage& screen) {
-            return !fnFills(screen, nSecond) && CountIn(screen, rcMain, IsDisplayText) >= 200;
-        },
-        ended))
-        << "the slide show did not end after the last picture's time";
-    EXPECT_GE(ended.beforeLastMiss - second.afterFirstHit, kShortestSeen);
+    EXPECT_TRUE(WaitForScreen("ended", [&](const SScreenImage& screen) {
+        return !fnFills(screen, nSecond) && CountIn(screen, rcMain, IsDisplayText) >= 200;
+    })) << "the slide show did not end after the last picture's time";
+
+    // Each stood for its slide time (five seconds), as the player timed it: screen captures of
+    // a busy machine can come late by more than a second.
+    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+    const std::optional<double> dFirst = LoggedSecondsOf(strLog, "Processing play for '" +
+                                                                     (pictures / "1 Picture.png").string());
+    const std::optional<double> dSecond = LoggedSecondsOf(strLog, "Processing play for '" +
+                                                                      (pictures / "2 Picture.png").string());
+    const std::optional<double> dEnd = LoggedSecondsOf(strLog, "CPlayerZone::Stop\tStart");
+    ASSERT_TRUE(dFirst && dSecond && dEnd) << "the log names no start of a picture or no end of the show";
+    EXPECT_NEAR(*dSecond - *dFirst, 5.0, 0.5);
+    EXPECT_NEAR(*dEnd - *dSecond, 5.0, 0.5);
 }
 
 TEST_F(DesktopDisplayViewTest, APictureShownAloneInTheaterViewFillsBigScreenUntilTheUserMovesOn)

@@ -223,8 +223,10 @@ int CDXCaptionList::Animate(float fElapsedMs)
         motion.m_fAlpha = std::clamp(fAlpha, 0.0F, 1.0F);
         motion.m_bAlphaInUse = true;
         motion.m_rotation = {fTurn, 0.0F, 0.0F};
+        // A slow frame ages a caption by at most a third of its time, so that it is seen
+        // coming, standing and going however far apart the frames of a busy machine are.
         if (caption.m_nFrames > 0)
-            caption.m_fAge += fElapsedMs;
+            caption.m_fAge += std::min(fElapsedMs, caption.m_fDuration / 3.0F);
         ++caption.m_nFrames;
         if (caption.m_fDuration < caption.m_fAge) {
             RemoveChild(caption.m_pTexture);

@@ -183,8 +183,8 @@ TEST_F(DXTextFontTest, CaptionsShowInTheirBandFadeAndGo)
         float fElapsedMs;
         float fAlpha;
     };
-    // The first frame did not age it.
-    for (const SAge& age : {SAge{1333, 1.0F}, SAge{167, 0.75F}, SAge{500, 0.0F}}) {
+    // The first frame did not age it; a frame ages it by at most a third of its time.
+    for (const SAge& age : {SAge{5000, 1.0F}, SAge{666, 1.0F}, SAge{167, 0.75F}, SAge{500, 0.0F}}) {
         pList->Animate(age.fElapsedMs);
         ASSERT_EQ(1, pList->GetCaptionCount());
         pList->Animate(0.0F);
