@@ -587,6 +587,7 @@ void CDivantaMenuList::FillPlayingNow(std::vector<CDivantaEntry>& aEntries)
         aEntries.emplace_back(eDivantaEntryPlayingPosition,
                               pFile ? caption.Evaluate(pFile) : playing.GetFieldByNameAt(i, u"Name"), 0, i, CWString());
     }
+    LogLine(eLogGeneral, u"CDivantaMenuList::FillPlayingNow", u"Playing Now shows %d entries", int(aEntries.size()));
 }
 
 int CDivantaMenuList::OnContextMenu(int nParam)
