@@ -416,6 +416,22 @@ int CDivantaButtonBar::SetSelection(int nIndex)
     return 1;
 }
 
+CWString CDivantaButtonBar::GetStateText() const
+{
+    CWString strState;
+    strState.AppendCountedToken(IntToText(m_nSelected).View());
+    return strState;
+}
+
+void CDivantaButtonBar::SetStateText(const CWString& strText)
+{
+    CWString strState = strText;
+    const int nSelected = strState.ReadCountedInt(ETokenRead::Remove, -1);
+    m_bSelecting = 1;
+    (void)SetSelection(nSelected);
+    m_bSelecting = 0;
+}
+
 int CDivantaButtonBar::IndexAt(POINT pt) const
 {
     for (int i = 0; i < GetButtonCount(); ++i)

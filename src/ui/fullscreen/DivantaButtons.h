@@ -108,6 +108,9 @@ public:
     VXRect GetButtonRect(int nIndex) const { return m_aspButtons[size_t(nIndex)]->GetRect(); }
     int GetSelectedIndex() const { return m_nSelected; }
     int SetSelection(int nIndex);
+    // The focused button as a counted token, and back: a level keeps its buttons' place.
+    CWString GetStateText() const;
+    void SetStateText(const CWString& strText);
     int GetUpdateCount() const { return m_nUpdateCount; }
     // The transport buttons' flag, shared by every bar.
     static int AreControlsShown();
