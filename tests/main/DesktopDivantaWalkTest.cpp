@@ -4,6 +4,7 @@
 // keys move a page, a letter jumps to the first album that starts with it, the digits 1 and 0
 // reach the ends; Back from an album comes back to it.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,16 @@ constexpr int kWalkAlbums = kWalkNumberedAlbums + 3;
 
 class DesktopDivantaWalkTest : public CDesktopTest {
 protected:
+    // Dark grey in the bottom strip, where the rollers' entries away from the focus lie over
+    // the skin's water: they show it through them, so no grey of their own is drawn there.
+    static int DarkGreyStripPixels(const SScreenImage& screen)
+    {
+        return CountDivantaPixels(screen, 0, 88, 100, 100, [](uint32_t nPixel) {
+            const int r = int((nPixel >> 16) & 0xFF), g = int((nPixel >> 8) & 0xFF), b = int(nPixel & 0xFF);
+            return std::max({r, g, b}) < 110 && std::max({r, g, b}) - std::min({r, g, b}) < 16;
+        });
+    }
+
     // Presses the key and waits until the list reports that it selected the entry.
     bool PressSelects(const std::string& strKey, int nIndex, const std::string& strName)
     {
@@ -65,6 +76,7 @@ TEST_F(DesktopDivantaWalkTest, TheRemoteKeysWalkALongListOfAlbums)
         return DivantaMenuEntryLit(screen) && !DivantaViewRollerHasFocus(screen) &&
                !DivantaPlayerControlHasFocus(screen);
     })) << "Up did not reach the albums";
+    EXPECT_EQ(0, DarkGreyStripPixels(SettledScreen())) << "the bottom roller's entries are drawn dark grey";
 
     // The tiles stand one under the other. Numbers as numbers: Album 2 follows Album 1.
     EXPECT_TRUE(PressSelects("Down", 1, "Album 1"));
