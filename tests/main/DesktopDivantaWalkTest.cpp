@@ -61,10 +61,15 @@ TEST_F(DesktopDivantaWalkTest, TheRemoteKeysWalkALongListOfAlbums)
     Desktop().MovePointer(kDesktopWidth - 1, 0);
     ASSERT_TRUE(WaitForScreen("home", DivantaMenuEntryLit)) << "the interface did not show its root entries";
 
-    // Enter on the home roller's Audio opens the albums with the focus in its views; Up passes
-    // the player controls into the albums, the first one focused.
+    // End takes the home list to Exit, Down the focus to the home roller on Audio. Down there
+    // opens Audio, not what the list has selected: the albums, with the focus in its views; Up
+    // passes the player controls into the albums, the first one focused.
     size_t nMark = ProgramLogMark();
-    Desktop().PressKey("Return");
+    Desktop().PressKey("End");
+    Desktop().PressKey("Down");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "The home roller has the focus on 'Audio'"));
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Down");
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album' shows " + std::to_string(kWalkAlbums) +
                                                   " entries"));
     ASSERT_TRUE(WaitForScreen("views-focused", DivantaViewRollerHasFocus))

@@ -148,8 +148,9 @@ int CDivantaRootRoller::HandleAction(int nAction, int nParam)
         (void)list.HandleAction(list.GetSelection() == 0 ? eDivantaActionLast : eDivantaActionFirst, 0);
         return 1;
     }
+    // Down chooses the roller's own entry, whatever the list above has selected.
     if (nAction == eDivantaActionDown) {
-        (void)list.HandleAction(eDivantaActionActivate, 0);
+        (void)ActivateCurrent();
         return 1;
     }
     return CDivantaRoller::HandleAction(nAction, nParam);
