@@ -26,6 +26,14 @@ class DesktopDivantaWalkTest : public CDesktopTest {
 protected:
     // Dark grey in the bottom strip, where the rollers' entries away from the focus lie over
     // the skin's water: they show it through them, so no grey of their own is drawn there.
+    // The amber of a focused navigation button down the right fifth.
+    static bool ButtonHasFocus(const SScreenImage& screen)
+    {
+        return CountDivantaPixels(screen, 80, 0, 100, 75, [](uint32_t nPixel) {
+                   const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+                   return r >= 140 && r <= 210 && g >= 80 && g <= 140 && b <= 60;
+               }) >= 2000;
+    }
     static int DarkGreyStripPixels(const SScreenImage& screen)
     {
         return CountDivantaPixels(screen, 0, 88, 100, 100, [](uint32_t nPixel) {
@@ -82,6 +90,14 @@ TEST_F(DesktopDivantaWalkTest, TheRemoteKeysWalkALongListOfAlbums)
                !DivantaPlayerControlHasFocus(screen);
     })) << "Up did not reach the albums";
     EXPECT_EQ(0, DarkGreyStripPixels(SettledScreen())) << "the bottom roller's entries are drawn dark grey";
+    // Right from the one tile across goes over to the navigation buttons, and Left comes back
+    // the way it went, to the list beside them.
+    Desktop().PressKey("Right");
+    ASSERT_TRUE(WaitForScreen("buttons", ButtonHasFocus)) << "Right did not reach the navigation buttons";
+    Desktop().PressKey("Left");
+    EXPECT_TRUE(WaitForScreen("albums-again", [](const SScreenImage& screen) {
+        return DivantaMenuEntryLit(screen) && !ButtonHasFocus(screen) && !DivantaPlayerControlHasFocus(screen);
+    })) << "Left from the navigation buttons did not come back to the list";
 
     // The tiles stand one under the other. Numbers as numbers: Album 2 follows Album 1.
     EXPECT_TRUE(PressSelects("Down", 1, "Album 1"));
