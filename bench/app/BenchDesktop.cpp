@@ -1,6 +1,7 @@
 #include "app/BenchDesktop.h"
 
 #include <unistd.h>
+#include <X11/extensions/XTest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -85,6 +86,34 @@ bool CBenchDesktop::Start(std::string& strWhy)
     if (!bManaged)
         strWhy = "openbox did not take the screen";
     return bManaged;
+}
+
+bool CBenchDesktop::Click(int x, int y) const
+{
+    Display* pDisplay = XOpenDisplay(m_strDisplay.c_str());
+    if (!pDisplay)
+        return false;
+    XTestFakeMotionEvent(pDisplay, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(pDisplay, 1, True, CurrentTime);
+    XTestFakeButtonEvent(pDisplay, 1, False, CurrentTime);
+    XSync(pDisplay, False);
+    XCloseDisplay(pDisplay);
+    return true;
+}
+
+bool CBenchDesktop::PressKey(const char* pszKeysym) const
+{
+    Display* pDisplay = XOpenDisplay(m_strDisplay.c_str());
+    if (!pDisplay)
+        return false;
+    const KeyCode nCode = XKeysymToKeycode(pDisplay, XStringToKeysym(pszKeysym));
+    if (nCode != 0) {
+        XTestFakeKeyEvent(pDisplay, nCode, True, CurrentTime);
+        XTestFakeKeyEvent(pDisplay, nCode, False, CurrentTime);
+    }
+    XSync(pDisplay, False);
+    XCloseDisplay(pDisplay);
+    return nCode != 0;
 }
 
 void CBenchDesktop::Stop()

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop of the process benchmarks' window rows: an Xvfb server of its own (on the first
-// free display) managed by openbox, as a user's session has. Xlib stays in the .cpp.
+// free display) managed by openbox, as a user's session has, and a user's clicks and keys
+// through XTest. Xlib stays in the .cpp.
 
 #include <sys/types.h>
 
@@ -17,6 +18,10 @@ public:
     void Stop();
     // ":<n>", for DISPLAY.
     const std::string& DisplayName() const { return m_strDisplay; }
+    // The left button pressed and released at the point of the screen; false without the server.
+    bool Click(int x, int y) const;
+    // A key by its X keysym name ("Down", "Return"), pressed and released.
+    bool PressKey(const char* pszKeysym) const;
 
 private:
     pid_t m_nServer = -1;

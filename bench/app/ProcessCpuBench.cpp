@@ -8,6 +8,10 @@
 // `gst-launch-1.0 playbin` of the FLAC file to the same sink; a missing tool is named and its row skipped. Goals:
 // playback at most 2x MPD's CPU on each file, headless and with the window; idle under 0.05% of a core once settled,
 // the program's child processes (the web engine's) counted too (tree_core_pct).
+// Theater View (the full-screen interface) beside the main window on the same desktop and library: idle at home at most
+// twice the main window's idle, a song playing with Playing Now shown at most 5% of a core; and its memory over a
+// scripted walk of its screens (keys every 400 ms for 5 minutes, not 10, to keep the run short) beside the same
+// interface left at home: the resident size at minute 1 and at the end, which should stay flat.
 // Each row prints the threads that took the most, for where the time goes.
 
 #include <benchmark/benchmark.h>
@@ -21,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -167,12 +172,18 @@ struct SHalvoraRow {
     bool bAnalysers = true;
 };
 
+// What the user does once the row's line is there (on the window's desktop); false when it failed.
+using FRowPrepare = std::function<bool(const CBenchDesktop&, const CCpuBenchHome&, pid_t)>;
+
 // Starts the program in a fresh home on the row's display, waits for its line, measures and
 // ends it; the first 15 s and the measured span's CPU seconds, or nothing when the row was
 // skipped (with the reason).
-std::optional<std::pair<double, double>> RunHalvoraRow(benchmark::State& state, const SHalvoraRow& row)
+// The display is the row's argument unless given.
+std::optional<std::pair<double, double>> RunHalvoraRow(benchmark::State& state, const SHalvoraRow& row,
+                                                       std::optional<EDisplay> display = std::nullopt,
+                                                       const FRowPrepare& fnPrepare = nullptr)
 {
-    const EDisplay eDisplay = static_cast<EDisplay>(state.range(0));
+    const EDisplay eDisplay = display.value_or(static_cast<EDisplay>(state.range(0)));
     const std::optional<CBenchDesktop*> desktop = DesktopFor(eDisplay, state);
     if (!desktop)
         return std::nullopt;
@@ -185,6 +196,11 @@ std::optional<std::pair<double, double>> RunHalvoraRow(benchmark::State& state, 
     if (nPid <= 0 || !WaitForBenchProcess(nPid, [&] { return LogHas(home, row.pszReady); })) {
         EndBenchProcess(nPid);
         state.SkipWithError(("the program never logged " + std::string(row.pszReady)).c_str());
+        return std::nullopt;
+    }
+    if (fnPrepare && (!*desktop || !fnPrepare(**desktop, home, nPid))) {
+        EndBenchProcess(nPid);
+        state.SkipWithError("the user's steps before the measure failed");
         return std::nullopt;
     }
     const double dFirst = CpuOver(nPid, kSettleTime, std::string("first 15 s of ") + row.pszMeasured);
@@ -266,6 +282,162 @@ void BM_HalvoraMp3PlaybackCpu(benchmark::State& state)
     RunHalvoraPlaybackRow(state, CpuBenchMp3(), "30 s of MP3");
 }
 BENCHMARK(BM_HalvoraMp3PlaybackCpu)->Apply(HalvoraRowOnBothDisplays);
+
+// ---- Theater View
+
+constexpr auto kTheaterIdleTime = 30s;
+// Where the shipped skin puts home's Playing Now button on the 1280 x 800 desktop.
+constexpr int kPlayingNowButtonX = 1140;
+constexpr int kPlayingNowButtonY = 516;
+constexpr const char* kTheaterReady = "CDivantaWnd::EnsureEngine";
+constexpr const char* kPlayingNowShown = "Playing Now shows 1 entries";
+
+enum class EShown { MainWindow, TheaterView };
+
+// Theater View at home beside the main window, each left alone after the first 15 s.
+void BM_TheaterViewIdleCpu(benchmark::State& state)
+{
+    const bool bTheater = EShown(state.range(0)) == EShown::TheaterView;
+    for (auto _ : state) {
+        const SHalvoraRow row{bTheater ? std::vector<std::string>{"/Divanta"} : std::vector<std::string>{},
+                              bTheater ? kTheaterReady : "CHVPlayerApp::InitInstance", kTheaterIdleTime,
+                              bTheater ? "30 s idle, Theater View at home" : "30 s idle, the main window", true};
+        const auto cpu = RunHalvoraRow(state, row, EDisplay::Window);
+        if (!cpu)
+            return;
+        state.counters["idle_core_pct"] = cpu->second * 100 / double(kTheaterIdleTime.count());
+    }
+}
+BENCHMARK(BM_TheaterViewIdleCpu)
+    ->ArgName("theater")
+    ->Arg(int(EShown::MainWindow))
+    ->Arg(int(EShown::TheaterView))
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// The song's seconds go on while Playing Now shows it: the main window playing it beside.
+void BM_TheaterViewPlayingNowCpu(benchmark::State& state)
+{
+    const bool bTheater = EShown(state.range(0)) == EShown::TheaterView;
+    if (CpuBenchFlac().empty()) {
+        state.SkipWithError("the file was not made (gst-launch-1.0)");
+        return;
+    }
+    for (auto _ : state) {
+        const std::vector<std::string> aPlay{"/Play", CpuBenchFlac().string()};
+        const SHalvoraRow row{bTheater ? std::vector<std::string>{"/Divanta"} : aPlay,
+                              bTheater ? kTheaterReady : "CPlayerZone::OnNewStream", kPlaybackTime,
+                              bTheater ? "30 s of FLAC, Theater View's Playing Now" : "30 s of FLAC, the main window",
+                              true};
+        FRowPrepare fnPrepare;
+        // The song is handed to the running interface, as a file opened from elsewhere is; then
+        // the user clicks Playing Now.
+        if (bTheater)
+            fnPrepare = [&aPlay](const CBenchDesktop& desktop, const CCpuBenchHome& home, pid_t nPid) {
+                const pid_t nPlay = StartHalvora(home, EDisplay::Window, desktop.DisplayName(), aPlay);
+                const bool bPlays = nPlay > 0 &&
+                                    WaitForBenchProcess(nPid, [&] { return LogHas(home, "CPlayerZone::OnNewStream"); });
+                EndBenchProcess(nPlay);
+                if (!bPlays) {
+                    std::printf("the song handed to Theater View did not play\n");
+                    return false;
+                }
+                if (!desktop.Click(kPlayingNowButtonX, kPlayingNowButtonY) ||
+                    !WaitForBenchProcess(nPid, [&] { return LogHas(home, kPlayingNowShown); })) {
+                    std::printf("a click on home's Playing Now button did not show it\n");
+                    return false;
+                }
+                return true;
+            };
+        const auto cpu = RunHalvoraRow(state, row, EDisplay::Window, fnPrepare);
+        if (!cpu)
+            return;
+        state.counters["core_pct"] = cpu->second * 100 / double(kPlaybackTime.count());
+    }
+}
+BENCHMARK(BM_TheaterViewPlayingNowCpu)
+    ->ArgName("theater")
+    ->Arg(int(EShown::MainWindow))
+    ->Arg(int(EShown::TheaterView))
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+constexpr auto kWalkTime = 5min;
+constexpr auto kWalkKeyGap = 400ms;
+// Into home's entries and their levels and back, along the rows and the buttons.
+constexpr const char* kWalkKeys[] = {"Right", "Return",    "Down",      "Down",  "Right", "Return",
+                                     "Down",  "BackSpace", "BackSpace", "Right", "Right", "Return",
+                                     "Down",  "PageDown",  "BackSpace", "Left",  "Left",  "Left",
+                                     "End",   "Return",    "BackSpace", "Home"};
+
+double ResidentMb(pid_t nPid)
+{
+    std::ifstream status("/proc/" + std::to_string(nPid) + "/status");
+    for (std::string strLine; std::getline(status, strLine);)
+        if (strLine.starts_with("VmRSS:"))
+            return std::stod(strLine.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+// The resident size after start-up, at minute 1 and at minute 5 of the walk (or of the
+// interface left at home, the floor).
+void BM_TheaterViewWalkRss(benchmark::State& state)
+{
+    const bool bWalk = state.range(0) != 0;
+    std::string strWhy;
+    const CBenchDesktop* pDesktop = SharedBenchDesktop(strWhy);
+    if (!pDesktop) {
+        state.SkipWithError(strWhy.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        CCpuBenchHome home;
+        if (!home.Make(true)) {
+            state.SkipWithError("the home was not made");
+            return;
+        }
+        const pid_t nPid = StartHalvora(home, EDisplay::Window, pDesktop->DisplayName(), {"/Divanta"});
+        if (nPid <= 0 || !WaitForBenchProcess(nPid, [&] { return LogHas(home, kTheaterReady); })) {
+            EndBenchProcess(nPid);
+            state.SkipWithError("Theater View did not show");
+            return;
+        }
+        std::this_thread::sleep_for(kSettleTime);
+        const double dStart = ResidentMb(nPid);
+        double dMinute1 = 0.0;
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t nKey = 0; std::chrono::steady_clock::now() - start < kWalkTime; ++nKey) {
+            if (bWalk)
+                (void)pDesktop->PressKey(kWalkKeys[nKey % std::size(kWalkKeys)]);
+            std::this_thread::sleep_for(kWalkKeyGap);
+            if (dMinute1 == 0.0 && std::chrono::steady_clock::now() - start >= 1min)
+                dMinute1 = ResidentMb(nPid);
+        }
+        const double dEnd = ResidentMb(nPid);
+        const bool bRan = IsBenchProcessRunning(nPid);
+        EndBenchProcess(nPid);
+        if (!bRan) {
+            state.SkipWithError("the program ended during the walk");
+            return;
+        }
+        std::printf("%s: %.0f MB after start-up, %.0f MB at minute 1, %.0f MB at minute 5\n",
+                    bWalk ? "Theater View walk" : "Theater View at home", dStart, dMinute1, dEnd);
+        state.SetIterationTime(double(std::chrono::duration_cast<std::chrono::seconds>(kWalkTime).count()));
+        state.counters["rss_mb_start"] = dStart;
+        state.counters["rss_mb_minute1"] = dMinute1;
+        state.counters["rss_mb_minute5"] = dEnd;
+        state.counters["growth_mb_per_min"] = (dEnd - dMinute1) / 4.0;
+    }
+}
+BENCHMARK(BM_TheaterViewWalkRss)
+    ->ArgName("walk")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // ---- The anchors
 

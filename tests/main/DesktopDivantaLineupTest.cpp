@@ -82,10 +82,12 @@ TEST_F(DesktopDivantaLineupTest, TheLineupStaysAndUpWalksThroughItsAlbumsAndBack
         ASSERT_TRUE(WaitForProgramLogAfter(nMark, "The level's display mode is " + std::to_string(nMode)));
     }
 
-    // Home and into Audio again, its albums now in the lineup; Up three times.
+    // Home, which keeps its list where it was (on Exit, after End), and into Audio again, its
+    // albums now in the lineup; Up three times.
     Desktop().PressKey("BackSpace");
     (void)SettledScreen();
     nMark = ProgramLogMark();
+    Desktop().PressKey("Home");
     Desktop().PressKey("Return");
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album'")) << "Enter did not open Audio again";
     ASSERT_TRUE(WaitForScreen("lineup", [](const SScreenImage& screen) {

@@ -191,8 +191,32 @@ void CDivantaButtonObject::Paint(HDC hdc, bool bFocused) const
                 rc.bottom - skin.rcMargins.bottom};
     if (const int nTextHeight = m_pTheme->GetLayout().GetTextHeight(kMainTextFont); nTextHeight >= 0)
         rcText.bottom = std::min(rcText.bottom, rcText.top + nTextHeight);
-    DrawCaption(hdc, m_pTheme->GetLayout().GetFont(kMainTextFont), strText, rcText,
-                TextColor(bFocused ? skin.nSelectedTextColor : skin.nTextColor), DT_CENTER | DT_VCENTER);
+    const SIZE size{rcText.right - rcText.left, rcText.bottom - rcText.top};
+    const COLORREF crText = TextColor(bFocused ? skin.nSelectedTextColor : skin.nTextColor);
+    const VXPaintImage* pCaption = CaptionPicture(strText, size, crText, m_pTheme->GetLayout().GetFont(kMainTextFont),
+                                                  bFocused);
+    if (!pCaption)
+        return;
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    (void)AlphaBlend(hdc, rcText.left, rcText.top, size.cx, size.cy, pCaption->GetDC(), 0, 0, size.cx, size.cy, blend);
+}
+
+const VXPaintImage* CDivantaButtonObject::CaptionPicture(const CWString& strText, SIZE size, COLORREF crText,
+                                                         HFONT hFont, bool bFocused) const
+{
+    SCaption& caption = m_aCaptions[bFocused ? 1 : 0];
+    if (caption.spPicture && caption.strText == strText && caption.size.cx == size.cx && caption.size.cy == size.cy &&
+        caption.crText == crText && caption.hFont == hFont)
+        return caption.spPicture.get();
+    caption = SCaption{strText, size, crText, hFont, std::make_unique<VXPaintImage>()};
+    if (size.cx <= 0 || size.cy <= 0 || !caption.spPicture->SetSize(size.cx, size.cy)) {
+        caption.spPicture.reset();
+        return nullptr;
+    }
+    caption.spPicture->Clear();
+    DrawCaption(caption.spPicture->GetDC(), hFont, strText, RECT{0, 0, size.cx, size.cy}, crText,
+                DT_CENTER | DT_VCENTER);
+    return caption.spPicture.get();
 }
 
 // ---- The bar
@@ -242,7 +266,7 @@ int CDivantaButtonBar::Update(const VXRect& rc)
     }
     if (!bFilled && cur.GetPath().IsEmpty()) {
         std::vector<CDivantaEntry> aHome;
-        BuildDefaultRootEntries(aHome, &plugins);
+        (void)GetOwner()->GetOptions().BuildHomeEntries(*GetOwner(), aHome);
         for (const CDivantaEntry& entry : aHome)
             AddEntryButton(entry, 0);
     } else if (!bFilled) {
@@ -390,6 +414,22 @@ int CDivantaButtonBar::SetSelection(int nIndex)
         GetOwner()->PlaySound(eDivantaSoundSelect);
     LayOut();
     return 1;
+}
+
+CWString CDivantaButtonBar::GetStateText() const
+{
+    CWString strState;
+    strState.AppendCountedToken(IntToText(m_nSelected).View());
+    return strState;
+}
+
+void CDivantaButtonBar::SetStateText(const CWString& strText)
+{
+    CWString strState = strText;
+    const int nSelected = strState.ReadCountedInt(ETokenRead::Remove, -1);
+    m_bSelecting = 1;
+    (void)SetSelection(nSelected);
+    m_bSelecting = 0;
 }
 
 int CDivantaButtonBar::IndexAt(POINT pt) const

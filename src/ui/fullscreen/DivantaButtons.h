@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/Stopwatch.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/fullscreen/DivantaPluginAbi.h"
 #include "ui/fullscreen/DivantaScreen.h"
@@ -56,7 +57,19 @@ public:
     const VXRect& GetVideoRect() const { return m_rcVideo; }
 
 private:
+    // The caption drawn once into a picture of its own, copied onto each frame: laying out the
+    // text anew each frame would cost most of the frame.
+    struct SCaption {
+        CWString strText;
+        SIZE size{0, 0};
+        COLORREF crText = 0;
+        HFONT hFont = nullptr;
+        std::unique_ptr<VXPaintImage> spPicture;
+    };
+
     VXRect PreviewRect(bool bVisible) const;
+    const VXPaintImage* CaptionPicture(const CWString& strText, SIZE size, COLORREF crText, HFONT hFont,
+                                       bool bFocused) const;
 
     CDivantaTheme* m_pTheme;
     int m_bIsControl;
@@ -64,6 +77,8 @@ private:
     VXRect m_rcVideo;
     bool m_bVideoPending = false;
     CStopwatch m_stableTimer;
+    // Focused and not.
+    mutable SCaption m_aCaptions[2];
 };
 
 class CDivantaButtonBar final : public CDivantaScreen, public IDivantaButtonSink {
@@ -93,6 +108,9 @@ public:
     VXRect GetButtonRect(int nIndex) const { return m_aspButtons[size_t(nIndex)]->GetRect(); }
     int GetSelectedIndex() const { return m_nSelected; }
     int SetSelection(int nIndex);
+    // The focused button as a counted token, and back: a level keeps its buttons' place.
+    CWString GetStateText() const;
+    void SetStateText(const CWString& strText);
     int GetUpdateCount() const { return m_nUpdateCount; }
     // The transport buttons' flag, shared by every bar.
     static int AreControlsShown();

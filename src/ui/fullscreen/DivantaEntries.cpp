@@ -1,11 +1,15 @@
 #include "ui/fullscreen/DivantaEntries.h"
 
+#include <algorithm>
+
 #include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/modules/IToolsProduct.h"
+#include "system/modules/IToolsStrings.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/StringHelper.h"
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaPlugins.h"
@@ -70,4 +74,22 @@ void GetEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry)
     files.Append(entry.m_nValue);
     if (!files.GetFileAt(0))
         files.Clear();
+}
+
+void OrderEntriesNumbersByValue(std::vector<CDivantaEntry>& aEntries)
+{
+    const CStringHelper* pStrings = GetStringHelper();
+    if (!pStrings)
+        return;
+    const auto compare = [pStrings](const CDivantaEntry& a, const CDivantaEntry& b, int nOption) {
+        return pStrings->Compare(a.m_strName.View(), b.m_strName.View(), -1, nOption);
+    };
+    const auto inTextOrder = [&](const CDivantaEntry& a, const CDivantaEntry& b) {
+        return compare(a, b, kStringIgnoreCase) > 0;
+    };
+    if (std::adjacent_find(aEntries.begin(), aEntries.end(), inTextOrder) != aEntries.end())
+        return;
+    std::stable_sort(aEntries.begin(), aEntries.end(), [&](const CDivantaEntry& a, const CDivantaEntry& b) {
+        return compare(a, b, kStringIgnoreCase | kStringNumbersByValue) < 0;
+    });
 }

@@ -19,5 +19,9 @@ inline constexpr char16_t kDivantaExitValue[] = u"-999";
 // Empties the list, then: Audio, Images and Video as the edition has them, Television, Disc,
 // Search, Playing Now, Playlists, the full-screen plug-ins and Exit.
 void BuildDefaultRootEntries(std::vector<CDivantaEntry>& aEntries, const CDivantaPluginList* pPlugins = nullptr);
+// Entries in name order come to the library's name order with digit runs read as numbers
+// ("Album 2" before "Album 10"), equal names keeping their order; entries in any other order
+// (a view's own sort) stay as they are.
+void OrderEntriesNumbersByValue(std::vector<CDivantaEntry>& aEntries);
 // The entry's files into the list (emptied first); files whose record is gone are skipped.
 void GetEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry);

@@ -116,7 +116,8 @@ void CDivantaRootRoller::GetEntries(std::vector<CDivantaEntry>& aEntries, int& n
     nCurrent = 0;
     if (!GetDivantaCurrentItem().GetPath().IsEmpty())
         return;
-    BuildDefaultRootEntries(aEntries, &GetOwner()->GetPluginList());
+    // The home entries as the home list shows them, customised or not.
+    (void)GetOwner()->GetOptions().BuildHomeEntries(*GetOwner(), aEntries);
     for (size_t i = 0; i < aEntries.size(); ++i) {
         if (aEntries[i].GetText().CompareNoCase(LastChoice().View()) == 0) {
             nCurrent = int(i);
@@ -148,8 +149,9 @@ int CDivantaRootRoller::HandleAction(int nAction, int nParam)
         (void)list.HandleAction(list.GetSelection() == 0 ? eDivantaActionLast : eDivantaActionFirst, 0);
         return 1;
     }
+    // Down chooses the roller's own entry, whatever the list above has selected.
     if (nAction == eDivantaActionDown) {
-        (void)list.HandleAction(eDivantaActionActivate, 0);
+        (void)ActivateCurrent();
         return 1;
     }
     return CDivantaRoller::HandleAction(nAction, nParam);
@@ -230,7 +232,7 @@ void CDivantaOptionsRoller::GetEntries(std::vector<CDivantaEntry>& aEntries, int
         aEntries.emplace_back(eDivantaEntryScreenAction, Translate(u"Page Down"), 0, kRollerScreenPageDown, CWString());
     };
     if (item.GetPath().IsEmpty()) {
-        BuildDefaultRootEntries(aEntries, &GetOwner()->GetPluginList());
+        (void)GetOwner()->GetOptions().BuildHomeEntries(*GetOwner(), aEntries);
         return;
     }
     if (item.IsPlayingNowView()) {

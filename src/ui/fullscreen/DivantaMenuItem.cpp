@@ -4,6 +4,8 @@
 #include "library/databases/LibraryTreeNode.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaButtons.h"
+#include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaViewTree.h"
@@ -93,10 +95,33 @@ CWString CDivantaMenuItem::GetName() const
     return m_astrPath.IsEmpty() ? CWString(u"Unknown") : m_astrPath[0];
 }
 
-CWString CDivantaMenuItem::GetPathText(bool /*bWithButton*/) const
+CWString CDivantaMenuItem::GetPathText(bool bWithButton) const
 {
-    // The navigation buttons come with the button bar; until then the path stands alone.
-    return m_astrPath.Join(u"\\");
+    CWString strText = m_astrPath.Join(u"\\");
+    if (!bWithButton || !m_pTheme)
+        return strText;
+    const CWString strButton = m_pTheme->GetButtonBar().GetCurrentName();
+    return m_astrPath.IsEmpty() ? strButton : strText + u"\\" + strButton;
+}
+
+int CDivantaMenuItem::SaveListState(bool bPlayingNowToo)
+{
+    if (!m_pTheme)
+        return 1;
+    m_state.SetString(u"List", m_pTheme->GetMenuList().GetListState());
+    m_state.SetString(u"Buttons", m_pTheme->GetButtonBar().GetStateText());
+    if (bPlayingNowToo && IsPlayingNowView())
+        m_state.Remove(u"List");
+    return 1;
+}
+
+int CDivantaMenuItem::RestoreListState()
+{
+    if (!m_pTheme)
+        return 1;
+    m_pTheme->GetMenuList().SetListState(m_state.GetString(u"List"));
+    m_pTheme->GetButtonBar().SetStateText(m_state.GetString(u"Buttons"));
+    return 1;
 }
 
 CWString CDivantaMenuItem::GetSetting(const CWString& strKey, const CWString& strDefault) const

@@ -76,6 +76,10 @@ public:
     CWString GetName() const;
     // The path joined with "\"; with the button, the current navigation button's text follows.
     CWString GetPathText(bool bWithButton) const;
+    // The menu list's place under "List" and the navigation buttons' under "Buttons"; with
+    // bPlayingNowToo the playing-now view keeps no "List" (it opens at the playing file).
+    int SaveListState(bool bPlayingNowToo);
+    int RestoreListState();
     CWString GetSetting(const CWString& strKey, const CWString& strDefault) const;
     void SetSetting(const CWString& strKey, const CWString& strValue) const;
 

@@ -293,6 +293,8 @@ void CDivantaMenuList::OnSelectionChanging(CDivantaScreenObjectList* /*pList*/, 
 {
     if (!m_bBusy)
         GetOwner()->PlaySound(eDivantaSoundSelect);
+    if (const CDivantaEntryObject* pEntry = GetEntry(nNew))
+        LogLine(eLogGeneral, u"Divanta", u"The list selects entry %d of %d, '%s'", nNew, GetCount(), pEntry->GetText());
     DescribeSelection(nNew);
     UpdateDetails(nNew);
     Invalidate();
@@ -480,6 +482,7 @@ bool CDivantaMenuList::FillViewChildren(std::vector<CDivantaEntry>& aEntries)
         aEntries.emplace_back(eDivantaEntryView, strName.IsEmpty() ? CWString(u"?") : strName, kDivantaEntryOpensLevel,
                               i, strName);
     }
+    OrderEntriesNumbersByValue(aEntries);
     CLogScope scope(eLogGeneral, u"CDivantaMenuList::FillViewChildren");
     scope.Log(u"View '%s' shows %d entries", GetDivantaCurrentItem().GetTreePath().Join(u"\\"), int(aEntries.size()));
     return true;
@@ -587,6 +590,7 @@ void CDivantaMenuList::FillPlayingNow(std::vector<CDivantaEntry>& aEntries)
         aEntries.emplace_back(eDivantaEntryPlayingPosition,
                               pFile ? caption.Evaluate(pFile) : playing.GetFieldByNameAt(i, u"Name"), 0, i, CWString());
     }
+    LogLine(eLogGeneral, u"CDivantaMenuList::FillPlayingNow", u"Playing Now shows %d entries", int(aEntries.size()));
 }
 
 int CDivantaMenuList::OnContextMenu(int nParam)

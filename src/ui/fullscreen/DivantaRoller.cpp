@@ -23,11 +23,26 @@ constexpr int kRollerEntryPadding = 48;
 constexpr double kRollerGapShare = 0.0025;
 constexpr double kRollerSeamShare = 0.075;
 
-COLORREF ScaledColor(uint32_t nColor, COLORREF crDefault, double fOpacity)
+COLORREF EntryColor(uint32_t nColor)
 {
-    const COLORREF cr = nColor == kDivantaNoColor ? crDefault : COLORREF(nColor);
-    const auto Scale = [fOpacity](int n) { return int(std::lround(n * fOpacity)); };
-    return RGB(Scale(GetRValue(cr)), Scale(GetGValue(cr)), Scale(GetBValue(cr)));
+    return nColor == kDivantaNoColor ? RGB(255, 255, 255) : COLORREF(nColor);
+}
+
+// The entry's picture seen through at that opacity: its premultiplied pixels scaled as one, so
+// that what lies behind shows through instead of the text turning dark.
+void FadePicture(VXPaintImage& image, double fOpacity)
+{
+    uint32_t* pBits = image.GetBits();
+    if (!pBits || fOpacity >= 1.0)
+        return;
+    GdiFlush();
+    const auto nScale = uint32_t(std::lround(std::clamp(fOpacity, 0.0, 1.0) * 256.0));
+    const size_t nPixels = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    for (size_t i = 0; i < nPixels; ++i) {
+        const uint32_t n = pBits[i];
+        const auto Channel = [&](int nShift) { return (((n >> nShift) & 0xFFU) * nScale >> 8) << nShift; };
+        pBits[i] = Channel(24) | Channel(16) | Channel(8) | Channel(0);
+    }
 }
 
 } // namespace
@@ -358,9 +373,7 @@ int CDivantaRollerListItem::Draw(int nWidth, int nHeight, VXPaintImage* pImage)
     if (bSelected && bActive)
         (void)m_pTheme->DrawSkinItem(hdc, list.background, rc, 1);
     (void)SetBkMode(hdc, TRANSPARENT);
-    const double fOpacity = bSelected ? 1.0 : bActive ? 0.5 : 0.25;
-    (void)SetTextColor(
-        hdc, ScaledColor(bSelected ? list.nSelectedTextColor : list.nTextColor, RGB(255, 255, 255), fOpacity));
+    (void)SetTextColor(hdc, EntryColor(bSelected ? list.nSelectedTextColor : list.nTextColor));
     CWString strText = pEntry->m_strCaption;
     if (!bSelected && !bActive)
         strText.MakeLower();
@@ -368,6 +381,7 @@ int CDivantaRollerListItem::Draw(int nWidth, int nHeight, VXPaintImage* pImage)
     (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rc,
                     DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     (void)SelectObject(hdc, hOld);
+    FadePicture(*pImage, bSelected ? 1.0 : bActive ? 0.5 : 0.25);
     return 1;
 }
 

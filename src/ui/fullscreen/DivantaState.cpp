@@ -2,10 +2,14 @@
 
 #include "core/NumberText.h"
 #include "core/Stopwatch.h"
+#include "library/databases/LibraryTreeNode.h"
+#include "library/organise/BrowserPath.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/fullscreen/DivantaWnd.h"
 #include "ui/render3d/DXCore.h"
 
@@ -43,6 +47,7 @@ int CDivantaState::BindWindow(CDivantaTheme* pTheme)
 
 int CDivantaState::PushLevel()
 {
+    (void)m_current.SaveListState(false);
     m_aspLevels.push_back(std::make_unique<CDivantaMenuItem>(m_current));
     m_current.GetState().RemoveAll();
     return 1;
@@ -53,6 +58,7 @@ int CDivantaState::ExitLevel()
     if (m_aspLevels.empty())
         return 0;
     CStopwatch stopwatch;
+    (void)m_current.SaveListState(false);
     const CWString strButtons = m_current.GetState().GetString(u"Buttons");
     const bool bLeftPlayingNow = m_current.IsPlayingNowView();
     if (CDivantaWnd* pWindow = m_pTheme ? m_pTheme->GetWindow() : nullptr) {
@@ -129,11 +135,14 @@ int CDivantaState::OpenSearch()
     return 1;
 }
 
-int CDivantaState::Redraw(int /*bSaveState*/, int /*bRefresh*/, int bRelayout)
+int CDivantaState::Redraw(int bSaveState, int /*bRefresh*/, int bRelayout)
 {
+    if (bSaveState)
+        (void)m_current.SaveListState(false);
     CDivantaWnd* pWindow = m_pTheme ? m_pTheme->GetWindow() : nullptr;
     if (bRelayout && pWindow)
         pWindow->RecalcLayout();
+    (void)m_current.RestoreListState();
     return 1;
 }
 
@@ -170,9 +179,22 @@ int CDivantaState::TransitionOut()
     return 1;
 }
 
+int CDivantaState::GetViewNodeID() const
+{
+    CDivantaViewTree* pViews = m_pTheme ? m_pTheme->GetOptions().GetViewTree() : nullptr;
+    if (!pViews)
+        return 0;
+    const std::unique_ptr<CLibraryTreeNode> spNode = pViews->MakeNode(m_current.GetTreePath());
+    CBrowserPath* pPath = spNode ? spNode->GetBrowserPath() : nullptr;
+    return pPath ? pPath->GetSchemeNodeID() : pViews->GetNodeID(m_current.GetTreePath());
+}
+
 CWString CDivantaState::GetListModeKey() const
 {
-    CWString strKey = CWString::FormatNew(u"List Mode (1) (%s)", m_current.GetName());
+    // Each library view keeps its own mode.
+    const CWString strView = m_current.IsLibraryView() ? CWString::FormatNew(u"Library View %d", GetViewNodeID())
+                                                       : m_current.GetName();
+    CWString strKey = CWString::FormatNew(u"List Mode (1) (%s)", strView);
     if (m_current.GetKind() == eDivantaItemFiles)
         strKey += u" (Files)";
     return strKey;

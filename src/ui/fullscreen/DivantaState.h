@@ -43,6 +43,8 @@ public:
     int TransitionOut();
     // "List Mode (1) (<view>)", with " (Files)" for a list of files.
     CWString GetListModeKey() const;
+    // The view-scheme node the current level stands at; 0 without one.
+    int GetViewNodeID() const;
     int GetViewMode() const;
 
     CDivantaMenuItem& GetCurrent() { return m_current; }

@@ -514,7 +514,9 @@ bool CDivantaWnd::CopyEngineFrame(HDC hdc)
     if (BackgroundCoversFrame())
         return true;
     // The frame read back last is shown without waiting for the one just handed over; only
-    // the first frame waits.
+    // the first frame waits, and a frame that let the last one stand waits for it.
+    if (!m_engine.DrewLastFrame())
+        return m_engine.CopyFrameTo(hdc, 0, 0);
     return m_engine.CopyPresentedFrameTo(hdc, 0, 0) || m_engine.CopyFrameTo(hdc, 0, 0);
 }
 

@@ -139,6 +139,7 @@ int CDXCore::SetScene(int nIndex)
     ClearScene();
     m_bTearingDown = false;
     m_root.Set(new CDXSceneRoot(this));
+    m_bRedrawDue = true;
     m_nSceneStartTick = GetTickCount64();
     CDXTransformNode* pNode = m_root->GetTransformNode();
     pNode->GetCamera(true)->SetMode(0);
@@ -375,6 +376,7 @@ int CDXCore::Resize(int nWidth, int nHeight)
 {
     if (!m_bInitialized || nWidth == 0 || nHeight == 0)
         return 0;
+    m_bRedrawDue = true;
     const int nNewWidth = nWidth == -1 ? m_nWidth : nWidth;
     const int nNewHeight = nHeight == -1 ? m_nHeight : nHeight;
     CDXObject* pRoot = m_root.Get();
@@ -432,15 +434,25 @@ int CDXCore::Render()
     POINT ptCursor{};
     GetCursorPos(&ptCursor);
     m_ptCurrentCursor = ptCursor;
+    // What the engine's own scene did in this update, apart from the window's other scenes.
+    const bool bMovedBefore = std::exchange(m_bSceneMoving, false);
     if (CDXObject* pRoot = m_root.Get()) {
         pRoot->RemoveExpired();
         pRoot->Update(m_fLastElapsedMs);
     }
+    const bool bSceneMoved = m_bSceneMoving;
+    m_bSceneMoving = bSceneMoved || bMovedBefore;
+    m_bDrewFrame = false;
     if (m_bFrameCovered || !IsWindowContentVisible(m_hWnd)) {
-        // A window that covers the frame draws it all itself.
+        // A window that covers the frame draws it all itself; the next frame seen is drawn anew.
         m_bDrawTimePending = m_bFrameCovered && m_bFramePaintedByWindow;
+        m_bRedrawDue = true;
         return 1;
     }
+    // A still scene keeps the frame it showed.
+    if (!m_bRedrawDue.exchange(false) && !bSceneMoved && m_bFramesOnDemand)
+        return 1;
+    m_bDrewFrame = true;
     SetRenderStates();
     m_spDevice->BeginFrame(0xFF000000, 1.0F);
     if (m_ptCursor.x == -1 && m_ptCursor.y == -1)

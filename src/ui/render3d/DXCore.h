@@ -103,6 +103,12 @@ public:
     void NoteSceneMoving() { m_bSceneMoving = true; }
     // Whether anything was noted since the last call, which clears the note.
     bool TakeSceneMoving() { return std::exchange(m_bSceneMoving, false); }
+    // The scene looks different without moving (an object came or went, a texture took a new
+    // picture); from any thread. On demand, Render draws a frame only after a move or a change,
+    // and the last frame drawn stands otherwise.
+    void NoteSceneChanged() { m_bRedrawDue.store(true); }
+    // Whether the last Render drew a frame (false when it let the last one stand, or drew none).
+    bool DrewLastFrame() const { return m_bDrewFrame; }
     // Consecutive objects of one draw-state kind (2 and above) and key share one BeginDraw;
     // kind 1 begins anew for each object, kind 0 has none.
     int SelectDrawState(CDXObject* pObject, int nKey);
@@ -229,6 +235,8 @@ private:
     bool m_bFramePaintedByWindow = false;
     bool m_bFramesOnDemand = false;
     bool m_bSceneMoving = false;
+    std::atomic<bool> m_bRedrawDue{true};
+    bool m_bDrewFrame = false;
     bool m_bFrameCovered = false;
     bool m_bOverlayTextByWindow = false;
     int m_nStatisticsMode = 0;

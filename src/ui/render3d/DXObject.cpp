@@ -103,6 +103,8 @@ int CDXObject::OnInput(int nKind, int nValue, int nExtra)
 int CDXObject::AddChild(CDXObject* pChild)
 {
     pChild->AddRef();
+    if (m_pEngine)
+        m_pEngine->NoteSceneChanged();
     std::lock_guard lock(m_lock);
     pChild->m_pParent = this;
     m_apChildren.push_back(pChild);
@@ -121,6 +123,8 @@ int CDXObject::RemoveChild(CDXObject* pChild)
         m_apChildren.erase(it);
         pChild->m_pParent = nullptr;
     }
+    if (m_pEngine)
+        m_pEngine->NoteSceneChanged();
     OnChildRemoved(pChild);
     pChild->Release();
     return 1;
@@ -140,6 +144,8 @@ void CDXObject::RemoveChildren(std::vector<CDXObject*> apChildren)
             return true;
         });
     }
+    if (m_pEngine && !apRemoved.empty())
+        m_pEngine->NoteSceneChanged();
     for (CDXObject* pChild : apRemoved) {
         OnChildRemoved(pChild);
         pChild->Release();

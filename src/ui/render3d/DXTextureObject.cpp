@@ -131,6 +131,7 @@ int CDXTextureObject::ReleaseTexture()
     m_anPixels.clear();
     m_nWidth = m_nHeight = 0;
     ++m_nVersion;
+    GetEngine()->NoteSceneChanged();
     m_spMaterial.reset();
     return 1;
 }
@@ -154,6 +155,7 @@ int CDXTextureObject::CreateTexture(int nWidth, int nHeight, int /*nUsage*/, int
     m_nHeight = nHeight;
     m_anPixels.assign(size_t(nWidth) * size_t(nHeight), 0);
     ++m_nVersion;
+    GetEngine()->NoteSceneChanged();
     return 1;
 }
 
@@ -211,6 +213,7 @@ int CDXTextureObject::MakeOpaque()
     for (uint32_t& nPixel : m_anPixels)
         nPixel |= 0xFF000000U;
     ++m_nVersion;
+    GetEngine()->NoteSceneChanged();
     return 1;
 }
 
@@ -239,6 +242,7 @@ int CDXTextureObject::CopyImage(const CVXImage* pImage, SIZE size, float fAspect
     m_nHeight = nHeight;
     m_anPixels = std::move(anSource);
     ++m_nVersion;
+    GetEngine()->NoteSceneChanged();
     return 1;
 }
 
@@ -254,6 +258,7 @@ int CDXTextureObject::CopyPixels(const uint32_t* pPixels, int nWidth, int nHeigh
     m_nHeight = nHeight;
     m_anPixels.assign(pPixels, pPixels + size_t(nWidth) * size_t(nHeight));
     ++m_nVersion;
+    GetEngine()->NoteSceneChanged();
     return 1;
 }
 

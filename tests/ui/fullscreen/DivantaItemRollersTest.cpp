@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "DivantaLibraryFixture.h"
+#include "ui/fullscreen/DivantaButtons.h"
+#include "ui/fullscreen/DivantaCustomizePanel.h"
 #include "ui/fullscreen/DivantaNavigationRoller.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaTheme.h"
 
 namespace {
@@ -105,6 +109,30 @@ TEST_F(DivantaItemRollersTest, OptionsAndTheHomeRollerFollowTheLevelAndNothingPl
     std::vector<CDivantaEntry> aControls;
     EXPECT_EQ(1, DivantaBuildPlayerControlEntries(aControls));
     EXPECT_TRUE(aControls.empty());
+}
+
+TEST_F(DivantaItemRollersTest, TheHomeRollersAndButtonsOfferTheCustomisedHomeList)
+{
+    // A home list with a web page added: the home roller, the options and the buttons at home
+    // offer what the home list shows, not the stock entries.
+    CDivantaCustomizePanel& panel = m_theme.GetOptions().GetCustomizePanel();
+    panel.SelectRow(-1);
+    ASSERT_GE(panel.AddByCommand(eDivantaAddWebPage, -1), 0);
+    panel.Save();
+    ASSERT_FALSE(panel.HasDefaultEntries());
+    (void)GetDivantaState().GetCurrent().Reset();
+    ASSERT_EQ(1, m_theme.GetMenuList().Layout(VXRect(0, 0, 400, 600)));
+    const std::vector<std::string> astrHome = EntryNames(m_theme.GetMenuList());
+    ASSERT_NE(astrHome.end(), std::find(astrHome.begin(), astrHome.end(), "New Webpage"));
+    CDivantaOptionsRoller options(&m_theme, nullptr);
+    CDivantaRootRoller root(&m_theme);
+    ASSERT_EQ(1, options.Update(kItemRollerStrip, 1, 1, 1));
+    ASSERT_EQ(1, root.Update(kItemRollerStrip, 1, 1, 1));
+    EXPECT_EQ(astrHome, RollerCaptions(root));
+    EXPECT_EQ(astrHome, RollerCaptions(options));
+    CDivantaButtonBar& buttons = m_theme.GetButtonBar();
+    ASSERT_EQ(1, buttons.Update(VXRect(1200, 0, 1600, 600)));
+    EXPECT_EQ(int(astrHome.size()), buttons.GetButtonCount()) << "one button per home entry";
 }
 
 TEST_F(DivantaItemRollersTest, TheNavigationRollerShowsTheViewRollerAtALibraryViewAndFocusingAViewReopensTheLevel)

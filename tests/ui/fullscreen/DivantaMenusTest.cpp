@@ -245,6 +245,31 @@ TEST_F(DivantaMenusTest, TheMenuListShowsHomeAsTilesAndTheArrowsWalkTheirGrid)
     EXPECT_EQ(0, list.HandleAction(eDivantaActionDown, 0));
 }
 
+TEST_F(DivantaMenusTest, EntriesInNameOrderReadTheirNumbersByValueAndAViewsOwnOrderStays)
+{
+    const auto Names = [](const std::vector<CDivantaEntry>& aEntries) {
+        std::vector<std::string> astrNames;
+        for (const CDivantaEntry& entry : aEntries)
+            astrNames.push_back(entry.m_strName.ToUtf8());
+        return astrNames;
+    };
+    const auto Entries = [](std::initializer_list<const char16_t*> apszNames) {
+        std::vector<CDivantaEntry> aEntries;
+        for (const char16_t* pszName : apszNames)
+            aEntries.emplace_back(eDivantaEntryView, CWString(pszName), 0, int(aEntries.size()), CWString());
+        return aEntries;
+    };
+    std::vector<CDivantaEntry> aAlbums = Entries(
+        {u"Album 0", u"album 1", u"Album 10", u"Album 100", u"Album 2", u"Album 20", u"Blue"});
+    OrderEntriesNumbersByValue(aAlbums);
+    EXPECT_EQ((std::vector<std::string>{"Album 0", "album 1", "Album 2", "Album 10", "Album 20", "Album 100", "Blue"}),
+              Names(aAlbums));
+    EXPECT_EQ(4, aAlbums[2].m_nValue) << "an entry keeps the child it opens";
+    std::vector<CDivantaEntry> aViews = Entries({u"Genre", u"Album 10", u"Album 2"});
+    OrderEntriesNumbersByValue(aViews);
+    EXPECT_EQ((std::vector<std::string>{"Genre", "Album 10", "Album 2"}), Names(aViews));
+}
+
 TEST_F(DivantaMenusTest, ClicksWheelAndTypingMoveTheSelectionAndTheRowsShown)
 {
     CDivantaMenuList& list = ListOfRows(3);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -235,6 +236,40 @@ TEST_F(DivantaRollersTest, EachEntryIsDrawnByItsListItemWhereTheRollerLaidItOut)
     (void)monthRoller.SetSelection(6);
     ASSERT_FALSE(monthRoller.GetEntry(6)->m_rect.IsRectEmpty());
     EXPECT_EQ(std::make_pair(true, 0), DrawnFor(monthRoller, 800)) << "the entries are drawn shifted";
+}
+
+TEST_F(DivantaRollersTest, EntriesAwayFromTheFocusAreSeenThroughAtAQuarter)
+{
+    // Over a teal backdrop, as the skin's, in the list text colour (black without a skin). The
+    // roller does not have the focus, so its other entries stand at a quarter: three quarters
+    // of the backdrop show through their text, which neither vanishes nor turns solid.
+    constexpr uint32_t kTeal = 0xFF008080;
+    const VXRect rc(0, 10, 600, 50);
+    VXPaintImage frame;
+    ASSERT_TRUE(frame.SetSize(600, 60));
+    CCaptionRoller roller(m_spTheme.get(), nullptr, {u"Alpha", u"Beta", u"Gamma"});
+    (void)roller.Update(rc, 1, 1, 1);
+    ASSERT_FALSE(roller.IsActive());
+    for (int i = 0; i <= 16; ++i) {
+        Clock().Advance(50);
+        GdiFlush();
+        std::fill_n(frame.GetBits(), 600 * 60, kTeal);
+        roller.Draw(frame.GetDC());
+    }
+    GdiFlush();
+    const auto DarkestGreen = [&](int nEntry) {
+        const VXRect& rcEntry = roller.GetEntry(nEntry)->m_rect;
+        int nDarkest = 255;
+        for (int y = std::max(0, int(rcEntry.top)); y < std::min(60, int(rcEntry.bottom)); ++y)
+            for (int x = std::max(0, int(rcEntry.left)); x < std::min(600, int(rcEntry.right)); ++x)
+                nDarkest = std::min(nDarkest, int((frame.GetBits()[y * 600 + x] >> 8) & 0xFF));
+        return nDarkest;
+    };
+    ASSERT_EQ(0, roller.GetSelectedIndex());
+    for (int nEntry : {1, 2}) {
+        EXPECT_GE(DarkestGreen(nEntry), 0x80 * 3 / 4 - 2) << "entry " << nEntry << " is drawn solid";
+        EXPECT_LT(DarkestGreen(nEntry), 0x80 - 16) << "entry " << nEntry << " does not show";
+    }
 }
 
 TEST_F(DivantaRollersTest, TheKeyboardLaysItsKeysInColumnsAndTypesFromKeysAndRealKeys)

@@ -1,4 +1,5 @@
 #include "ui/render3d/DXCore.h"
+#include "ui/render3d/DXMotion.h"
 
 #include <algorithm>
 #include <chrono>
@@ -291,6 +292,39 @@ TEST_F(DXCoreTest, ThePictureScenesTellHowToShowOnesOwnPictures)
         EXPECT_EQ(u"", core.GetOverlayText()) << nScene;
         EXPECT_NEAR(1.5F, core.GetAspectRatio(), 1e-5) << nScene;
     }
+
+// On demand a still scene keeps the frame it showed; a frame is drawn again once an object comes,
+// while one moves and once the window was covered, and the frame that stands is the last drawn.
+TEST_F(DXCoreTest, OnDemandAStillSceneKeepsItsFrame)
+{
+    CDXCore core;
+    core.SetScene(kDXBackgroundScene);
+    core.SetFramesOnDemand(true);
+    ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
+    const auto render = [&] {
+        Clock().Advance(16);
+        EXPECT_EQ(1, core.Render());
+        return core.DrewLastFrame();
+    };
+    EXPECT_TRUE(render()) << "the first frame";
+    EXPECT_FALSE(render()) << "a still scene";
+
+    auto* pFading = new CDXObject(&core);
+    pFading->GetMotion().m_fAlpha = 0.0F;
+    pFading->GetMotion().AddBehaviour(std::make_unique<CDXAlphaRampBehaviour>(0.0F, 1.0F, 32.0F, 1, true));
+    core.GetRoot()->AddChild(pFading);
+    EXPECT_TRUE(render()) << "an object came";
+    EXPECT_TRUE(render()) << "it fades in";
+    for (int i = 0; i < 3; ++i)
+        (void)render();
+    EXPECT_FALSE(render()) << "the fade has ended";
+    Drawn([&](HDC hdc) { EXPECT_TRUE(core.CopyFrameTo(hdc, 0, 0)) << "the frame that stands"; });
+
+    core.SetFrameCovered(true);
+    EXPECT_FALSE(render());
+    core.SetFrameCovered(false);
+    EXPECT_TRUE(render()) << "the frame after a cover";
+    core.GetRoot()->RemoveChild(pFading);
 }
 
 // The error text of a core that is not running, in white over its window.
