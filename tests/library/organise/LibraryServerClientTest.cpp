@@ -337,6 +337,19 @@ TEST_F(CLibraryServerClientTest, RemoteLibraryLoadsWithServerPaths)
     }
 }
 
+// The download is the process's own: nothing to lock against, nothing to copy.
+TEST_F(CLibraryServerClientTest, RemoteLibraryTakesNoLockAndNoCopy)
+{
+    m_server.SetAnswer("/GetLibrary", MakeServerLibraryZip());
+    m_server.SetAnswer("/GetVersion", "", kVersionHeaders);
+    std::unique_ptr<HVDB> spRemote = LoadRemote();
+    ASSERT_TRUE(spRemote->IsServerClient());
+    EXPECT_FALSE(spRemote->GetDatabaseRights()->IsReadOnly());
+    EXPECT_EQ(HVDB::GetConnectedLibraryFolder(), spRemote->GetLibraryFolder());
+    EXPECT_FALSE(std::filesystem::exists(ConnectedFolder() / "lock.zrd"));
+    EXPECT_TRUE(m_aMessages.empty());
+}
+
 TEST_F(CLibraryServerClientTest, RefusedArchiveKeepsThePreviousCopy)
 {
     m_server.SetAnswer("/GetLibrary", MakeServerLibraryZip());
