@@ -430,11 +430,14 @@ TEST_F(CMediaDatabaseSaveTest, ThumbnailOffsetsLieWithTheThumbnails)
     EXPECT_TRUE(fs::exists(library / "field (artist).zrd"));
     EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Thumbnail Offset Small"), u"4096");
 
-    // The library as an earlier build left it: the same file, in the library folder.
+    // The library as an earlier build left it: the same file, in the library folder; and a
+    // save killed while writing beside the thumbnails.
     Db().Unload(false);
     fs::rename(thumbnails / "field (thumbnail offset small).zrd", library / "field (thumbnail offset small).zrd");
+    std::ofstream(thumbnails / "field (thumbnail info (local)).zrd.tmp") << "half";
     Reopen();
     ASSERT_TRUE(Db().Load());
+    EXPECT_FALSE(fs::exists(thumbnails / "field (thumbnail info (local)).zrd.tmp"));
     EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Thumbnail Offset Small"), u"4096");
     EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Thumbnail Info (Local)"), u"257");
     SaveAndReload();
