@@ -38,6 +38,13 @@ constexpr char16_t kSmbScheme[] = u"smb://";
 constexpr char16_t kServerScheme[] = u"d01o://";
 constexpr char16_t kHttpScheme[] = u"http://";
 constexpr int kSchemeLength = 7; // of both
+constexpr char16_t kVideoSiteScheme[] = u"youtube://";
+
+FResolveWebVideo& WebVideoResolver()
+{
+    static FResolveWebVideo s_fnResolve;
+    return s_fnResolve;
+}
 
 // Reads a hexadecimal number as C's wcstoul with base 16 does: blanks, an optional "0x",
 // then digits up to the first other character; no digits gives 0.
@@ -126,6 +133,11 @@ void SetRecordItems(CFileName& name, CMediaFile* pRecord)
 }
 
 } // namespace
+
+void SetWebVideoResolver(FResolveWebVideo fnResolve)
+{
+    WebVideoResolver() = std::move(fnResolve);
+}
 
 // ---- CCDInfo
 
@@ -522,6 +534,15 @@ void CRemovableDB::ResolveFileName(CFileName& name, const CWString& strBaseFolde
         CWString strServerPath = GetServerAddress().IsEmpty() ? CWString() : strPath;
         EncodeServerUrlPath(strServerPath);
         name.SetPath(strServerPath);
+    } else if (strPath.StartsWith(kVideoSiteScheme, ECase::Insensitive) && WebVideoResolver()) {
+        // A video site's video by its id: played from the address its page gives.
+        CWString strUrl;
+        CWString strFileType;
+        if (WebVideoResolver()(strPath.MidFrom(CWString(kVideoSiteScheme).GetLength()), strUrl, strFileType) &&
+            strUrl.IsNotEmpty()) {
+            name.SetPath(strUrl);
+            name.SetItem(u"FileType", strFileType);
+        }
     }
     if (pRecord && name.GetPath().IsNotEmpty())
         SetRecordItems(name, pRecord);

@@ -9,6 +9,7 @@
 // Thread: any; the state is guarded by the library's database lock.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -18,6 +19,11 @@
 #include "library/Forward.h"
 #include "platform/Forward.h"
 #include "system/Forward.h"
+
+// The web-video resolver (installed by the web-media tools): the playable address and file
+// type of a video site's video by its id; false when it gives none.
+using FResolveWebVideo = std::function<bool(const CWString& strVideoId, CWString& strUrl, CWString& strFileType)>;
+void SetWebVideoResolver(FResolveWebVideo fnResolve);
 
 // Busy bits of a drive: while any is set the drive is not read.
 inline constexpr uint32_t kDriveBusyBurning = 0x1; // burning or disc-content analysis
@@ -110,7 +116,9 @@ public:
     // connected library server: the server's folder, reached by "http://"). With bMustExist a
     // local name whose file is not there (or whose disc is not mounted) becomes empty. A
     // "d01o://" name gets its path escaped for the server (EncodeServerUrlPath), or becomes
-    // empty when no server is connected. With a record, the record's type items are added.
+    // empty when no server is connected. A "youtube://" id becomes the video's address from
+    // the web-video resolver, with its "FileType" item (it stays as it is when the resolver
+    // gives none). With a record, the record's type items are added.
     void ResolveFileName(CFileName& name, const CWString& strBaseFolder, bool bMustExist, CMediaFile* pRecord);
     CFileName ResolveFileName(const CWString& strName, const CWString& strBaseFolder, bool bMustExist);
     // The form under which the library stores a file name: a file of a DVD's video folder

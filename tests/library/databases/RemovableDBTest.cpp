@@ -139,6 +139,27 @@ TEST_F(CRemovableDBTest, DvdFileIsLookedUpAsItsDiscsEntry)
     EXPECT_EQ(CWString(u"(0x1234ABCD):/a/b.mp3"), RMDB().GetLookupName(m_strMount + u"/a/b.mp3"));
 }
 
+// A video site's video plays from the address the web-video resolver finds for its id.
+TEST_F(CRemovableDBTest, VideoSiteNameResolvesToItsStream)
+{
+    CWString strAsked;
+    SetWebVideoResolver([&](const CWString& strId, CWString& strUrl, CWString& strFileType) {
+        strAsked = strId;
+        if (strId != u"abc")
+            return false;
+        strUrl = u"https://video.example/get_video?video_id=abc&fmt=22";
+        strFileType = u"mp4";
+        return true;
+    });
+    const CFileName name = RMDB().ResolveFileName(u"youtube://abc", CWString(), true);
+    EXPECT_EQ(CWString(u"abc"), strAsked);
+    EXPECT_EQ(CWString(u"https://video.example/get_video?video_id=abc&fmt=22"), name.GetPath());
+    EXPECT_EQ(CWString(u"mp4"), name.GetItem(u"FileType"));
+    // A video the resolver cannot place keeps its name.
+    EXPECT_EQ(CWString(u"youtube://gone"), RMDB().ResolveFileName(u"youtube://gone", CWString(), true).GetPath());
+    SetWebVideoResolver({});
+}
+
 TEST_F(CRemovableDBTest, RecordItemsAreAddedWithTheRecord)
 {
     AddCommonFields();
