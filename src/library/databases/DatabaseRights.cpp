@@ -27,6 +27,14 @@ CDatabaseRights::~CDatabaseRights()
 bool CDatabaseRights::UpdateBeforeLoad(bool bReadOnlyRequested)
 {
     CLogScope scope(eLogDatabase, u"CDatabaseRights::UpdateBeforeLoad");
+    // A server's library is a download of its own, made anew at every load: no other program
+    // shares it, so it takes no lock and needs no copy.
+    if (m_pDatabase->IsServerClient()) {
+        ReleaseLock();
+        m_strSourceFolder.Empty();
+        m_bReadOnly = 0;
+        return true;
+    }
     // Rights of an earlier load are dropped: they are decided anew on the library itself.
     Release();
     if (bReadOnlyRequested) {

@@ -13,6 +13,8 @@
 //   load decides its rights on the library itself, not on the copy.
 // - A library that already lies in the copy folder is used where it is: emptying that folder
 //   would delete the library being copied.
+// - A library server's library (downloaded into the connected-library folder) takes no lock
+//   and no copy, read-only asked or not.
 // Thread: the library root calls UpdateBeforeLoad and Release under its database lock; the
 // flags may be read from any thread.
 

@@ -6,10 +6,12 @@
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "core/TextCleanup.h"
+#include "library/organise/LibraryServerClient.h"
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/MediaFile.h"
 #include "platform/volumes/VolumeProvider.h"
+#include "system/files/DVDPaths.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
@@ -33,6 +35,16 @@ constexpr const char16_t* kInstallDriveToken = u"(Install Drive):";
 constexpr char16_t kWriterDrivesKey[] = u"CD Writer";
 constexpr char16_t kWriterDriveValue[] = u"DriveLetter";
 constexpr char16_t kSmbScheme[] = u"smb://";
+constexpr char16_t kServerScheme[] = u"d01o://";
+constexpr char16_t kHttpScheme[] = u"http://";
+constexpr int kSchemeLength = 7; // of both
+constexpr char16_t kVideoSiteScheme[] = u"youtube://";
+
+FResolveWebVideo& WebVideoResolver()
+{
+    static FResolveWebVideo s_fnResolve;
+    return s_fnResolve;
+}
 
 // Reads a hexadecimal number as C's wcstoul with base 16 does: blanks, an optional "0x",
 // then digits up to the first other character; no digits gives 0.
@@ -121,6 +133,11 @@ void SetRecordItems(CFileName& name, CMediaFile* pRecord)
 }
 
 } // namespace
+
+void SetWebVideoResolver(FResolveWebVideo fnResolve)
+{
+    WebVideoResolver() = std::move(fnResolve);
+}
 
 // ---- CCDInfo
 
@@ -499,7 +516,7 @@ void CRemovableDB::ResolveFileName(CFileName& name, const CWString& strBaseFolde
         } else if (strPath.StartsWith(kInstallDriveToken, ECase::Insensitive)) {
             ExpandInstallDrive(strResolved);
         } else if (strBaseFolder.IsNotEmpty()) {
-            strResolved = CombinePath(strBaseFolder, strPath);
+            strResolved = CombineWithBase(strBaseFolder, strPath);
         }
         // Disc tracks and DVD pseudo paths are no files to look for.
         const bool bCheckable = !IsDVDFilename(strResolved) && strResolved.Find(u".cda") < 0 &&
@@ -511,7 +528,22 @@ void CRemovableDB::ResolveFileName(CFileName& name, const CWString& strBaseFolde
         }
         name.SetPath(strResolved);
     }
-    // Addresses of a remote library and web-video names stay as they are.
+    // A server's file is reached through its server, with the path escaped for the request;
+    // without the server it cannot be reached at all. Other addresses stay as they are.
+    if (strPath.StartsWith(kServerScheme, ECase::Insensitive)) {
+        CWString strServerPath = GetServerAddress().IsEmpty() ? CWString() : strPath;
+        EncodeServerUrlPath(strServerPath);
+        name.SetPath(strServerPath);
+    } else if (strPath.StartsWith(kVideoSiteScheme, ECase::Insensitive) && WebVideoResolver()) {
+        // A video site's video by its id: played from the address its page gives.
+        CWString strUrl;
+        CWString strFileType;
+        if (WebVideoResolver()(strPath.MidFrom(CWString(kVideoSiteScheme).GetLength()), strUrl, strFileType) &&
+            strUrl.IsNotEmpty()) {
+            name.SetPath(strUrl);
+            name.SetItem(u"FileType", strFileType);
+        }
+    }
     if (pRecord && name.GetPath().IsNotEmpty())
         SetRecordItems(name, pRecord);
 }
@@ -547,5 +579,36 @@ CWString CRemovableDB::GetLookupName(const CWString& strName)
 {
     // The reduced name has "(Install Drive):" in place of the install folder's mount point.
     const CFileName name(strName);
-    return ResolvePath(name.GetTVChannel());
+    CWString strLookup = name.GetTVChannel();
+    // A file of a DVD's video folder stands in the library as the DVD's entry.
+    if (IsDVDFile(strLookup)) {
+        CDVDPath dvd;
+        if (dvd.SetFromFile(strLookup))
+            strLookup = dvd.GetPseudoPath();
+    }
+    strLookup = ResolvePath(strLookup);
+    // A server's file, as a request names it, is stored by the server's own name for it.
+    const CWString strServer = GetServerAddress();
+    if (strServer.IsNotEmpty() && strLookup.StartsWith(kHttpScheme, ECase::Insensitive) &&
+        strLookup.StartsWith(kHttpScheme + strServer.MidFrom(kSchemeLength), ECase::Insensitive))
+        strLookup = kServerScheme + strLookup.MidFrom(kSchemeLength);
+    if (strLookup.StartsWith(kServerScheme, ECase::Insensitive))
+        DecodeServerUrlPath(strLookup);
+    return strLookup;
+}
+
+CWString CRemovableDB::GetServerAddress() const
+{
+    return m_pDatabase->IsServerClient() ? m_pDatabase->GetServerClient()->GetServerAddress() : CWString();
+}
+
+CWString CRemovableDB::CombineWithBase(const CWString& strBaseFolder, const CWString& strName) const
+{
+    const CWString strServer = GetServerAddress();
+    if (strServer.IsEmpty())
+        return CombinePath(strBaseFolder, strName);
+    // A folder of the server's: the name is joined to the folder's path on the server and
+    // reached through it.
+    const CWString strCombined = CombinePath(strBaseFolder.MidFrom(strServer.GetLength()), strName);
+    return kHttpScheme + strServer.MidFrom(kSchemeLength) + strCombined;
 }

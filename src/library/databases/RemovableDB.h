@@ -9,6 +9,7 @@
 // Thread: any; the state is guarded by the library's database lock.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -18,6 +19,11 @@
 #include "library/Forward.h"
 #include "platform/Forward.h"
 #include "system/Forward.h"
+
+// The web-video resolver (installed by the web-media tools): the playable address and file
+// type of a video site's video by its id; false when it gives none.
+using FResolveWebVideo = std::function<bool(const CWString& strVideoId, CWString& strUrl, CWString& strFileType)>;
+void SetWebVideoResolver(FResolveWebVideo fnResolve);
 
 // Busy bits of a drive: while any is set the drive is not read.
 inline constexpr uint32_t kDriveBusyBurning = 0x1; // burning or disc-content analysis
@@ -106,18 +112,27 @@ public:
 
     // ---- Stored file names
     // Makes a stored file name usable, in place: volume-number paths get the mount point of
-    // their disc, "(Install Drive):" its folder, relative names the base folder. With
-    // bMustExist a local name whose file is not there (or whose disc is not mounted) becomes
-    // empty. With a record, the record's type items are added.
+    // their disc, "(Install Drive):" its folder, relative names the base folder (on a
+    // connected library server: the server's folder, reached by "http://"). With bMustExist a
+    // local name whose file is not there (or whose disc is not mounted) becomes empty. A
+    // "d01o://" name gets its path escaped for the server (EncodeServerUrlPath), or becomes
+    // empty when no server is connected. A "youtube://" id becomes the video's address from
+    // the web-video resolver, with its "FileType" item (it stays as it is when the resolver
+    // gives none). With a record, the record's type items are added.
     void ResolveFileName(CFileName& name, const CWString& strBaseFolder, bool bMustExist, CMediaFile* pRecord);
     CFileName ResolveFileName(const CWString& strName, const CWString& strBaseFolder, bool bMustExist);
-    // The form under which the library stores a file name.
+    // The form under which the library stores a file name: a file of a DVD's video folder
+    // as the DVD's entry; a connected server's "http://" address, or an escaped "d01o://"
+    // name, as the server's unescaped "d01o://" name.
     CWString GetLookupName(const CWString& strName);
+    // "d01o://" + host + "/" of the connected library server; empty without one.
+    CWString GetServerAddress() const;
 
 private:
     CCDInfo* FindDriveLocked(const CWString& strDrive);
     void MarkWriterDrivesLocked();
     void ResolveVolumePath(CFileName& name, bool bMustExist);
+    CWString CombineWithBase(const CWString& strBaseFolder, const CWString& strName) const;
 
     std::vector<std::unique_ptr<CCDInfo>> m_aDrives; // in the provider's order
     bool m_bWritersMarked = false;                   // since the last rescan

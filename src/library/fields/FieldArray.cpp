@@ -601,6 +601,9 @@ void CFieldArray::LoadDataHolders()
     std::stable_sort(aBySize.begin(), aBySize.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     const CRecordRowTable rows(m_pDatabase->GetFileMap());
     RunStoreJobs(int(aBySize.size()), [&](int i) { aBySize[size_t(i)].second->LoadWithRows(rows); });
+    // A store read in an older form or from an earlier place is written anew by the next save.
+    if (std::any_of(aBySize.begin(), aBySize.end(), [](const auto& entry) { return entry.second->IsChanged(); }))
+        m_pDatabase->GetMFDB()->SetChanged();
 }
 
 void CFieldArray::ReleaseDataHolders()

@@ -416,6 +416,12 @@ bool HVDB::Load()
     RefreshFieldRefs();
     // All the stores at once, in parallel, rather than one by one as each is first read.
     if (bLoaded) {
+        // The thumbnails' stores are written beside them, but by this library only when it
+        // is not a copy: only then are unfinished saves there its own.
+        if (!pRights->IsReadOnly() && !pRights->IsPartyMode()) {
+            if (const int nRemoved = RemoveUnfinishedSaveFiles(GetThumbnailsDB()->GetThumbnailFolder()))
+                scope.Log(u"%d files of unfinished saves removed beside the thumbnails", nRemoved);
+        }
         GetFieldArray()->LoadDataHolders();
         NoteDamagedStores(*this);
         m_spDamagedRecords->LoadSaved(m_strFolder);

@@ -10,8 +10,10 @@
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "core/Stopwatch.h"
+#include "library/databases/DatabaseRights.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
+#include "library/media/ThumbnailsDatabase.h"
 #include "library/root/DamagedRecords.h"
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
@@ -81,6 +83,17 @@ EFileRead ReadWholeFile(const CWString& strPath, CBlockAllocator& pool, const ui
     }
     pBytes = pBuffer;
     return EFileRead::Read;
+}
+
+// Fields whose values say which thumbnails the blob files beside them hold: their stores lie
+// with those files, so that the two always go together.
+constexpr const char16_t* kThumbnailStateFields[] = {kFieldThumbnailOffsetSmall, kFieldThumbnailOffsetMedium,
+                                                     kFieldThumbnailOffsetLarge, kFieldThumbnailInfoLocal};
+
+bool IsThumbnailStateField(const CWString& strFieldName)
+{
+    return std::any_of(std::begin(kThumbnailStateFields), std::end(kThumbnailStateFields),
+                       [&](const char16_t* pszName) { return strFieldName.CompareNoCase(pszName) == 0; });
 }
 
 // Records gathered ahead of writing, so that their values are looked up a batch at a time.
@@ -161,8 +174,21 @@ CDataHolder::CDataHolder(HVDB* pDatabase, const CWString& strFieldName)
 {
     CLibraryField* pField = FindStoredField();
     const CWString strOwnFile = pField ? pField->m_strStoreFileName : CWString();
-    m_strFilePath = pDatabase->GetLibraryFolder() +
-                    (strOwnFile.IsNotEmpty() ? strOwnFile : MakeStoreFileName(strFieldName));
+    const CWString strFileName = strOwnFile.IsNotEmpty() ? strOwnFile : MakeStoreFileName(strFieldName);
+    m_strFilePath = pDatabase->GetLibraryFolder() + strFileName;
+    if (IsThumbnailStateField(strFieldName)) {
+        const CWString strWithThumbnails = pDatabase->GetThumbnailsDB()->GetThumbnailFolder() + strFileName;
+        const CDatabaseRights* pRights = pDatabase->GetDatabaseRights();
+        // A read-only or party-mode library writes only its own copy: it starts from the
+        // thumbnails' store. Otherwise a store that earlier builds kept in the library folder
+        // is read until the one beside the thumbnails is written.
+        if (pRights->IsReadOnly() || pRights->IsPartyMode()) {
+            m_strEarlierPath = strWithThumbnails;
+        } else {
+            m_strEarlierPath = std::exchange(m_strFilePath, strWithThumbnails);
+            m_bInThumbnailFolder = true;
+        }
+    }
     m_bFilenameStore = strFieldName.CompareNoCase(kFieldFilename) == 0;
     if (pField) {
         const int nType = pField->m_nDataType;
@@ -192,6 +218,9 @@ void CDataHolder::Load()
     if (!pField || pField->m_bCalculated)
         return;
     LoadWithRows(CRecordRowTable(m_pFileMap));
+    // Read in an older form or from an earlier place: the next save writes it anew.
+    if (m_bChanged)
+        m_pDatabase->GetMFDB()->SetChanged();
 }
 
 void CDataHolder::LoadWithRows(const CRecordRowTable& rows)
@@ -211,17 +240,21 @@ void CDataHolder::LoadWithRows(const CRecordRowTable& rows)
     size_t nFileBytes = 0;
     int64_t nLastKey = 0;
     m_bDamagedFile = false;
-    switch (ReadWholeFile(m_strFilePath, *m_spPool, pFile, nFileBytes)) {
+    const CWString& strReadPath = ChooseFileToRead();
+    switch (ReadWholeFile(strReadPath, *m_spPool, pFile, nFileBytes)) {
     case EFileRead::Missing:
         break;
     case EFileRead::Unreadable:
-        KeepDamagedFileAside(0);
+        KeepDamagedFileAside(strReadPath, 0);
         break;
     case EFileRead::Read:
         if (!ReadStoreBytes(pFile, nFileBytes, rows, nLastKey))
-            KeepDamagedFileAside(nLastKey);
+            KeepDamagedFileAside(strReadPath, nLastKey);
         break;
     }
+    // Read from where it lay before: the next save writes it in its place.
+    if (&strReadPath == &m_strEarlierPath)
+        m_bChanged = true;
     m_bLoaded = true;
     m_nLoadedBytes = m_nPoolBytes;
     const int nFiles = std::max(m_pFileMap->GetCount(), 1024);
@@ -230,12 +263,27 @@ void CDataHolder::LoadWithRows(const CRecordRowTable& rows)
             int(m_spIndex->GetMemoryBytes()), int(m_nPoolBytes), stopwatch.ElapsedMs());
 }
 
-void CDataHolder::KeepDamagedFileAside(int64_t nLastKeyRead)
+const CWString& CDataHolder::ChooseFileToRead()
 {
-    const CWString strKept = KeepDamagedFile(m_strFilePath);
+    if (m_strEarlierPath.IsEmpty() || !FileExists(m_strEarlierPath))
+        return m_strFilePath;
+    if (!FileExists(m_strFilePath))
+        return m_strEarlierPath;
+    // Both: the store was written in its place since, and the earlier file (in the library
+    // folder) is out of date.
+    if (m_bInThumbnailFolder && ::unlink(m_strEarlierPath.ToUtf8().c_str()) == 0)
+        LogLine(eLogDatabase, u"CDataHolder::Load", u"Field: %s; Out-of-date file removed: %s", m_strFieldName,
+                m_strEarlierPath);
+    return m_strFilePath;
+}
+
+void CDataHolder::KeepDamagedFileAside(const CWString& strPath, int64_t nLastKeyRead)
+{
+    const CWString strKept = KeepDamagedFile(strPath);
     // Without a copy the file is moved aside before anything is written over it. Either way
-    // the next save writes what was read, so the damage is met once.
-    m_bDamagedFile = strKept.IsEmpty();
+    // the next save writes what was read, so the damage is met once. A file read from where
+    // the store lay before is not written over.
+    m_bDamagedFile = strKept.IsEmpty() && &strPath == &m_strFilePath;
     m_bChanged = true;
     m_oLoadDamage = SLoadDamage{strKept, nLastKeyRead};
     LogLine(eLogDatabase, u"CDataHolder::Load", u"Field: %s; Damaged file read up to file key %d; kept as: %s",
@@ -412,7 +460,9 @@ bool CDataHolder::SaveRecords(const CDynArray<CMediaFile*>& aSortedRecords, CWri
         stream.Load(m_strFilePath);
         stream.WriteInt(kStoreVersion);
         WriteEntries(stream, aSortedRecords);
-        if (pWritten) {
+        // A store outside the library folder is put in place on its own: the library's group
+        // of files is one folder's.
+        if (pWritten && !m_bInThumbnailFolder) {
             *pWritten = stream.Finish();
             bWritten = true;
         } else {

@@ -2,7 +2,11 @@
 // CDataHolder: the column store of one stored field. It keeps the field's value for every
 // record, addressed by the record's row index, as shared value blobs in a pool, and persists
 // them in the file its field names (MakeStoreFileName, or another when two fields' names
-// would give one file). It loads on first use, saves only when changed
+// would give one file), in the library folder; the stores of the thumbnail offsets and of
+// "Thumbnail Info (Local)" lie in the thumbnail folder beside the blob files they point into
+// (a read-only or party-mode library keeps them in its copy and starts from those), and one
+// that lay in the library folder is read from there until it is written in its place. It
+// loads on first use, saves only when changed
 // and unloads itself once new value data exceeds 256 KB and what its last load read.
 // A missing file is an empty store. A file that exists but cannot be read whole (unreadable,
 // damaged, short, too new) keeps the values read before the damage, and is kept beside
@@ -141,7 +145,9 @@ private:
     bool ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes, const CRecordRowTable& rows, int64_t& nLastKey);
     // False when the entries stop at damaged data rather than at the end mark.
     bool ReadEntries(SCursor& cursor, int nVersion, const CRecordRowTable& rows, int64_t& nLastKey);
-    void KeepDamagedFileAside(int64_t nLastKeyRead);
+    // The store's file, or the earlier one while the store has not been written in its place.
+    const CWString& ChooseFileToRead();
+    void KeepDamagedFileAside(const CWString& strPath, int64_t nLastKeyRead);
     // nSize: the blob's size in the file.
     const uint8_t* AdoptBlob(const uint8_t* pBlob, size_t nSize, int nVersion);
     bool MoveDamagedFileAside();
@@ -166,6 +172,10 @@ private:
     CMediaFileMap* m_pFileMap;
     CWString m_strFieldName;
     CWString m_strFilePath;
+    CWString m_strEarlierPath; // read while m_strFilePath is missing; empty for most stores
+    // m_strFilePath lies in the thumbnail folder, m_strEarlierPath (deleted once the store is
+    // written there) in the library folder.
+    bool m_bInThumbnailFolder = false;
     bool m_bLoaded = false;
     bool m_bChanged = false;
     bool m_bNumbers = true;        // text that reads as a number may become a number blob

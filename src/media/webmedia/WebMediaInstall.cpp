@@ -4,7 +4,10 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "core/Encoding.h"
+#include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "media/webmedia/SiteHandlers.h"
 #include "media/webmedia/WebMediaDialogs.h"
 #include "media/webmedia/WebMediaEnds.h"
 #include "media/webmedia/WebMediaHandler.h"
@@ -93,6 +96,18 @@ void ApplyWebMediaMenuSites(const SWebMediaSites& menuSites, CWebMediaPluginList
 
 void InstallWebMedia()
 {
+    // A video site's video in the library ("youtube://" + id) plays from its watch page's stream.
+    SetWebVideoResolver([](const CWString& strVideoId, CWString& strUrl, CWString& strFileType) {
+        CWString strId = strVideoId;
+        UrlEncode(strId);
+        SFoundVideo found;
+        if (!ReadVideoPage(GetWebMediaSiteAddress(u"YouTube", u"https://www.youtube.com") + u"/watch?v=" + strId,
+                           found))
+            return false;
+        strUrl = found.strUrl;
+        strFileType = found.strFileType;
+        return true;
+    });
     CHVToolsCore::SetToolCreator(EHVTool::WebMediaPlugins,
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CProgramWebMediaList(); });
     SetWebMediaAddressHook([](const CWString& strUrl, const CMediaInfoArray& linkFiles, CWString& strNewUrl) {

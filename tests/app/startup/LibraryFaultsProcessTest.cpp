@@ -14,7 +14,9 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/IncompleteShutdown.h"
 #include "app/startup/SingleInstance.h"
+#include "library/media/ThumbnailsDatabase.h"
 #include "library/root/HVDB.h"
+#include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "support/HalvoraTest.h"
@@ -153,6 +155,39 @@ TEST_F(LibraryFaultsProcessTest, AReadOnlyLibraryFolderIsCalledReadOnlyNotInUse)
         << strError;
     EXPECT_EQ(strError.find("in use by another user"), std::string::npos);
     EXPECT_EQ(LoadedRecords(), kFaultRecords);
+}
+
+// A library an earlier build saved keeps its thumbnail offsets in the library folder: the
+// program reads them there and writes them beside the thumbnails, where the next load finds
+// them and drops the out-of-date file.
+TEST_F(LibraryFaultsProcessTest, ThumbnailOffsetsOfAnEarlierBuildMoveBesideTheThumbnails)
+{
+    BuildLibrary();
+    const char kStore[] = "field (thumbnail offset small).zrd";
+    fs::path thumbnails;
+    int nKey = -1;
+    {
+        HVDB library(kDefaultLibraryName, LibraryFolder());
+        ASSERT_TRUE(library.Load());
+        CMediaFile* pRecord = library.GetMFDB()->FindFile(u"/music/Song 3.mp3", 0xFFFFFFFF);
+        ASSERT_NE(pRecord, nullptr);
+        nKey = pRecord->GetKey();
+        pRecord->SetString(u"Thumbnail Offset Small", u"4096", false);
+        ASSERT_TRUE(library.Save(false, true));
+        thumbnails = fs::path(library.GetThumbnailsDB()->GetThumbnailFolder().ToUtf8());
+    }
+    fs::rename(thumbnails / kStore, Library() / kStore);
+
+    const pid_t nProgram = StartAndWait();
+    ASSERT_GT(nProgram, 0);
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    EXPECT_TRUE(fs::exists(thumbnails / kStore));
+
+    HVDB library(kDefaultLibraryName, LibraryFolder());
+    ASSERT_TRUE(library.Load());
+    EXPECT_FALSE(fs::exists(Library() / kStore));
+    ASSERT_NE(library.GetFileMap()->GetFile(nKey), nullptr);
+    EXPECT_EQ(library.GetFileMap()->GetFile(nKey)->GetString(u"Thumbnail Offset Small"), u"4096");
 }
 
 TEST_F(LibraryFaultsProcessTest, ACopiedHomeUsesTheLibraryInsideIt)

@@ -121,6 +121,43 @@ TEST_F(CRemovableDBTest, MustExistChecksFilesButNotDiscTracks)
     EXPECT_EQ(strFolder + u"Track01.cda", RMDB().ResolveFileName(u"Track01.cda", strFolder, true).GetPath());
     // Addresses are not files on this machine.
     EXPECT_EQ(CWString(u"http://host/a.mp3"), RMDB().ResolveFileName(u"http://host/a.mp3", CWString(), true).GetPath());
+    // A library server's file cannot be reached without its server.
+    EXPECT_TRUE(RMDB().ResolveFileName(u"d01o://srv:80//music/a.mp3", CWString(), false).GetPath().IsEmpty());
+    EXPECT_EQ(CWString(u"d01o://srv:80//music/a.mp3"), RMDB().GetLookupName(u"d01o://srv:80//music/a.mp3"));
+}
+
+// A file of a DVD's video folder is one entry of the library: the DVD's, on its disc.
+TEST_F(CRemovableDBTest, DvdFileIsLookedUpAsItsDiscsEntry)
+{
+    const std::filesystem::path pathVideo = HomePath() / "media" / "x" / "VIDEO_TS";
+    std::filesystem::create_directories(pathVideo);
+    std::ofstream(pathVideo / "VIDEO_TS.IFO") << "x";
+    std::ofstream(pathVideo / "VTS_01_1.VOB") << "x";
+    EXPECT_EQ(CWString(u"(0x1234ABCD):/VIDEO_TS/VIDEO_TS.dvd;1"),
+              RMDB().GetLookupName(m_strMount + u"/VIDEO_TS/VTS_01_1.VOB"));
+    // Any other file of the disc keeps its own name.
+    EXPECT_EQ(CWString(u"(0x1234ABCD):/a/b.mp3"), RMDB().GetLookupName(m_strMount + u"/a/b.mp3"));
+}
+
+// A video site's video plays from the address the web-video resolver finds for its id.
+TEST_F(CRemovableDBTest, VideoSiteNameResolvesToItsStream)
+{
+    CWString strAsked;
+    SetWebVideoResolver([&](const CWString& strId, CWString& strUrl, CWString& strFileType) {
+        strAsked = strId;
+        if (strId != u"abc")
+            return false;
+        strUrl = u"https://video.example/get_video?video_id=abc&fmt=22";
+        strFileType = u"mp4";
+        return true;
+    });
+    const CFileName name = RMDB().ResolveFileName(u"youtube://abc", CWString(), true);
+    EXPECT_EQ(CWString(u"abc"), strAsked);
+    EXPECT_EQ(CWString(u"https://video.example/get_video?video_id=abc&fmt=22"), name.GetPath());
+    EXPECT_EQ(CWString(u"mp4"), name.GetItem(u"FileType"));
+    // A video the resolver cannot place keeps its name.
+    EXPECT_EQ(CWString(u"youtube://gone"), RMDB().ResolveFileName(u"youtube://gone", CWString(), true).GetPath());
+    SetWebVideoResolver({});
 }
 
 TEST_F(CRemovableDBTest, RecordItemsAreAddedWithTheRecord)

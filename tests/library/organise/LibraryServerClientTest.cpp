@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "library/databases/DatabaseRights.h"
+#include "library/databases/RemovableDB.h"
 #include "library/root/HVDB.h"
+#include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/support/LibraryTest.h"
 #include "support/HttpTestServer.h"
 #include "system/archive/Zip.h"
+#include "system/files/FileName.h"
 #include "system/net/LibraryServerFinder.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
@@ -335,6 +338,44 @@ TEST_F(CLibraryServerClientTest, RemoteLibraryLoadsWithServerPaths)
         const CWString strExpectedArt = c.bArt ? strArt + CWString::FormatNew(u"%d", pRecord->GetKey()) : CWString();
         EXPECT_EQ(strExpectedArt, pRecord->GetString(u"Image File"));
     }
+}
+
+// A server's file is requested with its path escaped, and a request's address finds the
+// file's record again.
+TEST_F(CLibraryServerClientTest, ServerFileNamesResolveForRequestsAndBack)
+{
+    m_server.SetAnswer("/GetLibrary", MakeServerLibraryZip());
+    m_server.SetAnswer("/GetVersion", "", kVersionHeaders);
+    std::unique_ptr<HVDB> spRemote = LoadRemote();
+    ASSERT_TRUE(spRemote->IsServerClient());
+    CRemovableDB* pRMDB = spRemote->GetRMDB();
+    const CWString strServer = CWString(u"d01o://") + ServerHost() + u"/";
+    const CWString strHttp = CWString(u"http://") + ServerHost() + u"/";
+
+    EXPECT_EQ(strServer + u"/music/a^231 ^c3^a4.mp3",
+              pRMDB->ResolveFileName(strServer + u"/music/a#1 ä.mp3", CWString(), true).GetPath());
+    EXPECT_EQ(strServer + u"/music/a#1 ä.mp3", pRMDB->GetLookupName(strHttp + u"/music/a^231 ^c3^a4.mp3"));
+    EXPECT_EQ(strHttp + u"/music/a/b.mp3", pRMDB->ResolveFileName(u"b.mp3", strServer + u"/music/a/", false).GetPath());
+    // Another server's address is no file of this library.
+    EXPECT_EQ(CWString(u"http://other:80/x.mp3"), pRMDB->GetLookupName(u"http://other:80/x.mp3"));
+
+    const int nKey = m_mapKeys[CWString(u"/music/a.mp3")];
+    CMediaFile* pFound = spRemote->GetMFDB()->FindFile(strHttp + u"/music/a.mp3", 0xFFFFFFFF);
+    ASSERT_NE(nullptr, pFound);
+    EXPECT_EQ(nKey, pFound->GetKey());
+}
+
+// The download is the process's own: nothing to lock against, nothing to copy.
+TEST_F(CLibraryServerClientTest, RemoteLibraryTakesNoLockAndNoCopy)
+{
+    m_server.SetAnswer("/GetLibrary", MakeServerLibraryZip());
+    m_server.SetAnswer("/GetVersion", "", kVersionHeaders);
+    std::unique_ptr<HVDB> spRemote = LoadRemote();
+    ASSERT_TRUE(spRemote->IsServerClient());
+    EXPECT_FALSE(spRemote->GetDatabaseRights()->IsReadOnly());
+    EXPECT_EQ(HVDB::GetConnectedLibraryFolder(), spRemote->GetLibraryFolder());
+    EXPECT_FALSE(std::filesystem::exists(ConnectedFolder() / "lock.zrd"));
+    EXPECT_TRUE(m_aMessages.empty());
 }
 
 TEST_F(CLibraryServerClientTest, RefusedArchiveKeepsThePreviousCopy)

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "library/fields/FieldArray.h"
+#include "library/media/ThumbnailsDatabase.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/storage/ContainerFile.h"
@@ -406,3 +407,54 @@ TEST_F(CMediaDatabaseSaveTest, NewLibraryIsWrittenAlikeBeforeAndAfterALoad)
 }
 
 } // namespace
+
+// The thumbnail offsets go with the blob files they point into, in the thumbnail folder. A
+// library whose offsets an earlier build kept in the library folder reads them from there
+// until they are written beside the thumbnails; then the out-of-date file goes.
+TEST_F(CMediaDatabaseSaveTest, ThumbnailOffsetsLieWithTheThumbnails)
+{
+    AddField(u"Thumbnail Offset Small", TypeInteger);
+    AddField(u"Thumbnail Info (Local)", TypeInteger);
+    const int nKey = AddRecord()->GetKey();
+    FileMap().GetFile(nKey)->SetString(u"Thumbnail Offset Small", u"4096", false);
+    FileMap().GetFile(nKey)->SetString(u"Thumbnail Info (Local)", u"257", false);
+    FileMap().GetFile(nKey)->SetString(u"Artist", u"Abba", false);
+    SaveAndReload();
+    const fs::path thumbnails(Db().GetThumbnailsDB()->GetThumbnailFolder().ToUtf8());
+    const fs::path library(LibraryFolder().ToUtf8());
+    for (const char* szFile : {"field (thumbnail offset small).zrd", "field (thumbnail info (local)).zrd"}) {
+        SCOPED_TRACE(szFile);
+        EXPECT_TRUE(fs::exists(thumbnails / szFile));
+        EXPECT_FALSE(fs::exists(library / szFile));
+    }
+    EXPECT_TRUE(fs::exists(library / "field (artist).zrd"));
+    EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Thumbnail Offset Small"), u"4096");
+
+    // The library as an earlier build left it: the same file, in the library folder; and a
+    // save killed while writing beside the thumbnails.
+    Db().Unload(false);
+    fs::rename(thumbnails / "field (thumbnail offset small).zrd", library / "field (thumbnail offset small).zrd");
+    std::ofstream(thumbnails / "field (thumbnail info (local)).zrd.tmp") << "half";
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    EXPECT_FALSE(fs::exists(thumbnails / "field (thumbnail info (local)).zrd.tmp"));
+    EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Thumbnail Offset Small"), u"4096");
+    EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Thumbnail Info (Local)"), u"257");
+    SaveAndReload();
+    EXPECT_TRUE(fs::exists(thumbnails / "field (thumbnail offset small).zrd"));
+    EXPECT_FALSE(fs::exists(library / "field (thumbnail offset small).zrd"));
+    EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Thumbnail Offset Small"), u"4096");
+
+    // Read-only, the library starts from the thumbnails' offsets and writes only its copy.
+    Db().Unload(false);
+    const std::string strShared = ReadWholeFile(thumbnails / "field (thumbnail offset small).zrd");
+    Reopen();
+    Db().SetRequestedRights(true, -1);
+    ASSERT_TRUE(Db().Load());
+    ASSERT_EQ(HVDB::GetReadOnlyFolder(), Db().GetLibraryFolder());
+    EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Thumbnail Offset Small"), u"4096");
+    FileMap().GetFile(nKey)->SetString(u"Thumbnail Offset Small", u"8192", false);
+    ASSERT_TRUE(Db().Save(false, false));
+    EXPECT_EQ(strShared, ReadWholeFile(thumbnails / "field (thumbnail offset small).zrd"));
+    EXPECT_TRUE(fs::exists(fs::path(HVDB::GetReadOnlyFolder().ToUtf8()) / "field (thumbnail offset small).zrd"));
+}
