@@ -278,8 +278,9 @@ public:
     // another database gives the records the player's library holds). Default: unchanged.
     virtual void PrepareFilesToOpen(CMediaInfoArray& /*files*/) {}
     virtual int ShowMenuAt(POINT ptScreen);
-    // Text about the row's stack, shown under its tooltip; a list of stacks says more.
-    virtual CWString GetFileStackText(int /*nRow*/) { return {}; }
+    // Text about the row's stack, shown under its tooltip: the file's role in its stack (empty
+    // outside stacks); a list of stacks says more.
+    virtual CWString GetFileStackText(int nRow);
     int SelectIndexes(const std::vector<int>& anIndexes, bool bShow);
     int SelectFiles(const CMediaInfoArray& files, bool bShow);
     virtual int RenameSelected();

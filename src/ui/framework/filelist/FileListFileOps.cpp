@@ -5,6 +5,7 @@
 
 #include "library/root/HVDB.h"
 #include "library/stacks/FileStackHelper.h"
+#include "library/stacks/StackIndicator.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Window.h"
@@ -123,6 +124,13 @@ int CZNFileListCtrl::ShowLocationOrTool(int nParam)
     else
         GetFileListOpsServices().ShowFileLocation(GetHwnd(), file, -1, nParam);
     return 1;
+}
+
+CWString CZNFileListCtrl::GetFileStackText(int nRow)
+{
+    const int nFile = nRow >= 0 ? GetRowFileIndex(nRow) : -1;
+    const bool bShown = nFile >= 0 && nFile < GetShownFiles().GetCount();
+    return CStackIndicator::GetStackDescription(bShown ? GetShownFiles().GetFileAt(nFile) : nullptr);
 }
 
 int CZNFileListCtrl::OnStackCommand(int nCommand, LPARAM nArgument)

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "FileListTestSupport.h"
+#include "library/stacks/FileStackHelper.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Monitors.h"
 #include "system/tools/SmallIcons.h"
@@ -360,6 +361,52 @@ TEST_F(FileListCellsTest, TheRowTipIsTheFileTipThePictureTipOrTheColumnsOwn)
     const int nColumn = m_spList->InsertColumnByName(std::move(spColumn), 50, 0, -1, -1);
     ASSERT_EQ(1, m_spList->GetItemToolTipText(m_spList->GetItemByIndex(0), nColumn, strTip, 0));
     EXPECT_EQ(u"The column's own", strTip);
+}
+
+class FileListStackTipTest : public CFileListTestFixture<CZNFileListCtrl> {
+protected:
+    void SetUp() override
+    {
+        CFileListTestFixture::SetUp();
+        m_spLibrary->AddFiles(3);
+        CreateList();
+        m_spList->EnableItemToolTips(1);
+    }
+    // The tip of each shown row, in row order.
+    std::vector<std::string> RowTips()
+    {
+        std::vector<std::string> aTips;
+        for (int i = 0; i < m_spList->GetShownFiles().GetCount(); ++i) {
+            CWString strTip;
+            m_spList->GetItemToolTipText(m_spList->GetItemByIndex(i), 0, strTip, 0);
+            aTips.push_back(strTip.ToUtf8());
+        }
+        return aTips;
+    }
+};
+
+TEST_F(FileListStackTipTest, ARowTipEndsWithTheFilesRoleInItsStack)
+{
+    CMediaInfoArray files = m_spLibrary->AllFiles();
+    CMediaInfoArray pair(&m_spLibrary->Library());
+    pair.Append(files.GetKeyAt(0));
+    pair.Append(files.GetKeyAt(1));
+    CFileStackHelper stacks(&m_spLibrary->Library());
+    ASSERT_EQ(1, stacks.StackFiles(pair, files.GetKeyAt(0)));
+
+    // Collapsed: the member is hidden and the top tells the stack's size.
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    std::vector<std::string> aTips = RowTips();
+    ASSERT_EQ(2u, aTips.size());
+    EXPECT_THAT(aTips[0], testing::EndsWith("\n\nThis is a stack of 2 items.\n"));
+    EXPECT_THAT(aTips[1], testing::Not(testing::HasSubstr("stack")));
+
+    ASSERT_EQ(1, stacks.ToggleStackView(files.GetFileAt(0)));
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    aTips = RowTips();
+    ASSERT_EQ(3u, aTips.size());
+    EXPECT_THAT(aTips[0], testing::EndsWith("\n\nThis is the top file of a 2 item stack.\n"));
+    EXPECT_THAT(aTips[1], testing::EndsWith("\n\nStack member.  (Stack Top: Song 0.  2 items in stack)\n"));
 }
 
 TEST(FileListCellsTextTest, ADownloadedRowBlendsTextIntoBackground)
