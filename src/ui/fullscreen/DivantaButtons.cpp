@@ -242,7 +242,7 @@ int CDivantaButtonBar::Update(const VXRect& rc)
     }
     if (!bFilled && cur.GetPath().IsEmpty()) {
         std::vector<CDivantaEntry> aHome;
-        BuildDefaultRootEntries(aHome, &plugins);
+        (void)GetOwner()->GetOptions().BuildHomeEntries(*GetOwner(), aHome);
         for (const CDivantaEntry& entry : aHome)
             AddEntryButton(entry, 0);
     } else if (!bFilled) {

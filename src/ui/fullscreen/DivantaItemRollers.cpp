@@ -116,7 +116,7 @@ void CDivantaRootRoller::GetEntries(std::vector<CDivantaEntry>& aEntries, int& n
     nCurrent = 0;
     if (!GetDivantaCurrentItem().GetPath().IsEmpty())
         return;
-    BuildDefaultRootEntries(aEntries, &GetOwner()->GetPluginList());
+    (void)GetOwner()->GetOptions().BuildHomeEntries(*GetOwner(), aEntries);
     for (size_t i = 0; i < aEntries.size(); ++i) {
         if (aEntries[i].GetText().CompareNoCase(LastChoice().View()) == 0) {
             nCurrent = int(i);
@@ -230,7 +230,7 @@ void CDivantaOptionsRoller::GetEntries(std::vector<CDivantaEntry>& aEntries, int
         aEntries.emplace_back(eDivantaEntryScreenAction, Translate(u"Page Down"), 0, kRollerScreenPageDown, CWString());
     };
     if (item.GetPath().IsEmpty()) {
-        BuildDefaultRootEntries(aEntries, &GetOwner()->GetPluginList());
+        (void)GetOwner()->GetOptions().BuildHomeEntries(*GetOwner(), aEntries);
         return;
     }
     if (item.IsPlayingNowView()) {

@@ -695,18 +695,24 @@ int CDivantaMenuList::PlayOrAddFiles(bool bAdd, bool bShuffle, int nStart)
         (void)SendHVCommandArgs(kHVCPlayPlayingNowIndex, (*GetEntry(GetSelection())).m_nValue);
         return 1;
     }
+    CDivantaWnd* pWindow = GetOwner()->GetWindow();
+    if (pWindow)
+        (void)pWindow->ShowBusyText(Translate(bAdd ? u"Adding files..." : u"Starting playback..."));
     CMediaInfoArray files(GetHVDB());
-    if (!CollectFiles(files, !bAdd) || !pZone)
-        return 0;
-    if (bShuffle)
-        files.Shuffle(u"Artist");
-    CLogScope scope(eLogGeneral, u"CDivantaMenuList::PlayOrAddFiles");
-    scope.Log(bAdd ? u"Adding %d files from '%s'" : u"Playing %d files from '%s'", files.GetCount(),
-              files.GetFieldByNameAt(std::max(files.GetCurrent(), 0), u"Name"));
-    CPlayRequest request(files, bAdd ? kInsertAppend : kInsertReplace);
-    request.StartPlayback = bAdd ? 0 : (nStart == 0 ? 1 : nStart);
-    pZone->PlayFiles(request);
-    return 1;
+    const bool bPlayed = CollectFiles(files, !bAdd) && pZone;
+    if (bPlayed) {
+        if (bShuffle)
+            files.Shuffle(u"Artist");
+        CLogScope scope(eLogGeneral, u"CDivantaMenuList::PlayOrAddFiles");
+        scope.Log(bAdd ? u"Adding %d files from '%s'" : u"Playing %d files from '%s'", files.GetCount(),
+                  files.GetFieldByNameAt(std::max(files.GetCurrent(), 0), u"Name"));
+        CPlayRequest request(files, bAdd ? kInsertAppend : kInsertReplace);
+        request.StartPlayback = bAdd ? 0 : (nStart == 0 ? 1 : nStart);
+        pZone->PlayFiles(request);
+    }
+    if (pWindow && pWindow->GetHwnd())
+        (void)pWindow->ShowBusyText(CWString());
+    return bPlayed ? 1 : 0;
 }
 
 int CDivantaMenuList::SetMarked(int nIndex, bool bMarked)

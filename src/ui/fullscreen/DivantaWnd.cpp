@@ -357,6 +357,20 @@ int CDivantaWnd::Refresh(int bSaveState)
     return GetDivantaStateHolder().GetCurrent().Redraw(bSaveState, 1, 1);
 }
 
+int CDivantaWnd::ShowBusyText(const CWString& strText)
+{
+    // Keys and clicks given while a long operation ran are not carried out after it.
+    if (m_hWnd) {
+        MSG msg;
+        while (::PeekMessageW(&msg, m_hWnd, WM_KEYFIRST, WM_UNICHAR, PM_REMOVE)) {
+        }
+        while (::PeekMessageW(&msg, m_hWnd, WM_MOUSEFIRST, WM_XBUTTONDBLCLK, PM_REMOVE)) {
+        }
+    }
+    m_strBusyText = strText;
+    return 1;
+}
+
 int CDivantaWnd::PostDeferredRefresh()
 {
     ::SetTimer(m_hWnd, kRefreshTimer, kRefreshMs, nullptr);

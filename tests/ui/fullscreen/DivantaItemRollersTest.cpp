@@ -11,7 +11,12 @@
 #include <vector>
 
 #include "DivantaLibraryFixture.h"
+#include "system/settings/SettingsKey.h"
+#include "ui/fullscreen/DivantaButtons.h"
+#include "ui/fullscreen/DivantaCustomizePanel.h"
+#include "ui/fullscreen/DivantaEntryArray.h"
 #include "ui/fullscreen/DivantaNavigationRoller.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaTheme.h"
 
 namespace {
@@ -105,6 +110,38 @@ TEST_F(DivantaItemRollersTest, OptionsAndTheHomeRollerFollowTheLevelAndNothingPl
     std::vector<CDivantaEntry> aControls;
     EXPECT_EQ(1, DivantaBuildPlayerControlEntries(aControls));
     EXPECT_TRUE(aControls.empty());
+}
+
+TEST_F(DivantaItemRollersTest, EveryHomeRollerShowsTheCustomisedHomeList)
+{
+    CDivantaEntryArray aHome;
+    aHome.emplace_back(eDivantaEntryList, CWString(u"Radio"), 0, 0, CWString(u"https://radio.example/"));
+    aHome.emplace_back(eDivantaEntryAction, CWString(u"Exit"), 0, 0, CWString(kDivantaExitValue));
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(kDivantaSettingsSection, key));
+        ASSERT_TRUE(key.WriteString(CDivantaCustomizePanel::VisibleItemsValueName(), aHome.ToText()));
+    }
+    // A theme of its own reads the stored list when it first needs its settings.
+    CDivantaTheme theme{nullptr};
+    (void)GetDivantaState().BindWindow(&theme);
+    (void)GetDivantaState().GetCurrent().Reset();
+    ASSERT_EQ(1, theme.GetMenuList().Layout(VXRect(0, 0, 400, 600)));
+    const std::vector<std::string> astrHome{"Radio", "Exit"};
+    ASSERT_EQ(astrHome, EntryNames(theme.GetMenuList()));
+    CDivantaRootRoller root(&theme);
+    CDivantaOptionsRoller options(&theme, nullptr);
+    ASSERT_EQ(1, root.Update(kItemRollerStrip, 1, 1, 1));
+    ASSERT_EQ(1, options.Update(kItemRollerStrip, 1, 1, 1));
+    EXPECT_EQ(astrHome, RollerCaptions(root));
+    EXPECT_EQ(astrHome, RollerCaptions(options));
+    CDivantaButtonBar& bar = theme.GetButtonBar();
+    ASSERT_EQ(1, bar.Update(VXRect(0, 0, 300, 600)));
+    std::vector<std::string> astrButtons;
+    for (int i = 0; i < bar.GetButtonCount(); ++i)
+        astrButtons.push_back(CDivantaButtonBar::DisplayText(bar.GetButton(i)).ToUtf8());
+    EXPECT_EQ(astrHome, astrButtons);
+    (void)GetDivantaState().BindWindow(&m_theme);
 }
 
 TEST_F(DivantaItemRollersTest, TheNavigationRollerShowsTheViewRollerAtALibraryViewAndFocusingAViewReopensTheLevel)
