@@ -273,9 +273,30 @@ int CDivantaMenuList::OnCommand(CDivantaScreenObjectList* /*pList*/, int nAction
     }
     case eDivantaActionDisplayMode:
         return OnDisplayMode();
+    case eDivantaActionRecord:
+        return OnRecord();
     default:
         return 0;
     }
+}
+
+int CDivantaMenuList::OnRecord()
+{
+    const CDivantaEntryObject* pEntry = GetEntry(GetSelection());
+    if (!pEntry || pEntry->m_nKind != eDivantaEntryFile)
+        return 0;
+    CMediaInfoArray files(GetHVDB());
+    GetEntryFiles(files, *pEntry);
+    CMediaFile* pFile = files.GetCount() > 0 ? files.GetFileAt(0) : nullptr;
+    const SDivantaTelevisionServices& tv = GetDivantaTelevisionServices();
+    if (!pFile || !tv.fnIsTVChannelFile(pFile) || !tv.fnExecuteTVProgramCommand(pFile, kDivantaTVRecord))
+        return 0;
+    // The programme's mark changes with its recording; the list keeps its place.
+    const CWString strState = GetListState();
+    const RECT rcView = GetOwner()->GetLayoutRect(u"View");
+    (void)Layout(m_rcLayout.IsRectEmpty() ? VXRect(rcView) : m_rcLayout);
+    SetListState(strState);
+    return 1;
 }
 
 int CDivantaMenuList::OnDisplayMode()

@@ -124,6 +124,8 @@ private:
     int OnActivate();
     int OnContextMenu(int nParam);
     int OnDisplayMode();
+    // A guide programme's recording is planned, or cancelled when it was planned.
+    int OnRecord();
     // The summary and status lines follow the selection.
     void DescribeSelection(int nIndex);
     void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;
