@@ -82,10 +82,12 @@ TEST_F(DesktopDivantaLineupTest, TheLineupStaysAndUpWalksThroughItsAlbumsAndBack
         ASSERT_TRUE(WaitForProgramLogAfter(nMark, "The level's display mode is " + std::to_string(nMode)));
     }
 
-    // Home and into Audio again, its albums now in the lineup; Up three times.
+    // Home and into Audio again, its albums now in the lineup; Up three times. Home's list
+    // stands where it was left (End put it on Exit), so Home first.
     Desktop().PressKey("BackSpace");
     (void)SettledScreen();
     nMark = ProgramLogMark();
+    Desktop().PressKey("Home");
     Desktop().PressKey("Return");
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album'")) << "Enter did not open Audio again";
     ASSERT_TRUE(WaitForScreen("lineup", [](const SScreenImage& screen) {
@@ -127,6 +129,11 @@ TEST_F(DesktopDivantaLineupTest, TheLineupStaysAndUpWalksThroughItsAlbumsAndBack
     EXPECT_TRUE(WaitForScreen("albums-again", [](const SScreenImage& screen) {
         return DivantaScreenLit(screen) && DivantaMenuEntryLit(screen);
     })) << "the albums did not show again";
+    // Back stands on the album it left: Enter opens the last album again.
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Status lines 'Song 8")) << "Back lost the album the user was on";
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 #include "library/databases/LibraryTreeNode.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaViewTree.h"
 
 namespace {
+
+constexpr char16_t kListState[] = u"List";
 
 // Whether the first element is the product text; never for an empty text.
 bool FirstIs(const CWStringArray& astrPath, int nProductText)
@@ -97,6 +100,25 @@ CWString CDivantaMenuItem::GetPathText(bool /*bWithButton*/) const
 {
     // The navigation buttons come with the button bar; until then the path stands alone.
     return m_astrPath.Join(u"\\");
+}
+
+int CDivantaMenuItem::SaveListState(bool bPlayingNowToo)
+{
+    if (CDivantaMenuList* pList = m_pTheme ? m_pTheme->FindMenuList() : nullptr)
+        m_state.SetString(kListState, pList->GetListState());
+    if (bPlayingNowToo && IsPlayingNowView())
+        (void)m_state.Remove(kListState);
+    return 1;
+}
+
+int CDivantaMenuItem::RestoreListState() const
+{
+    CDivantaMenuList* pList = m_pTheme ? m_pTheme->FindMenuList() : nullptr;
+    const CWString strState = m_state.GetString(kListState);
+    // A level never left keeps the place its filling gave it.
+    if (pList && (strState.IsNotEmpty() || IsPlayingNowView()))
+        pList->SetListState(strState);
+    return 1;
 }
 
 CWString CDivantaMenuItem::GetSetting(const CWString& strKey, const CWString& strDefault) const

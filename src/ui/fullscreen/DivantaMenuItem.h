@@ -76,6 +76,10 @@ public:
     CWString GetName() const;
     // The path joined with "\"; with the button, the current navigation button's text follows.
     CWString GetPathText(bool bWithButton) const;
+    // The menu list's place ("List") kept in the level's state; with bPlayingNowToo the
+    // playing-now view keeps none (it starts at the playing file).
+    int SaveListState(bool bPlayingNowToo);
+    int RestoreListState() const;
     CWString GetSetting(const CWString& strKey, const CWString& strDefault) const;
     void SetSetting(const CWString& strKey, const CWString& strValue) const;
 

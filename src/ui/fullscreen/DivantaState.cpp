@@ -43,6 +43,7 @@ int CDivantaState::BindWindow(CDivantaTheme* pTheme)
 
 int CDivantaState::PushLevel()
 {
+    (void)m_current.SaveListState(false);
     m_aspLevels.push_back(std::make_unique<CDivantaMenuItem>(m_current));
     m_current.GetState().RemoveAll();
     return 1;
@@ -129,11 +130,14 @@ int CDivantaState::OpenSearch()
     return 1;
 }
 
-int CDivantaState::Redraw(int /*bSaveState*/, int /*bRefresh*/, int bRelayout)
+int CDivantaState::Redraw(int bSaveState, int /*bRefresh*/, int bRelayout)
 {
+    if (bSaveState)
+        (void)m_current.SaveListState(false);
     CDivantaWnd* pWindow = m_pTheme ? m_pTheme->GetWindow() : nullptr;
     if (bRelayout && pWindow)
         pWindow->RecalcLayout();
+    (void)m_current.RestoreListState();
     return 1;
 }
 

@@ -180,6 +180,8 @@ bool CDivantaWnd::OnCreate(CREATESTRUCTW* pCreate)
 void CDivantaWnd::OnDestroy()
 {
     CLogScope scope(eLogGeneral, u"CDivantaWnd::OnDestroy");
+    // The next entry comes back to the same place in the level.
+    (void)GetDivantaCurrentItem().SaveListState(true);
     RemoveDivantaChoiceHost(this);
     m_spTheme->SetClosing();
     (void)m_engine.StopFrameTimer();
