@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 #include "library/databases/LibraryTreeNode.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -22,8 +23,13 @@ bool FirstIs(const CWStringArray& astrPath, int nProductText)
 
 } // namespace
 
+CDivantaMenuItem::CDivantaMenuItem() = default;
+
+CDivantaMenuItem::~CDivantaMenuItem() = default;
+
 void CDivantaMenuItem::CopyFrom(const CDivantaMenuItem& other)
 {
+    m_spFiles = other.m_spFiles ? std::make_unique<CMediaInfoArray>(*other.m_spFiles) : nullptr;
     m_pTheme = other.m_pTheme;
     m_astrTreePath = other.m_astrTreePath;
     m_astrCaptions[0] = other.m_astrCaptions[0];
@@ -44,6 +50,7 @@ int CDivantaMenuItem::Reset()
     m_astrCaptions[1].Empty();
     m_strValue.Empty();
     m_nPluginIndex = -1;
+    m_spFiles.reset();
     return 1;
 }
 
@@ -88,6 +95,15 @@ int CDivantaMenuItem::SetFiles(const CWStringArray& astrPath, const CWStringArra
     m_nKind = eDivantaItemFiles;
     m_astrPath = astrPath;
     m_astrTreePath = astrTreePath;
+    return 1;
+}
+
+int CDivantaMenuItem::SetFiles(const CWStringArray& astrPath, const CMediaInfoArray& files,
+                               const CWStringArray& astrTreePath)
+{
+    (void)SetFiles(astrPath, astrTreePath);
+    if (m_nKind == eDivantaItemFiles)
+        m_spFiles = std::make_unique<CMediaInfoArray>(files);
     return 1;
 }
 

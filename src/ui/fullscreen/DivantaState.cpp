@@ -2,9 +2,13 @@
 
 #include "core/NumberText.h"
 #include "core/Stopwatch.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDBCore.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
+#include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
 #include "ui/render3d/DXCore.h"
@@ -128,6 +132,25 @@ int CDivantaState::OpenSearch()
     if (m_pTheme)
         (void)m_pTheme->GetScreens().Activate(&m_pTheme->GetSearchKeyboard());
     return 1;
+}
+
+int CDivantaState::OpenEntry(int nIndex)
+{
+    CDivantaMenuList* pList = m_pTheme ? m_pTheme->FindMenuList() : nullptr;
+    const CDivantaEntryObject* pEntry = pList ? pList->GetEntry(nIndex) : nullptr;
+    if (m_current.GetKind() == eDivantaItemFiles || !pEntry)
+        return 1;
+    const CDivantaEntry entry = *pEntry;
+    CMediaInfoArray files(GetHVDB());
+    pList->CollectEntryFiles(files, entry);
+    PushLevel();
+    CWStringArray astrPath = m_current.GetPath();
+    astrPath.Add(entry.GetText());
+    CWStringArray astrTreePath = m_current.GetTreePath();
+    if (entry.m_nKind == eDivantaEntryView)
+        astrTreePath.Add(entry.GetText());
+    (void)m_current.SetFiles(astrPath, files, astrTreePath);
+    return Redraw(0, 1, 1);
 }
 
 int CDivantaState::Redraw(int bSaveState, int /*bRefresh*/, int bRelayout)

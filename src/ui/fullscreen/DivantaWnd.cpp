@@ -86,6 +86,7 @@ constexpr int kActionHome = 21;
 constexpr int kActionSavePlaylist = 23;
 constexpr int kActionChooseView = 28;
 constexpr int kActionDisplayMode = 20;
+constexpr int kActionOpenEntry = 17;
 constexpr int kActionPlayingNow = 29;
 constexpr int kActionDeletePlaylist = 31;
 constexpr int kEscapeParam = -999;
@@ -371,6 +372,23 @@ int CDivantaWnd::ShowBusyText(const CWString& strText)
     }
     m_strBusyText = strText;
     return 1;
+}
+
+int CDivantaWnd::SendActionToScreen(int nAction, int nParam)
+{
+    IDivantaObjectList* pList = m_spTheme->GetMainScreenObjectList();
+    if (!pList)
+        return 0;
+    // The list keeps its place through what the action rebuilds (a display mode's layout).
+    CDivantaMenuItem& item = GetDivantaCurrentItem();
+    (void)item.SaveListState(false);
+    const int nResult = pList->HandleAction(nAction, nParam);
+    if (nResult) {
+        if (CDivantaViewTree* pViews = GetOptions().GetViewTree())
+            pViews->ForgetChildren();
+        (void)item.RestoreListState();
+    }
+    return nResult;
 }
 
 int CDivantaWnd::PostDeferredRefresh()
@@ -715,7 +733,9 @@ int CDivantaWnd::RunMenuAction(int nAction, int nParam)
     case kActionChooseView:
         return DivantaChooseView(*this);
     case kActionDisplayMode:
-        return list.HandleAction(eDivantaActionDisplayMode, nParam);
+        return SendActionToScreen(kActionDisplayMode, nParam);
+    case kActionOpenEntry:
+        return state.OpenEntry(nParam);
     case kActionPlayingNow:
         return state.GoToPlayingNow();
     case kActionDeletePlaylist:

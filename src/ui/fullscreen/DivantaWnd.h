@@ -68,6 +68,9 @@ public:
     int CheckSkin();
     void PlayUISound(const CWString& strPath);
     int PostDeferredRefresh();
+    // An action for the current level's main list (the menu list, or a plug-in screen's own);
+    // 0 when there is none or it did not take it.
+    int SendActionToScreen(int nAction, int nParam);
     // Before and after a long operation: drops the window's queued keys and mouse messages.
     int ShowBusyText(const CWString& strText);
     const CWString& GetBusyText() const { return m_strBusyText; }
