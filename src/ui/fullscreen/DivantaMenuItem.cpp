@@ -3,6 +3,8 @@
 #include "core/NumberText.h"
 #include "library/databases/LibraryTreeNode.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/BrowserCategory.h"
+#include "library/organise/BrowserPath.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -19,6 +21,14 @@ bool FirstIs(const CWStringArray& astrPath, int nProductText)
 {
     const CWString strText = GetProductText(nProductText);
     return !astrPath.IsEmpty() && strText.IsNotEmpty() && astrPath[0] == strText;
+}
+
+// Whether the node's children are folders of the files' locations.
+bool IsFolderLevel(CLibraryTreeNode& node)
+{
+    CBrowserPath* pPath = node.GetBrowserPath();
+    const CBrowserCategory* pCategory = pPath ? pPath->GetCurrentCategory() : nullptr;
+    return pCategory && pCategory->GetKind() == BROWSER_CATEGORY_LOCATION;
 }
 
 } // namespace
@@ -78,7 +88,17 @@ int CDivantaMenuItem::SetView(const CWStringArray& astrPath, const CWStringArray
     (void)pViews->ResolveMenuPath(m_astrTreePath, m_astrPath, bLeaf, bReplaced);
     if (IsPlayingNowView())
         return 1;
-    const std::unique_ptr<CLibraryTreeNode> spNode = pViews->MakeNode(m_astrTreePath);
+    std::unique_ptr<CLibraryTreeNode> spNode = pViews->MakeNode(m_astrTreePath);
+    // A folder view starts at the first folder that offers a choice: the folders above the
+    // library's files are one way down.
+    while (!bLeaf && spNode && IsFolderLevel(*spNode) && spNode->GetChildCount() == 1) {
+        std::unique_ptr<CLibraryTreeNode> spChild = spNode->GetChild(0);
+        if (!spChild)
+            break;
+        m_astrPath.Add(spChild->GetName());
+        m_astrTreePath = spChild->GetNames();
+        spNode = std::move(spChild);
+    }
     if (bLeaf || (spNode && spNode->GetChildCount() == 0))
         m_nKind = eDivantaItemFiles;
     return 1;

@@ -262,6 +262,28 @@ TEST_F(DivantaViewTreeTest, InTheThirdDisplayModeRowsAreTallerAndAStripShowsOneF
 
 namespace {
 
+TEST_F(DivantaViewTreeTest, ImagesByFolderOpenAtTheFolderThatHoldsTheImportedPictures)
+{
+    // Pictures imported from one folder deep under the temporary folder: the folders above it
+    // are one way down, so the level opens where the choice is, and a folder of pictures alone
+    // opens on its pictures.
+    for (const char16_t* pszFile : {u"/tmp/halvora-x/pictures/Trip/A.jpg", u"/tmp/halvora-x/pictures/Trip/B.jpg",
+                                    u"/tmp/halvora-x/pictures/Home/C.jpg"})
+        AddMedia(pszFile, u"", u"", u"Image")->SetString(u"Filename", pszFile, false);
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    CDivantaMenuList& list = theme.GetMenuList();
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Images", u"Folder"}));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ(eDivantaItemView, GetDivantaCurrentItem().GetKind());
+    EXPECT_EQ((std::vector<std::string>{"Home", "Trip"}), EntryNames(list));
+    ASSERT_EQ(1, list.ActivateEntry(1));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ(eDivantaItemFiles, GetDivantaCurrentItem().GetKind());
+    EXPECT_EQ(2, list.GetCount()) << "Trip's two pictures";
+}
+
 class DivantaFileLevelOrderTest : public CDivantaLibraryTest {};
 
 TEST_F(DivantaFileLevelOrderTest, AnAlbumsFilesGoByDiscTrackAndNameAndTheAlbumOrderSettlesTheirTies)
