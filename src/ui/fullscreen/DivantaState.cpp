@@ -9,7 +9,9 @@
 #include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/fullscreen/DivantaWnd.h"
 #include "ui/render3d/DXCore.h"
 
@@ -199,7 +201,13 @@ int CDivantaState::TransitionOut()
 
 CWString CDivantaState::GetListModeKey() const
 {
-    CWString strKey = CWString::FormatNew(u"List Mode (1) (%s)", m_current.GetName());
+    // Each library view keeps its own mode, by its node in the interface's view tree.
+    CWString strView = m_current.GetName();
+    if (m_current.IsLibraryView()) {
+        CDivantaViewTree* pViews = m_pTheme ? m_pTheme->GetOptions().GetViewTree() : nullptr;
+        strView = CWString::FormatNew(u"Library View %d", pViews ? pViews->GetNodeID(m_current.GetTreePath()) : 0);
+    }
+    CWString strKey = CWString::FormatNew(u"List Mode (1) (%s)", strView);
     if (m_current.GetKind() == eDivantaItemFiles)
         strKey += u" (Files)";
     return strKey;

@@ -284,6 +284,31 @@ TEST_F(DivantaViewTreeTest, ImagesByFolderOpenAtTheFolderThatHoldsTheImportedPic
     EXPECT_EQ(2, list.GetCount()) << "Trip's two pictures";
 }
 
+TEST_F(DivantaViewTreeTest, EachLibraryViewKeepsItsOwnListMode)
+{
+    AddMedia(u"Song", u"Ann", u"First");
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    CDivantaViewTree& tree = *theme.GetOptions().GetViewTree();
+    const auto KeyAt = [&](std::initializer_list<const char16_t*> apszTreePath) {
+        (void)state.GetCurrent().SetView(LevelPath({u"Library", u"Audio"}), LevelPath(apszTreePath));
+        return state.GetListModeKey();
+    };
+    const CWString strAlbums = KeyAt({u"Library", u"Audio", u"Album"});
+    EXPECT_EQ(strAlbums, CWString::FormatNew(u"List Mode (1) (Library View %d)",
+                                             tree.GetNodeID(LevelPath({u"Library", u"Audio", u"Album"}))));
+    const CWString strArtists = KeyAt({u"Library", u"Audio", u"Artist"});
+    EXPECT_NE(strAlbums, strArtists) << "two views, two modes";
+    state.GetCurrent().SetSetting(strArtists, u"2");
+    EXPECT_EQ(2, state.GetViewMode());
+    (void)KeyAt({u"Library", u"Audio", u"Album"});
+    EXPECT_NE(2, state.GetViewMode()) << "the albums keep theirs";
+    (void)state.GetCurrent().SetFiles(LevelPath({u"Library", u"Audio", u"First"}),
+                                      LevelPath({u"Library", u"Audio", u"Album", u"First"}));
+    EXPECT_EQ(0, state.GetListModeKey().CompareEnd(u") (Files)", ECase::Sensitive)) << state.GetListModeKey().ToUtf8();
+}
+
 class DivantaFileLevelOrderTest : public CDivantaLibraryTest {};
 
 TEST_F(DivantaFileLevelOrderTest, AnAlbumsFilesGoByDiscTrackAndNameAndTheAlbumOrderSettlesTheirTies)
