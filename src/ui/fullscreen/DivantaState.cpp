@@ -18,6 +18,7 @@
 namespace {
 
 constexpr char16_t kNoChange[] = u"No Change";
+constexpr char16_t kListStateName[] = u"List";
 
 struct SJumpTarget {
     int nKind;
@@ -84,6 +85,7 @@ int CDivantaState::JumpToView(int nKind)
 {
     if (nKind == 11)
         return Redraw(0, 1, 1);
+    const bool bUnwound = !m_aspLevels.empty();
     while (!m_aspLevels.empty()) {
         m_current = *m_aspLevels.back();
         m_aspLevels.pop_back();
@@ -95,7 +97,12 @@ int CDivantaState::JumpToView(int nKind)
         for (int nText : target.anTexts)
             if (nText != 0)
                 astrPath.Add(GetProductText(nText));
-        return NavigateTo(target.pszCaption, astrPath);
+        // The list still shows the level jumped from: home keeps the place it had.
+        const CWString strHomeList = m_current.GetState().GetString(kListStateName);
+        const int nResult = NavigateTo(target.pszCaption, astrPath);
+        if (bUnwound && !m_aspLevels.empty())
+            m_aspLevels.front()->GetState().SetString(kListStateName, strHomeList);
+        return nResult;
     }
     return Redraw(0, 1, 1);
 }

@@ -47,6 +47,13 @@ protected:
             spRoot->GetProperties().SetInt(DivantaSettingName(u"Stock Views Version"), 1);
         ASSERT_TRUE(database.SaveFile(CWString::FromUtf8(file.string())));
     }
+    static int IndexOf(const CDivantaMenuList& list, const CWString& strName)
+    {
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetEntry(i)->GetName() == strName)
+                return i;
+        return -1;
+    }
     static bool HasScheme(CDivantaViewTree& tree, const char16_t* pszPath)
     {
         return bool(tree.GetDatabase().FindSchemeByPath(pszPath));
@@ -307,6 +314,28 @@ TEST_F(DivantaViewTreeTest, EachLibraryViewKeepsItsOwnListMode)
     (void)state.GetCurrent().SetFiles(LevelPath({u"Library", u"Audio", u"First"}),
                                       LevelPath({u"Library", u"Audio", u"Album", u"First"}));
     EXPECT_EQ(0, state.GetListModeKey().CompareEnd(u") (Files)", ECase::Sensitive)) << state.GetListModeKey().ToUtf8();
+}
+
+TEST_F(DivantaViewTreeTest, AJumpFromADeepLevelLeavesHomeWhereTheUserLeftIt)
+{
+    AddMedia(u"Song", u"Ann", u"First");
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    (void)state.GetCurrent().Reset();
+    CDivantaMenuList& list = theme.GetMenuList();
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    ASSERT_GT(list.GetCount(), 3);
+    ASSERT_EQ(1, list.SetSelection(3, false));
+    const CWString strHome = list.GetListState();
+    // Into Audio by its entry, then the list shows Audio's views; a jump to Video from there.
+    ASSERT_EQ(1, list.ActivateEntry(IndexOf(list, GetProductText(kDivantaAudioText))));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    ASSERT_EQ(1, list.SetSelection(1, false));
+    ASSERT_EQ(1, state.JumpToView(5));
+    ASSERT_EQ(1, state.GetLevelCount());
+    ASSERT_EQ(1, state.ExitLevel());
+    EXPECT_EQ(strHome, state.GetCurrent().GetState().GetString(u"List")) << "home as it was left";
 }
 
 class DivantaFileLevelOrderTest : public CDivantaLibraryTest {};
