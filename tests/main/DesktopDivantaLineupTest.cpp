@@ -129,6 +129,11 @@ TEST_F(DesktopDivantaLineupTest, TheLineupStaysAndUpWalksThroughItsAlbumsAndBack
     EXPECT_TRUE(WaitForScreen("albums-again", [](const SScreenImage& screen) {
         return DivantaScreenLit(screen) && DivantaMenuEntryLit(screen);
     })) << "the albums did not show again";
+    // Back stands on the album it left: Enter opens the last album again.
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Status lines 'Song 8")) << "Back lost the album the user was on";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DesktopTest.h"
+#include "support/DivantaFocusPixels.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 #include "system/settings/SettingsKey.h"
@@ -166,12 +167,20 @@ TEST_F(DesktopDivantaSearchTest, APluginAtHomeAndTheSearchFieldRollerAndKeyboard
         Desktop().PressKey(pszKey);
     EXPECT_TRUE(WaitForFileText(pluginLog, "Plugin Command=radar")) << "the plug-in's button did not reach it";
 
-    // Back home; the root entries end with Search, Playing Now, Playlists, the plug-in and Exit.
-    for (const char* pszKey : {"BackSpace", "End", "Up", "Up", "Up", "Up", "Return"})
-        Desktop().PressKey(pszKey);
+    // Back home; the right-hand buttons list the home entries, Search the sixth (after Audio,
+    // Images, Video, Television and Drives & Devices): a click on it opens the search.
+    Desktop().PressKey("BackSpace");
+    POINT ptSearch{0, -1};
+    ASSERT_TRUE(WaitForScreen("home-buttons", [&](const SScreenImage& screen) {
+        const std::vector<POINT> aptButtons = DivantaButtonCentres(screen);
+        ptSearch = aptButtons.size() >= 6 ? aptButtons[5] : POINT{0, -1};
+        return ptSearch.y >= 0;
+    })) << "home did not show its buttons";
+    (void)SettledScreen();
+    Desktop().Click(ptSearch.x, ptSearch.y);
     EXPECT_TRUE(WaitForScreen("keyboard", [](const SScreenImage& screen) {
         return KeyRows(screen) >= 3 && ListRows(screen) == 0;
-    })) << "Search did not open a level with the on-screen keyboard";
+    })) << "the Search button did not open a level with the on-screen keyboard";
 
     // Left off the keyboard's first key into the (empty) list, Down into the navigation roller.
     Desktop().PressKey("Left");
@@ -192,6 +201,14 @@ TEST_F(DesktopDivantaSearchTest, APluginAtHomeAndTheSearchFieldRollerAndKeyboard
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, kAlbumSearchFound)) << "typing B did not search the albums for it";
     EXPECT_TRUE(WaitForScreen("two-albums", [](const SScreenImage& screen) { return ListRows(screen) == 2; }))
         << "the level does not show just the two albums with a B";
+
+    // Left twice, off the keyboard into the albums; Enter opens the first, Amber Fields, with the
+    // four songs that the search found in it.
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    for (const char* pszKey : {"Left", "Left", "Return"})
+        Desktop().PressKey(pszKey);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Status lines 'Song 0")) << "the album opened without its songs";
 }
 
 } // namespace

@@ -172,14 +172,15 @@ protected:
     }
 
     // The skin's background of deep water over the whole screen: night blue at the top, teal
-    // further down, a lighter band two thirds down, the same across every column right of the
-    // menus (the skin gives them the left 60 %).
+    // further down, a lighter band two thirds down, the same across the columns between the
+    // menus (the skin gives them the left 60 %) and the navigation buttons (the right quarter,
+    // whose buttons follow the home list).
     static bool ShowsDivanta(const SScreenImage& screen)
     {
         if (screen.nWidth != kDesktopWidth || screen.nHeight != kDesktopHeight)
             return false;
         const auto channel = [](uint32_t nPixel, int nShift) { return int((nPixel >> nShift) & 0xFF); };
-        for (int x : {kDesktopWidth * 7 / 10, kDesktopWidth * 17 / 20, kDesktopWidth - 1}) {
+        for (int x : {kDesktopWidth * 64 / 100, kDesktopWidth * 7 / 10, kDesktopWidth * 73 / 100}) {
             const uint32_t nTop = screen.At(x, 2);
             const uint32_t nLow = screen.At(x, kDesktopHeight - 3);
             const uint32_t nBand = screen.At(x, kDesktopHeight * 68 / 100);

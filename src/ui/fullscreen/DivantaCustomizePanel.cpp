@@ -37,6 +37,15 @@ CWString PanelText(const char16_t* psz)
     return Translate(CWString(psz));
 }
 
+// Audio, Images or Video, as the product names them.
+bool IsMediaTypeName(const CWString& strName)
+{
+    for (int nText = kAudioText; nText <= kVideoText; ++nText)
+        if (strName == GetProductText(nText))
+            return true;
+    return false;
+}
+
 } // namespace
 
 CDivantaCustomizePanel::CDivantaCustomizePanel() : m_spViews(CDivantaViewTree::GetShared(GetHVDB()))
@@ -278,7 +287,12 @@ int CDivantaCustomizePanel::AddByCommand(int nCommand, int nValue)
         const std::vector<CDivantaEntry> aMissing = MissingDefaultEntries();
         if (nValue < 0 || nValue >= int(aMissing.size()))
             return -1;
-        InsertEntry(nInsert, aMissing[size_t(nValue)]);
+        const CDivantaEntry& entry = aMissing[size_t(nValue)];
+        // A media type's views come back with it when they were removed with it.
+        if (entry.m_nKind == eDivantaEntryView && m_spViews && IsMediaTypeName(entry.m_strName) &&
+            m_spViews->ImportStockBranch(entry.m_strName))
+            m_bViewsEdited = true;
+        InsertEntry(nInsert, entry);
         nNewEntry = std::clamp(nInsert, 0, int(m_aEntries.size()) - 1);
         break;
     }

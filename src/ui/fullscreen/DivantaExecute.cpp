@@ -8,6 +8,8 @@
 #include "core/Stopwatch.h"
 #include "core/WStringArray.h"
 #include "library/databases/LibraryTreeNode.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDBCore.h"
 #include "platform/shell/ProgramLaunch.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
@@ -18,7 +20,9 @@
 #include "system/tools/ProductInfo.h"
 #include "ui/fullscreen/DivantaEntryMenu.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
+#include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaViewTree.h"
@@ -93,7 +97,14 @@ int OpenChildLevel(CDivantaState& state, const CDivantaEntry& entry)
         return OpenViewChild(state, *spNode, entry.m_nValue);
     CWStringArray astrPath = item.GetPath();
     astrPath.Add(entry.m_strName);
-    (void)item.SetFiles(astrPath, astrPath);
+    if (item.GetKind() == eDivantaItemSearch && item.GetTheme()) {
+        // The album's files as the search found them: the level keeps them.
+        CMediaInfoArray files(GetHVDB());
+        item.GetTheme()->GetMenuList().CollectEntryFiles(files, entry);
+        (void)item.SetFiles(astrPath, files, astrPath);
+    } else {
+        (void)item.SetFiles(astrPath, astrPath);
+    }
     item.SetValue(entry.m_strText);
     return state.Redraw(0, 1, 1);
 }
@@ -114,6 +125,39 @@ int OpenSubLevel(CDivantaState& state, const CDivantaEntry& entry, bool bPushLev
         return 1;
     }
     return OpenChildLevel(state, entry);
+}
+
+// A web page's level: its path is the entry's text split at ",", its value the address.
+int OpenWebPage(CDivantaState& state, const CDivantaEntry& entry)
+{
+    (void)state.PushLevel();
+    CWStringArray astrPath;
+    (void)astrPath.Split(entry.GetText().View(), u",", false, ESplitEmpty::Keep);
+    (void)state.GetCurrent().SetPath(eDivantaItemWebPage, astrPath);
+    state.GetCurrent().SetValue(entry.m_strText);
+    (void)state.Redraw(0, 1, 1);
+    return 1;
+}
+
+// A plug-in's own screen: the layout tells the plug-in where it is shown.
+int OpenPluginScreen(CDivantaState& state, const CDivantaEntry& entry)
+{
+    (void)state.PushLevel();
+    CWStringArray astrPath;
+    astrPath.Add(entry.m_strText);
+    (void)state.GetCurrent().SetPath(eDivantaItemPlugin, astrPath);
+    state.GetCurrent().SetPluginIndex(entry.m_nValue);
+    (void)state.Redraw(0, 1, 1);
+    return 1;
+}
+
+int RunPluginCommand(CDivantaState& state, const CDivantaEntry& entry)
+{
+    const CDivantaMenuItem& item = state.GetCurrent();
+    CDivantaTheme* pTheme = item.GetTheme();
+    if (!pTheme || item.GetKind() != eDivantaItemPlugin || !pTheme->GetPluginList().GetAt(item.GetPluginIndex()))
+        return 0;
+    return pTheme->GetPluginList().DoCommand(item.GetPluginIndex(), u"Plugin Command", entry.m_strText) != 0 ? 1 : 0;
 }
 
 // The popup of the "Controls" group at the entry: the display submenu, the current zone's
@@ -156,11 +200,18 @@ int ExecuteByKind(CDivantaState& state, const CDivantaEntry& entry, const VXRect
     case eDivantaEntryControls:
         return ShowControlsMenu(state, entry, rect);
     case eDivantaEntryList:
+        return OpenWebPage(state, entry);
     case eDivantaEntryPlugin:
+        return OpenPluginScreen(state, entry);
     case eDivantaEntryPluginCommand:
-    case eDivantaEntryScreenAction:
+        return RunPluginCommand(state, entry);
+    case eDivantaEntryScreenAction: {
+        CDivantaWnd* pWindow = StateWindow(state);
+        return pWindow ? pWindow->SendActionToScreen(entry.m_nValue, ParseLeadingInt(entry.m_strText.View())) : 0;
+    }
     case eDivantaEntrySearch:
-        return 0;
+        (void)state.OpenSearch();
+        return 1;
     default:
         break;
     }

@@ -2,6 +2,9 @@
 
 #include "core/NumberText.h"
 #include "library/databases/LibraryTreeNode.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/BrowserCategory.h"
+#include "library/organise/BrowserPath.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/fullscreen/DivantaButtons.h"
@@ -12,6 +15,8 @@
 
 namespace {
 
+constexpr char16_t kListState[] = u"List";
+
 // Whether the first element is the product text; never for an empty text.
 bool FirstIs(const CWStringArray& astrPath, int nProductText)
 {
@@ -19,10 +24,23 @@ bool FirstIs(const CWStringArray& astrPath, int nProductText)
     return !astrPath.IsEmpty() && strText.IsNotEmpty() && astrPath[0] == strText;
 }
 
+// Whether the node's children are folders of the files' locations.
+bool IsFolderLevel(CLibraryTreeNode& node)
+{
+    CBrowserPath* pPath = node.GetBrowserPath();
+    const CBrowserCategory* pCategory = pPath ? pPath->GetCurrentCategory() : nullptr;
+    return pCategory && pCategory->GetKind() == BROWSER_CATEGORY_LOCATION;
+}
+
 } // namespace
+
+CDivantaMenuItem::CDivantaMenuItem() = default;
+
+CDivantaMenuItem::~CDivantaMenuItem() = default;
 
 void CDivantaMenuItem::CopyFrom(const CDivantaMenuItem& other)
 {
+    m_spFiles = other.m_spFiles ? std::make_unique<CMediaInfoArray>(*other.m_spFiles) : nullptr;
     m_pTheme = other.m_pTheme;
     m_astrTreePath = other.m_astrTreePath;
     m_astrCaptions[0] = other.m_astrCaptions[0];
@@ -43,6 +61,7 @@ int CDivantaMenuItem::Reset()
     m_astrCaptions[1].Empty();
     m_strValue.Empty();
     m_nPluginIndex = -1;
+    m_spFiles.reset();
     return 1;
 }
 
@@ -70,7 +89,17 @@ int CDivantaMenuItem::SetView(const CWStringArray& astrPath, const CWStringArray
     (void)pViews->ResolveMenuPath(m_astrTreePath, m_astrPath, bLeaf, bReplaced);
     if (IsPlayingNowView())
         return 1;
-    const std::unique_ptr<CLibraryTreeNode> spNode = pViews->MakeNode(m_astrTreePath);
+    std::unique_ptr<CLibraryTreeNode> spNode = pViews->MakeNode(m_astrTreePath);
+    // A folder view starts at the first folder that offers a choice: the folders above the
+    // library's files are one way down.
+    while (!bLeaf && spNode && IsFolderLevel(*spNode) && spNode->GetChildCount() == 1) {
+        std::unique_ptr<CLibraryTreeNode> spChild = spNode->GetChild(0);
+        if (!spChild)
+            break;
+        m_astrPath.Add(spChild->GetName());
+        m_astrTreePath = spChild->GetNames();
+        spNode = std::move(spChild);
+    }
     if (bLeaf || (spNode && spNode->GetChildCount() == 0))
         m_nKind = eDivantaItemFiles;
     return 1;
@@ -87,6 +116,15 @@ int CDivantaMenuItem::SetFiles(const CWStringArray& astrPath, const CWStringArra
     m_nKind = eDivantaItemFiles;
     m_astrPath = astrPath;
     m_astrTreePath = astrTreePath;
+    return 1;
+}
+
+int CDivantaMenuItem::SetFiles(const CWStringArray& astrPath, const CMediaInfoArray& files,
+                               const CWStringArray& astrTreePath)
+{
+    (void)SetFiles(astrPath, astrTreePath);
+    if (m_nKind == eDivantaItemFiles)
+        m_spFiles = std::make_unique<CMediaInfoArray>(files);
     return 1;
 }
 
@@ -108,10 +146,11 @@ int CDivantaMenuItem::SaveListState(bool bPlayingNowToo)
 {
     if (!m_pTheme)
         return 1;
-    m_state.SetString(u"List", m_pTheme->GetMenuList().GetListState());
+    if (CDivantaMenuList* pList = m_pTheme->FindMenuList())
+        m_state.SetString(kListState, pList->GetListState());
     m_state.SetString(u"Buttons", m_pTheme->GetButtonBar().GetStateText());
     if (bPlayingNowToo && IsPlayingNowView())
-        m_state.Remove(u"List");
+        (void)m_state.Remove(kListState);
     return 1;
 }
 
@@ -119,7 +158,11 @@ int CDivantaMenuItem::RestoreListState()
 {
     if (!m_pTheme)
         return 1;
-    m_pTheme->GetMenuList().SetListState(m_state.GetString(u"List"));
+    CDivantaMenuList* pList = m_pTheme->FindMenuList();
+    const CWString strState = m_state.GetString(kListState);
+    // A level never left keeps the place its filling gave it.
+    if (pList && (strState.IsNotEmpty() || IsPlayingNowView()))
+        pList->SetListState(strState);
     m_pTheme->GetButtonBar().SetStateText(m_state.GetString(u"Buttons"));
     return 1;
 }

@@ -7,13 +7,17 @@
 // Rulings:
 // - The entries, the view node and the file list of a level come with the menu list and the
 //   view tree; until then a view is known by its paths alone, and SetPath makes no file list.
+//   A list of files that no view holds (a search's album, an entry's files) is the level's own.
 // - Per-view settings live in the settings section "Divanta" under their key.
 // Thread: the UI thread.
+
+#include <memory>
 
 #include "core/PropertyObject.h"
 #include "core/WStringArray.h"
 
 class CDivantaTheme;
+class CMediaInfoArray;
 
 enum EDivantaItemKind {
     eDivantaItemHome = 0,
@@ -36,7 +40,8 @@ inline constexpr int kDivantaVideoText = 33;
 
 class CDivantaMenuItem {
 public:
-    CDivantaMenuItem() = default;
+    CDivantaMenuItem();
+    ~CDivantaMenuItem();
     explicit CDivantaMenuItem(const CWStringArray& astrPath) { SetPath(eDivantaItemHome, astrPath); }
     CDivantaMenuItem(const CDivantaMenuItem& other) { CopyFrom(other); }
     CDivantaMenuItem& operator=(const CDivantaMenuItem& other)
@@ -56,6 +61,10 @@ public:
     int SetView(const CWStringArray& astrPath, const CWStringArray& astrTreePath);
     // A list of files; the playing-now path makes the playing-now view instead.
     int SetFiles(const CWStringArray& astrPath, const CWStringArray& astrTreePath);
+    // A list of these files, a copy kept by the level.
+    int SetFiles(const CWStringArray& astrPath, const CMediaInfoArray& files, const CWStringArray& astrTreePath);
+    // Null unless the level keeps its own files.
+    const CMediaInfoArray* GetOwnFiles() const { return m_spFiles.get(); }
 
     int GetKind() const { return m_nKind; }
     void SetKind(int nKind) { m_nKind = nKind; }
@@ -99,4 +108,5 @@ private:
     int m_nPluginIndex = -1;
     CDivantaTheme* m_pTheme = nullptr;
     CPropertyObject m_state;
+    std::unique_ptr<CMediaInfoArray> m_spFiles;
 };

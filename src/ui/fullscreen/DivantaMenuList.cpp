@@ -157,8 +157,8 @@ int CDivantaMenuList::GetLevelDisplayMode() const
     CMediaInfoArray files(GetHVDB());
     if (item.GetKind() == eDivantaItemFiles)
         CollectLevelFiles(files);
-    else if (files.GetDatabase() && !item.GetCaption(0).IsEmpty())
-        (void)GetSearchResults(files.GetDatabase(), item.GetCaption(0), &files, false, nullptr, true, 1, nullptr);
+    else
+        CollectSearchFiles(files, item.GetCaption(0));
     if (files.GetCount() == 0)
         return 1;
     const CWString strFirst = files.GetFieldByNameAt(0, u"Media Type");
@@ -204,7 +204,7 @@ int CDivantaMenuList::Fill()
         FillSearchAlbums(aEntries, item.GetCaption(0));
     else if (item.GetPath().IsEmpty())
         (void)GetOwner()->GetOptions().BuildHomeEntries(*GetOwner(), aEntries);
-    else
+    else if (item.GetKind() != eDivantaItemWebPage && item.GetKind() != eDivantaItemPlugin)
         (void)FillViewChildren(aEntries);
     for (const CDivantaEntry& entry : aEntries)
         (void)AddItem(CreateEntryObject(&entry));
@@ -273,9 +273,30 @@ int CDivantaMenuList::OnCommand(CDivantaScreenObjectList* /*pList*/, int nAction
     }
     case eDivantaActionDisplayMode:
         return OnDisplayMode();
+    case eDivantaActionRecord:
+        return OnRecord();
     default:
         return 0;
     }
+}
+
+int CDivantaMenuList::OnRecord()
+{
+    const CDivantaEntryObject* pEntry = GetEntry(GetSelection());
+    if (!pEntry || pEntry->m_nKind != eDivantaEntryFile)
+        return 0;
+    CMediaInfoArray files(GetHVDB());
+    GetEntryFiles(files, *pEntry);
+    CMediaFile* pFile = files.GetCount() > 0 ? files.GetFileAt(0) : nullptr;
+    const SDivantaTelevisionServices& tv = GetDivantaTelevisionServices();
+    if (!pFile || !tv.fnIsTVChannelFile(pFile) || !tv.fnExecuteTVProgramCommand(pFile, kDivantaTVRecord))
+        return 0;
+    // The programme's mark changes with its recording; the list keeps its place.
+    const CWString strState = GetListState();
+    const RECT rcView = GetOwner()->GetLayoutRect(u"View");
+    (void)Layout(m_rcLayout.IsRectEmpty() ? VXRect(rcView) : m_rcLayout);
+    SetListState(strState);
+    return 1;
 }
 
 int CDivantaMenuList::OnDisplayMode()
@@ -491,12 +512,26 @@ bool CDivantaMenuList::FillViewChildren(std::vector<CDivantaEntry>& aEntries)
 void CDivantaMenuList::FillSearchAlbums(std::vector<CDivantaEntry>& aEntries, const CWString& strSearch)
 {
     CMediaInfoArray files(GetHVDB());
-    if (!files.GetDatabase() || strSearch.IsEmpty())
+    CollectSearchFiles(files, strSearch);
+    if (files.GetCount() == 0)
         return;
-    (void)GetSearchResults(files.GetDatabase(), strSearch, &files, false, nullptr, true, 1, nullptr);
     AddAlbumEntries(aEntries, files);
     CLogScope scope(eLogGeneral, u"CDivantaMenuList::FillSearchAlbums");
     scope.Log(u"Search '%s' found %d files in %d albums", strSearch, files.GetCount(), int(aEntries.size()));
+}
+
+namespace {
+
+// The order of an album's files in its level.
+constexpr const char16_t* kLevelOrder = u"[Disc #],[Track #],[Name]";
+
+} // namespace
+
+void CDivantaMenuList::CollectSearchFiles(CMediaInfoArray& files, const CWString& strSearch)
+{
+    files.Clear();
+    if (files.GetDatabase() && strSearch.IsNotEmpty())
+        (void)GetSearchResults(files.GetDatabase(), strSearch, &files, false, nullptr, true, 1, nullptr);
 }
 
 void CDivantaMenuList::AddAlbumEntries(std::vector<CDivantaEntry>& aEntries, const CMediaInfoArray& files)
@@ -511,6 +546,12 @@ void CDivantaMenuList::AddAlbumEntries(std::vector<CDivantaEntry>& aEntries, con
 
 void CDivantaMenuList::CollectLevelFiles(CMediaInfoArray& files) const
 {
+    if (const CMediaInfoArray* pOwn = GetDivantaCurrentItem().GetOwnFiles()) {
+        files = *pOwn;
+        // A file removed from the library meanwhile is no longer listed.
+        (void)files.RemoveMissingFiles(-1, false);
+        return;
+    }
     CDivantaViewTree* pViews = GetOwner()->GetOptions().GetViewTree();
     const std::unique_ptr<CLibraryTreeNode> spNode = pViews ? pViews->MakeNode(GetDivantaCurrentItem().GetTreePath())
                                                             : nullptr;
@@ -520,7 +561,6 @@ void CDivantaMenuList::CollectLevelFiles(CMediaInfoArray& files) const
     // level orders them by disc, track and name, the node's order breaking the ties: the node
     // is given that order whole (one sort, not two), marked, and a list it did not sort is
     // sorted here.
-    constexpr const char16_t* kLevelOrder = u"[Disc #],[Track #],[Name]";
     constexpr const char16_t* kLevelOrderMark = u"Divanta Level Order";
     CSortInfo order(files.GetDatabase());
     order.SetFromString(kLevelOrder);
@@ -613,17 +653,10 @@ int CDivantaMenuList::ActivateEntry(int nIndex)
     const CDivantaEntry entry = (*GetEntry(nIndex));
     CDivantaState& state = GetDivantaState();
     GetOwner()->PlaySound(eDivantaSoundEnter);
-    if (entry.m_nKind == eDivantaEntrySearch)
-        return state.OpenSearch();
-    if (entry.m_nKind == eDivantaEntryPlugin) {
-        // The plug-in's own screen: the layout tells the plug-in where it is shown.
-        CWStringArray astrPath;
-        astrPath.Add(entry.m_strText);
-        (void)state.PushLevel();
-        (void)state.GetCurrent().SetPath(eDivantaItemPlugin, astrPath);
-        state.GetCurrent().SetPluginIndex(entry.m_nValue);
-        return state.Redraw(0, 1, 1);
-    }
+    // A search, a plug-in's screen and a web page open their own levels.
+    if (entry.m_nKind == eDivantaEntrySearch || entry.m_nKind == eDivantaEntryPlugin ||
+        entry.m_nKind == eDivantaEntryList)
+        return DivantaExecuteItem(state, entry, GetItemRect(nIndex), false, true, false);
     if (entry.m_nKind == eDivantaEntryAction || entry.m_nKind == eDivantaEntryControls ||
         entry.m_nKind == eDivantaEntryCommand) {
         (void)DivantaExecuteItem(state, entry, GetItemRect(nIndex), false, true, false);
@@ -699,18 +732,24 @@ int CDivantaMenuList::PlayOrAddFiles(bool bAdd, bool bShuffle, int nStart)
         (void)SendHVCommandArgs(kHVCPlayPlayingNowIndex, (*GetEntry(GetSelection())).m_nValue);
         return 1;
     }
+    CDivantaWnd* pWindow = GetOwner()->GetWindow();
+    if (pWindow)
+        (void)pWindow->ShowBusyText(Translate(bAdd ? u"Adding files..." : u"Starting playback..."));
     CMediaInfoArray files(GetHVDB());
-    if (!CollectFiles(files, !bAdd) || !pZone)
-        return 0;
-    if (bShuffle)
-        files.Shuffle(u"Artist");
-    CLogScope scope(eLogGeneral, u"CDivantaMenuList::PlayOrAddFiles");
-    scope.Log(bAdd ? u"Adding %d files from '%s'" : u"Playing %d files from '%s'", files.GetCount(),
-              files.GetFieldByNameAt(std::max(files.GetCurrent(), 0), u"Name"));
-    CPlayRequest request(files, bAdd ? kInsertAppend : kInsertReplace);
-    request.StartPlayback = bAdd ? 0 : (nStart == 0 ? 1 : nStart);
-    pZone->PlayFiles(request);
-    return 1;
+    const bool bPlayed = CollectFiles(files, !bAdd) && pZone;
+    if (bPlayed) {
+        if (bShuffle)
+            files.Shuffle(u"Artist");
+        CLogScope scope(eLogGeneral, u"CDivantaMenuList::PlayOrAddFiles");
+        scope.Log(bAdd ? u"Adding %d files from '%s'" : u"Playing %d files from '%s'", files.GetCount(),
+                  files.GetFieldByNameAt(std::max(files.GetCurrent(), 0), u"Name"));
+        CPlayRequest request(files, bAdd ? kInsertAppend : kInsertReplace);
+        request.StartPlayback = bAdd ? 0 : (nStart == 0 ? 1 : nStart);
+        pZone->PlayFiles(request);
+    }
+    if (pWindow && pWindow->GetHwnd())
+        (void)pWindow->ShowBusyText(CWString());
+    return bPlayed ? 1 : 0;
 }
 
 int CDivantaMenuList::SetMarked(int nIndex, bool bMarked)
@@ -773,6 +812,18 @@ void CDivantaMenuList::CollectEntryFiles(CMediaInfoArray& files, const CDivantaE
 {
     if (entry.m_nKind != eDivantaEntryView) {
         GetEntryFiles(files, entry);
+        return;
+    }
+    const CDivantaMenuItem& item = GetDivantaCurrentItem();
+    if (item.GetKind() == eDivantaItemSearch) {
+        CMediaInfoArray found(files.GetDatabase());
+        CollectSearchFiles(found, item.GetCaption(0));
+        files.Clear();
+        for (int i = 0; i < found.GetCount(); ++i)
+            if (found.GetFieldByNameAt(i, u"Album") == entry.m_strText)
+                files.CopyEntry(found, i);
+        // In the album's own order.
+        files.SortByText(kLevelOrder, false);
         return;
     }
     // A view's value: the files of that child of the level's node.

@@ -99,7 +99,8 @@ public:
     // The entry drawn into the picture of its item: the tile, row or row with its strip's
     // caption as the display mode has it.
     int DrawEntry(CDivantaEntryObject& entry, VXPaintImage& image, bool bSelected);
-    // The entry's files; a view's are those of its child of the level's node.
+    // The entry's files; a view's are those of its child of the level's node, a search's album
+    // the files of the album that the search found.
     void CollectEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry) const;
     CThumbnailCache* GetThumbnails();
     // A thumbnail the item asked for is made: the item is drawn again.
@@ -110,6 +111,8 @@ private:
     bool FillViewChildren(std::vector<CDivantaEntry>& aEntries);
     // A search level: the albums of the files its search text finds.
     void FillSearchAlbums(std::vector<CDivantaEntry>& aEntries, const CWString& strSearch);
+    // What the search text finds in the whole library.
+    static void CollectSearchFiles(CMediaInfoArray& files, const CWString& strSearch);
     static void AddAlbumEntries(std::vector<CDivantaEntry>& aEntries, const CMediaInfoArray& files);
     void FillFiles(std::vector<CDivantaEntry>& aEntries);
     // A television level: the guide's programmes, the recordings or the channels, as the
@@ -127,6 +130,8 @@ private:
     int OnActivate();
     int OnContextMenu(int nParam);
     int OnDisplayMode();
+    // A guide programme's recording is planned, or cancelled when it was planned.
+    int OnRecord();
     // The summary and status lines follow the selection.
     void DescribeSelection(int nIndex);
     void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;

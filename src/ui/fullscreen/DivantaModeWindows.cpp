@@ -9,6 +9,7 @@
 #include "ui/fullscreen/DisplayModeSwitcher.h"
 #include "ui/fullscreen/DivantaContainerWnd.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaScreenObjectList.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaWnd.h"
 #include "ui/main/commands/GeneralCommandServices.h"
@@ -33,6 +34,13 @@ public:
     void SwitchToOther() override { (void)GetDivantaStateHolder().SwitchTo(Theme(), true); }
     // The list and button positions it keeps come with the menu list and the buttons.
     void StorePositions() override {}
+    bool RecordOnTelevisionLevel() override
+    {
+        if (!Window() || !GetDivantaCurrentItem().IsTelevisionItem())
+            return false;
+        (void)Window()->ExecuteMenuAction(eDivantaActionRecord, 0);
+        return true;
+    }
 
 private:
     CDivantaWnd* Window() const

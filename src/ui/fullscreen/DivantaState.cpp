@@ -4,9 +4,13 @@
 #include "core/Stopwatch.h"
 #include "library/databases/LibraryTreeNode.h"
 #include "library/organise/BrowserPath.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDBCore.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
+#include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaViewTree.h"
@@ -16,6 +20,7 @@
 namespace {
 
 constexpr char16_t kNoChange[] = u"No Change";
+constexpr char16_t kListStateName[] = u"List";
 
 struct SJumpTarget {
     int nKind;
@@ -83,6 +88,7 @@ int CDivantaState::JumpToView(int nKind)
 {
     if (nKind == 11)
         return Redraw(0, 1, 1);
+    const bool bUnwound = !m_aspLevels.empty();
     while (!m_aspLevels.empty()) {
         m_current = *m_aspLevels.back();
         m_aspLevels.pop_back();
@@ -94,7 +100,12 @@ int CDivantaState::JumpToView(int nKind)
         for (int nText : target.anTexts)
             if (nText != 0)
                 astrPath.Add(GetProductText(nText));
-        return NavigateTo(target.pszCaption, astrPath);
+        // The list still shows the level jumped from: home keeps the place it had.
+        const CWString strHomeList = m_current.GetState().GetString(kListStateName);
+        const int nResult = NavigateTo(target.pszCaption, astrPath);
+        if (bUnwound && !m_aspLevels.empty())
+            m_aspLevels.front()->GetState().SetString(kListStateName, strHomeList);
+        return nResult;
     }
     return Redraw(0, 1, 1);
 }
@@ -133,6 +144,25 @@ int CDivantaState::OpenSearch()
     if (m_pTheme)
         (void)m_pTheme->GetScreens().Activate(&m_pTheme->GetSearchKeyboard());
     return 1;
+}
+
+int CDivantaState::OpenEntry(int nIndex)
+{
+    CDivantaMenuList* pList = m_pTheme ? m_pTheme->FindMenuList() : nullptr;
+    const CDivantaEntryObject* pEntry = pList ? pList->GetEntry(nIndex) : nullptr;
+    if (m_current.GetKind() == eDivantaItemFiles || !pEntry)
+        return 1;
+    const CDivantaEntry entry = *pEntry;
+    CMediaInfoArray files(GetHVDB());
+    pList->CollectEntryFiles(files, entry);
+    PushLevel();
+    CWStringArray astrPath = m_current.GetPath();
+    astrPath.Add(entry.GetText());
+    CWStringArray astrTreePath = m_current.GetTreePath();
+    if (entry.m_nKind == eDivantaEntryView)
+        astrTreePath.Add(entry.GetText());
+    (void)m_current.SetFiles(astrPath, files, astrTreePath);
+    return Redraw(0, 1, 1);
 }
 
 int CDivantaState::Redraw(int bSaveState, int /*bRefresh*/, int bRelayout)

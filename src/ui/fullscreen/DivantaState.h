@@ -34,6 +34,9 @@ public:
     int NavigateTo(const CWString& strCaption, const CWStringArray& astrPath);
     // A search level below the current one, its keyboard focused; 0 on a search level.
     int OpenSearch();
+    // The files of the menu list's entry as a list one level down; ignored on a file list and
+    // for an index outside the list.
+    int OpenEntry(int nIndex);
     // Rebuilds and lays out the level through the bound window.
     int Redraw(int bSaveState, int bRefresh, int bRelayout);
     // The flip between levels: the main list flies out while its items fade, the level is

@@ -101,6 +101,8 @@ public:
     // Made on first use.
     CDivantaLayout& GetLayout();
     CDivantaMenuList& GetMenuList();
+    // Null until the menu list is first asked for.
+    CDivantaMenuList* FindMenuList() const { return m_spMenuList.get(); }
     CDivantaNavigationRoller& GetNavigationRoller();
     CDivantaRootRoller& GetRootRoller();
     CDivantaSearchKeyboard& GetSearchKeyboard();

@@ -132,6 +132,36 @@ void CDivantaViewTree::ResetToStock()
     m_spDatabase->SetDirty(true);
 }
 
+CRefPtr<CBrowserScheme> CDivantaViewTree::ImportStockBranch(const CWString& strName)
+{
+    const CRefPtr<CBrowserScheme> spRoot = m_spDatabase->GetFirstScheme();
+    const CWString strPath = m_spDatabase->GetSchemePath(spRoot->GetID()) + u"\\" + strName;
+    if (CRefPtr<CBrowserScheme> spHave = m_spDatabase->FindSchemeByPath(strPath))
+        return spHave;
+    CBrowserDB stock(m_pLibrary);
+    const CWString strStock = FindDataFile(kDivantaViewTreeFile, eFindDataFileDefaultOnly);
+    if (strStock.IsEmpty() || !stock.LoadFile(strStock))
+        return {};
+    const CRefPtr<CBrowserScheme> spStockRoot = stock.GetFirstScheme();
+    const CRefPtr<CBrowserScheme> spBranch = stock.FindSchemeByPath(stock.GetSchemePath(spStockRoot->GetID()) + u"\\" +
+                                                                    strName);
+    if (!spBranch)
+        return {};
+    CopyBranch(stock, spBranch->GetID(), spRoot->GetID());
+    return m_spDatabase->FindSchemeByPath(strPath);
+}
+
+void CDivantaViewTree::CopyBranch(CBrowserDB& from, int nFromID, int nParentID)
+{
+    auto spNode = MakeRef<CBrowserScheme>(m_pLibrary);
+    spNode->CopyFrom(*from.GetScheme(nFromID), true, false);
+    const int nID = m_spDatabase->AddScheme(nParentID, spNode);
+    CDynArray<int> anChildren;
+    from.GetSortedChildIDs(nFromID, false, anChildren);
+    for (int i = 0; i < anChildren.GetCount(); ++i)
+        CopyBranch(from, anChildren[i], nID);
+}
+
 int CDivantaViewTree::Save()
 {
     CLogScope scope(eLogGeneral, u"CDivantaViewTree::Save");

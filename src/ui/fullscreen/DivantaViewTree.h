@@ -54,6 +54,9 @@ public:
     void Reload();
     // The stock tree in place of this one, written at the next Save (the older file kept).
     void ResetToStock();
+    // The stock tree's branch of that name under the root, copied in when the tree has no node
+    // of that name there; the node, empty when neither has one.
+    CRefPtr<CBrowserScheme> ImportStockBranch(const CWString& strName);
     CRefPtr<CBrowserScheme> AddItem(int nParentID, const CWString& strName, const CBrowserScheme* pTemplate);
     bool GetVisibleChildren(const CDivantaMenuItem& item, CWStringArray& astrNames, CDynArray<int>& anIDs,
                             int& nCurrent);
@@ -76,6 +79,7 @@ private:
     void Load();
     void LoadStock();
     bool NeedsStock(bool bRead);
+    void CopyBranch(CBrowserDB& from, int nFromID, int nParentID);
 
     HVDB* m_pLibrary;
     std::unique_ptr<CBrowserDB> m_spDatabase;

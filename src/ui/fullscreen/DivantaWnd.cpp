@@ -87,6 +87,7 @@ constexpr int kActionHome = 21;
 constexpr int kActionSavePlaylist = 23;
 constexpr int kActionChooseView = 28;
 constexpr int kActionDisplayMode = 20;
+constexpr int kActionOpenEntry = 17;
 constexpr int kActionPlayingNow = 29;
 constexpr int kActionDeletePlaylist = 31;
 constexpr int kEscapeParam = -999;
@@ -181,6 +182,8 @@ bool CDivantaWnd::OnCreate(CREATESTRUCTW* pCreate)
 void CDivantaWnd::OnDestroy()
 {
     CLogScope scope(eLogGeneral, u"CDivantaWnd::OnDestroy");
+    // The next entry comes back to the same place in the level.
+    (void)GetDivantaCurrentItem().SaveListState(true);
     RemoveDivantaChoiceHost(this);
     m_spTheme->SetClosing();
     (void)m_engine.StopFrameTimer();
@@ -356,6 +359,37 @@ int CDivantaWnd::Refresh(int bSaveState)
     RequestFrame();
     (void)CheckSkin();
     return GetDivantaStateHolder().GetCurrent().Redraw(bSaveState, 1, 1);
+}
+
+int CDivantaWnd::ShowBusyText(const CWString& strText)
+{
+    // Keys and clicks given while a long operation ran are not carried out after it.
+    if (m_hWnd) {
+        MSG msg;
+        while (::PeekMessageW(&msg, m_hWnd, WM_KEYFIRST, WM_UNICHAR, PM_REMOVE)) {
+        }
+        while (::PeekMessageW(&msg, m_hWnd, WM_MOUSEFIRST, WM_XBUTTONDBLCLK, PM_REMOVE)) {
+        }
+    }
+    m_strBusyText = strText;
+    return 1;
+}
+
+int CDivantaWnd::SendActionToScreen(int nAction, int nParam)
+{
+    IDivantaObjectList* pList = m_spTheme->GetMainScreenObjectList();
+    if (!pList)
+        return 0;
+    // The list keeps its place through what the action rebuilds (a display mode's layout).
+    CDivantaMenuItem& item = GetDivantaCurrentItem();
+    (void)item.SaveListState(false);
+    const int nResult = pList->HandleAction(nAction, nParam);
+    if (nResult) {
+        if (CDivantaViewTree* pViews = GetOptions().GetViewTree())
+            pViews->ForgetChildren();
+        (void)item.RestoreListState();
+    }
+    return nResult;
 }
 
 int CDivantaWnd::PostDeferredRefresh()
@@ -712,7 +746,9 @@ int CDivantaWnd::RunMenuAction(int nAction, int nParam)
     case kActionChooseView:
         return DivantaChooseView(*this);
     case kActionDisplayMode:
-        return list.HandleAction(eDivantaActionDisplayMode, nParam);
+        return SendActionToScreen(kActionDisplayMode, nParam);
+    case kActionOpenEntry:
+        return state.OpenEntry(nParam);
     case kActionPlayingNow:
         return state.GoToPlayingNow();
     case kActionDeletePlaylist:

@@ -68,6 +68,12 @@ public:
     int CheckSkin();
     void PlayUISound(const CWString& strPath);
     int PostDeferredRefresh();
+    // An action for the current level's main list (the menu list, or a plug-in screen's own);
+    // 0 when there is none or it did not take it.
+    int SendActionToScreen(int nAction, int nParam);
+    // Before and after a long operation: drops the window's queued keys and mouse messages.
+    int ShowBusyText(const CWString& strText);
+    const CWString& GetBusyText() const { return m_strBusyText; }
     // The picture changed: a frame is drawn, and a few after it for what the change starts.
     void RequestFrame();
     // Something changes by time alone after nMs (a status message turns): a frame is drawn then.
@@ -169,6 +175,7 @@ private:
     CDXObjectRef m_sky;
     // The chosen skin that could not be loaded and was told of.
     CWString m_strSkinFallbackFor;
+    CWString m_strBusyText;
     VXRect m_rcDisplay;
     int m_nDisplayHideCount = 0;
     VXWndPtr<CVideoFrameWnd> m_spVideo;

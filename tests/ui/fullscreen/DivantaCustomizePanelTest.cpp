@@ -154,6 +154,13 @@ TEST_F(CDivantaCustomizePanelTest, ADefaultEntryIsOfferedOnlyWhenMissingOrChange
     EXPECT_FALSE(Offers(panel, strSearch));
     panel.GetEntries()[1].m_strName = u"Renamed";
     EXPECT_TRUE(Offers(panel, strSearch));
+    // Audio's views, the rows under its own, go with it.
+    const std::vector<CWString> astrBefore = Texts(panel);
+    const auto itNextRoot = std::find_if(astrBefore.begin() + 1, astrBefore.end(), [](const CWString& strText) {
+        return strText.StartsWith(u"0:", ECase::Sensitive);
+    });
+    const std::vector<CWString> astrAudio(astrBefore.begin(), itNextRoot);
+    ASSERT_GT(astrAudio.size(), 1U) << "the stock tree has views under Audio";
     panel.SelectRow(0);
     ASSERT_TRUE(panel.RemoveRow(0));
     const CWString strFirst = [] {
@@ -167,8 +174,14 @@ TEST_F(CDivantaCustomizePanelTest, ADefaultEntryIsOfferedOnlyWhenMissingOrChange
         if (choice.nId == eDivantaAddDefaultEntry && choice.strText == strFirst)
             nValue = choice.nValue;
     panel.SelectRow(-1);
-    EXPECT_GE(panel.AddByCommand(eDivantaAddDefaultEntry, nValue), 0);
+    const int nAdded = panel.AddByCommand(eDivantaAddDefaultEntry, nValue);
+    ASSERT_GE(nAdded, 0);
     EXPECT_FALSE(Offers(panel, strFirst));
+    const std::vector<CWString> astrAfter = Texts(panel);
+    ASSERT_LE(size_t(nAdded) + astrAudio.size(), astrAfter.size());
+    EXPECT_EQ(std::vector<CWString>(astrAfter.begin() + nAdded, astrAfter.begin() + nAdded + long(astrAudio.size())),
+              astrAudio)
+        << "the re-added Audio has its stock views again";
 }
 
 TEST_F(CDivantaCustomizePanelTest, SaveStoresTheEntriesAndResetWithoutSaveStoresNothing)

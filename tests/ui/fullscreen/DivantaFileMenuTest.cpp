@@ -326,6 +326,21 @@ TEST_F(DivantaFileMenuTest, AProgrammeRecordingOrChannelHasTheTelevisionsCommand
     const std::vector<std::pair<std::string, int>> aExpected = {
         {"Now Showing", kDivantaTVRecord}, {"Recorded Film", kDivantaTVWatch}, {"Recorded Film", kDivantaTVDelete}};
     EXPECT_EQ(aExpected, aRun);
+
+    // The record action (the remote's record key on a television level) records the selected
+    // programme of the guide, and only that.
+    aRun.clear();
+    bRunSucceeds = true;
+    ASSERT_TRUE(Select(u"Later Tonight"));
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionRecord, 0));
+    ASSERT_TRUE(Select(u"Recorded Film"));
+    EXPECT_EQ(0, list.HandleAction(eDivantaActionRecord, 0)) << "a recording is not recorded again";
+    bRunSucceeds = false;
+    ASSERT_TRUE(Select(u"Now Showing"));
+    EXPECT_EQ(0, list.HandleAction(eDivantaActionRecord, 0));
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"Later Tonight", kDivantaTVRecord},
+                                                        {"Now Showing", kDivantaTVRecord}}),
+              aRun);
 }
 
 TEST_F(DivantaFileMenuTest, TheTelevisionLevelsRollerChoosesItsListAndFocusingOneShowsItAtOnce)

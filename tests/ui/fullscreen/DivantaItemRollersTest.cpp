@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "DivantaLibraryFixture.h"
+#include "system/settings/SettingsKey.h"
 #include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaCustomizePanel.h"
+#include "ui/fullscreen/DivantaEntryArray.h"
 #include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaTheme.h"

@@ -423,9 +423,11 @@ TEST_F(DivantaMenusTest, EntriesRunByTheirKindAndTheOnesWithoutEffectGiveZero)
         int nResult;
         std::string strPath;
     } kEntries[] = {
-        {{eDivantaEntrySearch, u"Search", 0, 0, CWString()}, 0, ""},
+        {{eDivantaEntrySearch, u"Search", 0, 0, CWString()}, 1, "Search: _"},
         {{eDivantaEntryCommand, u"Clear", 0, 25014, u"0"}, 1, ""},
-        {{eDivantaEntryPlugin, u"Plug-in", 0, 0, u"x"}, 0, ""},
+        {{eDivantaEntryPlugin, u"Plug-in", 0, 0, u"x"}, 1, "x"},
+        {{eDivantaEntryList, u"Radio,Live", 0, 0, u"https://radio.example/"}, 1, "Radio\\Live"},
+        {{eDivantaEntryPluginCommand, u"Radar", 0, 0, u"radar"}, 0, ""},
         // No disc comes (no drive here): home again.
         {{eDivantaEntryView, u"Disc", kDivantaEntryOpensLevel, -1, GetProductText(kDivantaDiscText)}, 1, ""},
         {{eDivantaEntryView, u"Now", kDivantaEntryOpensLevel, -1, GetProductText(kDivantaPlayingNowText)},

@@ -47,6 +47,13 @@ protected:
             spRoot->GetProperties().SetInt(DivantaSettingName(u"Stock Views Version"), 1);
         ASSERT_TRUE(database.SaveFile(CWString::FromUtf8(file.string())));
     }
+    static int IndexOf(const CDivantaMenuList& list, const CWString& strName)
+    {
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetEntry(i)->GetName() == strName)
+                return i;
+        return -1;
+    }
     static bool HasScheme(CDivantaViewTree& tree, const char16_t* pszPath)
     {
         return bool(tree.GetDatabase().FindSchemeByPath(pszPath));
@@ -261,6 +268,75 @@ TEST_F(DivantaViewTreeTest, InTheThirdDisplayModeRowsAreTallerAndAStripShowsOneF
 } // namespace
 
 namespace {
+
+TEST_F(DivantaViewTreeTest, ImagesByFolderOpenAtTheFolderThatHoldsTheImportedPictures)
+{
+    // Pictures imported from one folder deep under the temporary folder: the folders above it
+    // are one way down, so the level opens where the choice is, and a folder of pictures alone
+    // opens on its pictures.
+    for (const char16_t* pszFile : {u"/tmp/halvora-x/pictures/Trip/A.jpg", u"/tmp/halvora-x/pictures/Trip/B.jpg",
+                                    u"/tmp/halvora-x/pictures/Home/C.jpg"})
+        AddMedia(pszFile, u"", u"", u"Image")->SetString(u"Filename", pszFile, false);
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    CDivantaMenuList& list = theme.GetMenuList();
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Images", u"Folder"}));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ(eDivantaItemView, GetDivantaCurrentItem().GetKind());
+    EXPECT_EQ((std::vector<std::string>{"Home", "Trip"}), EntryNames(list));
+    ASSERT_EQ(1, list.ActivateEntry(1));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ(eDivantaItemFiles, GetDivantaCurrentItem().GetKind());
+    EXPECT_EQ(2, list.GetCount()) << "Trip's two pictures";
+}
+
+TEST_F(DivantaViewTreeTest, EachLibraryViewKeepsItsOwnListMode)
+{
+    AddMedia(u"Song", u"Ann", u"First");
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    CDivantaViewTree& tree = *theme.GetOptions().GetViewTree();
+    const auto KeyAt = [&](std::initializer_list<const char16_t*> apszTreePath) {
+        (void)state.GetCurrent().SetView(LevelPath({u"Library", u"Audio"}), LevelPath(apszTreePath));
+        return state.GetListModeKey();
+    };
+    const CWString strAlbums = KeyAt({u"Library", u"Audio", u"Album"});
+    EXPECT_EQ(strAlbums, CWString::FormatNew(u"List Mode (1) (Library View %d)",
+                                             tree.GetNodeID(LevelPath({u"Library", u"Audio", u"Album"}))));
+    const CWString strArtists = KeyAt({u"Library", u"Audio", u"Artist"});
+    EXPECT_NE(strAlbums, strArtists) << "two views, two modes";
+    state.GetCurrent().SetSetting(strArtists, u"2");
+    EXPECT_EQ(2, state.GetViewMode());
+    (void)KeyAt({u"Library", u"Audio", u"Album"});
+    EXPECT_NE(2, state.GetViewMode()) << "the albums keep theirs";
+    (void)state.GetCurrent().SetFiles(LevelPath({u"Library", u"Audio", u"First"}),
+                                      LevelPath({u"Library", u"Audio", u"Album", u"First"}));
+    EXPECT_EQ(0, state.GetListModeKey().CompareEnd(u") (Files)", ECase::Sensitive)) << state.GetListModeKey().ToUtf8();
+}
+
+TEST_F(DivantaViewTreeTest, AJumpFromADeepLevelLeavesHomeWhereTheUserLeftIt)
+{
+    AddMedia(u"Song", u"Ann", u"First");
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    (void)state.GetCurrent().Reset();
+    CDivantaMenuList& list = theme.GetMenuList();
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    ASSERT_GT(list.GetCount(), 3);
+    ASSERT_EQ(1, list.SetSelection(3, false));
+    const CWString strHome = list.GetListState();
+    // Into Audio by its entry, then the list shows Audio's views; a jump to Video from there.
+    ASSERT_EQ(1, list.ActivateEntry(IndexOf(list, GetProductText(kDivantaAudioText))));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    ASSERT_EQ(1, list.SetSelection(1, false));
+    ASSERT_EQ(1, state.JumpToView(5));
+    ASSERT_EQ(1, state.GetLevelCount());
+    ASSERT_EQ(1, state.ExitLevel());
+    EXPECT_EQ(strHome, state.GetCurrent().GetState().GetString(u"List")) << "home as it was left";
+}
 
 class DivantaFileLevelOrderTest : public CDivantaLibraryTest {};
 

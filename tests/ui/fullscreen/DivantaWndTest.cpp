@@ -18,6 +18,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowDC.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
@@ -178,6 +179,40 @@ TEST_F(CDivantaWndTest, KeysBecomeActionsAndGesturesBecomeScreenEvents)
     Pump();
     EXPECT_EQ(m_window.aEvents.size(), 1U) << "Ctrl+wheel never reaches a screen";
     EXPECT_EQ(m_window.GetOptions().GetRows().GetRowValueNumber(strSize), 105) << "it zooms the interface";
+    m_window.Destroy();
+}
+
+TEST_F(CDivantaWndTest, TheBusyTextDropsQueuedKeysAndClicksButNothingElse)
+{
+    WriteSkin("Plain", "<ZNFS Version=\"2.3\"/>");
+    ChooseSkin(u"Plain");
+    ASSERT_TRUE(m_window.Create(VXWndRef::FromHwnd(m_parent.GetHwnd())));
+    SetWindowPos(m_window.GetHwnd(), nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+    Pump();
+    m_window.aActions.clear();
+    m_window.aEvents.clear();
+    const HWND hWnd = m_window.GetHwnd();
+    for (WPARAM nKey : {WPARAM(VK_DOWN), WPARAM(VK_DOWN), WPARAM(VK_RETURN)})
+        PostMessageW(hWnd, WM_KEYDOWN, nKey, 0);
+    PostMessageW(hWnd, WM_CHAR, 'a', 0);
+    PostMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(30, 40));
+    PostMessageW(hWnd, WM_RBUTTONUP, 0, MAKELPARAM(30, 40));
+    // A command for the window is not input: it stays.
+    PostMessageW(hWnd, WM_HVCOMMAND, 22006, 0);
+    EXPECT_EQ(1, m_window.ShowBusyText(u"Starting playback..."));
+    EXPECT_EQ(m_window.GetBusyText(), u"Starting playback...");
+    Pump();
+    EXPECT_EQ(m_window.aActions, std::vector<std::string>{"5,0"}) << "only the command's Enter";
+    EXPECT_TRUE(m_window.aEvents.empty());
+
+    PostMessageW(hWnd, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(1, m_window.ShowBusyText(CWString()));
+    EXPECT_TRUE(m_window.GetBusyText().IsEmpty());
+    Pump();
+    EXPECT_EQ(m_window.aActions.size(), 1U) << "clearing the text drops what came meanwhile";
+    PostMessageW(hWnd, WM_KEYDOWN, VK_LEFT, 0);
+    Pump();
+    EXPECT_EQ(m_window.aActions.back(), "1,0") << "keys after it are taken again";
     m_window.Destroy();
 }
 

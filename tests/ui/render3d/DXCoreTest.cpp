@@ -292,6 +292,7 @@ TEST_F(DXCoreTest, ThePictureScenesTellHowToShowOnesOwnPictures)
         EXPECT_EQ(u"", core.GetOverlayText()) << nScene;
         EXPECT_NEAR(1.5F, core.GetAspectRatio(), 1e-5) << nScene;
     }
+}
 
 // On demand a still scene keeps the frame it showed; a frame is drawn again once an object comes,
 // while one moves and once the window was covered, and the frame that stands is the last drawn.

@@ -361,3 +361,8 @@ void SetProgramDivantaHost(IDivantaCommandHost* pHost)
 {
     InstalledDivantaHost() = pHost;
 }
+
+bool RunDivantaTelevisionRecord()
+{
+    return InstalledDivantaHost() && InstalledDivantaHost()->RecordOnTelevisionLevel();
+}

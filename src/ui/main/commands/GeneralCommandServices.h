@@ -153,6 +153,10 @@ public:
     virtual bool TryOther(bool bKeep) = 0;
     virtual void SwitchToOther() = 0;
     virtual void StorePositions() = 0;
+    // On a television level the interface takes the record action; false elsewhere.
+    virtual bool RecordOnTelevisionLevel() { return false; }
 };
 // Null: none; the caller keeps it alive.
 void SetProgramDivantaHost(IDivantaCommandHost* pHost);
+// "Watch TV" inside the interface while it shows a television level; false when it did not.
+bool RunDivantaTelevisionRecord();

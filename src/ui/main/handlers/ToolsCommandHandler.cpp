@@ -7,6 +7,7 @@
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/commands/GeneralCommandServices.h"
 #include "ui/main/commands/OtherCommandHandler.h"
 
 namespace {
@@ -179,7 +180,7 @@ LRESULT CHVToolsCommandHandler::RunCommand(int nCode, intptr_t nParam)
         m_services.ShowOptions(kOptionsLibraryPage, kOptionsLibraryPage);
         return 1;
     case HVC_WATCH_TV:
-        if (RunWatchTelevisionRecorder())
+        if (RunDivantaTelevisionRecord() || RunWatchTelevisionRecorder())
             return 1;
         if (m_services.HasTool(EHandlerTool::Television)) {
             HVCommand command;
