@@ -108,6 +108,7 @@ bool CDXCore::StartDevice()
     if (!m_spDevice->ChooseDepthFormat())
         return false;
     m_nAntiAliasing = SetAntiAliasing(m_nAntiAliasing);
+    m_nAnisotropyInUse = m_spDevice->SetAnisotropy(m_nAnisotropy);
     scope.Log(u"Creating device");
     if (!m_spDevice->CreateTarget(m_nWidth, m_nHeight, m_nAntiAliasing)) {
         m_strLastError.Format(u"error creating the OpenGL frame buffer (0x%X)", m_spDevice->GetErrorCode());
@@ -213,7 +214,7 @@ CWString CDXCore::GetOverlayText() const
         astrLines.push_back(strLine);
         break;
     case 3:
-        strLine.Format(u"Anti-aliasing: %dX\r\nAnisotropic filtering: %dX", m_nAntiAliasing, 16);
+        strLine.Format(u"Anti-aliasing: %dX\r\nAnisotropic filtering: %dX", m_nAntiAliasing, m_nAnisotropyInUse);
         astrLines.push_back(strLine);
         break;
     default:
@@ -398,7 +399,7 @@ int CDXCore::Render()
         m_strLastError = u"device lost";
         return 0;
     }
-    CStopwatch drawTime;
+    m_drawTime = CStopwatch();
     DropDrawState(false);
     m_fLastElapsedMs = std::min(float(m_frameStopwatch.ElapsedMs(true)) * m_fSpeed, kDXMaxElapsedMs);
     CountFrame();
@@ -424,7 +425,6 @@ int CDXCore::Render()
     PresentFrame();
     m_ptCursor = ptCursor;
     m_bMouseDeltaValid = false;
-    m_fMsPerDraw += (float(drawTime.ElapsedMs()) - m_fMsPerDraw) / 10.0F;
     if (!m_bFramePaintedByWindow)
         FramePainted();
     return 1;
@@ -432,6 +432,9 @@ int CDXCore::Render()
 
 void CDXCore::FramePainted()
 {
+    // The draw lasts until the frame is painted: a window that paints the frame itself draws
+    // most of it after the scene (or instead of it, when its background covers the scene).
+    m_fMsPerDraw += (float(m_drawTime.ElapsedMs()) - m_fMsPerDraw) / 10.0F;
     if (m_spFrameTimer)
         m_spFrameTimer->FrameDone();
 }

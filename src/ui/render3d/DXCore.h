@@ -165,6 +165,8 @@ public:
     const CWString& GetLastErrorText() const { return m_strLastError; }
     int GetSceneIndex() const { return m_nScene; }
     int GetAntiAliasing() const { return m_nAntiAliasing; }
+    // The anisotropy the textures are filtered with (0: none).
+    int GetAnisotropy() const { return m_nAnisotropyInUse; }
     void SetAntiAliasingLevel(int nLevel) { m_nAntiAliasing = nLevel; }
     float GetFramesPerSecond() const { return m_fFramesPerSecond; }
     float GetMsPerDraw() const { return m_fMsPerDraw; }
@@ -205,6 +207,9 @@ private:
     int m_nHeight = 0;
     int m_nScene = 0;
     int m_nAntiAliasing = 16;
+    // The anisotropy asked for, and what the device filters its textures with.
+    int m_nAnisotropy = 16;
+    int m_nAnisotropyInUse = 0;
     std::unique_ptr<CDXFog> m_spFog;
     CDXObjectRef m_overlay;
     CDXObjectRef m_mirrorStack;
@@ -226,6 +231,8 @@ private:
     float m_fMsPerDraw = 0.0F;
     float m_fLastElapsedMs = 0.0F;
     CStopwatch m_frameStopwatch;
+    // From the start of the frame's Render to its FramePainted.
+    CStopwatch m_drawTime;
     float m_fAspect = 1.0F;
     // The cursor at the previous frame and at this one; the delta counts while a drag runs.
     POINT m_ptCursor{-1, -1};
