@@ -273,9 +273,32 @@ int CDivantaMenuList::OnCommand(CDivantaScreenObjectList* /*pList*/, int nAction
     }
     case eDivantaActionDisplayMode:
         return OnDisplayMode();
+    case eDivantaActionRecord:
+        return OnRecord();
     default:
         return 0;
     }
+}
+
+int CDivantaMenuList::OnRecord()
+{
+    // The remote's record key plans the selected programme's recording, or cancels it.
+    CDivantaEntryObject* pEntry = GetEntry(GetSelection());
+    if (!pEntry || pEntry->m_nKind != eDivantaEntryFile)
+        return 0;
+    CMediaInfoArray files(GetHVDB());
+    GetEntryFiles(files, *pEntry);
+    CMediaFile* pFile = files.GetCount() > 0 ? files.GetFileAt(0) : nullptr;
+    const SDivantaTelevisionServices& tv = GetDivantaTelevisionServices();
+    if (!pFile || !tv.fnIsTVChannelFile(pFile))
+        return 0;
+    if (tv.fnExecuteTVProgramCommand(pFile, kDivantaTVRecord)) {
+        LogLine(eLogGeneral, u"CDivantaMenuList::OnCommand", u"The recording of '%s' is switched",
+                pFile->GetString(u"Name"));
+        const RECT rcView = GetOwner()->GetLayoutRect(u"View");
+        (void)Layout(VXRect(rcView));
+    }
+    return 1;
 }
 
 int CDivantaMenuList::OnDisplayMode()

@@ -123,6 +123,7 @@ private:
     void Invalidate() const;
     int OnActivate();
     int OnContextMenu(int nParam);
+    int OnRecord();
     int OnDisplayMode();
     // The summary and status lines follow the selection.
     void DescribeSelection(int nIndex);

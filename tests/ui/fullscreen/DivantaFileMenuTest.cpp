@@ -443,6 +443,51 @@ TEST_F(DivantaFileMenuTest, TheTelevisionLevelsRollerChoosesItsListAndFocusingOn
     EXPECT_EQ((std::vector<std::string>{"Back", "Record"}), Captions(MenuOf(list)));
 }
 
+// The remote's record key on the guide plans the selected programme's recording (or cancels
+// it) and shows the list again; on anything but a programme it is not the list's to handle.
+TEST_F(DivantaFileMenuTest, TheRecordKeyRecordsTheSelectedProgrammeAndNothingElse)
+{
+    CMediaFile* pNews = AddSong(u"News");
+    CMediaFile* pChannel = AddSong(u"Channel Five");
+    std::vector<std::string> astrRecorded;
+    bool bSucceeds = true;
+    int nFills = 0;
+    SDivantaTelevisionServices tv;
+    tv.fnFillTVProgramList = [&](CMediaInfoArray& files, bool, const CDateTime&) {
+        ++nFills;
+        files.Append(pNews->GetKey());
+        files.Append(pChannel->GetKey());
+    };
+    tv.fnIsTVChannelFile = [pNews](CMediaFile* pRecord) { return pRecord == pNews; };
+    tv.fnExecuteTVProgramCommand = [&](CMediaFile* pRecord, int nCommand) {
+        astrRecorded.push_back(pRecord->GetString(u"Name").ToUtf8() + ":" + std::to_string(nCommand));
+        return bSucceeds;
+    };
+    SetDivantaTelevisionServices(std::move(tv));
+    (void)m_spTheme->GetLayout().CreateFonts();
+    const VXRect rcView(0, 100, 1000, 600);
+    m_spTheme->GetLayout().GetSkinLayout().SetArea(u"View", rcView.left, rcView.top, rcView.right, rcView.bottom);
+    CDivantaMenuList& list = m_spTheme->GetMenuList();
+    ASSERT_EQ(1, GetDivantaState().JumpToView(9));
+    ASSERT_EQ(1, list.Layout(rcView));
+    ASSERT_EQ(2, list.GetCount());
+
+    (void)list.SetSelection(0, true);
+    int nBefore = nFills;
+    EXPECT_EQ(1, list.OnCommand(&list, eDivantaActionRecord, 0));
+    EXPECT_EQ((std::vector<std::string>{"News:6"}), astrRecorded);
+    EXPECT_GT(nFills, nBefore) << "the list is shown again with the recording's mark";
+
+    bSucceeds = false;
+    nBefore = nFills;
+    EXPECT_EQ(1, list.OnCommand(&list, eDivantaActionRecord, 0));
+    EXPECT_EQ(nBefore, nFills) << "a recording that could not be planned leaves the list";
+
+    (void)list.SetSelection(1, true);
+    EXPECT_EQ(0, list.OnCommand(&list, eDivantaActionRecord, 0)) << "a channel is no programme";
+    EXPECT_EQ(2U, astrRecorded.size());
+}
+
 TEST_F(DivantaFileMenuTest, RemoveTakesTheMarkedPositionsSoTwoCopiesOfAFileRemoveTwoEntries)
 {
     CMediaInfoArray files(GetHVDB());
