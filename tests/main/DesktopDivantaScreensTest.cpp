@@ -155,7 +155,8 @@ TEST_F(DesktopDivantaScreensTest, ALineupRowHalfOutKeepsItsPreviewInTheListAndAS
     // Up from the first album to the last: the one above it is half out at the top, over the title.
     Desktop().PressKey("Up");
     EXPECT_TRUE(WaitForScreen("last-album", [](const SScreenImage& screen) {
-        return DivantaMenuEntryLit(screen) && CountDivantaPixels(screen, 0, 14, 58, 68, [](uint32_t nPixel) {
+        return DivantaMenuEntryLit(screen) &&
+               CountDivantaPixels(screen, 0, 14, 58, 68, [](uint32_t nPixel) {
                    return IsNearColour(nPixel, kScreensAlbumColours[kScreensAlbums - 1], 24);
                }) >= 20000;
     })) << "Up from the first album did not reach the last";
@@ -178,7 +179,8 @@ TEST_F(DesktopDivantaScreensTest, ALineupRowHalfOutKeepsItsPreviewInTheListAndAS
         rcCover = DetailsBox(songs, kScreensAlbumColours[kScreensAlbums - 1]);
         return rcCover.bottom > rcCover.top;
     }));
-    const double dShape = double(rcCover.right - rcCover.left) / double(std::max<LONG>(1, rcCover.bottom - rcCover.top));
+    const double dShape = double(rcCover.right - rcCover.left) /
+                          double(std::max<LONG>(1, rcCover.bottom - rcCover.top));
     // The slab is turned a little towards the viewer: a little narrower than high.
     EXPECT_GE(dShape, 0.7) << rcCover.right - rcCover.left << " x " << rcCover.bottom - rcCover.top;
     EXPECT_LE(dShape, 1.1) << rcCover.right - rcCover.left << " x " << rcCover.bottom - rcCover.top;
