@@ -136,8 +136,6 @@ struct CRenderDevice::CImpl {
     int nWidth = 0;
     int nHeight = 0;
     int nSamples = 0;
-    // The anisotropy every new texture is filtered with; 0 for none.
-    int nAnisotropy = 0;
     unsigned nError = 0;
     std::vector<uint32_t> anRow;
     D3DXMATRIX world = Identity();
@@ -484,26 +482,6 @@ int CRenderDevice::GetMaxTextureSize() const
     return nSize;
 }
 
-int CRenderDevice::GetMaxAnisotropy() const
-{
-    if (m_spImpl->context == EGL_NO_CONTEXT)
-        return 0;
-    const auto* pszExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!pszExtensions || !std::strstr(pszExtensions, "GL_EXT_texture_filter_anisotropic"))
-        return 0;
-    GLfloat fMax = 0.0F;
-    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &fMax);
-    return fMax >= 2.0F ? int(fMax) : 0;
-}
-
-int CRenderDevice::SetAnisotropy(int nLevel)
-{
-    m_spImpl->nAnisotropy = std::clamp(nLevel, 0, GetMaxAnisotropy());
-    if (m_spImpl->nAnisotropy < 2)
-        m_spImpl->nAnisotropy = 0;
-    return m_spImpl->nAnisotropy;
-}
-
 unsigned CRenderDevice::GetErrorCode() const
 {
     return m_spImpl->nError;
@@ -768,8 +746,6 @@ unsigned CRenderDevice::CreateTexture(int nWidth, int nHeight)
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    if (m_spImpl->nAnisotropy >= 2)
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY, GLfloat(m_spImpl->nAnisotropy));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nWidth, nHeight, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
@@ -896,9 +872,6 @@ void CRenderDevice::DrawScreenTriangles(const SDXScreenVertex* pVertices, int nT
     Switch(GL_TEXTURE_2D, nTexture != 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    // Screen-space pixels one to one: anisotropic filtering would only blur them.
-    if (nTexture != 0 && m_spImpl->nAnisotropy >= 2)
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY, 1.0F);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glDisableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);

@@ -120,11 +120,6 @@ public:
     // Whether a frame buffer can have exactly that many samples.
     bool SupportsSamples(int nSamples) const;
     int GetMaxTextureSize() const;
-    // The highest anisotropy textures can be filtered with; 0 without anisotropic filtering.
-    int GetMaxAnisotropy() const;
-    // The anisotropy of the textures made from now on, held to what the device can do; returns
-    // the level in use (0: none).
-    int SetAnisotropy(int nLevel);
     // The last EGL or OpenGL error code of a failed step.
     unsigned GetErrorCode() const;
     // "OpenGL <version> (<renderer>)".

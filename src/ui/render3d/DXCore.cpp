@@ -108,7 +108,6 @@ bool CDXCore::StartDevice()
     if (!m_spDevice->ChooseDepthFormat())
         return false;
     m_nAntiAliasing = SetAntiAliasing(m_nAntiAliasing);
-    m_nAnisotropyInUse = m_spDevice->SetAnisotropy(m_nAnisotropy);
     scope.Log(u"Creating device");
     if (!m_spDevice->CreateTarget(m_nWidth, m_nHeight, m_nAntiAliasing)) {
         m_strLastError.Format(u"error creating the OpenGL frame buffer (0x%X)", m_spDevice->GetErrorCode());
@@ -214,7 +213,7 @@ CWString CDXCore::GetOverlayText() const
         astrLines.push_back(strLine);
         break;
     case 3:
-        strLine.Format(u"Anti-aliasing: %dX\r\nAnisotropic filtering: %dX", m_nAntiAliasing, m_nAnisotropyInUse);
+        strLine.Format(u"Anti-aliasing: %dX\r\nAnisotropic filtering: %dX", m_nAntiAliasing, GetAnisotropy());
         astrLines.push_back(strLine);
         break;
     default:

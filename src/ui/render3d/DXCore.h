@@ -165,8 +165,8 @@ public:
     const CWString& GetLastErrorText() const { return m_strLastError; }
     int GetSceneIndex() const { return m_nScene; }
     int GetAntiAliasing() const { return m_nAntiAliasing; }
-    // The anisotropy the textures are filtered with (0: none).
-    int GetAnisotropy() const { return m_nAnisotropyInUse; }
+    // The anisotropy the textures are filtered with: none, the device filters them linearly.
+    int GetAnisotropy() const { return 0; }
     void SetAntiAliasingLevel(int nLevel) { m_nAntiAliasing = nLevel; }
     float GetFramesPerSecond() const { return m_fFramesPerSecond; }
     float GetMsPerDraw() const { return m_fMsPerDraw; }
@@ -207,9 +207,6 @@ private:
     int m_nHeight = 0;
     int m_nScene = 0;
     int m_nAntiAliasing = 16;
-    // The anisotropy asked for, and what the device filters its textures with.
-    int m_nAnisotropy = 16;
-    int m_nAnisotropyInUse = 0;
     std::unique_ptr<CDXFog> m_spFog;
     CDXObjectRef m_overlay;
     CDXObjectRef m_mirrorStack;
