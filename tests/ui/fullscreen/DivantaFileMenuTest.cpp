@@ -617,6 +617,28 @@ TEST_F(DivantaFileMenuTest, TheDetailsShowRowsByMediaTypeWithListFieldsOnePerLin
     EXPECT_EQ(int(0.35 * 600), details.GetPictureRect().Height()) << "expanded: the picture shrinks";
 }
 
+// A caption too long for its column on a narrow details screen ("duration") is written in the
+// largest smaller font in which it is whole; in the smallest font when none is small enough.
+TEST_F(DivantaFileMenuTest, ADetailCaptionTooLongForItsColumnIsWrittenSmallerAndWhole)
+{
+    CDivantaLayout& layout = m_spTheme->GetLayout();
+    (void)layout.CreateFonts();
+    const CDivantaDetailRow row{u"duration", u"0:03"};
+    HDC hdc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(nullptr, hdc);
+    const int nMedium = int(MeasureDivantaText(layout.GetFont(kDivantaMediumFont), row.strCaption).cx);
+    ASSERT_GT(nMedium, 0);
+    EXPECT_EQ(kDivantaMediumFont, row.CaptionFont(hdc, layout, nMedium)) << "it fits";
+    const int nSmaller = row.CaptionFont(hdc, layout, nMedium - 1);
+    EXPECT_LT(nSmaller, kDivantaMediumFont);
+    EXPECT_LE(int(MeasureDivantaText(layout.GetFont(nSmaller), row.strCaption).cx), nMedium - 1);
+    if (nSmaller > 0)
+        EXPECT_GT(int(MeasureDivantaText(layout.GetFont(nSmaller + 1), row.strCaption).cx), nMedium - 1)
+            << "the largest that fits";
+    EXPECT_EQ(0, row.CaptionFont(hdc, layout, 1));
+    (void)DeleteDC(hdc);
+}
+
 TEST_F(DivantaFileMenuTest, AChannelOrRecordingShowsItsTelevisionDurationThenItsDescription)
 {
     auto* pDescription = new CLibraryField(GetHVDB());
