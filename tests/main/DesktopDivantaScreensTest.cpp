@@ -1,6 +1,7 @@
 // Theater View's screens drawn as a user looks at them: home's tiles show the skin's folder and
-// every section's button its whole name; in the lineup a row scrolled half out of the list
-// keeps its preview inside the list, off the player controls and the title; a song's square
+// every section's button its whole name; in the lineup the opened album tells what it holds, and
+// a row scrolled half out of the list keeps its preview inside the list, off the player controls
+// and the title; a song's square
 // cover stands square beside its album's songs; and the on-screen keyboard's key that chooses
 // a keyboard asks which one in a message box and lays that one out.
 
@@ -151,6 +152,14 @@ TEST_F(DesktopDivantaScreensTest, ALineupRowHalfOutKeepsItsPreviewInTheListAndAS
     })) << "the lineup's first album did not open out with its cover";
     const SScreenImage first = SettledScreen();
     EXPECT_EQ(0, CoverPixels(first, 0, 69, 100, 100)) << "a preview stands over the player controls";
+    // Its caption's band also tells what it holds ("2 Files (...)"), at its right end.
+    EXPECT_GE(CountDivantaPixels(first, 25, 13, 57, 20,
+                                 [](uint32_t nPixel) {
+                                     return (nPixel >> 16 & 0xFF) >= 190 && (nPixel >> 8 & 0xFF) >= 200 &&
+                                            (nPixel & 0xFF) >= 200;
+                                 }),
+              150)
+        << "the opened album does not tell what it holds";
 
     // Up from the first album to the last: the one above it is half out at the top, over the title.
     Desktop().PressKey("Up");

@@ -238,7 +238,8 @@ void CDivantaMenuList::DescribeSelection(int nIndex)
     CMediaInfoArray files(GetHVDB());
     if (!pEntry || !files.GetDatabase())
         return;
-    GetEntryFiles(files, *pEntry);
+    // A view's entry is described by the files it opens, as its preview shows them.
+    CollectEntryFiles(files, *pEntry);
     m_strSelectedSummary = DescribeDivantaEntryFiles(files);
     if (GetDivantaCurrentItem().GetKind() != eDivantaItemFiles)
         return;
