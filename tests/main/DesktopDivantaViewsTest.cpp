@@ -91,9 +91,8 @@ TEST_F(DesktopDivantaViewsTest, TheRootRollerOpensTheAlbumsOfTheInstalledViewTre
     }
     ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
     ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
-    // Home's entries are tiles, the first one selected.
-    EXPECT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) { return MenuRows(screen, true) == 1; }))
-        << "the interface did not show its root entries";
+    // Home's entries are tiles, the first one selected (lit round the skin's folder picture).
+    EXPECT_TRUE(WaitForScreen("home", DivantaMenuEntryLit)) << "the interface did not show its root entries";
     const fs::path tree = FindViewTreeFile();
     EXPECT_FALSE(tree.empty()) << "the first start did not install the view tree";
     EXPECT_GT(tree.empty() ? 0 : fs::file_size(tree), 32U);

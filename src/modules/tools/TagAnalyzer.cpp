@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include "core/ByteBuffer.h"
 #include "core/FileDescriptor.h"
 #include "core/NumberText.h"
@@ -48,6 +50,17 @@ std::u16string MediaTypeOfFileType(const CWString& strFileType)
             return kind.m_pszMediaType;
     }
     return {};
+}
+
+// A picture's width and height from its header; nothing for a file the picture loaders cannot read.
+void ReadPictureSize(const CWString& strPath, CTagValues& values)
+{
+    int nWidth = 0;
+    int nHeight = 0;
+    if (!gdk_pixbuf_get_file_info(strPath.ToUtf8().c_str(), &nWidth, &nHeight) || nWidth <= 0 || nHeight <= 0)
+        return;
+    values[kFieldWidth] = std::u16string(IntToText(nWidth).View());
+    values[kFieldHeight] = std::u16string(IntToText(nHeight).View());
 }
 
 // Images are told by their type alone; the other media go to TagLib.
@@ -452,6 +465,8 @@ std::u16string CTagAnalyzerObject::ReadMediaValues(SEntry& entry, STagSource& so
                                 source.m_file.IsValid() ? &source : nullptr);
         return kMediaTypeData;
     }
+    if (strMediaType == u"Image" && !entry.m_bFactsOnly)
+        ReadPictureSize(entry.DiskPath(), values);
     if (entry.m_bFactsOnly || !TakesTagRead(strMediaType))
         return strMediaType;
     // The picture comes from the same reading: the file is opened once.

@@ -217,8 +217,30 @@ void CDivantaDetailRow::Draw(HDC hdc, CDivantaTheme& theme, const CDivantaDetail
                     DT_LEFT | DT_TOP | DT_NOPREFIX | DT_END_ELLIPSIS);
     RECT rcCaption{rcArea.left, rcArea.top, rcArea.left + nCaption - kDetailsCaptionGap, rcArea.bottom};
     (void)SetTextColor(hdc, DetailsColor(list.nTextColor, RGB(216, 232, 240), 120));
+    // A caption too long for its column ("duration" on a narrow screen) is written smaller, so
+    // that it is read whole; only one too long even in the smallest font is cut.
+    const CDivantaLayout& layout = theme.GetLayout();
+    const int nFont = CaptionFont(hdc, layout, int(rcCaption.right - rcCaption.left));
+    // On the middle of the value's first line.
+    rcCaption.top += (layout.GetTextHeight(kDivantaMediumFont) - layout.GetTextHeight(nFont)) / 2;
+    const HGDIOBJ hOldFont = SelectObject(hdc, layout.GetFont(nFont));
     (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strCaption.GetString()), -1, &rcCaption,
                     DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    (void)SelectObject(hdc, hOldFont);
+}
+
+int CDivantaDetailRow::CaptionFont(HDC hdc, const CDivantaLayout& layout, int nWidth) const
+{
+    for (int nFont = kDivantaMediumFont; nFont > 0; --nFont) {
+        SIZE size{0, 0};
+        const HGDIOBJ hOld = SelectObject(hdc, layout.GetFont(nFont));
+        (void)GetTextExtentPoint32W(hdc, reinterpret_cast<LPCWSTR>(strCaption.GetString()), strCaption.GetLength(),
+                                    &size);
+        (void)SelectObject(hdc, hOld);
+        if (size.cx <= nWidth)
+            return nFont;
+    }
+    return 0;
 }
 
 void CDivantaDetailsScreen::Place()

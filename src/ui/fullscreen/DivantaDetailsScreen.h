@@ -23,6 +23,7 @@
 #include "ui/render3d/DXObject.h"
 
 class CDivantaDetailsScreen;
+class CDivantaLayout;
 class CDivantaMenuList;
 class CDivantaPipObject;
 class CDivantaTheme;
@@ -36,6 +37,8 @@ struct CDivantaDetailRow {
     // Inside the list's margins of the rectangle: the caption right-aligned in its column, the
     // value beside it; the medium font is selected into hdc.
     void Draw(HDC hdc, CDivantaTheme& theme, const CDivantaDetailsScreen& screen, const RECT& rcRow) const;
+    // The largest of the medium and smaller fonts in which the caption fits the width.
+    int CaptionFont(HDC hdc, const CDivantaLayout& layout, int nWidth) const;
 };
 
 class CDivantaDetailsScreen final : public CDivantaScreen {

@@ -12,6 +12,7 @@
 #include "platform/window/Window.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
+#include "system/tools/MessageBoxDesc.h"
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -63,6 +64,23 @@ void CDivantaKeyboardChooser::OnEntryFocused(CDivantaRollerItem& entry)
 }
 
 // ---- Keyboard
+
+void CDivantaKeyboard::ChooseKeyboard()
+{
+    CWStringArray astrNames;
+    GetKeyboardSet().GetKeyboardNames(astrNames);
+    CMessageBoxDesc box;
+    box.SetText(Translate(u"Please select the keyboard you would like to use."));
+    // The names as the keyboards file gives them; room is kept for Cancel.
+    for (int i = 0; i < astrNames.GetCount() && i < CMessageBoxDesc::c_nMaxButtons - 1; ++i)
+        (void)box.AddButton(astrNames[i]);
+    const CWString strCancel = Translate(u"Cancel");
+    (void)box.AddButton(strCancel);
+    box.SetCancelText(strCancel);
+    const CWString strChosen = box.Show();
+    if (strChosen.IsNotEmpty() && strChosen != strCancel && GetKeyboardSet().SelectKeyboard(strChosen, true, true))
+        (void)Layout(0, m_rcKeyboard);
+}
 
 CDivantaKeyboard::CDivantaKeyboard(CDivantaTheme* pTheme, int nMode)
     : CDivantaScreen(pTheme), m_nMode(nMode), m_chooser(pTheme, this)
@@ -253,7 +271,7 @@ int CDivantaKeyboard::PressKey(const CDivantaKeyItem& key)
                 (void)Layout(0, m_rcKeyboard);
             return 1;
         case VXKeyboardKey::Choose:
-            (void)m_chooser.ActivateScreen();
+            ChooseKeyboard();
             return 1;
         case VXKeyboardKey::Type: {
             const CWString strArgument = key.pKey->strArgument;

@@ -85,6 +85,8 @@ protected:
 
 private:
     int PressKey(const CDivantaKeyItem& key);
+    // The keyboards offered in a message box; the one chosen is laid out.
+    void ChooseKeyboard();
     int TypeRealKey(int nVirtualKey);
     void PlaceKeys(const VXRect& rcKeys);
     int MoveVertically(int nRows);

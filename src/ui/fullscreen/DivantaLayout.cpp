@@ -1,5 +1,6 @@
 #include "ui/fullscreen/DivantaLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/WStringArray.h"
@@ -8,6 +9,7 @@
 #include "platform/gdi/Text.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
+#include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
@@ -28,6 +30,11 @@ constexpr int kBaseHeights[kDivantaFontCount] = {19, 26, 35, 46, 61};
 constexpr char16_t kHeightSample[] = u"\u00C0gy\u00D6";
 constexpr char16_t kTileSample[] = u"Alternative Rock";
 constexpr char16_t kButtonSample[] = u"--Playing Now--";
+// The sections home's buttons are named by; the longest of them ("Drives & Devices") is wider
+// than the sample in most faces.
+constexpr int kButtonSectionTexts[] = {kDivantaAudioText,      kDivantaImagesText, kDivantaVideoText,
+                                       kDivantaTelevisionText, kDivantaDiscText,   kDivantaPlayingNowText,
+                                       kDivantaPlaylistsText};
 constexpr double kMaxButtonShare = 0.35;
 
 int RoundHalfAwayFromZero(double f)
@@ -174,6 +181,14 @@ int CDivantaLayout::ZoomSize(double fFactor)
     return 1;
 }
 
+int CDivantaLayout::MeasureButtonText() const
+{
+    int nWidth = int(MeasureIn(m_ahFonts[kDivantaMediumFont], kButtonSample).cx);
+    for (const int nText : kButtonSectionTexts)
+        nWidth = std::max(nWidth, int(MeasureDivantaText(m_ahFonts[kDivantaMediumFont], GetProductText(nText)).cx));
+    return nWidth;
+}
+
 void CDivantaLayout::SetLayoutValues(int nWindowWidth, int nWindowHeight, int nButtonWidth, double fBorder)
 {
     const CDivantaSkin& skin = m_pTheme->GetSkin();
@@ -237,8 +252,8 @@ int CDivantaLayout::Recalc()
     const RECT& rcButton = skin.GetButtons().rcMargins;
     m_layout.SetArea(u"ListItemInternalMargins", rcList.left, rcList.top, rcList.right, rcList.bottom);
     m_layout.SetArea(u"ButtonInternalMargins", rcButton.left, rcButton.top, rcButton.right, rcButton.bottom);
-    int nButtonWidth = int(MeasureIn(m_ahFonts[kDivantaMediumFont], kButtonSample).cx + rcButton.left + rcButton.right);
-    nButtonWidth = std::min(nButtonWidth, int(kMaxButtonShare * nWidth));
+    const int nButtonWidth = std::min(MeasureButtonText() + int(rcButton.left + rcButton.right),
+                                      int(kMaxButtonShare * nWidth));
 
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
     CWStringArray astrPath;

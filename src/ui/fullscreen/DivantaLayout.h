@@ -55,6 +55,8 @@ private:
     // Every plug-in hears the level's location, whether its screen shows, and where.
     void TellPlugins(const CDivantaMenuItem& item, const VXRect& rcView) const;
     void SetLayoutValues(int nWindowWidth, int nWindowHeight, int nButtonWidth, double fBorder);
+    // The widest of the sample and home's section names in the medium font.
+    int MeasureButtonText() const;
 
     CDivantaTheme* m_pTheme;
     HFONT m_ahFonts[kDivantaFontCount] = {};

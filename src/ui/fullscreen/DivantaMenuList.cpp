@@ -238,7 +238,8 @@ void CDivantaMenuList::DescribeSelection(int nIndex)
     CMediaInfoArray files(GetHVDB());
     if (!pEntry || !files.GetDatabase())
         return;
-    GetEntryFiles(files, *pEntry);
+    // A view's entry is described by the files it opens, as its preview shows them.
+    CollectEntryFiles(files, *pEntry);
     m_strSelectedSummary = DescribeDivantaEntryFiles(files);
     if (GetDivantaCurrentItem().GetKind() != eDivantaItemFiles)
         return;
@@ -364,11 +365,16 @@ void CDivantaMenuList::Draw(HDC hdc)
 void CDivantaMenuList::DrawItems(HDC hdc)
 {
     CDivantaScreenObjectList::Draw(hdc);
-    // The preview strips over their entries.
+    // The preview strips over their entries, seen through the list as the entries are: the strip
+    // of a row that is partly scrolled out does not stand over the controls beside the list.
+    const VXRect& rcList = GetRect();
+    const int nSaved = SaveDC(hdc);
+    (void)IntersectClipRect(hdc, rcList.left, rcList.top, rcList.right, rcList.bottom);
     const int nLast = GetLastVisible();
     for (int i = std::max(0, GetFirstVisible()); i <= nLast; ++i)
         if (CDivantaScreenObjectList* pStrip = GetEntry(i)->GetStrip())
             pStrip->Draw(hdc);
+    (void)RestoreDC(hdc, nSaved);
 }
 
 int CDivantaMenuList::DrawEntry(CDivantaEntryObject& entry, VXPaintImage& image, bool bSelected)

@@ -129,6 +129,7 @@ private:
     void Invalidate() const;
     int OnActivate();
     int OnContextMenu(int nParam);
+    int OnRecord();
     int OnDisplayMode();
     // A guide programme's recording is planned, or cancelled when it was planned.
     int OnRecord();

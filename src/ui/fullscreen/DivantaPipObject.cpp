@@ -241,11 +241,15 @@ void CDivantaPipObject::PlaceLocked()
 {
     const VXRect& rc = m_rcTarget;
     int nHeight = rc.Height();
+    int nWidth = rc.Width();
     if (m_fAspect > 0.0F) {
         const int nFit = int(float(rc.Width()) / m_fAspect);
         nHeight = nFit < 0 ? rc.Height() : std::min(nFit, rc.Height());
+        // A picture held by the height keeps its shape: it stands in the middle, narrower.
+        nWidth = std::min(rc.Width(), int(float(nHeight) * m_fAspect + 0.5F));
     }
-    m_rcPicture = VXRect(rc.left, rc.top, rc.right, rc.top + nHeight);
+    const int nLeft = rc.left + (rc.Width() - nWidth) / 2;
+    m_rcPicture = VXRect(nLeft, rc.top, nLeft + nWidth, rc.top + nHeight);
     const RECT& rcMargins = m_pTheme->GetSkin().GetList().rcMargins;
     m_rcInner = VXRect(m_rcPicture.left + int(rcMargins.left), m_rcPicture.top + int(rcMargins.top),
                        m_rcPicture.right - int(rcMargins.right), m_rcPicture.bottom - int(rcMargins.bottom));
@@ -257,7 +261,8 @@ void CDivantaPipObject::PlaceLocked()
     const D3DXVECTOR3 centre = WorldAt((m_rcInner.left + m_rcInner.right) / 2, (m_rcInner.top + m_rcInner.bottom) / 2);
     const float fSlabWidth = 2.0F * m_fHalfWidth;
     const float fSlabHeight = fSlabWidth / m_fAspect;
-    const float fRatio = std::max(std::fabs(bottomRight.x - topLeft.x) / fSlabWidth,
+    // The whole picture within its place: a cover is never cut to a strip.
+    const float fRatio = std::min(std::fabs(bottomRight.x - topLeft.x) / fSlabWidth,
                                   std::fabs(topLeft.y - bottomRight.y) / fSlabHeight);
     CDXMotion& motion = GetMotion();
     motion.m_fScale = fRatio * m_fScale;

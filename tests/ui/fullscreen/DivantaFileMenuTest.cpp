@@ -458,6 +458,51 @@ TEST_F(DivantaFileMenuTest, TheTelevisionLevelsRollerChoosesItsListAndFocusingOn
     EXPECT_EQ((std::vector<std::string>{"Back", "Record"}), Captions(MenuOf(list)));
 }
 
+// The remote's record key on the guide plans the selected programme's recording (or cancels
+// it) and shows the list again; on anything but a programme it is not the list's to handle.
+TEST_F(DivantaFileMenuTest, TheRecordKeyRecordsTheSelectedProgrammeAndNothingElse)
+{
+    CMediaFile* pNews = AddSong(u"News");
+    CMediaFile* pChannel = AddSong(u"Channel Five");
+    std::vector<std::string> astrRecorded;
+    bool bSucceeds = true;
+    int nFills = 0;
+    SDivantaTelevisionServices tv;
+    tv.fnFillTVProgramList = [&](CMediaInfoArray& files, bool, const CDateTime&) {
+        ++nFills;
+        files.Append(pNews->GetKey());
+        files.Append(pChannel->GetKey());
+    };
+    tv.fnIsTVChannelFile = [pNews](CMediaFile* pRecord) { return pRecord == pNews; };
+    tv.fnExecuteTVProgramCommand = [&](CMediaFile* pRecord, int nCommand) {
+        astrRecorded.push_back(pRecord->GetString(u"Name").ToUtf8() + ":" + std::to_string(nCommand));
+        return bSucceeds;
+    };
+    SetDivantaTelevisionServices(std::move(tv));
+    (void)m_spTheme->GetLayout().CreateFonts();
+    const VXRect rcView(0, 100, 1000, 600);
+    m_spTheme->GetLayout().GetSkinLayout().SetArea(u"View", rcView.left, rcView.top, rcView.right, rcView.bottom);
+    CDivantaMenuList& list = m_spTheme->GetMenuList();
+    ASSERT_EQ(1, GetDivantaState().JumpToView(9));
+    ASSERT_EQ(1, list.Layout(rcView));
+    ASSERT_EQ(2, list.GetCount());
+
+    (void)list.SetSelection(0, true);
+    int nBefore = nFills;
+    EXPECT_EQ(1, list.OnCommand(&list, eDivantaActionRecord, 0));
+    EXPECT_EQ((std::vector<std::string>{"News:6"}), astrRecorded);
+    EXPECT_GT(nFills, nBefore) << "the list is shown again with the recording's mark";
+
+    bSucceeds = false;
+    nBefore = nFills;
+    EXPECT_EQ(1, list.OnCommand(&list, eDivantaActionRecord, 0));
+    EXPECT_EQ(nBefore, nFills) << "a recording that could not be planned leaves the list";
+
+    (void)list.SetSelection(1, true);
+    EXPECT_EQ(0, list.OnCommand(&list, eDivantaActionRecord, 0)) << "a channel is no programme";
+    EXPECT_EQ(2U, astrRecorded.size());
+}
+
 TEST_F(DivantaFileMenuTest, RemoveTakesTheMarkedPositionsSoTwoCopiesOfAFileRemoveTwoEntries)
 {
     CMediaInfoArray files(GetHVDB());
@@ -585,6 +630,28 @@ TEST_F(DivantaFileMenuTest, TheDetailsShowRowsByMediaTypeWithListFieldsOnePerLin
     EXPECT_EQ((std::vector<std::string>{"album=Album 0", "keywords=sea\r\nnight"}), astrRows);
     (void)MenuOf(list);
     EXPECT_EQ(int(0.35 * 600), details.GetPictureRect().Height()) << "expanded: the picture shrinks";
+}
+
+// A caption too long for its column on a narrow details screen ("duration") is written in the
+// largest smaller font in which it is whole; in the smallest font when none is small enough.
+TEST_F(DivantaFileMenuTest, ADetailCaptionTooLongForItsColumnIsWrittenSmallerAndWhole)
+{
+    CDivantaLayout& layout = m_spTheme->GetLayout();
+    (void)layout.CreateFonts();
+    const CDivantaDetailRow row{u"duration", u"0:03"};
+    HDC hdc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(nullptr, hdc);
+    const int nMedium = int(MeasureDivantaText(layout.GetFont(kDivantaMediumFont), row.strCaption).cx);
+    ASSERT_GT(nMedium, 0);
+    EXPECT_EQ(kDivantaMediumFont, row.CaptionFont(hdc, layout, nMedium)) << "it fits";
+    const int nSmaller = row.CaptionFont(hdc, layout, nMedium - 1);
+    EXPECT_LT(nSmaller, kDivantaMediumFont);
+    EXPECT_LE(int(MeasureDivantaText(layout.GetFont(nSmaller), row.strCaption).cx), nMedium - 1);
+    if (nSmaller > 0)
+        EXPECT_GT(int(MeasureDivantaText(layout.GetFont(nSmaller + 1), row.strCaption).cx), nMedium - 1)
+            << "the largest that fits";
+    EXPECT_EQ(0, row.CaptionFont(hdc, layout, 1));
+    (void)DeleteDC(hdc);
 }
 
 TEST_F(DivantaFileMenuTest, AChannelOrRecordingShowsItsTelevisionDurationThenItsDescription)

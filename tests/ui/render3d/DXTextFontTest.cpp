@@ -1,5 +1,8 @@
 #include "ui/render3d/DXTextFont.h"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -147,8 +150,18 @@ TEST_F(DXTextFontTest, TheEngineShowsItsStatisticsByModeAndMessagesForTenSeconds
         int nMode;
         CWString strExpected;
     };
+    // The level shown is the one a texture of the engine is filtered with, read back from OpenGL.
+    const unsigned nTexture = m_core.GetDevice()->CreateTexture(4, 4);
+    ASSERT_NE(0U, nTexture);
+    GLfloat fAnisotropy = 0.0F;
+    glBindTexture(GL_TEXTURE_2D, nTexture);
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY, &fAnisotropy);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_core.GetDevice()->DeleteTexture(nTexture);
+    const int nFiltered = fAnisotropy >= 2.0F ? int(fAnisotropy) : 0;
+    EXPECT_LE(nFiltered, 16);
     CWString strLevels;
-    strLevels.Format(u"Anti-aliasing: %dX\r\nAnisotropic filtering: 16X", m_core.GetAntiAliasing());
+    strLevels.Format(u"Anti-aliasing: %dX\r\nAnisotropic filtering: %dX", m_core.GetAntiAliasing(), nFiltered);
     for (const SCase& test :
          {SCase{1, u"Frames per second: "}, SCase{2, u"Texture: "}, SCase{3, strLevels}, SCase{0, u""}}) {
         EXPECT_EQ(test.nMode, m_core.CycleStatistics());
@@ -163,6 +176,26 @@ TEST_F(DXTextFontTest, TheEngineShowsItsStatisticsByModeAndMessagesForTenSeconds
     Clock().Advance(10000);
     EXPECT_EQ(u"", m_core.GetOverlayText());
     EXPECT_EQ(0, Cover(Frame()).nLit);
+}
+
+// A window that paints over the engine's frame (the full-screen interface) draws most of each
+// frame after the scene, or all of it when its picture covers the scene: the time per draw runs
+// to the end of its paint, smoothed over ten frames.
+TEST_F(DXTextFontTest, TheTimePerDrawRunsToTheEndOfTheWindowsPaint)
+{
+    m_core.SetFramePaintedByWindow(true);
+    EXPECT_EQ(1, m_core.CycleStatistics());
+    for (const bool bCovered : {false, true}) {
+        SCOPED_TRACE(bCovered);
+        m_core.ResetStatistics();
+        m_core.SetFrameCovered(bCovered);
+        ASSERT_EQ(1, m_core.Render());
+        Clock().Advance(20);
+        m_core.FramePainted();
+        EXPECT_NEAR(2.0F, m_core.GetMsPerDraw(), 0.05F);
+        EXPECT_NE(-1, m_core.GetOverlayText().Find(u"Milliseconds per draw: 2.0 (capable of 500.0 fps"))
+            << m_core.GetOverlayText().ToUtf8();
+    }
 }
 
 // Captions sit in a band at the top (centred or from a margin) or the bottom, fade in and

@@ -91,4 +91,43 @@ TEST_F(ImageRotationProcessTest, TheRotateShortcutTurnsTheListedPictureOnDisk)
     EXPECT_EQ(nLeftovers, 0u) << "no temporary file is left beside the picture";
 }
 
+// A picture another program wrote is imported with its size: the status of the listed picture
+// gives its width and height, not a bare "x".
+TEST_F(ImageRotationProcessTest, AnImportedPicturesStatusGivesItsSize)
+{
+    const fs::path pictures = HomePath() / "pictures";
+    fs::create_directories(pictures);
+    const std::vector<uint8_t> aJpeg = MakeTestJpeg(1600, 1200);
+    std::ofstream(pictures / "photo.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(aJpeg.data()), std::streamsize(aJpeg.size()));
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", pictures.string()})));
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const fs::path log = HomePath() / "data" / "Log.txt";
+    const bool bListed = WaitForScreenshot(start.screenshot) &&
+                         ReadScreenshotLayout(start.screenshot).count("Main Frame - HV View 1") != 0;
+    bool bStatus = false;
+    if (bListed) {
+        const RECT rcView = ReadScreenshotLayout(start.screenshot).at("Main Frame - HV View 1");
+        const std::string strClick = "click " + std::to_string(rcView.left + 60) + ' ' +
+                                     std::to_string(rcView.top + 30) + '\n';
+        // A click that selected nothing yet (the list still filling) is given again.
+        for (int nTry = 0; nTry < 5 && !bStatus; ++nTry)
+            bStatus = WriteProgramInput(input, strClick) &&
+                      WaitUntil([&] { return ReadTextFile(log).find("Status: photo (") != std::string::npos; },
+                                std::chrono::seconds(3));
+    }
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bListed) << "the program never showed its view";
+    ASSERT_TRUE(bStatus) << "the picture's row gave no status";
+    const std::string strLog = ReadTextFile(log);
+    EXPECT_NE(std::string::npos, strLog.find("Status: photo (JPG - 1600x1200 - "))
+        << strLog.substr(strLog.find("Status: photo ("), 80);
+}
+
 } // namespace
