@@ -288,6 +288,33 @@ bool DrawClearButtons(const std::string& strFolder)
     return Save(pSurface, strFolder + "/SearchClear.png");
 }
 
+// The search box's menu button, four frames of 16 x 16 (normal, under the mouse, pressed,
+// greyed) on a transparent ground: a magnifier with the arrow of a menu beside it.
+bool DrawSearchMenuButton(const std::string& strFolder)
+{
+    constexpr int kSize = 16;
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4 * kSize, kSize);
+    cairo_t* pCairo = cairo_create(pSurface);
+    const SColour aMarks[4] = {kPanel, kAccent, kBody, kPanel};
+    for (int i = 0; i < 4; ++i) {
+        const double x = i * kSize;
+        const SColour& mark = aMarks[i];
+        cairo_set_source_rgba(pCairo, mark.r, mark.g, mark.b, i == 3 ? 0.35 : 1.0);
+        cairo_set_line_width(pCairo, 1.8);
+        cairo_arc(pCairo, x + 6, 6.5, 3.6, 0, 2 * M_PI);
+        cairo_move_to(pCairo, x + 8.7, 9.2);
+        cairo_line_to(pCairo, x + 11.5, 12);
+        cairo_stroke(pCairo);
+        cairo_move_to(pCairo, x + 11, 3.5);
+        cairo_line_to(pCairo, x + 16, 3.5);
+        cairo_line_to(pCairo, x + 13.5, 6.5);
+        cairo_close_path(pCairo);
+        cairo_fill(pCairo);
+    }
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/SearchMenu.png");
+}
+
 // The store list's row buttons: three frames of 18 x 16 (normal, under the mouse, pressed), a
 // round face with its mark: play, buy (a plus) and download (an arrow down).
 enum class EListMark { Play, Buy, Download };
@@ -453,7 +480,8 @@ bool DrawOrvelleArt(const std::string& strFolder)
 {
     const SColour kDeep{0.08, 0.11, 0.15};
     return DrawLasso(strFolder) && DrawRatingStar(strFolder) && DrawClearButtons(strFolder) &&
-           DrawPlayerBar(strFolder) && DrawGradient(strFolder, "FrameTop84", 16, 84, kPanel, kBody) &&
+           DrawSearchMenuButton(strFolder) && DrawPlayerBar(strFolder) &&
+           DrawGradient(strFolder, "FrameTop84", 16, 84, kPanel, kBody) &&
            DrawGradient(strFolder, "FrameTop130", 16, 130, kPanel, kBody) &&
            DrawGradient(strFolder, "FrameSide", 4, 16, kBody, kBody) &&
            DrawGradient(strFolder, "Display56", 16, 56, kDeep, kBody) &&
@@ -483,7 +511,7 @@ int main(int argc, char** argv)
                        DrawButton(strFolder, "Play", ESymbol::Play) && DrawButton(strFolder, "Stop", ESymbol::Stop) &&
                        DrawButton(strFolder, "Next", ESymbol::Next) && DrawVolume(strFolder) && DrawThumb(strFolder) &&
                        DrawLasso(argv[2]) && DrawRatingStar(argv[2]) && DrawClearButtons(argv[2]) &&
-                       DrawPlayerBar(argv[2]) && DrawListButtons(argv[2]);
+                       DrawSearchMenuButton(argv[2]) && DrawPlayerBar(argv[2]) && DrawListButtons(argv[2]);
     bool bTestSkins = true;
     for (int i = 3; i < argc && bTestSkins; ++i)
         bTestSkins = DrawOrvelleArt(argv[i]);

@@ -1,7 +1,8 @@
 // Menus and popups on a desktop with a window manager: each menu of the menu bar opens where the
 // user sees it (on a main window that fills the screen, as a new user's does, and on a smaller
 // one) and goes again with Escape; Alt+F opens the File menu; a right-click menu opens at the
-// pointer; a choice list drops down in the Options dialog; a tooltip shows over a button. A
+// pointer; a choice list drops down in the Options dialog; a tooltip shows over a button; the
+// search box's menu button shows what it is and opens the box's menu. A
 // keyboard walk of the View menu that opens and leaves each item with Right and Left chooses
 // nothing. The Options dialog's page list does not scroll sideways.
 
@@ -26,8 +27,9 @@ constexpr SMenuTitle kMenuTitles[] = {{"File", 15},    {"Edit", 47},   {"View", 
 constexpr int kMenuBarY = 14;
 constexpr POINT kOptionsItem{190, 286}; // the last item of Tools
 constexpr POINT kRipItem{21, 108};      // Tools > Rip CD..., from the title
-// The search box's button, from the main window's top right corner.
+// The search box's menu button, from the main window's top right corner.
 constexpr POINT kSearchButton{-122, 61};
+constexpr int kSearchButtonReach = 9;
 // In the Options dialog, from its client area's top left corner: the General page and its
 // "Jump on play (audio)" choice.
 constexpr POINT kGeneralPage{61, 179};
@@ -164,6 +166,32 @@ TEST_F(DesktopMenusTest, ATooltipShowsOverTheSearchButton)
     EXPECT_TRUE(WaitForScreen("tooltip", [&](const SScreenImage& now) {
         return ShowsPopup(before, now, rcBelow, kTooltipSize);
     })) << "no tooltip under the search button";
+}
+
+// The button at the left of the search box is its menu: it shows a magnifier with a menu's
+// arrow in the skin's blue-grey, not a plain box, and a click opens the box's menu below it.
+TEST_F(DesktopMenusTest, TheSearchBoxsMenuButtonShowsItsMarkAndOpensTheBoxsMenu)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    const POINT pt{MainWindow().right + kSearchButton.x, MainWindow().top + kSearchButton.y};
+    const SScreenImage before = SettledScreen();
+    int nMark = 0;
+    int nGrey = 0;
+    for (int y = pt.y - kSearchButtonReach; y <= pt.y + kSearchButtonReach; ++y)
+        for (int x = pt.x - kSearchButtonReach; x <= pt.x + kSearchButtonReach; ++x) {
+            const uint32_t nPixel = before.At(x, y);
+            const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+            nMark += b - r >= 20 && r < 120 ? 1 : 0;
+            nGrey += std::abs(r - b) < 8 && std::abs(r - g) < 8 && r < 200 ? 1 : 0;
+        }
+    EXPECT_GE(nMark, 20) << "the menu button shows no mark of its own";
+    EXPECT_LT(nGrey, 8) << "the menu button is drawn as a plain grey box";
+
+    Desktop().Click(pt.x, pt.y);
+    EXPECT_TRUE(WaitForScreen("search-menu", [&](const SScreenImage& now) {
+        return ShowsPopup(before, now, RECT{pt.x - kMenuReach, pt.y, pt.x + 24, pt.y + kMenuReach}, kMenuSize);
+    })) << "the menu button opened no menu";
+    Desktop().PressKey("Escape");
 }
 
 // Tools > Rip CD... is greyed on a machine without a drive; resting the pointer on it says why.

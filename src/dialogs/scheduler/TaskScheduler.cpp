@@ -119,11 +119,9 @@ void SetSchedulerTaskEditor(SchedulerTaskEditor fnEditor)
     TaskEditor() = std::move(fnEditor);
 }
 
-CTaskScheduler::CTaskScheduler(bool bTimer)
+CTaskScheduler::CTaskScheduler(bool bTimer) : m_bTimer(bTimer)
 {
     LoadTasks();
-    if (bTimer)
-        m_nTimerId = ::SetTimer(nullptr, 0, kSchedulerTickMs, SchedulerTimerProc);
 }
 
 CTaskScheduler::~CTaskScheduler()
@@ -151,6 +149,18 @@ void CTaskScheduler::LoadTasks()
         auto spTask = std::make_unique<CSchedulerTask>();
         if (spTask->LoadFromTextAll(strValue))
             m_aspTasks.push_back(std::move(spTask));
+    }
+    UpdateTimer();
+}
+
+void CTaskScheduler::UpdateTimer()
+{
+    const bool bWanted = m_bTimer && !m_aspTasks.empty();
+    if (bWanted && !m_nTimerId) {
+        m_nTimerId = ::SetTimer(nullptr, 0, kSchedulerTickMs, SchedulerTimerProc);
+    } else if (!bWanted && m_nTimerId) {
+        ::KillTimer(nullptr, m_nTimerId);
+        m_nTimerId = 0;
     }
 }
 
@@ -203,6 +213,7 @@ bool CTaskScheduler::DeleteTask(int nIndex)
     std::unique_ptr<CSchedulerTask> spTask = std::move(m_aspTasks[size_t(nIndex)]);
     m_aspTasks.erase(m_aspTasks.begin() + nIndex);
     spTask.reset();
+    UpdateTimer();
     SaveTasks();
     return true;
 }
@@ -228,6 +239,7 @@ int CTaskScheduler::AddRecordStreamTask(int nMinutes, const CWString& strUrl, co
 void CTaskScheduler::AppendTask(std::unique_ptr<CSchedulerTask> spTask)
 {
     m_aspTasks.push_back(std::move(spTask));
+    UpdateTimer();
     SaveTasks();
 }
 

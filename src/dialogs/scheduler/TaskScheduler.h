@@ -1,7 +1,7 @@
 #pragma once
 // CTaskScheduler: the scheduler of the tools core (its CScheduler). It keeps the tasks in the
 // settings key "Scheduler\Tasks", one counted-token value per task named by its index, and
-// looks at every task once a second on the program's clock.
+// looks at every task once a second on the program's clock; without a task its timer stops.
 // Rulings:
 // - Saving replaces the key's values in one commit, so a failed or interrupted save never
 //   leaves the list half written.
@@ -26,7 +26,7 @@ void SetSchedulerTaskEditor(SchedulerTaskEditor fnEditor);
 
 class CTaskScheduler final : public CScheduler {
 public:
-    // Loads the tasks; with bTimer the one-second timer runs.
+    // Loads the tasks; with bTimer the one-second timer runs while there is a task.
     explicit CTaskScheduler(bool bTimer = true);
     ~CTaskScheduler() override;
 
@@ -49,8 +49,13 @@ public:
     bool IsPaused() const override { return m_bPaused; }
     void SetPaused(bool bPaused) override { m_bPaused = bPaused; }
 
+    bool IsTimerRunning() const { return m_nTimerId != 0; }
+
 private:
+    void UpdateTimer();
+
     std::vector<std::unique_ptr<CSchedulerTask>> m_aspTasks;
+    bool m_bTimer;
     UINT_PTR m_nTimerId = 0;
     bool m_bPaused = false;
 };

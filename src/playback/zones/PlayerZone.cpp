@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 #include "core/DateTime.h"
 #include "library/databases/CurPlaylistDB.h"
@@ -13,9 +11,7 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
-#include "platform/base/ThreadId.h"
 #include "platform/base/Time.h"
-#include "platform/window/Hook.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
@@ -30,6 +26,7 @@
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
+#include "system/window/SleepingTimer.h"
 
 namespace {
 
@@ -70,41 +67,6 @@ CWString GetZoneMediaType(CMediaFile* pRecord)
     return pRecord ? pRecord->GetString(u"Media Type") : CWString();
 }
 
-// The windows of the zones whose update timer sleeps, and the hook that wakes them all with
-// the next message the UI thread takes. UI thread only.
-struct SSleepingUpdateTimers {
-    std::vector<HWND> ahWnd;
-    HHOOK hWakeHook = nullptr;
-};
-
-SSleepingUpdateTimers& SleepingUpdateTimers()
-{
-    static SSleepingUpdateTimers s_sleeping;
-    return s_sleeping;
-}
-
-// False when the zone's timer was not asleep.
-bool ForgetSleepingUpdateTimer(HWND hWnd)
-{
-    SSleepingUpdateTimers& sleeping = SleepingUpdateTimers();
-    if (std::erase(sleeping.ahWnd, hWnd) == 0)
-        return false;
-    if (sleeping.ahWnd.empty())
-        UnhookWindowsHookEx(std::exchange(sleeping.hWakeHook, nullptr));
-    return true;
-}
-
-LRESULT CALLBACK WakeSleepingUpdateTimers(int nCode, WPARAM wParam, LPARAM lParam)
-{
-    SSleepingUpdateTimers& sleeping = SleepingUpdateTimers();
-    const HHOOK hHook = std::exchange(sleeping.hWakeHook, nullptr);
-    const LRESULT nResult = CallNextHookEx(hHook, nCode, wParam, lParam);
-    UnhookWindowsHookEx(hHook);
-    for (HWND hWnd : std::exchange(sleeping.ahWnd, {}))
-        SetTimer(hWnd, kZoneUpdateTimer, kZoneUpdateTimerMs, nullptr);
-    return nResult;
-}
-
 } // namespace
 
 CPlayerZone::CPlayerZone(int nZoneIndex) : m_nZoneIndex(nZoneIndex), m_NowPlaying(this)
@@ -132,7 +94,7 @@ CPlayerZone::~CPlayerZone()
 {
     if (m_hWnd) {
         GetPlayerZoneServices().fnUnregisterWindow(m_hWnd);
-        ForgetSleepingUpdateTimer(m_hWnd);
+        ForgetSleepingTimer(m_hWnd, kZoneUpdateTimer);
         KillTimer(m_hWnd, kZoneUpdateTimer);
         KillTimer(m_hWnd, kZoneSeekTimer);
     }
@@ -278,21 +240,12 @@ bool CPlayerZone::IsActive() const
 
 void CPlayerZone::SleepUpdateTimer()
 {
-    SSleepingUpdateTimers& sleeping = SleepingUpdateTimers();
-    if (!sleeping.hWakeHook)
-        sleeping.hWakeHook = SetWindowsHookExW(WH_GETMESSAGE, WakeSleepingUpdateTimers, nullptr, GetCurrentThreadId());
-    // Without the hook nothing would wake it: the timer goes on.
-    if (!sleeping.hWakeHook)
-        return;
-    KillTimer(m_hWnd, kZoneUpdateTimer);
-    if (std::find(sleeping.ahWnd.begin(), sleeping.ahWnd.end(), m_hWnd) == sleeping.ahWnd.end())
-        sleeping.ahWnd.push_back(m_hWnd);
+    (void)SleepTimerUntilNextMessage(m_hWnd, kZoneUpdateTimer, kZoneUpdateTimerMs);
 }
 
 void CPlayerZone::WakeUpdateTimer()
 {
-    if (ForgetSleepingUpdateTimer(m_hWnd))
-        SetTimer(m_hWnd, kZoneUpdateTimer, kZoneUpdateTimerMs, nullptr);
+    (void)WakeSleepingTimer(m_hWnd, kZoneUpdateTimer);
 }
 
 int CPlayerZone::GetEngineState() const

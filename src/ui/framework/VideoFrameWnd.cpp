@@ -9,6 +9,7 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/window/SleepingTimer.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ bool CVideoFrameWnd::OnCreate(CREATESTRUCTW* pCreate)
 
 void CVideoFrameWnd::OnDestroy()
 {
+    (void)ForgetSleepingTimer(GetHwnd(), kVideoFrameTimer);
     ::KillTimer(GetHwnd(), kVideoFrameTimer);
     VXWnd::OnDestroy();
 }
@@ -66,6 +68,7 @@ void CVideoFrameWnd::Place(const VXRect& rc)
         return;
     }
     (void)TakePicture();
+    (void)WakeSleepingTimer(GetHwnd(), kVideoFrameTimer);
     ::SetWindowPos(GetHwnd(), nullptr, rc.left, rc.top, rc.Width(), rc.Height(),
                    SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
     ::InvalidateRect(GetHwnd(), nullptr, FALSE);
@@ -106,6 +109,15 @@ void CVideoFrameWnd::OnTimer(UINT_PTR nId)
         return;
     }
     OnFrame();
+    // Hidden, or with no picture to follow, it waits for the next message: showing the window
+    // or starting to play brings one.
+    if (CanTimerSleep())
+        (void)SleepTimerUntilNextMessage(GetHwnd(), kVideoFrameTimer, kVideoFrameTickMs);
+}
+
+bool CVideoFrameWnd::CanTimerSleep() const
+{
+    return !::IsWindowVisible(GetHwnd()) || !m_bHasPicture;
 }
 
 void CVideoFrameWnd::OnFrame()

@@ -3,7 +3,8 @@
 // interface's video above its 3D scene and the main window's display. It shows the newest
 // picture its source gives, scaled to fit with black bars, and black while there is none
 // (a derived window may draw something of its own there). It looks for a new picture at every
-// tick of its timer while it is shown.
+// tick of its timer while it shows one; hidden or without one, the timer sleeps until the
+// thread's next message.
 //
 // Rulings:
 // - The player module has no windows of its own, so this window takes the place of the
@@ -54,6 +55,8 @@ protected:
     void OnPaintDC(PAINTSTRUCT* pPaint) override;
     LRESULT OnEraseBackground(HDC /*hDC*/) override { return 1; }
     void OnTimer(UINT_PTR nId) override;
+    // True when the ticks have nothing to follow until a message comes.
+    virtual bool CanTimerSleep() const;
 
 private:
     FVideoSource m_fnSource;

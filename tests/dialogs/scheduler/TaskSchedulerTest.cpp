@@ -335,6 +335,29 @@ TEST_F(SchedulerTest, TasksAreStoredAsCountedTokensInOneCommit)
     EXPECT_EQ(u"(1:1)(15:Task: Task Type)(12:Command Line)", key.ReadString(u"0"));
 }
 
+TEST_F(SchedulerTest, TheOneSecondTimerRunsOnlyWhileThereIsATask)
+{
+    {
+        CTaskScheduler scheduler;
+        EXPECT_FALSE(scheduler.IsTimerRunning()) << "no task: nothing to look at every second";
+        auto spTask = std::make_unique<CSchedulerTask>();
+        spTask->SetProperty(kTaskType, kTaskTypePlay);
+        scheduler.AppendTask(std::move(spTask));
+        EXPECT_TRUE(scheduler.IsTimerRunning());
+    }
+    {
+        CTaskScheduler scheduler;
+        EXPECT_TRUE(scheduler.IsTimerRunning()) << "a stored task is looked at from the start";
+        SetMessageBoxResponder([](const SMessageBoxRequest&) { return MessageBoxAnswer(IDYES); });
+        EXPECT_TRUE(scheduler.DeleteTask(0));
+        SetMessageBoxResponder(nullptr);
+        EXPECT_FALSE(scheduler.IsTimerRunning());
+    }
+    CTaskScheduler withoutTimer(false);
+    withoutTimer.AppendTask(std::make_unique<CSchedulerTask>());
+    EXPECT_FALSE(withoutTimer.IsTimerRunning());
+}
+
 TEST_F(SchedulerTest, RecordStreamTaskStartsOnTheNextTickAndDeletingStopsIt)
 {
     SetLocal(2024, 3, 5, 12, 0, 0);

@@ -116,4 +116,37 @@ TEST_F(VideoFrameWndTest, EachNewPictureIsTakenOnceAndShownFittedBetweenBlackBar
     EXPECT_FALSE(::IsWindowVisible(m_spVideo->GetHwnd()));
 }
 
+TEST_F(VideoFrameWndTest, ItsTimerSleepsWhileHiddenOrWithoutAPictureAndFollowsThePicturesWhenShown)
+{
+    MSG msg;
+    const auto fnTickDue = [&] {
+        Clock().Advance(kVideoFrameTickMs);
+        return PeekMessageW(&msg, m_spVideo->GetHwnd(), WM_TIMER, WM_TIMER, PM_NOREMOVE) != FALSE;
+    };
+    m_spPicture = VideoWndPicture(kVideoWndGreen, 64, 48, 64 * 4, 1);
+    ASSERT_TRUE(fnTickDue());
+    Pump();
+    EXPECT_FALSE(fnTickDue()) << "hidden, it has nothing to show";
+    EXPECT_EQ(0U, m_spVideo->GetShownSerial());
+
+    m_spVideo->Place(VXRect(0, 0, 200, 100));
+    EXPECT_EQ(1U, m_spVideo->GetShownSerial());
+    Pump();
+    m_spPicture = VideoWndPicture(kVideoWndMagenta, 64, 48, 64 * 4, 2);
+    ASSERT_TRUE(fnTickDue()) << "shown with a picture, it looks for the next";
+    Pump();
+    EXPECT_EQ(2U, m_spVideo->GetShownSerial());
+    EXPECT_TRUE(fnTickDue());
+    Pump();
+
+    m_spPicture.reset();
+    ASSERT_TRUE(fnTickDue());
+    Pump();
+    EXPECT_FALSE(m_spVideo->HasPicture());
+    EXPECT_FALSE(fnTickDue()) << "the pictures stopped: it waits for the next message";
+    ::PostMessageW(m_host.GetHwnd(), WM_NULL, 0, 0);
+    Pump();
+    EXPECT_TRUE(fnTickDue()) << "a message wakes it";
+}
+
 } // namespace

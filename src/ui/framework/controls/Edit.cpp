@@ -27,6 +27,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/LayoutRect.h"
 #include "ui/framework/SkinMetrics.h"
 #include "ui/framework/ToolTipWnd.h"
 
@@ -103,17 +104,30 @@ VXEditButtonItem::VXEditButtonItem(std::u16string_view strWindow, std::u16string
     SetString(u"Style", u"Button No Stretch Image");
 }
 
+// The program's skin item when no edit skin stands in for it.
+const CVXSkinItem* VXEditButtonItem::GetProgramSkinItem() const
+{
+    const CVXSkinning* pSkinning = GetVXEditSkin() ? nullptr : GetSkinning(false);
+    return pSkinning ? pSkinning->GetItem(m_strWindow.View(), m_strItem.View()) : nullptr;
+}
+
+VXSize VXEditButtonItem::GetSkinSize() const
+{
+    if (IVXEditSkin* pSkin = GetVXEditSkin())
+        return pSkin->GetItemSize(m_strWindow.View(), m_strItem.View());
+    const CVXSkinItem* pItem = GetProgramSkinItem();
+    return pItem ? VXSize(pItem->GetSize().cx, pItem->GetSize().cy) : VXSize(-1, -1);
+}
+
 int VXEditButtonItem::GetIdealWidth() const
 {
-    IVXEditSkin* pSkin = GetVXEditSkin();
-    const int cx = pSkin ? pSkin->GetItemSize(m_strWindow.View(), m_strItem.View()).cx : -1;
+    const int cx = GetSkinSize().cx;
     return cx > 0 ? cx : kEditButtonWidth;
 }
 
 int VXEditButtonItem::GetIdealHeight() const
 {
-    IVXEditSkin* pSkin = GetVXEditSkin();
-    const int cy = pSkin ? pSkin->GetItemSize(m_strWindow.View(), m_strItem.View()).cy : -1;
+    const int cy = GetSkinSize().cy;
     return cy > 0 ? cy : kEditButtonWidth;
 }
 
@@ -130,6 +144,14 @@ void VXEditButtonItem::Paint(VXDrawContext& dc, VXPoint ptCursor, int)
         nState = 1;
     if (IVXEditSkin* pSkin = GetVXEditSkin()) {
         if (pSkin->DrawItem(dc.GetDC(), m_strWindow.View(), m_strItem.View(), nState, GetRect()))
+            return;
+    }
+    if (const CVXSkinItem* pItem = GetProgramSkinItem()) {
+        // At its own size in the middle; a state the picture lacks shows its first.
+        VXLayoutRect area;
+        area.Init(GetRect());
+        const RECT rc = area.CenterBox(pItem->GetSize().cx, pItem->GetSize().cy, 0, true).ToRECT();
+        if (pItem->Draw(dc.GetDC(), rc, nState, 255) || pItem->Draw(dc.GetDC(), rc, 0, 255))
             return;
     }
     // Without a skin: a flat face with a frame.

@@ -31,6 +31,8 @@ inline constexpr COLORREF kVXEditShapeKey = 0xFF00FF;
 // channel.
 COLORREF VXEditCueColour(COLORREF crText, COLORREF crBackground);
 
+class CVXSkinItem;
+
 // Draws the skin's items; the skin engine plugs in here.
 class IVXEditSkin {
 public:
@@ -60,6 +62,10 @@ public:
     int GetIdealHeight() const;
 
 private:
+    const CVXSkinItem* GetProgramSkinItem() const;
+    // (-1, -1) when no skin knows the item.
+    VXSize GetSkinSize() const;
+
     CWString m_strWindow;
     CWString m_strItem;
 };

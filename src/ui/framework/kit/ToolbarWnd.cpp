@@ -17,6 +17,7 @@
 #include "system/tools/Skinning.h"
 #include "system/tools/SmallIcons.h"
 #include "system/tools/Translation.h"
+#include "system/window/SleepingTimer.h"
 #include "system/window/WindowRelations.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/MenuResult.h"
@@ -154,10 +155,12 @@ void VXToolbarWnd::UpdateRefreshTimer()
     if (!m_hWnd || bCommands == m_bRefreshTimer)
         return;
     m_bRefreshTimer = bCommands;
-    if (bCommands)
+    if (bCommands) {
         SetTimer(m_hWnd, c_nRefreshTimer, c_nRefreshMs, nullptr);
-    else
+    } else {
+        (void)ForgetSleepingTimer(m_hWnd, c_nRefreshTimer);
         KillTimer(m_hWnd, c_nRefreshTimer);
+    }
 }
 
 void VXToolbarWnd::LoadIconImage()
@@ -305,7 +308,7 @@ bool VXToolbarWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoi
     SPaintColors colors;
     GetTextColors(colors.crText, colors.crHighlight, colors.crSelected);
     DrawBarBackground(dc, GetWindowRect());
-    RefreshItemStates(false, false);
+    (void)RefreshItemStates(false, false);
     colors.bPressInProgress = GetKeyState(VK_LBUTTON) < 0 && VXRect::PtInRect(&rcClient, ptCursor.x, ptCursor.y);
     for (int i = 0; i < m_items.GetCount(); ++i) {
         if (m_items[i].IsShown())
@@ -458,12 +461,12 @@ void VXToolbarWnd::MakeTintedIcon(const CVXImage& image)
 
 // ---- States
 
-void VXToolbarWnd::RefreshItemStates(bool bForce, bool bRepaint)
+bool VXToolbarWnd::RefreshItemStates(bool bForce, bool bRepaint)
 {
     UpdateRefreshTimer();
     const ULONGLONG nNow = GetTickCount64();
     if (!bForce && (nNow - m_nLastStateRefresh < c_nRefreshMs || !IsWindowContentVisible(m_hWnd)))
-        return;
+        return false;
     m_nLastStateRefresh = nNow;
     bool bChanged = false;
     for (VXToolbarItem& item : m_items) {
@@ -477,11 +480,12 @@ void VXToolbarWnd::RefreshItemStates(bool bForce, bool bRepaint)
     }
     if (bChanged && bRepaint && IsWindow())
         InvalidateRect(nullptr, false);
+    return bChanged;
 }
 
 void VXToolbarWnd::RefreshNow()
 {
-    RefreshItemStates(true, false);
+    (void)RefreshItemStates(true, false);
     m_nLastStateRefresh = 0;
     if (IsWindow())
         InvalidateRect(nullptr, false);
@@ -490,7 +494,10 @@ void VXToolbarWnd::RefreshNow()
 void VXToolbarWnd::OnTimer(UINT_PTR nId)
 {
     if (nId == c_nRefreshTimer) {
-        RefreshItemStates(true, true);
+        // The commands' states change with what the user or the program does, and that comes
+        // as a message: until one comes, a refresh that found nothing new is not repeated.
+        if (!RefreshItemStates(true, true))
+            (void)SleepTimerUntilNextMessage(m_hWnd, c_nRefreshTimer, c_nRefreshMs);
         return;
     }
     VXSkinWnd::OnTimer(nId);
@@ -791,6 +798,7 @@ void VXToolbarWnd::OnKillFocus(const VXWndRef& refReceiving)
 
 void VXToolbarWnd::OnDestroy()
 {
+    (void)ForgetSleepingTimer(m_hWnd, c_nRefreshTimer);
     KillTimer(m_hWnd, c_nRefreshTimer);
     m_bRefreshTimer = false;
     if (m_spToolTip && m_spToolTip->IsWindow())

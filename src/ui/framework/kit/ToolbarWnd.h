@@ -2,8 +2,9 @@
 // VXToolbarWnd ("Vantrel Bar Class"): one VXToolbarItemList shown as a horizontal bar of
 // menu titles, command buttons, menu buttons, separators and texts. Entries that do not fit
 // go behind a chevron; the bar tracks mouse and keyboard like a menu bar, shows tooltips,
-// offers a right-click menu and refreshes its buttons' states once a second. What an entry
-// does is decided by the virtual operations below (subclasses and the optional host).
+// offers a right-click menu and refreshes its buttons' states once a second (after a refresh
+// that found nothing new, from the thread's next message on). What an entry does is decided
+// by the virtual operations below (subclasses and the optional host).
 // Thread: the UI thread.
 
 #include <memory>
@@ -65,7 +66,8 @@ public:
     void ToggleKeyboardMode();
     void ShowMnemonics(bool bShow);
     void RefreshNow();
-    void RefreshItemStates(bool bForce, bool bRepaint);
+    // True when a command button's state changed.
+    bool RefreshItemStates(bool bForce, bool bRepaint);
     // Starts timer 1 when the bar has command buttons, stops it when it has none.
     void UpdateRefreshTimer();
     void Customize();

@@ -19,6 +19,7 @@
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Skinning.h"
+#include "system/window/SleepingTimer.h"
 #include "ui/framework/controls/EditCtrlEx.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/filelist/FileListCtrl.h"
@@ -47,7 +48,8 @@ constexpr int kCollectAllFiles = 3;
 constexpr int kWebLinksBarMinimumSpace = 128;
 constexpr int kWebLinksBarGap = 8;
 // The list fills after the header is made, and again with each search: the links bar follows
-// its files.
+// its files. A fill comes with a message (a search, a view's notice), so while the count stays
+// the check waits for the next one.
 constexpr UINT_PTR kWebLinksFillTimer = 0x4C4B;
 constexpr UINT kWebLinksFillCheckMs = 400;
 constexpr int kTopRowExtra = 4;
@@ -245,8 +247,10 @@ VXSkinItem* CViewHeaderWnd::GetCollapseItem() const
 
 void CViewHeaderWnd::OnDestroy()
 {
-    if (m_spWebLinksBar && GetHwnd())
+    if (m_spWebLinksBar && GetHwnd()) {
+        (void)ForgetSleepingTimer(GetHwnd(), kWebLinksFillTimer);
         ::KillTimer(GetHwnd(), kWebLinksFillTimer);
+    }
     if (m_spToolbar && m_spToolbar->IsWindow())
         m_spToolbar->Destroy();
     m_spToolbar = nullptr;
@@ -266,6 +270,8 @@ LRESULT CViewHeaderWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
             (void)FillWebLinksBar();
             RecalcLayout(true);
             InvalidateRect(nullptr, false);
+        } else {
+            (void)SleepTimerUntilNextMessage(GetHwnd(), kWebLinksFillTimer, kWebLinksFillCheckMs);
         }
         return 0;
     }

@@ -182,6 +182,13 @@ void CZoneDisplayWnd::OnTimer(UINT_PTR nId)
         ::InvalidateRect(GetHwnd(), nullptr, FALSE);
 }
 
+// While its zone plays, pictures may start and the lines change without a message.
+bool CZoneDisplayWnd::CanTimerSleep() const
+{
+    const CPlayerZone* pZone = DisplayZone(m_nZone);
+    return CVideoFrameWnd::CanTimerSleep() && !(pZone && pZone->IsActive());
+}
+
 void CZoneDisplayWnd::OnLButtonDown(VXPoint pt)
 {
     ::SetFocus(GetHwnd());

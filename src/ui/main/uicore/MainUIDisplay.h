@@ -44,6 +44,7 @@ protected:
     void OnLButtonDown(VXPoint pt) override;
     void OnPaintDC(PAINTSTRUCT* pPaint) override;
     void DrawWithoutPicture(HDC hdc, const RECT& rc) override;
+    bool CanTimerSleep() const override;
 
 private:
     void Take(HWND hHolder);

@@ -170,6 +170,28 @@ TEST_F(ToolbarWndTest, AButtonWhoseCommandBecomesUnavailableChangesStateWithinAS
     EXPECT_EQ(m_spBar->GetItems()[1].m_dwState, 1u);
 }
 
+TEST_F(ToolbarWndTest, ARefreshThatFoundNothingNewWaitsForTheNextMessage)
+{
+    MakeBar({Command(200, u"Play")});
+    MSG msg;
+    const auto fnRefreshDue = [&] {
+        Clock().Advance(1000);
+        return PeekMessageW(&msg, m_spBar->GetHwnd(), WM_TIMER, WM_TIMER, PM_NOREMOVE) != FALSE;
+    };
+    ASSERT_TRUE(fnRefreshDue());
+    Pump();
+    EXPECT_FALSE(fnRefreshDue()) << "nothing changed and nothing happened: no refresh every second";
+
+    // What the user or the program does comes as a message; the refresh follows a second later.
+    PostMessageW(m_spParent->GetHwnd(), WM_NULL, 0, 0);
+    Pump();
+    m_spBar->m_mapStates[200] = kToolbarStateUnavailable;
+    ASSERT_TRUE(fnRefreshDue());
+    Pump();
+    EXPECT_EQ(m_spBar->GetItems()[0].m_dwState, kToolbarStateUnavailable);
+    EXPECT_TRUE(fnRefreshDue()) << "after a change it looks again";
+}
+
 TEST_F(ToolbarWndTest, OnlyABarWithCommandButtonsRefreshesEverySecond)
 {
     struct SCase {

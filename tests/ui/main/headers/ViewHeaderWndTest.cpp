@@ -512,6 +512,39 @@ TEST_F(CViewHeaderTest, TheLinksBarOffersTheFittingLinksAndRunsTheChosenOne)
     SetHeaderLinkServices({});
 }
 
+// The links bar follows its list's fills; while the list does not fill, its check waits for the
+// thread's next message instead of looking every 400 ms.
+TEST_F(CViewHeaderTest, TheLinksBarsCheckOfTheListWaitsForAMessageWhileTheListDoesNotFill)
+{
+    SHeaderLinkServices services;
+    services.fnGetLinks = [](const CMediaInfoArray&) {
+        return std::vector<SHeaderLink>{{u"Wiki", u"https://wiki.example/[Artist]"}};
+    };
+    services.fnRunLink = [](const SHeaderLink&, CMediaInfoArray&, bool) { return true; };
+    SetHeaderLinkServices(services);
+    CTestViewHeader& header = MakeHeader(0, 0, 800, MakeThumbnailList(), CWString(), 1);
+    ASSERT_NE(nullptr, header.GetWebLinksBar());
+    MSG msg;
+    const auto fnCheckDue = [&] {
+        Clock().Advance(400);
+        return PeekMessageW(&msg, header.GetHwnd(), WM_TIMER, WM_TIMER, PM_NOREMOVE) != FALSE;
+    };
+    const auto fnPump = [] {
+        MSG pumped;
+        while (PeekMessageW(&pumped, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&pumped);
+    };
+    fnPump();
+    for (int i = 0; i < 3 && fnCheckDue(); ++i)
+        fnPump();
+    EXPECT_FALSE(fnCheckDue()) << "the list did not fill: nothing to look at";
+    PostMessageW(m_hView, WM_NULL, 0, 0);
+    fnPump();
+    EXPECT_TRUE(fnCheckDue()) << "a message brings the check back";
+    fnPump();
+    SetHeaderLinkServices({});
+}
+
 // With the link editor installed, the links bar starts with "Customize Links...", which runs it;
 // without a fitting link the bar stays hidden, the button with it.
 TEST_F(CViewHeaderTest, TheLinksBarStartsWithTheButtonThatRunsTheLinkEditor)
