@@ -416,7 +416,9 @@ CWString VXStoreListCtrl::GetEmptyText()
 
 int VXStoreListCtrl::OnEmptyListDoubleClick()
 {
-    if (GetEmptyText() != Translate(kNoSearchResultsText))
+    const CWString strText = GetEmptyText();
+    LogLine(eLogStore, u"VXStoreListCtrl", u"Double click on the empty list: %s", strText.GetString());
+    if (strText != Translate(kNoSearchResultsText))
         return 0;
     (void)SendHVCommandArgs(kHVCClearPaneSelection, -1, -1, ::GetParent(GetHwnd()));
     return 1;

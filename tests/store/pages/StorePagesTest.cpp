@@ -365,3 +365,38 @@ TEST_F(StorePagesTest, AShortAnswerIsToppedUpWithTheCatalogsOwnAlbumsOfTheGenre)
 }
 
 } // namespace
+
+namespace {
+
+// An album page of any store, handed every catalog record of its album by the panes.
+TEST_F(StorePagesTest, AnAlbumPageTakesEachAlbumOnceByItsOwnRecord)
+{
+    HVDB* pCatalog = m_store.GetStoreDatabase(true);
+    DeclareCatalogStoreFields(*pCatalog, false);
+    CMediaInfoArray records(pCatalog);
+    const auto fnAdd = [&](const char16_t* pszAlbumId, const char16_t* pszTrackId, const char16_t* pszTracks) {
+        CMediaFile* pRecord = pCatalog->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack);
+        (void)pRecord->SetString(kStoreFieldAlbumId, pszAlbumId, false);
+        (void)pRecord->SetString(kStoreFieldTrackId, pszTrackId, false);
+        (void)pRecord->SetString(u"Store Field: Number Of Tracks", pszTracks, false);
+        records.Append(pRecord->GetKey());
+        return pRecord;
+    };
+    // The album's tracks come first, as the panes list them; the album's own record after them.
+    (void)fnAdd(u"501", u"601", u"");
+    (void)fnAdd(u"501", u"602", u"");
+    CMediaFile* pAlbum = fnAdd(u"501", u"", u"2");
+    CMediaFile* pOther = fnAdd(u"502", u"", u"3");
+    VXStoreLink link(kStoreLinkKindAlbum, 2, CWString());
+    link.albumId = u"501";
+    link.fileKeys = records.SaveListToText();
+    VXStoreContentInformation content(&m_store, nullptr);
+    content.Load(link);
+    LoadFully(content);
+    std::vector<CMediaFile*> apAlbums;
+    for (int i = 0; i < content.Albums().GetCount(); ++i)
+        apAlbums.push_back(content.Albums().GetFileAt(i));
+    EXPECT_EQ(apAlbums, (std::vector<CMediaFile*>{pAlbum, pOther}));
+}
+
+} // namespace
