@@ -752,6 +752,11 @@ int VXStoreView::OnViewNotify(int nCode, intptr_t nParam)
         return 1;
     case kHVCGoHome:
         return NavigateToLink(VXStoreLink(kStoreLinkHome, 0, CWString()));
+    case -kHVCGoHome:
+        return kHVQueryEnabled;
+    case kHVCSearchChanged:
+        // The store's search is a page of its own: a changed search leaves the shown page.
+        return 1;
     case kHVCClearPaneSelection:
         // The panes are hidden, so the command bus does not reach them.
         return ClearPaneSelection();
