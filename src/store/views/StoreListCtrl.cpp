@@ -404,7 +404,7 @@ CWString VXStoreListCtrl::GetEmptyText()
                                                                                : CWString();
     if (strNotice.IsNotEmpty())
         return strNotice;
-    if (m_pViewInfo && m_pViewInfo->GetSearch().IsNotEmpty())
+    if (m_pViewInfo && m_pViewInfo->GetSearch().IsNotEmpty() && m_fnHasPaneSelection && m_fnHasPaneSelection())
         return Translate(kNoSearchResultsText);
     if (pContent && pContent->HasThreads())
         return Translate(u"Loading...");

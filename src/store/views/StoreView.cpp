@@ -264,6 +264,7 @@ bool VXStoreView::SyncStoreList()
     if (!spList->Create(VXWndRef::FromHwnd(GetHwnd()), VXRect()))
         return false;
     spList->AttachView(nullptr);
+    spList->SetPaneSelectionCheck([this] { return m_spPanes && m_spPanes->HasSelection(); });
     ::ShowWindow(spList->GetHwnd(), SW_SHOW);
     m_spList = std::move(spList);
     m_listLink = VXStoreLink();
