@@ -1,11 +1,12 @@
 // The stores on the loopback as a person runs them (scripts/loopback-stores): the sample audio
 // made by its script, the loopback program started as its own process, then the program with the
 // settings and start pages that program wrote, and the shipped store list. Calvent Halvora's
-// home page shows the sample catalog's popular tracks; words typed into the search box find the
-// sample track, and a double click on it plays its sample, streamed from the loopback. The
-// home page's album opens its page; its header's Artist tab the artist's page, whose Album tab
-// the album of the file the list shows. The second store's home page loads, and CD Baby shows
-// its loopback start page.
+// home page shows the sample catalog's popular tracks; its album opens the album's page, the
+// header's Artist tab the artist's page, whose Album tab the album of the file the list shows.
+// The second store's home page loads, and CD Baby shows its loopback start page. Back in the
+// music store, words typed into the search box find the sample track, a double click on it
+// plays its sample, streamed from the loopback, and its Buy button buys it with the sample
+// account: the file is downloaded.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -202,7 +203,7 @@ protected:
     pid_t m_nStores = -1;
 };
 
-TEST_F(DesktopLoopbackStoresTest, APersonBrowsesSearchesAndPreviewsTheSampleStoresOnTheLoopback)
+TEST_F(DesktopLoopbackStoresTest, APersonBrowsesSearchesPreviewsAndBuysFromTheSampleStoresOnTheLoopback)
 {
     ASSERT_NO_FATAL_FAILURE(StartLoopbackStores());
     ASSERT_TRUE(StartOnDesktop());
@@ -249,6 +250,23 @@ TEST_F(DesktopLoopbackStoresTest, APersonBrowsesSearchesAndPreviewsTheSampleStor
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Album: Harbour Songs"))
         << "the artist page's Album tab did not open the album";
 
+    // The second store's home, and a web store's start page on the loopback site.
+    nMark = ProgramLogMark();
+    ClickStore(kLoopbackGiants);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Home"))
+        << "the second store's home page did not load";
+    nMark = ProgramLogMark();
+    ClickStore(kLoopbackCdBaby);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::Initialize\tStore CD Baby: http://127.0.0.1:"))
+        << "CD Baby does not start on the loopback site";
+    EXPECT_TRUE(WaitForLoadedPagePainted()) << "CD Baby's start page is not on the screen";
+
+    // Back to the music store.
+    nMark = ProgramLogMark();
+    ClickStore(kLoopbackMusicStore);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::Initialize\tStore Calvent Halvora: its pages"));
+    (void)SettledScreen();
+
     // Search, then preview the found track's sample.
     nMark = ProgramLogMark();
     TypeSearch("tide");
@@ -267,16 +285,30 @@ TEST_F(DesktopLoopbackStoresTest, APersonBrowsesSearchesAndPreviewsTheSampleStor
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "/media/601/WMA_STREAM_ENC_128_32_20kb_110"))
         << "the found track's sample did not play from the loopback";
 
-    // The second store's home, and a web store's start page on the loopback site.
+    // Buy it: the row's Buy button, the menu's MP3, the sample account's login, the price; the
+    // bought file lands in the library.
+    (void)SettledScreen();
+    const std::string strButton = LoopbackLogAfter(0, "Row 1 Buy Button at ");
+    ASSERT_EQ(std::sscanf(strButton.c_str(), "%d,%d", &xButton, &yRow), 2) << strButton;
     nMark = ProgramLogMark();
-    ClickStore(kLoopbackGiants);
-    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Home"))
-        << "the second store's home page did not load";
-    nMark = ProgramLogMark();
-    ClickStore(kLoopbackCdBaby);
-    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::Initialize\tStore CD Baby: http://127.0.0.1:"))
-        << "CD Baby does not start on the loopback site";
-    EXPECT_TRUE(WaitForLoadedPagePainted()) << "CD Baby's start page is not on the screen";
+    Desktop().Click(xButton, yRow);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tBuy menu: Morning Tide")) << "no buy menu";
+    (void)SettledScreen();
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreLoginDialog\tShown: ")) << "buying asked for no login";
+    (void)SettledScreen();
+    Desktop().TypeText("demo@loopback.test");
+    Desktop().PressKey("Tab");
+    Desktop().TypeText("demo");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Message box\tConfirm: $0.99 (USD)")) << "no price question";
+    (void)SettledScreen();
+    Desktop().PressKey("Left");
+    Desktop().PressKey("space");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXMNDownloadFile::PostProcess\tresult=0"))
+        << "the bought track was not downloaded from the loopback";
+
     EXPECT_TRUE(EndOnDesktop());
 }
 
