@@ -2,7 +2,8 @@
 // made by its script, the loopback program started as its own process, then the program with the
 // settings and start pages that program wrote, and the shipped store list. Calvent Halvora's
 // home page shows the sample catalog's popular tracks; its album opens the album's page, the
-// header's Artist tab the artist's page, whose Album tab the album of the file the list shows.
+// header's Artist tab the artist's page, whose Album tab the album of the file the list shows;
+// Back shows the artist's page again, through the panes.
 // The second store's home page loads, and CD Baby shows its loopback start page. Back in the
 // music store, words typed into the search box find the sample track, a double click on it
 // plays its sample, streamed from the loopback, and its Buy button buys it with the sample
@@ -249,6 +250,14 @@ TEST_F(DesktopLoopbackStoresTest, APersonBrowsesSearchesPreviewsAndBuysFromTheSa
         << "the Album tab did not take the album of the list's first file";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Album: Harbour Songs"))
         << "the artist page's Album tab did not open the album";
+    // Back shows the artist's page again as any page is shown: the panes take its artist.
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().PressKey("XF86Back");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Artist: Harbour Lights"))
+        << "Back did not return to the artist's page";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPanes let "))
+        << "Back did not give the artist's page to the panes";
 
     // The second store's home, and a web store's start page on the loopback site.
     nMark = ProgramLogMark();

@@ -710,8 +710,10 @@ bool VXStoreView::MoveInHistory(int nStep)
     }
     if (!m_pNavigator || !m_pNavigator->MoveTo(m_pNavigator->GetCurrentIndex() + nStep))
         return false;
-    ForgetWebSteps();
-    (void)m_pNavigator->OpenCurrent(CurrentStoreTheme());
+    // The entry is shown as any link is (panes, search box, recent pages), without a new entry.
+    m_pNavigator->SetReplaying(true);
+    (void)NavigateToLink(m_pNavigator->GetCurrentLink(), true, true);
+    m_pNavigator->SetReplaying(false);
     return true;
 }
 

@@ -145,6 +145,12 @@ TEST_F(StorePagesTest, TheNavigatorDropsForwardHistoryAndShowsAFinishedPageFromI
     ASSERT_TRUE(navigator.MoveTo(2));
     EXPECT_EQ(navigator.GetCurrentLink().text, u"B");
     EXPECT_FALSE(navigator.MoveTo(4));
+    // A history entry shown again is not recorded again.
+    navigator.SetReplaying(true);
+    navigator.Navigate(VXStoreLink(kStoreLinkSearch, 0, u"B"));
+    navigator.SetReplaying(false);
+    EXPECT_EQ(navigator.GetHistoryCount(), 4);
+    EXPECT_EQ(navigator.GetCurrentIndex(), 2);
 
     m_store.m_tracks[1] = {"one", "two"};
     navigator.OpenCurrent(CWString());
