@@ -130,7 +130,8 @@ CWString TemplateFor(VXStore& store, const VXStoreNavigator& navigator)
     return strPath;
 }
 
-// The catalog's tracks of the album, the album's own record left out.
+// The catalog's tracks of the album: records with a track id, so neither the album's own record
+// nor a page's record of its review.
 void CollectAlbumTracks(HVDB& catalog, const CWString& strAlbumId, int nAlbumKey, CMediaInfoArray& tracks)
 {
     CScopedLock lock(catalog.GetLock());
@@ -139,6 +140,7 @@ void CollectAlbumTracks(HVDB& catalog, const CWString& strAlbumId, int nAlbumKey
     for (int i = 0; i < apFiles.GetSize(); ++i) {
         CMediaFile* pFile = apFiles[i];
         if (pFile->GetKey() != nAlbumKey && strAlbumId.IsNotEmpty() &&
+            pFile->GetString(kStoreFieldTrackId).IsNotEmpty() &&
             pFile->GetString(kStoreFieldAlbumId).CompareNoCase(strAlbumId) == 0)
             tracks.Append(pFile->GetKey());
     }

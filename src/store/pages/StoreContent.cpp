@@ -17,16 +17,34 @@
 
 namespace {
 
+constexpr char16_t kNumberOfTracksField[] = u"Store Field: Number Of Tracks";
+
 // An artist's albums without singles, remixes, karaoke and one-track albums, each title once.
 void KeepArtistAlbums(CMediaInfoArray& albums)
 {
     CWStringArray astrSubTypes;
     for (const char16_t* pszSubType : {u"Karaoke", u"Remix", u"Single"})
         astrSubTypes.Add(pszSubType);
-    albums.FilterBySearch(FieldSearchPrefix(u"Store Field: Number Of Tracks") + u">1 -" +
+    albums.FilterBySearch(FieldSearchPrefix(kNumberOfTracksField) + u">1 -" +
                               BuildFieldSearchForValues(u"Media Sub Type", astrSubTypes),
                           -1, nullptr);
     (void)albums.RemoveDuplicates(true, u"Album", 1, -1);
+}
+
+// An album page's albums, each once: the panes hand over every record of the album, its
+// tracks' too, and the album's own record (the one that knows its track count) stands for it,
+// so that its tracks are asked for once.
+void KeepEachAlbumOnce(CMediaInfoArray& albums)
+{
+    CMediaInfoArray ordered(albums.GetDatabase());
+    for (const bool bAlbumRecord : {true, false}) {
+        for (int i = 0; i < albums.GetCount(); ++i) {
+            if ((albums.GetFileAt(i)->GetInt(kNumberOfTracksField) > 0) == bAlbumRecord)
+                ordered.CopyEntry(albums, i);
+        }
+    }
+    albums = ordered;
+    (void)albums.RemoveDuplicates(true, kStoreFieldAlbumId, 1, -1);
 }
 
 constexpr int kSearchCount = 200;
@@ -486,8 +504,7 @@ void VXStoreContentInformation::StartThreadsFor(const VXStoreLink& link, CWStrin
     VXStore* pStore = m_pStore;
     switch (link.kind) {
     case kStoreLinkKindAlbum:
-        if (pStore->GetStoreName() == CWString(u"Music Giants"))
-            (void)m_albums.RemoveDuplicates(true, kStoreFieldAlbumId, 1, -1);
+        KeepEachAlbumOnce(m_albums);
         strTitle = CWString::FormatNew(Translate(u"Album: %s").GetString(), link.albumName.GetString());
         AddThread(std::make_unique<VXStoreAlbumInfoContentInformationThread>(this, pStore, link.albumId));
         if (m_albums.GetCount() > 0)

@@ -35,6 +35,8 @@ public:
     int GetHistoryCount() const { return static_cast<int>(m_aHistory.size()); }
     // Moves within the history without recording; false outside it.
     bool MoveTo(int nIndex);
+    // While the view replays a history entry, Navigate records nothing.
+    void SetReplaying(bool bReplaying) { m_bReplaying = bReplaying; }
     bool IsFullSize() const { return m_bFullSize; }
     void SetFullSize(bool bFullSize) { m_bFullSize = bFullSize; }
     int GetCachedCount() const { return static_cast<int>(m_aCache.size()); }

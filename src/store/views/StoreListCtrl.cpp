@@ -404,7 +404,7 @@ CWString VXStoreListCtrl::GetEmptyText()
                                                                                : CWString();
     if (strNotice.IsNotEmpty())
         return strNotice;
-    if (m_pViewInfo && m_pViewInfo->GetSearch().IsNotEmpty())
+    if (m_pViewInfo && m_pViewInfo->GetSearch().IsNotEmpty() && m_fnHasPaneSelection && m_fnHasPaneSelection())
         return Translate(kNoSearchResultsText);
     if (pContent && pContent->HasThreads())
         return Translate(u"Loading...");
@@ -416,7 +416,9 @@ CWString VXStoreListCtrl::GetEmptyText()
 
 int VXStoreListCtrl::OnEmptyListDoubleClick()
 {
-    if (GetEmptyText() != Translate(kNoSearchResultsText))
+    const CWString strText = GetEmptyText();
+    LogLine(eLogStore, u"VXStoreListCtrl", u"Double click on the empty list: %s", strText.GetString());
+    if (strText != Translate(kNoSearchResultsText))
         return 0;
     (void)SendHVCommandArgs(kHVCClearPaneSelection, -1, -1, ::GetParent(GetHwnd()));
     return 1;

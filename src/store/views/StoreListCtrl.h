@@ -10,6 +10,7 @@
 // - On the all-playlists page the files of a command are the playlists' tracks.
 // Thread: the UI thread.
 
+#include <functional>
 #include <vector>
 
 #include "ui/framework/filelist/FileListCtrl.h"
@@ -67,6 +68,11 @@ public:
     // The catalog record whose buy menu was opened last (its searches come back by key).
     int GetBuyMenuKey() const { return m_nBuyMenuKey; }
     void SetHeaderMenuSuppressed(bool bSuppressed) { m_bHeaderMenuSuppressed = bSuppressed; }
+    // Asks the view whether its panes narrow the store (the empty list's text names them).
+    void SetPaneSelectionCheck(std::function<bool()> fnHasSelection)
+    {
+        m_fnHasPaneSelection = std::move(fnHasSelection);
+    }
     LRESULT OnHeaderRightClick(NMHDR* pNotify) override;
 
 private:
@@ -76,6 +82,7 @@ private:
 
     VXStoreNavigator* m_pNavigator;
     bool m_bHeaderMenuSuppressed = false;
+    std::function<bool()> m_fnHasPaneSelection;
     int m_nBuyMenuKey = -1;
     std::unique_ptr<CFileColumnArray> m_spDefaultColumns;
 };

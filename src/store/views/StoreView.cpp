@@ -43,6 +43,7 @@
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListColumnTypes.h"
+#include "ui/framework/filelist/FileListOpsServices.h"
 #include "ui/framework/ViewSentence.h"
 #include "ui/main/headers/StoreViewHeaderWnd.h"
 #include "ui/main/search/SearchBox.h"
@@ -118,8 +119,10 @@ void BuildStoreInfoTabs(VXStore& store, const VXStoreLink& current, std::vector<
         const char16_t* pszCaption;
         int nPage;
     };
-    static constexpr STab kArtistTabs[] = {{u"Artist", 1}, {u"Album", 10},  {u"Amazon", 6}, {u"Google", 4},
-                                           {u"Images", 5}, {u"Similar", 3}, {u"Wiki", 7},   {u"YouTube", 8}};
+    static constexpr STab kArtistTabs[] = {{u"Artist", 1}, {u"Album", kStoreLinkPageFilesAlbum},
+                                           {u"Amazon", 6}, {u"Google", 4},
+                                           {u"Images", 5}, {u"Similar", 3},
+                                           {u"Wiki", 7},   {u"YouTube", 8}};
     static constexpr STab kAlbumTabs[] = {{u"Album", 2},   {u"Amazon", 6}, {u"Google", 4}, {u"Images", 5},
                                           {u"Similar", 3}, {u"Wiki", 7},   {u"YouTube", 8}};
     const auto fnAdd = [&](const VXStoreLink& link, const char16_t* pszCaption) {
@@ -261,6 +264,7 @@ bool VXStoreView::SyncStoreList()
     if (!spList->Create(VXWndRef::FromHwnd(GetHwnd()), VXRect()))
         return false;
     spList->AttachView(nullptr);
+    spList->SetPaneSelectionCheck([this] { return m_spPanes && m_spPanes->HasSelection(); });
     ::ShowWindow(spList->GetHwnd(), SW_SHOW);
     m_spList = std::move(spList);
     m_listLink = VXStoreLink();
@@ -517,6 +521,9 @@ int VXStoreView::NavigateToLink(const VXStoreLink& linkIn, bool bSyncPanes, bool
         artist.kind = kStoreLinkKindArtist;
         return NavigateToLink(artist, bSyncPanes, bOpen);
     }
+    // The album tab of an artist page: the album of the file the user is on.
+    if (linkIn.page == kStoreLinkPageFilesAlbum)
+        return NavigateToLink(AlbumOfCurrentFiles(linkIn), bSyncPanes, bOpen);
     VXStoreLink link = linkIn;
     if (bSyncPanes && m_spPanes)
         SyncPanes(link);
@@ -529,6 +536,33 @@ int VXStoreView::NavigateToLink(const VXStoreLink& linkIn, bool bSyncPanes, bool
     if (link.kind != kStoreLinkSearch)
         ClearViewSearch(GetViewInfo());
     return m_pNavigator->OpenCurrent(CurrentStoreTheme());
+}
+
+VXStoreLink VXStoreView::AlbumOfCurrentFiles(const VXStoreLink& linkIn) const
+{
+    VXStoreLink link = linkIn;
+    link.kind = kStoreLinkKindAlbum;
+    link.page = 2;
+    if (link.albumName.IsNotEmpty())
+        return link;
+    const CMediaInfoArray* pFiles = GetFileListOpsServices().GetLibraryFileList();
+    if ((!pFiles || pFiles->GetCount() == 0) && m_spList)
+        pFiles = &m_spList->GetShownFiles();
+    if (pFiles && pFiles->GetCount() > 0) {
+        link.albumName = pFiles->GetFieldByNameAt(0, u"Album");
+        link.albumId = pFiles->GetFieldByNameAt(0, kStoreFieldAlbumId);
+    }
+    LogLine(eLogStore, u"VXStoreView", u"The album of the current files: %s", link.albumName.GetString());
+    return link;
+}
+
+int VXStoreView::ClearPaneSelection()
+{
+    if (!m_spPanes || !m_pNavigator)
+        return 0;
+    LogLine(eLogStore, u"VXStoreView", u"Pane selection cleared");
+    (void)SetPaneSelection(nullptr);
+    return Reload();
 }
 
 int VXStoreView::Reload()
@@ -676,8 +710,10 @@ bool VXStoreView::MoveInHistory(int nStep)
     }
     if (!m_pNavigator || !m_pNavigator->MoveTo(m_pNavigator->GetCurrentIndex() + nStep))
         return false;
-    ForgetWebSteps();
-    (void)m_pNavigator->OpenCurrent(CurrentStoreTheme());
+    // The entry is shown as any link is (panes, search box, recent pages), without a new entry.
+    m_pNavigator->SetReplaying(true);
+    (void)NavigateToLink(m_pNavigator->GetCurrentLink(), true, true);
+    m_pNavigator->SetReplaying(false);
     return true;
 }
 
@@ -719,6 +755,14 @@ int VXStoreView::OnViewNotify(int nCode, intptr_t nParam)
         return 1;
     case kHVCGoHome:
         return NavigateToLink(VXStoreLink(kStoreLinkHome, 0, CWString()));
+    case -kHVCGoHome:
+        return kHVQueryEnabled;
+    case kHVCSearchChanged:
+        // The store's search is a page of its own: a changed search leaves the shown page.
+        return 1;
+    case kHVCClearPaneSelection:
+        // The panes are hidden, so the command bus does not reach them.
+        return ClearPaneSelection();
     case -kHVCBack:
         return nIndex - 1 >= 0 || m_nWebBack > 0 ? kHVQueryEnabled : kHVQueryDisabled;
     case -kHVCForward:

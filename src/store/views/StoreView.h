@@ -48,6 +48,8 @@ inline constexpr int kStoreViewMinimumPane = 64;
 inline constexpr uint64_t kStoreListRefreshMs = 1000;
 inline constexpr char16_t kStorePanesScheme[] = u"Audio Store";
 inline constexpr int kStorePaneCount = 3;
+// The page of a link that shows the album of the file the user is on.
+inline constexpr int kStoreLinkPageFilesAlbum = 10;
 
 // Whether the list refills now for a page update: always for an empty page or list or a page
 // that finished loading, else once the second since the last refill has passed.
@@ -105,6 +107,9 @@ public:
                   const CWString& strAlbumId);
     int ShowArtist(const CWString& strArtistName, const CWString& strArtistId);
     int ShowGenre(const CWString& strGenreName, const CWString& strGenreId);
+    // Double-clicking "No search results inside current pane selection...": the panes'
+    // selection is cleared and the page shown again; 0 without panes.
+    int ClearPaneSelection();
     // The page's "Height" becomes the content pane's height when it is new.
     void UpdateContentHeight();
     void OnCancel() { m_nCancel = 1; }
@@ -155,6 +160,9 @@ private:
     // The files the panes let through for the link's genre, artist and album.
     void SyncPanes(VXStoreLink& link);
     void SelectLinkInPanes(const VXStoreLink& link);
+    // The album page of a link to the album of the current files: its own album, else that of
+    // the first file of the library's current list, else of the store list.
+    VXStoreLink AlbumOfCurrentFiles(const VXStoreLink& link) const;
 
     VXStore* m_pStore = nullptr;
     VXStoreNavigator* m_pNavigator = nullptr;

@@ -330,9 +330,11 @@ TEST_F(ZezudIriStoreTest, AnAlbumWhoseTracksAreAllKnownIsNotAskedForAgain)
 {
     CMediaFile* pAlbum = NewCatalogRecord(u"501");
     (void)pAlbum->SetString(u"Store Field: Number Of Tracks", u"2", false);
+    for (const char16_t* pszTrack : {u"601", u"602"})
+        (void)NewCatalogRecord(u"501")->SetString(kStoreFieldTrackId, pszTrack, false);
+    (void)NewCatalogRecord(u"502")->SetString(kStoreFieldTrackId, u"611", false);
+    // An album page's record of the album's review carries its id but is no track.
     (void)NewCatalogRecord(u"501");
-    (void)NewCatalogRecord(u"501");
-    (void)NewCatalogRecord(u"502");
     EXPECT_EQ(Ask(5, CWString(), 0, pAlbum), 0);
     EXPECT_EQ(m_nLastCount, 2);
     EXPECT_TRUE(m_service.CallsOf("SearchTracks").empty());

@@ -145,6 +145,12 @@ TEST_F(StorePagesTest, TheNavigatorDropsForwardHistoryAndShowsAFinishedPageFromI
     ASSERT_TRUE(navigator.MoveTo(2));
     EXPECT_EQ(navigator.GetCurrentLink().text, u"B");
     EXPECT_FALSE(navigator.MoveTo(4));
+    // A history entry shown again is not recorded again.
+    navigator.SetReplaying(true);
+    navigator.Navigate(VXStoreLink(kStoreLinkSearch, 0, u"B"));
+    navigator.SetReplaying(false);
+    EXPECT_EQ(navigator.GetHistoryCount(), 4);
+    EXPECT_EQ(navigator.GetCurrentIndex(), 2);
 
     m_store.m_tracks[1] = {"one", "two"};
     navigator.OpenCurrent(CWString());
@@ -362,6 +368,41 @@ TEST_F(StorePagesTest, AShortAnswerIsToppedUpWithTheCatalogsOwnAlbumsOfTheGenre)
     ASSERT_EQ(list.GetCount(), 3);
     EXPECT_EQ(list.GetFieldByNameAt(0, u"Album"), u"Album 0") << "the answer comes first";
     EXPECT_TRUE(list.FindKey(nJazz) > 0 && list.FindKey(nJazzToo) > 0);
+}
+
+} // namespace
+
+namespace {
+
+// An album page of any store, handed every catalog record of its album by the panes.
+TEST_F(StorePagesTest, AnAlbumPageTakesEachAlbumOnceByItsOwnRecord)
+{
+    HVDB* pCatalog = m_store.GetStoreDatabase(true);
+    DeclareCatalogStoreFields(*pCatalog, false);
+    CMediaInfoArray records(pCatalog);
+    const auto fnAdd = [&](const char16_t* pszAlbumId, const char16_t* pszTrackId, const char16_t* pszTracks) {
+        CMediaFile* pRecord = pCatalog->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack);
+        (void)pRecord->SetString(kStoreFieldAlbumId, pszAlbumId, false);
+        (void)pRecord->SetString(kStoreFieldTrackId, pszTrackId, false);
+        (void)pRecord->SetString(u"Store Field: Number Of Tracks", pszTracks, false);
+        records.Append(pRecord->GetKey());
+        return pRecord;
+    };
+    // The album's tracks come first, as the panes list them; the album's own record after them.
+    (void)fnAdd(u"501", u"601", u"");
+    (void)fnAdd(u"501", u"602", u"");
+    CMediaFile* pAlbum = fnAdd(u"501", u"", u"2");
+    CMediaFile* pOther = fnAdd(u"502", u"", u"3");
+    VXStoreLink link(kStoreLinkKindAlbum, 2, CWString());
+    link.albumId = u"501";
+    link.fileKeys = records.SaveListToText();
+    VXStoreContentInformation content(&m_store, nullptr);
+    content.Load(link);
+    LoadFully(content);
+    std::vector<CMediaFile*> apAlbums;
+    for (int i = 0; i < content.Albums().GetCount(); ++i)
+        apAlbums.push_back(content.Albums().GetFileAt(i));
+    EXPECT_EQ(apAlbums, (std::vector<CMediaFile*>{pAlbum, pOther}));
 }
 
 } // namespace

@@ -151,6 +151,21 @@ TEST_F(StoreListTest, TheEmptyListSaysWhyAndTheTopTracksKeepTheServicesOrder)
         EXPECT_EQ(list.GetEmptyText(), test.pszText) << test.nKind << "/" << test.nPage;
         EXPECT_EQ(list.OnEmptyListDoubleClick(), 0);
     }
+    // A search inside the page names the panes only while they narrow the store; a double click
+    // on that text clears them.
+    struct CSearchingView final : IFileListView {
+        CWString GetSearch() const override { return u"harbour"; }
+    } searching;
+    (void)list.AttachView(&searching);
+    bool bPanesSelect = false;
+    list.SetPaneSelectionCheck([&bPanesSelect] { return bPanesSelect; });
+    EXPECT_EQ(list.GetEmptyText(), u"No items found.");
+    EXPECT_EQ(list.OnEmptyListDoubleClick(), 0);
+    bPanesSelect = true;
+    EXPECT_EQ(list.GetEmptyText(),
+              u"No search results inside current pane selection.\r\nDouble-click here to search entire store.");
+    EXPECT_EQ(list.OnEmptyListDoubleClick(), 1);
+    (void)list.AttachView(nullptr);
     VXStoreContentInformation& content = *navigator.GetCurrentContent();
     for (const char16_t* pszName : {u"Zeta", u"Alpha"})
         content.Tracks().Append(AddRecord({{u"Name", pszName}}));
