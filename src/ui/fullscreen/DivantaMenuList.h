@@ -129,10 +129,9 @@ private:
     void Invalidate() const;
     int OnActivate();
     int OnContextMenu(int nParam);
-    int OnRecord();
-    int OnDisplayMode();
     // A guide programme's recording is planned, or cancelled when it was planned.
     int OnRecord();
+    int OnDisplayMode();
     // The summary and status lines follow the selection.
     void DescribeSelection(int nIndex);
     void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;

@@ -174,8 +174,6 @@ public:
     const CWString& GetLastErrorText() const { return m_strLastError; }
     int GetSceneIndex() const { return m_nScene; }
     int GetAntiAliasing() const { return m_nAntiAliasing; }
-    // The anisotropy the textures are filtered with: none, the device filters them linearly.
-    int GetAnisotropy() const { return 0; }
     void SetAntiAliasingLevel(int nLevel) { m_nAntiAliasing = nLevel; }
     // The anisotropic filtering level asked for (1 or less is 0, above 16 is 16).
     void SetAnisotropyLevel(int nLevel);
@@ -251,8 +249,6 @@ private:
     uint64_t m_nTimedFramesSeen = 0;
     float m_fLastElapsedMs = 0.0F;
     CStopwatch m_frameStopwatch;
-    // From the start of the frame's Render to its FramePainted.
-    CStopwatch m_drawTime;
     float m_fAspect = 1.0F;
     // Scenes of pictures show how to give them one's own, while the image list is empty.
     bool m_bImageHint = false;
