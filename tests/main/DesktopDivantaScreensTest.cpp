@@ -135,12 +135,14 @@ TEST_F(DesktopDivantaScreensTest, ALineupRowHalfOutKeepsItsPreviewInTheListAndAS
         Desktop().PressKey("Return");
         ASSERT_TRUE(WaitForProgramLogAfter(nMark, "The level's display mode is " + std::to_string(nMode)));
     }
-    // Home and into Audio again, its albums in the lineup, the focus in the view roller; Up
-    // past the player controls into the albums: the first one opens out, the third is left half
-    // below the list, over the player controls' row, where its preview must not show.
+    // Home, which keeps its list where it was left, and into Audio again, its albums in the
+    // lineup, the focus in the view roller; Up past the player controls into the albums: the
+    // first one opens out, the third is left half below the list, over the player controls'
+    // row, where its preview must not show.
     Desktop().PressKey("BackSpace");
     (void)SettledScreen();
     nMark = ProgramLogMark();
+    Desktop().PressKey("Home");
     Desktop().PressKey("Return");
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album'")) << "Enter did not open Audio again";
     ASSERT_TRUE(WaitForScreen("lineup", DivantaViewRollerHasFocus));

@@ -290,8 +290,12 @@ int CDivantaMenuList::OnRecord()
     GetEntryFiles(files, *pEntry);
     CMediaFile* pFile = files.GetCount() > 0 ? files.GetFileAt(0) : nullptr;
     const SDivantaTelevisionServices& tv = GetDivantaTelevisionServices();
-    if (!pFile || !tv.fnIsTVChannelFile(pFile) || !tv.fnExecuteTVProgramCommand(pFile, kDivantaTVRecord))
+    if (!pFile || !tv.fnIsTVChannelFile(pFile))
         return 0;
+    if (!tv.fnExecuteTVProgramCommand(pFile, kDivantaTVRecord))
+        return 1;
+    LogLine(eLogGeneral, u"CDivantaMenuList::OnCommand", u"The recording of '%s' is switched",
+            pFile->GetString(u"Name"));
     // The programme's mark changes with its recording; the list keeps its place.
     const CWString strState = GetListState();
     const RECT rcView = GetOwner()->GetLayoutRect(u"View");

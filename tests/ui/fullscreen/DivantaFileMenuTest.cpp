@@ -337,7 +337,7 @@ TEST_F(DivantaFileMenuTest, AProgrammeRecordingOrChannelHasTheTelevisionsCommand
     EXPECT_EQ(0, list.HandleAction(eDivantaActionRecord, 0)) << "a recording is not recorded again";
     bRunSucceeds = false;
     ASSERT_TRUE(Select(u"Now Showing"));
-    EXPECT_EQ(0, list.HandleAction(eDivantaActionRecord, 0));
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionRecord, 0)) << "taken, though it could not be planned";
     EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"Later Tonight", kDivantaTVRecord},
                                                         {"Now Showing", kDivantaTVRecord}}),
               aRun);

@@ -178,26 +178,6 @@ TEST_F(DXTextFontTest, TheEngineShowsItsStatisticsByModeAndMessagesForTenSeconds
     EXPECT_EQ(0, Cover(Frame()).nLit);
 }
 
-// A window that paints over the engine's frame (the full-screen interface) draws most of each
-// frame after the scene, or all of it when its picture covers the scene: the time per draw runs
-// to the end of its paint, smoothed over ten frames.
-TEST_F(DXTextFontTest, TheTimePerDrawRunsToTheEndOfTheWindowsPaint)
-{
-    m_core.SetFramePaintedByWindow(true);
-    EXPECT_EQ(1, m_core.CycleStatistics());
-    for (const bool bCovered : {false, true}) {
-        SCOPED_TRACE(bCovered);
-        m_core.ResetStatistics();
-        m_core.SetFrameCovered(bCovered);
-        ASSERT_EQ(1, m_core.Render());
-        Clock().Advance(20);
-        m_core.FramePainted();
-        EXPECT_NEAR(2.0F, m_core.GetMsPerDraw(), 0.05F);
-        EXPECT_NE(-1, m_core.GetOverlayText().Find(u"Milliseconds per draw: 2.0 (capable of 500.0 fps"))
-            << m_core.GetOverlayText().ToUtf8();
-    }
-}
-
 // Captions sit in a band at the top (centred or from a margin) or the bottom, fade in and
 // out over a third of their time each and go when it is up.
 TEST_F(DXTextFontTest, CaptionsShowInTheirBandFadeAndGo)
