@@ -154,7 +154,7 @@ public:
 
     // Options; set by the caller after construction.
     bool m_bUseEmptyText = false;    // display reads that come back empty show the field's empty text
-    bool m_bPathSafeValues = false;  // every "\" in a field value becomes "_"
+    bool m_bPathSafeValues = false;  // every "\" and "/" in a field value becomes "_" (no folder split)
     bool m_bUnknownForEmpty = false; // display reads that come back empty read "Unknown <field>"
     bool m_bHoldLibraryLock = false; // Evaluate takes the library lock itself
 
