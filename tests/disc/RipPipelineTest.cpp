@@ -16,6 +16,7 @@
 #include "disc/rip/RipOptions.h"
 #include "disc/rip/SecureRipReport.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
@@ -232,8 +233,10 @@ TEST_F(RipPipelineTest, WithUncompressedWavOutputTheWaveGoesIntoTheLibrary)
         ASSERT_EQ(m_disc.astrTargets.size(), 1u);
         EXPECT_EQ(m_disc.astrTargets[0] == strWave, bOnTheFly);
         EXPECT_TRUE(fs::exists(m_disc.astrTargets[0].ToUtf8()) == bOnTheFly);
-        const CMediaFile* pRecord = GetHVDB()->GetMFDB()->FindFile(strWave, kSavedInLibrary);
+        CMediaFile* pRecord = GetHVDB()->GetMFDB()->FindFile(strWave, kSavedInLibrary);
         ASSERT_NE(pRecord, nullptr);
+        // The ripped track is listed among the acquired files the rip's page shows.
+        EXPECT_TRUE(GetHVDB()->GetPLDB()->PlaylistContainsFile(kPlaylistRecentlyAcquired, pRecord, nullptr));
         EXPECT_EQ(JobServices().pCDRips->GetTrackStatus(GetRipTrackList()->GetTracks().GetKeyAt(0)), u"Complete");
     }
 }

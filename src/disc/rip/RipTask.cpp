@@ -12,6 +12,7 @@
 #include "core/NumberText.h"
 #include "disc/rip/CueSheet.h"
 #include "disc/rip/RipQueue.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
@@ -420,6 +421,8 @@ void CRipTask::UpdateTrackInfo()
             bAdded ? 1 : 0, strImport);
     for (int z = 0; z < added.GetCount(); ++z) {
         CMediaFile* pRecord = added.GetFileAt(z);
+        if (pRecord)
+            pLibrary->GetPLDB()->OnFileAcquired(pRecord);
         CMediaFile* pTrack = z < settings.tracks.GetCount() ? settings.tracks.GetFileAt(z) : nullptr;
         if (!pRecord || !pTrack)
             continue;
