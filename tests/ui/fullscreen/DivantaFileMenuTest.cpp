@@ -238,6 +238,15 @@ TEST_F(DivantaFileMenuTest, TheMenuOffersWhatSuitsTheLevelAndRemembersThePlayCom
     ASSERT_GE(astrAfter.size(), 4U);
     EXPECT_EQ((std::vector<std::string>{"Back", "Add (shuffled)", "Play All", "More Play Options..."}),
               std::vector<std::string>(astrAfter.begin(), astrAfter.begin() + 4));
+
+    // The same command again changes nothing; another one goes first, the one before second.
+    Choose(roller, "Add (shuffled)");
+    EXPECT_EQ(0, CDivantaFileRoller(m_spTheme.get(), &list, nullptr).GetRecentCommand(1).GetTargetNumber())
+        << "a repeated command is not remembered twice";
+    Choose(roller, "Play All");
+    const CDivantaFileRoller after(m_spTheme.get(), &list, nullptr);
+    EXPECT_EQ(0, after.GetRecentCommand(0).GetTargetNumber());
+    EXPECT_EQ(7, after.GetRecentCommand(1).GetTargetNumber());
 }
 
 TEST_F(DivantaFileMenuTest, AProgrammeRecordingOrChannelHasTheTelevisionsCommands)
