@@ -380,7 +380,7 @@ std::shared_ptr<VXPaintImage> CDivantaSkinItemPainter::MakeTextPicture(const CDi
     const int nHeight = layout.GetSkinLayout().EvaluateSize(text.strSize, rc.Height());
     HFONT hFont = nullptr;
     bool bOwnFont = false;
-    if (nHeight == layout.GetTextHeight(2) || nHeight == layout.GetTextHeight(3)) {
+    if (nHeight > 0 && (nHeight == layout.GetTextHeight(2) || nHeight == layout.GetTextHeight(3))) {
         hFont = layout.GetFont(nHeight == layout.GetTextHeight(2) ? 2 : 3);
     } else {
         // A height of 0 or less fits the rectangle, the whole caption in its width.
