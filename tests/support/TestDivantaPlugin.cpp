@@ -149,8 +149,10 @@ public:
         if (strCommand == "Report Address")
             m_strReported = FromAscii(strArgument);
 #else
-        (void)pszCommand;
         (void)pszArgument;
+        // The other kinds have nothing to configure.
+        if (std::u16string_view(pszCommand) == u"Configure")
+            return 0;
 #endif
         return 1;
     }

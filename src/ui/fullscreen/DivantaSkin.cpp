@@ -262,6 +262,21 @@ constexpr std::string_view kItemAttributeNames[eItemAttributeCount] = {
 
 CWString FindSkinPath(const CWString& strFolder, const CWString& strName);
 
+// A picture named "[Logo]" (any extension, any case) is the program's logo.
+bool IsLogoName(std::u16string_view svName)
+{
+    if (const size_t nSlash = svName.find_last_of(u"/\\"); nSlash != std::u16string_view::npos)
+        svName.remove_prefix(nSlash + 1);
+    if (const size_t nDot = svName.rfind(u'.'); nDot != std::u16string_view::npos)
+        svName = svName.substr(0, nDot);
+    return CompareNoCaseUnits(svName, u"[Logo]") == 0;
+}
+
+CWString FindLogoPicture()
+{
+    return FindDataFile(u"image:Logo", eFindDataFileArt);
+}
+
 // The same for a name as the file holds it, in a folder given in UTF-8: the usual plain name is
 // looked up without making its text.
 CWString FindSkinPath(const std::string& strFolderUtf8, const CWString& strFolder, std::string_view svName)
@@ -456,7 +471,9 @@ public:
     void FindFiles()
     {
         for (const SDeferred& deferred : m_aItems)
-            deferred.pItem->strBitmap = Find(deferred.name);
+            deferred.pItem->strBitmap = IsLogoName(CWString::FromUtf8(deferred.name.strName).View())
+                                            ? FindLogoPicture()
+                                            : Find(deferred.name);
         for (const SDeferredPicture& deferred : m_aPictures) {
             m_skin.m_pictures[deferred.nPicture].SetFile(SkinText(deferred.name.strName), Find(deferred.name),
                                                          m_aLevels[deferred.name.nLevel].strFolder);
@@ -810,13 +827,9 @@ void CDivantaBitmapItem::SetFile(const CWString& strName, const CWString& strFou
     strBitmap = strFound;
     // A "[Location]" name is resolved as the level changes; others are found as the skin loads.
     if (strName.FindNoCase(u"[Location]") < 0) {
-        std::u16string_view svTitle = strName.View();
-        if (const size_t nSlash = svTitle.find_last_of(u"/\\"); nSlash != std::u16string_view::npos)
-            svTitle.remove_prefix(nSlash + 1);
-        if (const size_t nDot = svTitle.rfind(u'.'); nDot != std::u16string_view::npos)
-            svTitle = svTitle.substr(0, nDot);
-        strTemplate = CompareNoCaseUnits(svTitle, u"[Logo]") == 0 ? FindDataFile(u"image:Logo", eFindDataFileArt)
-                                                                  : strFound;
+        if (IsLogoName(strName.View()))
+            strBitmap = FindLogoPicture();
+        strTemplate = strBitmap;
         return;
     }
     strTemplate = strName;

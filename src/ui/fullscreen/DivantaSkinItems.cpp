@@ -1,6 +1,7 @@
 #include "ui/fullscreen/DivantaSkinItems.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "core/DateTime.h"
@@ -64,6 +65,27 @@ CWString CurrentZoneName()
     const CHVPlayerCore* pPlayer = GetPlayerCore();
     const CPlayerZone* pZone = pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
     return pZone ? pZone->GetZoneName(false) : CWString();
+}
+
+// The tallest font, up to three quarters of the rectangle's height, in which the whole text fits
+// the rectangle's width; the caller deletes it.
+HFONT MakeFittedFont(HDC hdc, const CWString& strText, const VXRect& rc)
+{
+    constexpr int kSmallestHeight = 6;
+    int nHeight = std::max(kSmallestHeight, rc.Height() * 3 / 4);
+    for (;;) {
+        HFONT hFont = CreateFontW(-nHeight, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+        if (nHeight <= kSmallestHeight || !hFont)
+            return hFont;
+        SIZE size{0, 0};
+        const HGDIOBJ hOld = SelectObject(hdc, hFont);
+        (void)GetTextExtentPoint32W(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), strText.GetLength(), &size);
+        (void)SelectObject(hdc, hOld);
+        if (size.cx <= rc.Width())
+            return hFont;
+        (void)DeleteObject(hFont);
+        nHeight = std::max(kSmallestHeight, std::min(nHeight - 1, int(int64_t(nHeight) * rc.Width() / size.cx)));
+    }
 }
 
 } // namespace
@@ -358,12 +380,12 @@ std::shared_ptr<VXPaintImage> CDivantaSkinItemPainter::MakeTextPicture(const CDi
     const int nHeight = layout.GetSkinLayout().EvaluateSize(text.strSize, rc.Height());
     HFONT hFont = nullptr;
     bool bOwnFont = false;
-    if (nHeight == layout.GetTextHeight(2) || nHeight == layout.GetTextHeight(3)) {
+    if (nHeight > 0 && (nHeight == layout.GetTextHeight(2) || nHeight == layout.GetTextHeight(3))) {
         hFont = layout.GetFont(nHeight == layout.GetTextHeight(2) ? 2 : 3);
     } else {
-        // A height of 0 or less fits the rectangle.
-        hFont = CreateFontW(-(nHeight > 0 ? nHeight : rc.Height() * 3 / 4), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0,
-                            nullptr);
+        // A height of 0 or less fits the rectangle, the whole caption in its width.
+        hFont = nHeight > 0 ? CreateFontW(-nHeight, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, nullptr)
+                            : MakeFittedFont(hdc, strCaption, rc);
         bOwnFont = true;
     }
     const UINT nFormat = text.nAlignment == 1   ? DT_RIGHT | DT_VCENTER | DT_SINGLELINE

@@ -223,6 +223,14 @@ TEST_F(DivantaFileMenuTest, TheMenuOffersWhatSuitsTheLevelAndRemembersThePlayCom
     EXPECT_EQ((std::vector<std::string>{"Back", "Deselect", "Select All", "Cancel Selection", "Play", "Add",
                                         "More Play Options...", "Tag...", "Delete..."}),
               Captions(roller));
+    m_strAnswer = u"Cancel";
+    Choose(roller, "More Play Options...");
+    ASSERT_EQ(1U, m_aBoxes.size());
+    const std::vector<std::u16string>& astrOffered = m_aBoxes[0].m_astrButtons;
+    EXPECT_EQ(astrOffered.end(), std::find(astrOffered.begin(), astrOffered.end(), u"Play All"))
+        << "marked entries are not the whole list";
+    EXPECT_NE(astrOffered.end(), std::find(astrOffered.begin(), astrOffered.end(), u"Play"));
+    m_aBoxes.clear();
     list.UnmarkAll();
 
     // "Add (shuffled)" from More Play Options... comes first next time, then the default.
@@ -238,6 +246,15 @@ TEST_F(DivantaFileMenuTest, TheMenuOffersWhatSuitsTheLevelAndRemembersThePlayCom
     ASSERT_GE(astrAfter.size(), 4U);
     EXPECT_EQ((std::vector<std::string>{"Back", "Add (shuffled)", "Play All", "More Play Options..."}),
               std::vector<std::string>(astrAfter.begin(), astrAfter.begin() + 4));
+
+    // The same command again changes nothing; another one goes first, the one before second.
+    Choose(roller, "Add (shuffled)");
+    EXPECT_EQ(0, CDivantaFileRoller(m_spTheme.get(), &list, nullptr).GetRecentCommand(1).GetTargetNumber())
+        << "a repeated command is not remembered twice";
+    Choose(roller, "Play All");
+    const CDivantaFileRoller after(m_spTheme.get(), &list, nullptr);
+    EXPECT_EQ(0, after.GetRecentCommand(0).GetTargetNumber());
+    EXPECT_EQ(7, after.GetRecentCommand(1).GetTargetNumber());
 }
 
 TEST_F(DivantaFileMenuTest, AProgrammeRecordingOrChannelHasTheTelevisionsCommands)
@@ -607,6 +624,23 @@ TEST_F(DivantaFileMenuTest, DeleteAndTagAskAndCancelChangesNothing)
     EXPECT_EQ(u"Enter Artist value for b:", m_aBoxes[1].m_strText);
     EXPECT_TRUE(m_aBoxes[1].m_bPrompt);
     (void)pA;
+}
+
+TEST_F(DivantaFileMenuTest, TheFieldQuestionOffersAtMostTheButtonsABoxHolds)
+{
+    for (int i = 0; i < 300; ++i) {
+        auto* pField = new CLibraryField(GetHVDB());
+        pField->m_strName = CWString::FormatNew(u"Field %03d", i);
+        pField->m_strDisplayName = pField->m_strName;
+        GetHVDB()->GetFieldArray()->AddField(pField, MergeNone);
+    }
+    (void)AddSong(u"a");
+    CDivantaMenuList& list = AlbumFiles();
+    m_strAnswer = u"Cancel";
+    Choose(MenuOf(list), "Tag...");
+    ASSERT_EQ(1U, m_aBoxes.size()) << "Cancel asks for no value";
+    EXPECT_EQ(256U, m_aBoxes[0].m_astrButtons.size());
+    EXPECT_EQ(u"Cancel", m_aBoxes[0].m_astrButtons.front());
 }
 
 TEST_F(DivantaFileMenuTest, TheDetailsShowRowsByMediaTypeWithListFieldsOnePerLine)

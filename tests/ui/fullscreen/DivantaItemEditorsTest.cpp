@@ -16,6 +16,8 @@
 #include "platform/controls/Button.h"
 #include "platform/window/UiThread.h"
 #include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
 #include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/controls/Edit.h"
 #include "ui/fullscreen/DivantaCustomizePanel.h"
@@ -151,6 +153,32 @@ TEST_F(DivantaItemEditorsTest, ANameTypedForARootLibraryItemRenamesNodeAndEntryF
     Type(pNested->GetNameEdit(), u"Live");
     EXPECT_EQ(m_spPanel->GetText(nullptr, nRow + 1), u"Live");
     EXPECT_EQ(m_spPanel->GetEntries()[size_t(nEntry)].m_strName, u"Concerts");
+}
+
+TEST_F(DivantaItemEditorsTest, ConfigureAsksThePluginAndSaysWhenItHasNothingToConfigure)
+{
+    CSettingsKey key;
+    ASSERT_TRUE(OpenSettingsKey(u"Plugins\\Divanta\\Names", key, kSettingsCreate));
+    ASSERT_TRUE(key.WriteString(u"Path", CWString::FromUtf8(HALVORA_TEST_DIVANTA_NAMES)));
+    std::vector<SMessageBoxRequest> aBoxes;
+    SetMessageBoxResponder([&aBoxes](const SMessageBoxRequest& request) {
+        aBoxes.push_back(request);
+        return SMessageBoxAnswer();
+    });
+    const int nRow = m_spPanel->AddByCommand(eDivantaAddWebPage, -1);
+    CDivantaEntry& entry = m_spPanel->GetEntries()[size_t(m_spPanel->GetRows()[size_t(nRow)].entryIndex)];
+    entry.m_nKind = eDivantaEntryPlugin;
+    for (const char16_t* pszPlugin : {u"Weather", u"Gone"}) {
+        entry.m_strText = pszPlugin;
+        m_spPanel->SelectRow(-1);
+        auto* pEditor = EditorOf<CDivantaPluginEditor>(nRow);
+        ASSERT_NE(pEditor, nullptr);
+        pEditor->Configure();
+    }
+    SetMessageBoxResponder(nullptr);
+    ASSERT_EQ(1U, aBoxes.size()) << "a plug-in no longer registered is not asked";
+    EXPECT_EQ(u"No configuration available.", aBoxes[0].m_strText);
+    EXPECT_EQ(u"Information", aBoxes[0].m_strCaption);
 }
 
 TEST_F(DivantaItemEditorsTest, TheFontChooserOffersTheFamiliesAndHandsBackTheChoice)

@@ -247,4 +247,48 @@ TEST_F(DivantaSkinItemsTest, ATextFadesInAndOutAndABoxPictureZoomsInThenShrinksA
     CClock::Install(pSystemClock);
 }
 
+// The rows of the rectangle that hold some ink.
+int InkedRows(const VXPaintImage& frame, const VXRect& rc)
+{
+    int nRows = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            if (frame.GetAlphaAt(x, y) > 0) {
+                ++nRows;
+                break;
+            }
+    return nRows;
+}
+
+TEST_F(DivantaSkinItemsTest, ATextWithoutASizeIsWrittenAsLargeAsItsRectangleHoldsItWhole)
+{
+    CManualClock clock;
+    IClock* pSystemClock = CClock::Install(&clock);
+    {
+        const fs::path folder = HomePath() / "FitSkin";
+        fs::create_directories(folder);
+        // Two captions without a size in rectangles of 200x40: a short one and one far too
+        // long for the height's font.
+        std::ofstream(folder / "main.xml")
+            << "<ZNFS Version=\"2.3\"><Text><Item Text=\"Hi\" Location=\"\" Rect=\"Client\\0,0,100,50\""
+               " TextColor=\"FFFFFF\"/><Item Text=\"Halvora Theater View: Library, Audio, Albums\" Location=\"\""
+               " Rect=\"Client\\0,50,100,100\" TextColor=\"FFFFFF\"/></Text></ZNFS>";
+        CDivantaTheme theme(nullptr);
+        ASSERT_TRUE(theme.GetSkin().Load(CWString::FromUtf8((folder / "main.xml").string()), true));
+        theme.GetLayout().GetSkinLayout().SetArea(u"Client", 0, 0, 200, 80);
+        CDivantaSkinItemPainter& painter = theme.GetSkinItems();
+        VXPaintImage frame;
+        ASSERT_TRUE(frame.SetSize(200, 80));
+        (void)StrongestItemAlpha(painter, frame, VXRect(0, 0, 200, 80));
+        clock.Advance(250);
+        (void)StrongestItemAlpha(painter, frame, VXRect(0, 0, 200, 80));
+        const int nShort = InkedRows(frame, VXRect(0, 0, 200, 40));
+        const int nLong = InkedRows(frame, VXRect(0, 40, 200, 80));
+        EXPECT_GE(nShort, 20) << "a short caption fills most of its height";
+        EXPECT_GT(nLong, 0);
+        EXPECT_LT(nLong, nShort * 2 / 3) << "the long caption is written smaller to fit its width";
+    }
+    CClock::Install(pSystemClock);
+}
+
 } // namespace

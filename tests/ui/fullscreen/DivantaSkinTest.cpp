@@ -11,6 +11,7 @@
 
 #include "DivantaSkinFiles.h"
 #include "support/HalvoraTest.h"
+#include "system/folders/Folders.h"
 
 namespace fs = std::filesystem;
 
@@ -364,6 +365,25 @@ TEST_F(CDivantaSkinTest, ASkinItemKeepsThePictureItReadUntilItsSkinIsReadAgain)
     EXPECT_EQ(skin.GetDialog().dialogBack.GetImage()->GetWidth(), 1);
     const CDivantaSkinItem copy = skin.GetDialog().dialogBack;
     EXPECT_NE(copy.GetImage(), skin.GetDialog().dialogBack.GetImage()) << "a copy reads its own";
+}
+
+// A picture named "[Logo]", in any letter case and with any extension, is the program's logo,
+// for the skin's own pictures as for its free ones.
+TEST_F(CDivantaSkinTest, APictureNamedLogoIsTheProgramsLogo)
+{
+    const fs::path logo = HomePath() / "data" / "Data" / "Custom Art" / "Logo.bmp";
+    fs::create_directories(logo.parent_path());
+    divanta_test::WriteRowBitmap(logo, {0xFF0000});
+    ASSERT_EQ(FindDataFile(u"image:Logo", eFindDataFileArt).ToUtf8(), logo.string());
+    CDivantaSkin skin;
+    ASSERT_TRUE(skin.Load(WriteSkin("Logos", Skin("<Buttons><Image Bitmap=\"[LOGO].bmp\"/></Buttons>"
+                                                  "<Picture><Item Location=\"*\" Bitmap=\"[logo].jpg\"/></Picture>")),
+                          true));
+    EXPECT_EQ(skin.GetButtons().image.strBitmap.ToUtf8(), logo.string());
+    EXPECT_EQ(skin.GetButtons().image.GetImage()->GetWidth(), 1) << "the logo is read";
+    ASSERT_EQ(skin.GetPictures().size(), 1U);
+    EXPECT_EQ(skin.GetPictures()[0].strBitmap.ToUtf8(), logo.string());
+    EXPECT_EQ(skin.GetPictures()[0].strTemplate.ToUtf8(), logo.string());
 }
 
 } // namespace
