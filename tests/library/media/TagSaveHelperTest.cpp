@@ -33,6 +33,7 @@
 #include "system/commands/HVCommand.h"
 #include "system/files/FilesInUse.h"
 #include "system/folders/ProcessInfo.h"
+#include "system/modules/ModuleLoader.h"
 #include "system/settings/SettingsKey.h"
 #include "system/threads/ThreadTestSupport.h"
 #include "system/tools/AnalyzerHelper.h"
@@ -443,6 +444,37 @@ TEST_F(TagSaveHelperTest, PictureKeptOutsideWhenNotSavedInsideAndRemovedWhenClea
     FlushAndWait();
     EXPECT_TRUE(ReadTagLibPictures(path).empty()) << "a cleared picture leaves the file";
     CFileImageHelper::SetSaveImageInsideFile(true);
+}
+
+// Without the tools module nothing can be written: the edit stays queued, unreported, and
+// reaches the file with the next submission once the module is there.
+TEST_F(TagSaveHelperTest, WithoutTheToolsModuleTheQueueWaitsForALaterRun)
+{
+    std::string strReason;
+    if (Skipped("mp3", strReason))
+        GTEST_SKIP() << strReason;
+    const fs::path path = CopyFixture("mp3", "no module.mp3");
+    CMediaFile* pRecord = AddMediaRecord(path);
+    SetTagAnalyzerFactory({});
+    const fs::path noModules = HomePath() / "no-modules";
+    fs::create_directories(noModules);
+    CModuleLoader::SetModuleFolderForTests(ToText(noModules));
+    SetArtist(pRecord, u"Waiting Artist");
+    FlushAndWait();
+    CModuleLoader::SetModuleFolderForTests(CWString());
+
+    EXPECT_EQ(ReadTag(path, u"Artist"), CWString());
+    EXPECT_TRUE(Boxes().empty()) << "nothing failed: nothing was tried";
+    ASSERT_NE(FileMap().GetTagSaveHelper(), nullptr);
+    EXPECT_EQ(FileMap().GetTagSaveHelper()->GetQueuedKeys(), std::vector<int>{pRecord->GetKey()});
+    EXPECT_NE(pRecord->GetStateFlags() & kStateQueuedForTags, 0u);
+
+    pRecord->SetString(u"Album", u"Waiting Album", false);
+    pRecord->MarkPendingTagWrite(CWString(), kTagChangeOther);
+    FlushAndWait();
+    EXPECT_EQ(ReadTag(path, u"Artist"), CWString(u"Waiting Artist"));
+    EXPECT_EQ(ReadTag(path, u"Album"), CWString(u"Waiting Album"));
+    EXPECT_EQ(FileMap().GetTagSaveHelper(), nullptr);
 }
 
 // What Prepare decides, by kind of file, marker and settings.
