@@ -571,8 +571,12 @@ std::vector<const CTagSaveItem*> CTagSaveHelper::FindWaitingItems(int nKey) cons
 int CTagSaveHelper::Thread()
 {
     CLogScope scope(eLogDatabase, u"CTagSaveHelper::Thread");
-    // The tools module's analyzer is opened per file (CAnalyzerHelper); without the module
-    // each write fails and is reported, the queue still empties.
+    // The analyzer is opened per file; without the tools module the queue waits untouched for
+    // a later run (and, at the end, for the next start of the program).
+    if (!CAnalyzerHelper(CWString()).Create()) {
+        scope.Log(u"No tag analyzer");
+        return 0;
+    }
     int nIdlePasses = 0;
     for (;;) {
         std::unique_ptr<CTagSaveItem> pItem = TakeHead();

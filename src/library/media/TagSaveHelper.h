@@ -21,6 +21,8 @@
 //   meanwhile stays, and the library takes it.
 // - An item dropped because its file stayed in use keeps its edit waiting: the record is marked
 //   again for a later flush, and the list of waiting writes keeps it.
+// - WaitUntilFinished waits while the worker runs, not for an empty queue: a worker that found
+//   no tag analyzer ends at once and leaves the queue for a later run.
 // Thread: see each class.
 
 #include <atomic>

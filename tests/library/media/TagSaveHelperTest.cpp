@@ -33,6 +33,7 @@
 #include "system/commands/HVCommand.h"
 #include "system/files/FilesInUse.h"
 #include "system/folders/ProcessInfo.h"
+#include "system/modules/ModuleLoader.h"
 #include "system/settings/SettingsKey.h"
 #include "system/threads/ThreadTestSupport.h"
 #include "system/tools/AnalyzerHelper.h"
@@ -57,7 +58,22 @@ std::string ReadMediaBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A tag value as another program reads it (TagLib), by the library field's name.
 CWString ReadTag(const fs::path& path, const CWString& strName)
+{
+    static const std::map<std::u16string, std::string> s_mapKeys = {
+        {u"Artist", "ARTIST"}, {u"Album", "ALBUM"}, {u"Name", "TITLE"}};
+    const auto it = s_mapKeys.find(std::u16string(strName.GetString()));
+    if (it == s_mapKeys.end())
+        return CWString(u"<no TagLib key>");
+    std::string strJoined;
+    for (const std::string& strValue : ReadTagLibValues(path, it->second))
+        strJoined += (strJoined.empty() ? "" : "; ") + strValue;
+    return CWString::FromUtf8(strJoined);
+}
+
+// A value of the file as this program's analyzer reads it (file properties).
+CWString ReadInfo(const fs::path& path, const CWString& strName)
 {
     CAnalyzerHelper reader(ToText(path));
     return reader.Open(false) ? reader.GetInfoString(strName) : CWString(u"<unreadable>");
@@ -394,13 +410,71 @@ TEST_F(TagSaveHelperTest, PictureOnlyChangeOfAnAudioFileWritesTheTagsWithThePict
 
     FlushAndWait();
     EXPECT_EQ(ReadTag(path, u"Artist"), CWString(u"Cover Artist")) << "the full tag goes with the picture";
-    CAnalyzerHelper reader(ToText(path));
-    ASSERT_TRUE(reader.Open(false));
-    const CWString strPicture = reader.ExtractPictureToFile();
-    ASSERT_TRUE(strPicture.IsNotEmpty());
-    EXPECT_EQ(ReadMediaBytes(strPicture.ToUtf8()), kJpegBytes);
-    fs::remove(strPicture.ToUtf8());
+    EXPECT_EQ(ReadTagLibPictures(path), std::vector<std::string>{kJpegBytes}) << "TagLib reads the picture back";
     EXPECT_EQ(pRecord->GetString(u"Image File"), CWString(u"INTERNAL"));
+}
+
+// With "Tagging - Save Image Inside File" off an external picture stays outside the file, and
+// a picture that was taken away is removed from the file's tag.
+TEST_F(TagSaveHelperTest, PictureKeptOutsideWhenNotSavedInsideAndRemovedWhenCleared)
+{
+    std::string strReason;
+    if (Skipped("mp3", strReason))
+        GTEST_SKIP() << strReason;
+    CFileImageHelper::SetSaveImageInsideFile(true);
+    const fs::path path = CopyFixture("mp3", "cover off.mp3");
+    std::ofstream(Music() / "inside.jpg", std::ios::binary) << kJpegBytes;
+    CMediaFile* pRecord = AddMediaRecord(path);
+    pRecord->SetString(u"Image File", ToText(Music() / "inside.jpg"), false);
+    pRecord->MarkPendingTagWrite(CWString(), kTagChangePicture);
+    FlushAndWait();
+    ASSERT_EQ(ReadTagLibPictures(path), std::vector<std::string>{kJpegBytes});
+
+    CFileImageHelper::SetSaveImageInsideFile(false);
+    const std::string strOther = std::string("\xFF\xD8\xFF\xE0", 4) + "another cover";
+    std::ofstream(Music() / "outside.jpg", std::ios::binary) << strOther;
+    pRecord->SetString(u"Image File", ToText(Music() / "outside.jpg"), false);
+    pRecord->MarkPendingTagWrite(CWString(), kTagChangePicture);
+    FlushAndWait();
+    EXPECT_EQ(ReadTagLibPictures(path), std::vector<std::string>{kJpegBytes}) << "the file's own picture stays";
+    EXPECT_EQ(pRecord->GetString(u"Image File"), ToText(Music() / "outside.jpg"));
+
+    pRecord->SetString(u"Image File", CWString(), false);
+    pRecord->MarkPendingTagWrite(CWString(), kTagChangePicture);
+    FlushAndWait();
+    EXPECT_TRUE(ReadTagLibPictures(path).empty()) << "a cleared picture leaves the file";
+    CFileImageHelper::SetSaveImageInsideFile(true);
+}
+
+// Without the tools module nothing can be written: the edit stays queued, unreported, and
+// reaches the file with the next submission once the module is there.
+TEST_F(TagSaveHelperTest, WithoutTheToolsModuleTheQueueWaitsForALaterRun)
+{
+    std::string strReason;
+    if (Skipped("mp3", strReason))
+        GTEST_SKIP() << strReason;
+    const fs::path path = CopyFixture("mp3", "no module.mp3");
+    CMediaFile* pRecord = AddMediaRecord(path);
+    SetTagAnalyzerFactory({});
+    const fs::path noModules = HomePath() / "no-modules";
+    fs::create_directories(noModules);
+    CModuleLoader::SetModuleFolderForTests(ToText(noModules));
+    SetArtist(pRecord, u"Waiting Artist");
+    FlushAndWait();
+    CModuleLoader::SetModuleFolderForTests(CWString());
+
+    EXPECT_EQ(ReadTag(path, u"Artist"), CWString());
+    EXPECT_TRUE(Boxes().empty()) << "nothing failed: nothing was tried";
+    ASSERT_NE(FileMap().GetTagSaveHelper(), nullptr);
+    EXPECT_EQ(FileMap().GetTagSaveHelper()->GetQueuedKeys(), std::vector<int>{pRecord->GetKey()});
+    EXPECT_NE(pRecord->GetStateFlags() & kStateQueuedForTags, 0u);
+
+    pRecord->SetString(u"Album", u"Waiting Album", false);
+    pRecord->MarkPendingTagWrite(CWString(), kTagChangeOther);
+    FlushAndWait();
+    EXPECT_EQ(ReadTag(path, u"Artist"), CWString(u"Waiting Artist"));
+    EXPECT_EQ(ReadTag(path, u"Album"), CWString(u"Waiting Album"));
+    EXPECT_EQ(FileMap().GetTagSaveHelper(), nullptr);
 }
 
 // What Prepare decides, by kind of file, marker and settings.
@@ -646,7 +720,7 @@ TEST_F(TagSaveHelperTest, WriteTagsToFileCopiesTheRecordsTagsIntoAnotherFile)
     EXPECT_EQ(ReadTag(copy, u"Artist"), CWString(u"Copied Artist"));
     EXPECT_EQ(ReadTag(copy, u"Album"), CWString(u"Copied Album"));
     EXPECT_EQ(ReadTag(original, u"Artist"), CWString()) << "the record's own file is untouched";
-    EXPECT_EQ(pTarget->GetString(u"Bitrate"), ReadTag(copy, u"Bitrate")) << "file properties from the copy";
+    EXPECT_EQ(pTarget->GetString(u"Bitrate"), ReadInfo(copy, u"Bitrate")) << "file properties from the copy";
     EXPECT_EQ(pTarget->GetString(u"Filename"), ToText(copy));
     EXPECT_EQ(pRecord->WriteTagsToFile(ToText(Music() / "missing.mp3"), 2, nullptr), 0);
 }

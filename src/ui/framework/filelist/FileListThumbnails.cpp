@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/filelists/MediaInfoArray.h"
+#include "library/media/MissingFileCheckThread.h"
 #include "library/media/ThumbnailCache.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
@@ -11,18 +12,27 @@
 
 namespace {
 
-// Hands the range to the cache, whose builder makes the thumbnails; done at once.
-class CCacheRangeWorker final : public IFileListThumbnailWorker {
+// Hands the range to the cache, whose builder makes the thumbnails, and checks again which
+// files of the range are missing; it ends when that check does, asking for a repaint when a
+// file's missing state changed.
+class CCacheRangeWorker final : public IFileListThumbnailWorker, private IMissingFileCheckCallback {
 public:
-    CCacheRangeWorker(CThumbnailCache& cache, const CMediaInfoArray& files, int nFirst, int nLast)
-        : m_cache(cache), m_files(files.GetDatabase())
+    CCacheRangeWorker(CThumbnailCache& cache, const CMediaInfoArray& files, int nFirst, int nLast,
+                      FileListThumbnailDone fnDone)
+        : m_cache(cache), m_files(files.GetDatabase()), m_fnDone(std::move(fnDone))
     {
         m_files.CopyRange(files, nFirst, nLast);
         m_cache.RequestRange(m_files, 0, m_files.GetCount() - 1);
         m_cache.StartMore();
         m_nFirst = nFirst;
+        m_spCheck = std::make_unique<CMissingFileCheckThread>(m_files, 0, m_files.GetCount() - 1,
+                                                              static_cast<IMissingFileCheckCallback*>(this));
+        // Without the check the worker ends at once, as the cache builds on its own threads.
+        if (!m_spCheck->IsRunning())
+            OnMissingFilesChecked(1);
     }
-    void Stop() override {}
+    // The check sees the flag and reports, unchanged, through OnMissingFilesChecked.
+    void Stop() override { m_spCheck->SetStopFlag(TRUE); }
     void PointAt(int nRow) override
     {
         const int nIndex = nRow - m_nFirst;
@@ -31,9 +41,17 @@ public:
     }
 
 private:
+    // The callback deletes this worker: it runs after the check thread's notification is over.
+    void OnMissingFilesChecked(int nChanged) override
+    {
+        (void)PostToUiThread([fnDone = m_fnDone, bRepaint = nChanged != 0] { fnDone(bRepaint); });
+    }
+
     CThumbnailCache& m_cache;
     CMediaInfoArray m_files;
+    FileListThumbnailDone m_fnDone;
     int m_nFirst = 0;
+    std::unique_ptr<CMissingFileCheckThread> m_spCheck;
 };
 
 FileListThumbnailWorkerFactory& ThumbnailsWorkerFactory()
@@ -47,9 +65,7 @@ std::unique_ptr<IFileListThumbnailWorker> ThumbnailsMakeWorker(CThumbnailCache& 
 {
     if (ThumbnailsWorkerFactory())
         return ThumbnailsWorkerFactory()(cache, files, nFirst, nLast, std::move(fnDone));
-    auto spWorker = std::make_unique<CCacheRangeWorker>(cache, files, nFirst, nLast);
-    PostToUiThread([fnDone = std::move(fnDone)] { fnDone(true); });
-    return spWorker;
+    return std::make_unique<CCacheRangeWorker>(cache, files, nFirst, nLast, std::move(fnDone));
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 // Rulings:
 // - A look-ahead range is remembered by its centre c as c - r .. c + r; a new range is cut from
 //   either side by the remembered ones, so no file is asked for twice while the view pans.
-// - The worker is a seam (IFileListThumbnailWorker, made by a factory): the default one builds
-//   the range's thumbnails through the cache on a thread of its own.
+// - The worker is a seam (IFileListThumbnailWorker, made by a factory): the default one hands
+//   the range to the cache, whose builder makes the thumbnails on threads of its own, and
+//   checks again on a thread which files of the range are missing; it ends with that check,
+//   asking for a repaint when a file's missing state changed.
 // Thread: the UI thread, except GetThumbnailCache, which workers and drawing threads call too
 // (it takes the lock).
 

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <thread>
 
 #include "FileListTestSupport.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/storage/MediaFile.h"
+#include "platform/window/UiThread.h"
+#include "system/modules/FieldNames.h"
 
 namespace {
 
@@ -128,6 +135,62 @@ TEST_F(FileListThumbnailsWorkerTest, TheRestartTimerStopsARunningWorkerOrStartsO
     spThumbnails.reset();
     fnLate(true);
     EXPECT_EQ(1, nRepaints);
+}
+
+// The list's own worker checks the visible files against the disk: a file deleted since its
+// state was known shows as missing after one repaint; a range that did not change asks none.
+class FileListThumbnailsMissingTest : public kit_test::CKitTest {
+protected:
+    void SetUp() override
+    {
+        kit_test::CKitTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+    }
+    void TearDown() override
+    {
+        DetachUiThread();
+        kit_test::CKitTest::TearDown();
+    }
+    // Pumps until the worker has ended (at most 10 s).
+    static bool WaitForWorker(CFileListThumbnails& thumbnails)
+    {
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (thumbnails.GetWorker() && std::chrono::steady_clock::now() < tEnd) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return thumbnails.GetWorker() == nullptr;
+    }
+};
+
+TEST_F(FileListThumbnailsMissingTest, TheWorkerRepaintsWhenAVisibleFileWentMissing)
+{
+    filelist_test::CFileListTestLibrary library(HomePath());
+    library.AddFiles(3);
+    CMediaInfoArray files = library.AllFiles();
+    ASSERT_EQ(3, files.GetCount());
+    std::vector<std::filesystem::path> aPaths;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        aPaths.push_back(HomePath() / ("song " + std::to_string(i) + ".mp3"));
+        std::ofstream(aPaths.back()) << "x";
+        CMediaFile* pFile = files.GetFileAt(i);
+        pFile->SetString(kFieldFilename, CWString::FromUtf8(aPaths.back().string()), false);
+        ASSERT_FALSE(pFile->IsMissing(true, false));
+    }
+    std::filesystem::remove(aPaths[1]);
+
+    CFileListThumbnails thumbnails(&library.Library(), nullptr);
+    int nRepaints = 0;
+    const auto fnRepaint = [&nRepaints] { ++nRepaints; };
+    thumbnails.OnRestartTimer(nullptr, files, 0, 2, fnRepaint);
+    ASSERT_TRUE(WaitForWorker(thumbnails));
+    EXPECT_EQ(1, nRepaints);
+    EXPECT_TRUE(files.GetFileAt(1)->IsMissing(false, true)) << "the list draws the cached state";
+    EXPECT_FALSE(files.GetFileAt(0)->IsMissing(false, true));
+
+    thumbnails.OnRestartTimer(nullptr, files, 0, 2, fnRepaint);
+    ASSERT_TRUE(WaitForWorker(thumbnails));
+    EXPECT_EQ(1, nRepaints) << "nothing changed: no repaint";
 }
 
 } // namespace
