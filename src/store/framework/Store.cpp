@@ -256,6 +256,11 @@ int VXStore::PrepareStoreData()
                 scope.Log(u"The shipped %s could not be copied", CWString(pszFolder).GetString());
         }
     }
+    // The editorial playlists come again with the update; sections built from them stay.
+    if (IStorePageState* pEditorial = GetEditorialState())
+        pEditorial->Clear();
+    else
+        (void)DeleteFolderTree(strData + kEditorialFolder);
     CWString strUrl = GetProductString(kProductTextStoreDataUpdate);
     if (strUrl.Find(u'?', 1) > 0)
         strUrl += u"&service=" + UrlEncodeUtf8(GetStoreName());
