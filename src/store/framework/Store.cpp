@@ -151,9 +151,11 @@ void VXStore::GetLibraryFiles(CMediaInfoArray& aFiles)
     aFiles = library;
 }
 
-void VXStore::OnStoreEvent(int, intptr_t, intptr_t, intptr_t, const CWString&, const CWString&)
+void VXStore::OnStoreEvent(int nCode, intptr_t, intptr_t, intptr_t, const CWString&, const CWString&)
 {
-    // Event 7 clears the navigator's pages; the base keeps no pages of its own yet.
+    // The loaded pages hold records of the library being let go.
+    if (nCode == kStoreEventToolsStopped && GetPageState())
+        GetPageState()->Clear();
 }
 
 void VXStore::GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames)

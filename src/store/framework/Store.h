@@ -53,7 +53,8 @@ public:
     virtual ~IStorePageState() = default;
     // The links the store's header shows for the current page, appended.
     virtual void GetHeaderLinks(std::vector<SStoreHeaderLink>& /*aLinks*/) {}
-    // The store's data is prepared afresh: the files kept for it go.
+    // Lets go of what it keeps for the pages: the navigator its loaded pages (the library is
+    // switched), the editorial cache its playlist files (the store's data is prepared afresh).
     virtual void Clear() {}
 };
 

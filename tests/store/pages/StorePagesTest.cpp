@@ -176,6 +176,22 @@ TEST_F(StorePagesTest, TheNavigatorDropsForwardHistoryAndShowsAFinishedPageFromI
     navigator.SetListener(nullptr);
 }
 
+TEST_F(StorePagesTest, ALibrarySwitchLetsGoOfTheStoresLoadedPages)
+{
+    VXStoreNavigator* pNavigator = GetStoreNavigator(m_store, true);
+    ASSERT_NE(pNavigator, nullptr);
+    for (const char16_t* pszWords : {u"one", u"two"}) {
+        pNavigator->Navigate(VXStoreLink(kStoreLinkSearch, 0, pszWords));
+        pNavigator->OpenCurrent(CWString());
+        LoadFully(*pNavigator->GetCurrentContent());
+    }
+    ASSERT_EQ(pNavigator->GetCachedCount(), 1);
+    m_store.OnStoreEvent(kStoreEventToolsStopped, 0, 0, 0, CWString(), CWString());
+    EXPECT_EQ(pNavigator->GetCurrentContent(), nullptr);
+    EXPECT_EQ(pNavigator->GetCachedCount(), 0);
+    EXPECT_EQ(pNavigator->GetHistoryCount(), 3) << "the history is the user's way back";
+}
+
 TEST_F(StorePagesTest, TheCacheKeepsTheTwentyNewestFinishedPages)
 {
     VXStoreNavigator navigator(&m_store);
