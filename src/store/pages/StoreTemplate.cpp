@@ -16,6 +16,7 @@
 #include "store/pages/StoreContent.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
+#include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -94,10 +95,24 @@ CWString ArtistSearchAddress(int nPage, const CWString& strArtist)
     return strUrl;
 }
 
+constexpr int kProductTextWebLookup = 2;
+
+// The product's web lookup of the record; empty without a record or a lookup address.
+CWString BuildWebLookupURL(CMediaFile* pFile)
+{
+    const CWString strBase = pFile ? GetProductString(kProductTextWebLookup) : CWString();
+    if (strBase.IsEmpty())
+        return CWString();
+    const CWString strCommand = CWString::FormatNew(
+        u"Artist=%s&Album=%s&Title=%s", pFile->GetString(u"Artist").GetString(), pFile->GetString(u"Album").GetString(),
+        pFile->GetString(u"Name").GetString());
+    return strBase + u"&command=" + UrlEncodeUtf8(strCommand);
+}
+
 struct SArtistSearchLink {
     const char16_t* pszToken;
     const char16_t* pszText;
-    int nPage; // 0: the web lookup of the album, which the product has none of
+    int nPage; // 0: the product's web lookup of the album
 };
 
 constexpr SArtistSearchLink kArtistSearchLinks[] = {
@@ -107,13 +122,15 @@ constexpr SArtistSearchLink kArtistSearchLinks[] = {
 };
 
 // "ArtistLinks" and the single addresses; false for another token.
-bool ResolveArtistLinks(const CWString& strToken, const CWString& strArtist, CWString& strOut)
+bool ResolveArtistLinks(const CWString& strToken, CMediaFile* pAlbum, CWString& strOut)
 {
+    const CWString strArtist = FieldOf(pAlbum, u"Artist");
     if (strToken.CompareNoCase(u"ArtistLinks") == 0) {
         strOut.Empty();
         for (const SArtistSearchLink& entry : kArtistSearchLinks) {
             CWString strAnchor;
-            const CWString strAddress = entry.nPage ? ArtistSearchAddress(entry.nPage, strArtist) : CWString();
+            const CWString strAddress = entry.nPage ? ArtistSearchAddress(entry.nPage, strArtist)
+                                                    : BuildWebLookupURL(pAlbum);
             MakeHtmlAnchor(strAnchor, OrNoNavigation(strAddress), entry.pszText, CWString(), CWString());
             strOut += (strOut.IsEmpty() ? CWString() : CWString(u"<br><br>")) + strAnchor;
         }
@@ -452,7 +469,7 @@ bool ResolveFixedToken(VXStoreContentInformation& content, const CWString& strTo
         strOut = EscapedWithBreaks(strBio.IsEmpty() ? Translate(u"No biography available.") : strBio);
     } else if (fnIs(u"ArtistSimilar"))
         strOut = MakeSimilarArtistLinks(content.GetPageRecordText(u"Store Field: Similar Artists"));
-    else if (ResolveArtistLinks(strToken, FieldOf(pAlbum, u"Artist"), strOut))
+    else if (ResolveArtistLinks(strToken, pAlbum, strOut))
         return true;
     else if (fnIs(u"PlaylistName"))
         strOut = Escaped(FieldOf(pTrack, u"Store Field: Playlist Name"));

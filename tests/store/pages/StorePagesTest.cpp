@@ -25,6 +25,8 @@
 #include "support/HalvoraTest.h"
 #include "system/files/TextFile.h"
 #include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/ToolsModule.h"
 
 namespace {
 
@@ -421,6 +423,22 @@ TEST_F(StorePagesTest, AnAlbumPageTakesEachAlbumOnceByItsOwnRecord)
     for (int i = 0; i < content.Albums().GetCount(); ++i)
         apAlbums.push_back(content.Albums().GetFileAt(i));
     EXPECT_EQ(apAlbums, (std::vector<CMediaFile*>{pAlbum, pOther}));
+
+    // The artist links' "AMG" entry is the product's web lookup of the album, when it has one.
+    (void)pAlbum->SetString(u"Artist", u"Ann & Bob", false);
+    EXPECT_NE(Render(content, "[ArtistLinks]").find("<a href=\"vxstore://command?type=nonav\" title=\"AMG\""),
+              std::string::npos);
+    struct SProductReset {
+        ~SProductReset() { CToolsModule::ResetForTests(); }
+    } reset;
+    ASSERT_TRUE(GetProductInfo(1)->LoadText(
+        u"<ProductDefinition version=\"1\"><Strings><String id=\"2\">https://lookup.example/?p=1</String></Strings>"
+        u"</ProductDefinition>"));
+    const std::string strLinks = Render(content, "[ArtistLinks]");
+    EXPECT_NE(strLinks.find(
+                  "<a href=\"https://lookup.example/?p=1&amp;command=Artist%3dAnn%20%26%20Bob%26Album%3d%26Title%3d\""
+                  " title=\"AMG\""),
+              std::string::npos);
 }
 
 } // namespace
