@@ -151,9 +151,11 @@ void VXStore::GetLibraryFiles(CMediaInfoArray& aFiles)
     aFiles = library;
 }
 
-void VXStore::OnStoreEvent(int, intptr_t, intptr_t, intptr_t, const CWString&, const CWString&)
+void VXStore::OnStoreEvent(int nCode, intptr_t, intptr_t, intptr_t, const CWString&, const CWString&)
 {
-    // Event 7 clears the navigator's pages; the base keeps no pages of its own yet.
+    // The loaded pages hold records of the library being let go.
+    if (nCode == kStoreEventToolsStopped && GetPageState())
+        GetPageState()->Clear();
 }
 
 void VXStore::GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames)
@@ -256,6 +258,11 @@ int VXStore::PrepareStoreData()
                 scope.Log(u"The shipped %s could not be copied", CWString(pszFolder).GetString());
         }
     }
+    // The editorial playlists come again with the update; sections built from them stay.
+    if (IStorePageState* pEditorial = GetEditorialState())
+        pEditorial->Clear();
+    else
+        (void)DeleteFolderTree(strData + kEditorialFolder);
     CWString strUrl = GetProductString(kProductTextStoreDataUpdate);
     if (strUrl.Find(u'?', 1) > 0)
         strUrl += u"&service=" + UrlEncodeUtf8(GetStoreName());

@@ -42,6 +42,8 @@ public:
 
 inline constexpr int HVC_STORE_NOTIFICATION = 34067;
 inline constexpr int kStoreEventToolsStopped = 7;
+// The store data folder's editorial playlists.
+inline constexpr char16_t kEditorialFolder[] = u"Editorial/";
 inline constexpr int kStoreEventNewHandheld = 6;
 inline constexpr int kStoreEventUploadFinished = 3;
 
@@ -51,6 +53,9 @@ public:
     virtual ~IStorePageState() = default;
     // The links the store's header shows for the current page, appended.
     virtual void GetHeaderLinks(std::vector<SStoreHeaderLink>& /*aLinks*/) {}
+    // Lets go of what it keeps for the pages: the navigator its loaded pages (the library is
+    // switched), the editorial cache its playlist files (the store's data is prepared afresh).
+    virtual void Clear() {}
 };
 
 struct VXStoreQuery {

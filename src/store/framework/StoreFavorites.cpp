@@ -231,12 +231,13 @@ int VXStoreFavorites::AddLink(const VXStoreLink& link, int nType)
 
 void VXStoreFavorites::OnPageShown(const VXStoreLink& link)
 {
-    m_currentLink = link;
     (void)AddRecentPage(link);
 }
 
 int VXStoreFavorites::AddRecentPage(const VXStoreLink& link)
 {
+    // Every page the store view shows comes here: it is the one the first row bookmarks.
+    m_currentLink = link;
     const VXStoreFavorite* pNewest = nullptr;
     for (const auto& spFavorite : m_aFavorites) {
         if (spFavorite->type == eFavoriteRecent &&

@@ -58,6 +58,7 @@ public:
     // A page the store view shows: it becomes the page the first row bookmarks and, unless the
     // newest recent page is the same, a recent page.
     void OnPageShown(const VXStoreLink& link);
+    // The same: the store view calls it for every page it shows.
     int AddRecentPage(const VXStoreLink& link);
     // Records with a track id become tracks, "vxstore://" album and artist links pages; 1 when
     // anything was added (and saved).

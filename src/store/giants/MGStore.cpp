@@ -572,11 +572,12 @@ void MGStore::RenderPage(CWString& strOut)
     strOut.Empty();
     VXStoreNavigator* pNavigator = GetStoreNavigator(*this, false);
     VXStoreContentInformation* pContent = pNavigator ? pNavigator->GetCurrentContent() : nullptr;
-    const char16_t* pszTemplate = pContent ? MGTemplateName(pNavigator->GetCurrentLink()) : nullptr;
-    if (!pszTemplate)
+    if (!pContent)
         return;
+    // A page without a template of its own is an empty page, not the one shown before.
     CWString strPath;
-    GetWebPagePath(strPath, pszTemplate);
+    if (const char16_t* pszTemplate = MGTemplateName(pNavigator->GetCurrentLink()))
+        GetWebPagePath(strPath, pszTemplate);
     strOut = RenderStorePage(*pContent, strPath);
 }
 

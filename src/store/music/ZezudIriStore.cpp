@@ -233,7 +233,7 @@ int VXZezudIriStore::CacheStoreData(const CWString& strZipPath)
     CWString strFolder;
     GetStoreFolder(strFolder, true);
     (void)DeleteFolderTree(strFolder + u"Soap Cache/");
-    (void)DeleteFolderTree(strFolder + u"Editorial/");
+    (void)DeleteFolderTree(strFolder + kEditorialFolder);
     if (m_soap.GetServiceUrl(MNServiceKind::Discovery).IsEmpty())
         (void)m_soap.GetWebServiceURLs();
     CMediaInfoArray aFiles(GetStoreDatabase(true));

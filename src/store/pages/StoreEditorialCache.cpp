@@ -58,7 +58,7 @@ VXStoreEditorialCache::VXStoreEditorialCache(VXStore* pStore) : m_pStore(pStore)
         pStore->GetStoreFolder(strStoreFolder, true);
     if (strStoreFolder.IsEmpty())
         strStoreFolder = GetSharedDataFolder();
-    m_strFolder = strStoreFolder + u"Editorial/";
+    m_strFolder = strStoreFolder + kEditorialFolder;
     if (!IsFolderWritable(m_strFolder, false))
         m_strFolder.Empty();
 }

@@ -42,7 +42,7 @@ public:
     // "<editorial folder><name>.mpl"; the temporary folder stands in for a missing folder.
     CWString GetPlaylistPath(const CWString& strName) const;
     // Deletes the editorial folder; the sections built stay.
-    void Clear();
+    void Clear() override;
     const CWString& GetFolder() const { return m_strFolder; }
 
 private:

@@ -26,6 +26,7 @@ public:
     int OpenCurrent(const CWString& strTheme);
     void ParkCurrentContent(bool bCache);
     void ClearContent();
+    void Clear() override { ClearContent(); }
 
     VXStoreContentInformation* GetCurrentContent() const { return m_spCurrent.get(); }
     IStoreContentListener* GetListener() const { return m_pListener; }

@@ -71,11 +71,15 @@ TEST_F(StoreDataTest, TheShippedDataIsCopiedAndTheUpdateUnpackedWithTheStoresNam
     const fs::path install = HomePath() / "install";
     Write(install / "Library" / "catalog.txt", "catalog");
     Write(install / "Webpages" / "home.html", "<html>home</html>");
-    m_server.SetAnswer("/update.zip", PackageZipBytes({{"Webpages/new.html", "new page"}}));
+    m_server.SetAnswer("/update.zip", PackageZipBytes({{"Webpages/new.html", "new page"},
+                                                       {"Editorial/New Releases.mpl", "new list"}}));
     UseUpdateAddress(m_server.Url("/update.zip?v=3"));
     CShippedStore store(install);
-    EXPECT_EQ(store.PrepareStoreData(), 1);
     const fs::path data = DataFolder(store);
+    Write(data / "Editorial" / "Featured Albums.mpl", "last week's list");
+    EXPECT_EQ(store.PrepareStoreData(), 1);
+    EXPECT_FALSE(fs::exists(data / "Editorial" / "Featured Albums.mpl")) << "the old editorial lists stayed";
+    EXPECT_EQ(ReadTextFile(data / "Editorial" / "New Releases.mpl"), "new list");
     EXPECT_EQ(ReadTextFile(data / "Library" / "catalog.txt"), "catalog");
     EXPECT_EQ(ReadTextFile(data / "Webpages" / "home.html"), "<html>home</html>");
     EXPECT_EQ(ReadTextFile(data / "Webpages" / "new.html"), "new page");

@@ -367,4 +367,16 @@ TEST_F(StoreFavoritesTest, TheWindowListsTheAddRowAndTheGroupsAndDeleteRemovesAn
     EXPECT_FALSE(pWindow->DeleteSelected()) << "the add row was deleted";
 }
 
+TEST_F(StoreFavoritesTest, TheAddRowBookmarksTheStorePageTheViewShowsLast)
+{
+    VXStoreFavorites favorites(m_spStore.get());
+    favorites.OnPageShown(WebPage("https://store.example/earlier"));
+    // The store view's own pages arrive as recent pages.
+    ASSERT_EQ(favorites.AddRecentPage(ArtistLink(u"Nico")), 1);
+    VXStoreFavoritesWnd* pWindow = favorites.GetWindow();
+    ASSERT_NE(pWindow, nullptr);
+    EXPECT_TRUE(pWindow->ActivateRow(0));
+    EXPECT_EQ(Names(favorites), "2:Nico|4:Nico|4:WebPage: https://store.example/earlier");
+}
+
 } // namespace

@@ -24,6 +24,7 @@
 #include "store/giants/MGStore.h"
 #include "store/giants/MGStoreServices.h"
 #include "store/pages/StoreContent.h"
+#include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
 #include "support/HalvoraTest.h"
 #include "system/files/TextFile.h"
@@ -355,6 +356,31 @@ TEST_F(MGStoreTest, AnArtistPageListsItsAlbumsOfSeveralTracksOnceAndAnAlbumPageE
     VXStoreLink album(kStoreLinkKindAlbum, 2, CWString());
     album.albumId = u"70";
     EXPECT_EQ(loadedAlbumIds(album), (std::vector<std::string>{"70", "71", "72", "73", "74", "75"}));
+}
+
+// A page without a template of its own (an artist page's album tab) is an empty page, so the
+// pane does not go on showing the page before it or the loading page.
+TEST_F(MGStoreTest, APageWithoutATemplateRendersEmpty)
+{
+    CMediaFile* pRecord = m_pDatabase->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack);
+    (void)pRecord->SetString(kStoreFieldAlbumId, u"70", false);
+    CMediaInfoArray list(m_pDatabase);
+    list.Append(pRecord->GetKey());
+    VXStoreLink artist(kStoreLinkKindArtist, 0, CWString());
+    artist.artistId = u"12";
+    artist.fileKeys = list.SaveListToText();
+    VXStoreNavigator* pNavigator = GetStoreNavigator(*m_spStore, true);
+    pNavigator->Navigate(artist);
+    (void)pNavigator->OpenCurrent(CWString());
+    LoadFully(*pNavigator->GetCurrentContent());
+    CWString strCurrent;
+    m_spStore->GetWebPagePath(strCurrent, u"current");
+    std::filesystem::create_directories(std::filesystem::path(strCurrent.ToUtf8()).parent_path());
+    std::ofstream(strCurrent.ToUtf8()) << "the page before";
+    CWString strPage;
+    m_spStore->RenderPage(strPage);
+    EXPECT_EQ(strPage, strCurrent);
+    EXPECT_EQ(LoadTextFromFileOrUrl(strCurrent).ToUtf8(), "");
 }
 
 TEST_F(MGStoreTest, ASignedInPurchaseBuysTheTrackAndWritesItsAddressAndAProtectedOneIsRefusedWithTheReason)

@@ -25,6 +25,8 @@
 #include "support/HalvoraTest.h"
 #include "system/files/TextFile.h"
 #include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/ToolsModule.h"
 
 namespace {
 
@@ -176,6 +178,22 @@ TEST_F(StorePagesTest, TheNavigatorDropsForwardHistoryAndShowsAFinishedPageFromI
     navigator.SetListener(nullptr);
 }
 
+TEST_F(StorePagesTest, ALibrarySwitchLetsGoOfTheStoresLoadedPages)
+{
+    VXStoreNavigator* pNavigator = GetStoreNavigator(m_store, true);
+    ASSERT_NE(pNavigator, nullptr);
+    for (const char16_t* pszWords : {u"one", u"two"}) {
+        pNavigator->Navigate(VXStoreLink(kStoreLinkSearch, 0, pszWords));
+        pNavigator->OpenCurrent(CWString());
+        LoadFully(*pNavigator->GetCurrentContent());
+    }
+    ASSERT_EQ(pNavigator->GetCachedCount(), 1);
+    m_store.OnStoreEvent(kStoreEventToolsStopped, 0, 0, 0, CWString(), CWString());
+    EXPECT_EQ(pNavigator->GetCurrentContent(), nullptr);
+    EXPECT_EQ(pNavigator->GetCachedCount(), 0);
+    EXPECT_EQ(pNavigator->GetHistoryCount(), 3) << "the history is the user's way back";
+}
+
 TEST_F(StorePagesTest, TheCacheKeepsTheTwentyNewestFinishedPages)
 {
     VXStoreNavigator navigator(&m_store);
@@ -217,6 +235,8 @@ TEST_F(StorePagesTest, TemplatesCountLoopAndNameTheListsEntriesInAnyLetterCase)
         {"[FeaturedPlaylist.LinkURL(99)]", ""},
         {"[TopSong.TrackPlayLink(5)]", ""},
         {"[TopSong.ArtistLink(0)]", "vxstore://command?type=nonav"},
+        // A property the list lacks: empty for a top song, the address that does nothing elsewhere.
+        {"[TopSong.AlbumName(0)][TopSong.Bogus(0)]", ""},
         {"[AlbumImageURL]", "vxstore://command?type=nonav"},
         {"[ArtistLinkWiki]", "https://en.wikipedia.org/wiki/Special:Search?search=&amp;go=Go"},
         {"[ArtistLinkAmazon]", "https://www.amazon.com/s/ref=nb_ss_gw?url=search-alias%3Dpopular&amp;field-keywords="},
@@ -403,6 +423,22 @@ TEST_F(StorePagesTest, AnAlbumPageTakesEachAlbumOnceByItsOwnRecord)
     for (int i = 0; i < content.Albums().GetCount(); ++i)
         apAlbums.push_back(content.Albums().GetFileAt(i));
     EXPECT_EQ(apAlbums, (std::vector<CMediaFile*>{pAlbum, pOther}));
+
+    // The artist links' "AMG" entry is the product's web lookup of the album, when it has one.
+    (void)pAlbum->SetString(u"Artist", u"Ann & Bob", false);
+    EXPECT_NE(Render(content, "[ArtistLinks]").find("<a href=\"vxstore://command?type=nonav\" title=\"AMG\""),
+              std::string::npos);
+    struct SProductReset {
+        ~SProductReset() { CToolsModule::ResetForTests(); }
+    } reset;
+    ASSERT_TRUE(GetProductInfo(1)->LoadText(
+        u"<ProductDefinition version=\"1\"><Strings><String id=\"2\">https://lookup.example/?p=1</String></Strings>"
+        u"</ProductDefinition>"));
+    const std::string strLinks = Render(content, "[ArtistLinks]");
+    EXPECT_NE(strLinks.find(
+                  "<a href=\"https://lookup.example/?p=1&amp;command=Artist%3dAnn%20%26%20Bob%26Album%3d%26Title%3d\""
+                  " title=\"AMG\""),
+              std::string::npos);
 }
 
 } // namespace
