@@ -128,7 +128,14 @@ protected:
                                   [](uint32_t nPixel) { return (nPixel & 0xFFFFFF) == 0xFFFFFF; });
     }
     static int StatisticsPixels(const SScreenImage& screen) { return WhitePixels(screen, 0, 0, 45, 6); }
-    static int ResultPixels(const SScreenImage& screen) { return WhitePixels(screen, 30, 40, 70, 60); }
+    // The result stands fully lit for only a third of its second: its fading in and out count
+    // too, so that a busy machine's slower look at the screen still finds it.
+    static int ResultPixels(const SScreenImage& screen)
+    {
+        return CountDivantaPixels(screen, 30, 40, 70, 60, [](uint32_t nPixel) {
+            return (nPixel & 0xFF) >= 0xC0 && (nPixel >> 8 & 0xFF) >= 0xC0 && (nPixel >> 16 & 0xFF) >= 0xC0;
+        });
+    }
 };
 
 TEST_F(DesktopDivantaPictureTest, AFileLevelShowsTheHighlightedSongsCoverAndTheNextSongsCoverTakesItsPlace)

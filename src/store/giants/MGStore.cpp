@@ -230,6 +230,7 @@ MGStore::MGStore(IStoreHost* pHost, const SMGServiceConfig& config)
 
 MGStore::~MGStore()
 {
+    m_anchor.Cut();
     // The pages' threads ask this store: they end before it does.
     SetPageState(nullptr);
     m_spAlbumTable.reset();
@@ -461,7 +462,7 @@ bool MGStore::QueuePendingPurchase(const SStorePendingPurchase& purchase,
         (void)pRecord->SetString(kStoreFieldStoreName, c_szMGStoreName, false);
     }
     if (pRecord) {
-        auto spDownload = std::make_unique<MGDownloadFile>(pRecord, this, VXStoreAsset(purchase.strAsset));
+        auto spDownload = std::make_unique<MGDownloadFile>(pRecord, GetAnchor(), VXStoreAsset(purchase.strAsset));
         spDownload->SetTeller(spTeller);
         if (pQueue->AddFile(std::move(spDownload), nullptr, nullptr))
             return true;
@@ -549,7 +550,8 @@ int MGStore::QueueDownloads(CMediaInfoArray& aFiles, const VXStoreAsset& asset, 
     int nResult = 1;
     for (int i = 0; i < library.GetCount(); ++i) {
         CMediaFile* pRecord = library.GetFileAt(i);
-        if (pRecord && pQueue->AddFile(std::make_unique<MGDownloadFile>(pRecord, this, bought), nullptr, nullptr))
+        if (pRecord &&
+            pQueue->AddFile(std::make_unique<MGDownloadFile>(pRecord, GetAnchor(), bought), nullptr, nullptr))
             nResult = 0;
     }
     return nResult;
@@ -664,8 +666,8 @@ bool MGStore::CAccount::Login(bool bInteractive, const CWString& strUserName, co
 
 // ---- MGDownloadFile
 
-MGDownloadFile::MGDownloadFile(CMediaFile* pRecord, MGStore* pStore, const VXStoreAsset& asset)
-    : IDownloadFile(pRecord), m_pStore(pStore), m_asset(asset)
+MGDownloadFile::MGDownloadFile(CMediaFile* pRecord, CStoreAnchor<MGStore>::CRef store, const VXStoreAsset& asset)
+    : IDownloadFile(pRecord), m_store(std::move(store)), m_asset(asset)
 {
 }
 
@@ -691,11 +693,16 @@ int MGDownloadFile::PostProcess(bool bSuccess)
 {
     const bool bArrived = bSuccess && MoveDownloadIntoMusicFolder(*this, c_szMGStoreName);
     int nResult = IDownloadFile::PostProcess(bArrived);
-    if (nResult == 0 && bArrived && !(m_asset.kind & kAssetMp3Download) && m_pStore &&
-        !m_pStore->GetServices().RegisterPendingLicenses())
-        nResult = c_nLicensingError;
-    if ((nResult != 0 || !bArrived) && m_pStore && GetRecord())
-        m_pStore->OnPurchaseDownloadFailed(GetRecord()->GetString(kStoreFieldTrackId));
+    if (nResult == 0 && bArrived && !(m_asset.kind & kAssetMp3Download)) {
+        bool bLicensed = false;
+        (void)m_store.With([&](MGStore& store) { bLicensed = store.GetServices().RegisterPendingLicenses(); });
+        if (!bLicensed)
+            nResult = c_nLicensingError;
+    }
+    if ((nResult != 0 || !bArrived) && GetRecord()) {
+        const CWString strTrackId = GetRecord()->GetString(kStoreFieldTrackId);
+        (void)m_store.With([&](MGStore& store) { store.OnPurchaseDownloadFailed(strTrackId); });
+    }
     if ((nResult != 0 || !bArrived) && m_spTeller)
         m_spTeller->Tell();
     return nResult;
@@ -706,8 +713,10 @@ int MGDownloadFile::Finalize(int nFlag)
     if (CMediaFile* pRecord = GetRecord()) {
         MakeLibraryRecord(*pRecord, c_szMGStoreName, target);
         // A bought track is given up only once its file is here.
-        if (m_pStore && FileExists(target))
-            m_pStore->OnPurchaseArrived(pRecord->GetString(kStoreFieldTrackId));
+        if (FileExists(target)) {
+            const CWString strTrackId = pRecord->GetString(kStoreFieldTrackId);
+            (void)m_store.With([&](MGStore& store) { store.OnPurchaseArrived(strTrackId); });
+        }
     }
     return nFlag == 0 ? 1 : 0;
 }

@@ -31,6 +31,7 @@
 #include "media/download/DownloadFile.h"
 #include "store/account/StoreAccount.h"
 #include "store/framework/Store.h"
+#include "store/framework/StoreAnchor.h"
 #include "store/giants/MGCommerce.h"
 #include "store/music/ZezudIriECommerce.h"
 
@@ -131,6 +132,8 @@ public:
     void AddStoreDatabaseFields(HVDB& database);
 
     CStorePendingPurchases& GetPendingPurchases() { return *m_spPending; }
+    // What this store's downloads reach it through.
+    CStoreAnchor<MGStore>::CRef GetAnchor() const { return m_anchor.Ref(); }
     // Queues every kept purchase that has an address and is not on its way; tells the user of
     // those that could not be queued when bTellUndelivered.
     void RetryPendingPurchases(bool bTellUndelivered);
@@ -178,6 +181,7 @@ private:
     std::mutex m_queuedLock;
     std::set<CWString> m_setQueuedPurchases; // track ids of kept purchases in the queue
     CAccount m_account;
+    CStoreAnchor<MGStore> m_anchor{this};
 };
 
 class MGDownloadFile final : public IDownloadFile {
@@ -185,7 +189,7 @@ public:
     static constexpr int c_nMissingUrl = 101;
     static constexpr int c_nLicensingError = 103;
 
-    MGDownloadFile(CMediaFile* pRecord, MGStore* pStore, const VXStoreAsset& asset);
+    MGDownloadFile(CMediaFile* pRecord, CStoreAnchor<MGStore>::CRef store, const VXStoreAsset& asset);
 
     int PreProcess() override;
     int PostProcess(bool bSuccess) override;
@@ -197,7 +201,7 @@ public:
     void SetTeller(std::shared_ptr<CUndeliveredTeller> spTeller) { m_spTeller = std::move(spTeller); }
 
 private:
-    MGStore* m_pStore;
+    CStoreAnchor<MGStore>::CRef m_store;
     VXStoreAsset m_asset;
     std::shared_ptr<CUndeliveredTeller> m_spTeller;
 };

@@ -179,6 +179,7 @@ VXZezudIriStore::VXZezudIriStore(IStoreHost* pHost, const CWString& strName, con
 
 VXZezudIriStore::~VXZezudIriStore()
 {
+    m_anchor.Cut();
     // The pages' threads ask this store: they end before it does.
     SetPageState(nullptr);
     if (ECommBase* pCommerce = GetCommerce())
@@ -539,7 +540,7 @@ bool VXZezudIriStore::QueuePendingPurchase(const SStorePendingPurchase& purchase
         }
     }
     if (pRecord) {
-        auto spDownload = std::make_unique<VXMNDownloadFile>(pRecord, asset, this);
+        auto spDownload = std::make_unique<VXMNDownloadFile>(pRecord, asset, GetAnchor());
         spDownload->SetTeller(spTeller);
         if (pQueue->AddFile(std::move(spDownload), nullptr, nullptr))
             return true;
@@ -684,7 +685,8 @@ int VXZezudIriStore::QueueDownloads(CMediaInfoArray& aFiles, const VXStoreAsset&
     int nResult = 1;
     for (int i = 0; i < library.GetCount(); ++i) {
         CMediaFile* pRecord = library.GetFileAt(i);
-        if (pRecord && pQueue->AddFile(std::make_unique<VXMNDownloadFile>(pRecord, bought, this), nullptr, nullptr))
+        if (pRecord &&
+            pQueue->AddFile(std::make_unique<VXMNDownloadFile>(pRecord, bought, GetAnchor()), nullptr, nullptr))
             nResult = 0;
     }
     return nResult;
@@ -934,10 +936,11 @@ bool VXZezudIriStore::CAccount::Login(bool bInteractive, const CWString& strUser
 
 // ---- VXMNDownloadFile
 
-VXMNDownloadFile::VXMNDownloadFile(CMediaFile* pRecord, const VXStoreAsset& asset, VXZezudIriStore* pStore)
+VXMNDownloadFile::VXMNDownloadFile(CMediaFile* pRecord, const VXStoreAsset& asset,
+                                   CStoreAnchor<VXZezudIriStore>::CRef store)
     : IDownloadFile(pRecord),
       m_strTrackId(pRecord ? pRecord->GetString(kStoreFieldTrackId) : CWString()),
-      m_pStore(pStore),
+      m_store(std::move(store)),
       m_asset(asset)
 {
 }
@@ -950,11 +953,14 @@ int VXMNDownloadFile::PreProcess()
     scope.Log(u"mf_name=%s, mnid=%s, mf_filename=%s", pRecord ? pRecord->GetString(u"Name").GetString() : u"",
               strTrackId.GetString(), pRecord ? pRecord->GetString(u"Filename").GetString() : u"");
     scope.Log(u"getting the download url");
-    if (!m_pStore || strTrackId.IsEmpty())
+    if (strTrackId.IsEmpty())
         return c_nMissingUrl;
-    // A kept purchase queued at the start waits for the background login's session.
-    (void)m_pStore->GetCommerce()->WaitForLogin();
-    const CWString strUrl = RequestLocation(*pRecord, m_asset.code);
+    CWString strUrl;
+    (void)m_store.With([&](VXZezudIriStore& store) {
+        // A kept purchase queued at the start waits for the background login's session.
+        (void)store.GetCommerce()->WaitForLogin();
+        strUrl = RequestLocation(store, *pRecord, m_asset.code);
+    });
     scope.Log(u"url %savailable", strUrl.IsEmpty() ? u"un" : u"");
     if (strUrl.IsEmpty())
         return c_nMissingUrl;
@@ -967,12 +973,12 @@ int VXMNDownloadFile::PreProcess()
     return nResult;
 }
 
-CWString VXMNDownloadFile::RequestLocation(CMediaFile& record, const CWString& strAssetCode)
+CWString VXMNDownloadFile::RequestLocation(VXZezudIriStore& store, CMediaFile& record, const CWString& strAssetCode)
 {
     // The content key id comes with the location; the licence is asked for by it.
     CWString strKeyId;
-    const CWString strUrl = m_pStore->GetSoap().GetMediaLocation(record.GetString(kStoreFieldTrackId), strKeyId,
-                                                                 strAssetCode, GetAssetRights(m_asset.kind));
+    const CWString strUrl = store.GetSoap().GetMediaLocation(record.GetString(kStoreFieldTrackId), strKeyId,
+                                                             strAssetCode, GetAssetRights(m_asset.kind));
     if (strKeyId.IsNotEmpty())
         (void)record.SetString(c_pszMNFileGuidField, strKeyId, false);
     return strUrl;
@@ -984,7 +990,9 @@ int VXMNDownloadFile::PostProcess(bool bSuccess)
     CMediaFile* pRecord = GetRecord();
     scope.Log(u"mnid=%s", pRecord ? pRecord->GetString(kStoreFieldTrackId).GetString() : u"");
     m_strLicense.Empty();
-    const bool bArrived = bSuccess && m_pStore && MoveDownloadIntoMusicFolder(*this, m_pStore->GetStoreName());
+    CWString strStoreName;
+    (void)m_store.With([&](VXZezudIriStore& store) { strStoreName = store.GetStoreName(); });
+    const bool bArrived = bSuccess && strStoreName.IsNotEmpty() && MoveDownloadIntoMusicFolder(*this, strStoreName);
     int nResult = IDownloadFile::PostProcess(bArrived);
     pRecord = GetRecord();
     if (nResult == 0 && bArrived && pRecord) {
@@ -995,42 +1003,41 @@ int VXMNDownloadFile::PostProcess(bool bSuccess)
                                      (m_asset.kind & kAssetWmaDownload) ? u"Purchased" : u"Subscription", false);
             scope.Log(u"try to get leaf license");
             nResult = c_nLicensingError;
-            if (m_pStore) {
-                m_strLicense = LeafLicense(*pRecord);
+            (void)m_store.With([&](VXZezudIriStore& store) {
+                m_strLicense = LeafLicense(store, *pRecord);
                 if (m_strLicense.IsNotEmpty()) {
                     scope.Log(u"calling RegisterLicense");
-                    if (m_pStore->GetSoap().RegisterLicense(m_strLicense, false))
+                    if (store.GetSoap().RegisterLicense(m_strLicense, false))
                         nResult = 0;
                 }
-            }
+            });
         }
     }
     scope.Log(u"result=%d", nResult);
-    if ((nResult != 0 || !bArrived) && m_pStore) {
-        m_pStore->OnPurchaseDownloadFailed(m_strTrackId);
-        if (m_spTeller)
-            m_spTeller->Tell();
-    }
+    if ((nResult != 0 || !bArrived) &&
+        m_store.With([&](VXZezudIriStore& store) { store.OnPurchaseDownloadFailed(m_strTrackId); }) && m_spTeller)
+        m_spTeller->Tell();
     return nResult;
 }
 
 int VXMNDownloadFile::Finalize(int nFlag)
 {
     // A bought track is given up only once its file is here.
-    if (m_pStore && FileExists(target))
-        m_pStore->OnPurchaseArrived(m_strTrackId);
+    if (FileExists(target))
+        (void)m_store.With([&](VXZezudIriStore& store) { store.OnPurchaseArrived(m_strTrackId); });
     return nFlag ? 0 : c_nLicensingError;
 }
 
-CWString VXMNDownloadFile::LeafLicense(CMediaFile& record)
+CWString VXMNDownloadFile::LeafLicense(VXZezudIriStore& store, CMediaFile& record)
 {
     // A location given without its key id: asked again in the media type's default form.
     if (record.GetString(c_pszMNFileGuidField).IsEmpty())
-        (void)RequestLocation(record, record.GetString(u"Media Type") == u"Video" ? c_pszMNVideoDownloadCode
-                                                                                  : c_pszMNAudioDownloadCode);
+        (void)RequestLocation(store, record,
+                              record.GetString(u"Media Type") == u"Video" ? c_pszMNVideoDownloadCode
+                                                                          : c_pszMNAudioDownloadCode);
     const CWString strKeyId = record.GetString(c_pszMNFileGuidField);
     return strKeyId.IsEmpty() ? CWString()
-                              : m_pStore->GetSoap().GetLeafLicenseByKey(strKeyId, GetAssetRights(m_asset.kind));
+                              : store.GetSoap().GetLeafLicenseByKey(strKeyId, GetAssetRights(m_asset.kind));
 }
 
 CWString VXMNDownloadFile::GetErrorText(int nCode)

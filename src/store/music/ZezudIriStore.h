@@ -35,6 +35,7 @@
 #include "store/account/StoreAccount.h"
 #include "store/config/StoreConfiguration.h"
 #include "store/framework/Store.h"
+#include "store/framework/StoreAnchor.h"
 #include "store/music/MNUserNotice.h"
 #include "store/music/ZezudIriSoap.h"
 
@@ -75,6 +76,8 @@ public:
     void DeclareStoreDatabaseFields(HVDB& database);
     IStoreAccount* GetAccount() { return &m_account; }
     CStorePendingPurchases& GetPendingPurchases() { return *m_spPending; }
+    // What this store's downloads reach it through.
+    CStoreAnchor<VXZezudIriStore>::CRef GetAnchor() const { return m_anchor.Ref(); }
     // Queues every kept purchase again; with bTellKept the user hears of those kept.
     void RetryPendingPurchases(bool bTellKept);
     // From the download's hooks: its file is here, or this try did not bring it.
@@ -154,6 +157,7 @@ private:
     std::mutex m_queuedLock;
     std::set<CWString> m_setQueuedPurchases;
     CAccount m_account;
+    CStoreAnchor<VXZezudIriStore> m_anchor{this};
 };
 
 class VXMNDownloadFile final : public IDownloadFile {
@@ -161,7 +165,7 @@ public:
     static constexpr int c_nMissingUrl = 101;
     static constexpr int c_nLicensingError = 103;
 
-    VXMNDownloadFile(CMediaFile* pRecord, const VXStoreAsset& asset, VXZezudIriStore* pStore);
+    VXMNDownloadFile(CMediaFile* pRecord, const VXStoreAsset& asset, CStoreAnchor<VXZezudIriStore>::CRef store);
 
     int PreProcess() override;
     int PostProcess(bool bSuccess) override;
@@ -174,13 +178,13 @@ public:
 
 private:
     // The asset's location in the given form; the key id that comes with it goes to the record.
-    CWString RequestLocation(CMediaFile& record, const CWString& strAssetCode);
-    CWString LeafLicense(CMediaFile& record);
+    CWString RequestLocation(VXZezudIriStore& store, CMediaFile& record, const CWString& strAssetCode);
+    CWString LeafLicense(VXZezudIriStore& store, CMediaFile& record);
 
     CWString m_strLicense;
     CWString m_strTrackId;
     std::shared_ptr<CUndeliveredTeller> m_spTeller;
-    VXZezudIriStore* m_pStore;
+    CStoreAnchor<VXZezudIriStore>::CRef m_store;
     VXStoreAsset m_asset;
 };
 

@@ -20,6 +20,8 @@ public:
     CMGFakeStore()
     {
         m_server.SetHandler([this](const CHttpTestServer::SRequest& request, std::string& strBody) {
+            if (m_fnFiles && m_fnFiles(request, strBody))
+                return true;
             const std::string strAction = request.headers.count("soapaction") ? request.headers.at("soapaction") : "";
             const std::string strOperation = strAction.substr(strAction.rfind('/') + 1);
             std::lock_guard<std::mutex> lock(m_lock);
@@ -50,6 +52,9 @@ public:
                 CWString::FromUtf8(kMGTestClientId)};
     }
     CHttpTestServer& Server() { return m_server; }
+    // Answers the requests it takes before the operations do (a file served slowly); set
+    // before the requests come.
+    void SetFileHandler(CHttpTestServer::FHandler fnFiles) { m_fnFiles = std::move(fnFiles); }
     // The request body from the method element on, the envelope's fixed head cut off.
     std::string LastBody()
     {
@@ -64,4 +69,5 @@ private:
     std::mutex m_lock;
     std::mt19937 m_random{1234};
     std::map<std::string, std::vector<std::string>> m_answers;
+    CHttpTestServer::FHandler m_fnFiles;
 };

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
@@ -276,14 +279,50 @@ TEST_F(MGStorePurchaseTest, AConfirmedPurchaseWhoseDownloadFailedArrivesAtTheNex
     ASSERT_TRUE(PumpUntil([&] {
         pBought = LibraryTrack(u"101");
         return pBought && pBought->GetString(u"Media Type") == u"Audio" &&
-               std::filesystem::exists(pBought->GetString(u"Filename").ToUtf8());
-    })) << "the kept purchase never arrived";
+               std::filesystem::exists(pBought->GetString(u"Filename").ToUtf8()) &&
+               m_spStore->GetPendingPurchases().GetPurchases().empty();
+    })) << "the kept purchase never arrived, or was not given up when it did";
     EXPECT_EQ(ReadTagLibValues(pBought->GetString(u"Filename").ToUtf8(), "TITLE"),
               std::vector<std::string>{"Morning Tide"});
     EXPECT_EQ(pBought, pTried) << "one record of the track, not a second";
-    EXPECT_TRUE(m_spStore->GetPendingPurchases().GetPurchases().empty());
     RestartStore();
     EXPECT_TRUE(m_spStore->GetPendingPurchases().GetPurchases().empty()) << "given up once it arrived";
+}
+
+// The store can go while its download runs (the program ends, the library switches): the
+// download finishes without it, and the purchase stays kept for the next start.
+TEST_F(MGStorePurchaseTest, AStoreThatGoesWhileItsDownloadRunsKeepsThePurchaseForTheNextStart)
+{
+    AnswerPurchase("<MGPurchasedItem><ID>101</ID><DownloadUrl>" + m_fake.Server().Url("/files/101.mp3") +
+                   "</DownloadUrl></MGPurchasedItem>");
+    LogInAndAnswerBoxes();
+    struct SGate {
+        std::atomic<bool> bAsked{false};
+        std::atomic<bool> bOpen{false};
+        std::string strBytes;
+    };
+    const auto spGate = std::make_shared<SGate>();
+    spGate->strBytes = TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs");
+    m_fake.SetFileHandler([spGate](const CHttpTestServer::SRequest& request, std::string& strBody) {
+        if (request.strPath != "/files/101.mp3")
+            return false;
+        spGate->bAsked = true;
+        while (!spGate->bOpen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        strBody = spGate->strBytes;
+        return true;
+    });
+
+    ASSERT_EQ(m_spStore->Purchase(NewStoreTrack(), Mp3Asset()), 0);
+    const bool bStarted = PumpUntil([&] { return spGate->bAsked.load(); });
+    m_spStore.reset();
+    spGate->bOpen = true;
+    ASSERT_TRUE(bStarted) << "the download never started";
+    ASSERT_TRUE(PumpUntil([&] { return m_spQueue->GetTaskCount() == 0; }));
+
+    RestartStore();
+    ASSERT_TRUE(PumpUntil([&] { return m_spStore->GetPendingPurchases().GetPurchases().empty(); }))
+        << "the kept purchase was not fetched again and given up at the next start";
 }
 
 } // namespace

@@ -483,7 +483,7 @@ TEST_F(MGStoreTest, ADownloadWithoutAnAddressOrLicenceFailsWithItsOwnError)
     CMediaFile* pRecord = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedTemporary);
     VXStoreAsset asset;
     asset.kind = kAssetWmaDownload;
-    MGDownloadFile download(pRecord, m_spStore.get(), asset);
+    MGDownloadFile download(pRecord, m_spStore->GetAnchor(), asset);
     EXPECT_EQ(download.PreProcess(), MGDownloadFile::c_nMissingUrl);
     (void)pRecord->SetString(u"Filename", u"https://dl.example/101.wma", false);
     (void)pRecord->SetString(u"Name", u"Locked", false);

@@ -686,7 +686,7 @@ TEST_F(ZezudIriStoreTest, AnMp3DownloadIsCompleteWithoutLicenceAndAProtectedOneE
         VXStoreAsset asset = Mp3Asset();
         asset.kind = test.nKind;
         asset.code = test.pszCode;
-        VXMNDownloadFile download(pRecord, asset, m_spStore.get());
+        VXMNDownloadFile download(pRecord, asset, m_spStore->GetAnchor());
         ASSERT_EQ(download.PreProcess(), 0);
         EXPECT_NE(download.source.ToUtf8().find("/media/101/"), std::string::npos) << download.source.ToUtf8();
         std::filesystem::create_directories(std::filesystem::path(download.target.ToUtf8()).parent_path());
@@ -695,7 +695,7 @@ TEST_F(ZezudIriStoreTest, AnMp3DownloadIsCompleteWithoutLicenceAndAProtectedOneE
         EXPECT_EQ(pRecord->GetString(u"Protection Type"), test.pszProtection);
         EXPECT_EQ(pRecord->GetString(u"Store Field: MusicNet File GUID"), u"K-101");
     }
-    VXMNDownloadFile missing(nullptr, Mp3Asset(), m_spStore.get());
+    VXMNDownloadFile missing(nullptr, Mp3Asset(), m_spStore->GetAnchor());
     EXPECT_EQ(missing.PreProcess(), VXMNDownloadFile::c_nMissingUrl);
     EXPECT_EQ(missing.GetErrorText(VXMNDownloadFile::c_nLicensingError), u"Licensing error (103)");
 }
@@ -752,7 +752,7 @@ TEST_F(ZezudIriStoreTest, AProtectedDownloadIsMarkedByItsKindAndLicensedByItsKey
         asset.code = test.pszCode;
         asset.mediaType = test.pszMediaType;
         asset.fileType = asset.mediaType == u"Video" ? u"wmv" : u"wma";
-        VXMNDownloadFile download(pRecord, asset, m_spStore.get());
+        VXMNDownloadFile download(pRecord, asset, m_spStore->GetAnchor());
         ASSERT_EQ(download.PreProcess(), 0);
         std::filesystem::create_directories(std::filesystem::path(download.target.ToUtf8()).parent_path());
         std::ofstream(download.target.ToUtf8()) << "protected bytes";
@@ -764,7 +764,7 @@ TEST_F(ZezudIriStoreTest, AProtectedDownloadIsMarkedByItsKindAndLicensedByItsKey
         EXPECT_EQ(astrCodes, test.astrLocationCodes);
         EXPECT_EQ(drm.State().astrLicenses, std::vector<std::string>{test.pszLicence});
     }
-    VXMNDownloadFile finished(nullptr, Mp3Asset(), m_spStore.get());
+    VXMNDownloadFile finished(nullptr, Mp3Asset(), m_spStore->GetAnchor());
     EXPECT_EQ(finished.Finalize(1), 0);
     EXPECT_EQ(finished.Finalize(0), VXMNDownloadFile::c_nLicensingError);
 }
