@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/frame/DeviceWatcher.h"
 #include "app/frame/TitleText.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "MainFrameTestSupport.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
 #include "platform/window/Input.h"
@@ -208,6 +212,36 @@ TEST_F(CMainFrameTest, SkinCommandsGoToTheSkinMiniPlayer)
     EXPECT_EQ((std::vector<std::string>{"Minimize", "Restore", "Megaview"}), m_services.m_astrSkinCommands);
     EXPECT_TRUE(CommandsWithCode(10014).empty());
     GetUICore()->SetSkinMiniPlayer(nullptr);
+}
+
+// The program's own services: a skin menu's command reaches the skin player, and the title
+// names the loaded library.
+TEST_F(CMainFrameTest, TheShippedServicesReachTheSkinPlayerAndTheLibrary)
+{
+    class CRecordingMiniPlayer final : public IHVSkinMiniPlayer {
+    public:
+        void OnPlayerNotify(intptr_t) override {}
+        void LeaveSkinMode() override { m_astrCommands.push_back("leave"); }
+        void ExecuteSkinCommand(const CWString& strCommand) override { m_astrCommands.push_back(strCommand.ToUtf8()); }
+        std::vector<std::string> m_astrCommands;
+    } miniPlayer;
+    SetMainFrameServices(nullptr);
+    GetUICore()->SetSkinMiniPlayer(&miniPlayer);
+    SendMessageW(m_hFrame, WM_SYSCOMMAND, 10014, 0);
+    GetUICore()->SetMode(kUIModeSkinPlayer);
+    SendMessageW(m_hFrame, WM_SYSCOMMAND, SC_RESTORE, 0);
+    GetUICore()->SetSkinMiniPlayer(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Minimize", "leave"}), miniPlayer.m_astrCommands);
+
+    ASSERT_TRUE(g_pCore->CreateDB());
+    const std::filesystem::path folder = HomePath() / "Work Library";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(eLibraryLoaded, GetDBCore()->LoadLibrary(u"Work", CWString::FromUtf8(folder.string()), false, -1));
+    GetMainFrame()->UpdateTitle();
+    WCHAR szTitle[128] = {};
+    GetWindowTextW(m_hFrame, szTitle, 128);
+    EXPECT_EQ(CWString(szTitle).Right(7), CWString(u" - Work")) << CWString(szTitle).ToUtf8();
+    (void)GetHVDB()->Unload(false);
 }
 
 TEST_F(CMainFrameTest, HotKeysSplitBetweenTheHelperAndTheShortcuts)
