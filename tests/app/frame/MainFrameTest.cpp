@@ -6,6 +6,7 @@
 
 #include "app/frame/DeviceWatcher.h"
 #include "app/frame/TitleText.h"
+#include "app/startup/MainFrameSteps.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "MainFrameTestSupport.h"
@@ -344,6 +345,14 @@ TEST_F(CMainFrameTest, MinimisingToTheTrayHidesAndAClickRestores)
     GetMainFrame()->UpdateTrayIcon();
     EXPECT_FALSE(GetMainFrame()->HasTrayIcon());
     EXPECT_EQ(nullptr, m_services.m_pTrayIcon) << "the icon object is gone";
+
+    // The shutdown takes the icon away first of all.
+    ASSERT_TRUE(GetSettingsHelper().Set(kMainFrameTestTraySetting, 1));
+    GetMainFrame()->UpdateTrayIcon();
+    ASSERT_TRUE(GetMainFrame()->HasTrayIcon());
+    CMainFrameSteps(CWString()).DeleteFrameMembers();
+    EXPECT_FALSE(GetMainFrame()->HasTrayIcon());
+    ASSERT_TRUE(GetSettingsHelper().Set(kMainFrameTestTraySetting, 0));
 }
 
 TEST(MainFrameTitleTest, TitleAndTrayTipTexts)
