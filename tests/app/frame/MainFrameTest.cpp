@@ -6,15 +6,21 @@
 
 #include "app/frame/DeviceWatcher.h"
 #include "app/frame/TitleText.h"
+#include "app/startup/AppCommandLineActions.h"
 #include "app/startup/MainFrameSteps.h"
+#include "library/databases/CurPlaylistDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "MainFrameTestSupport.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
 #include "system/settings/SettingsHelper.h"
 
 namespace {
@@ -242,6 +248,33 @@ TEST_F(CMainFrameTest, TheShippedServicesReachTheSkinPlayerAndTheLibrary)
     WCHAR szTitle[128] = {};
     GetWindowTextW(m_hFrame, szTitle, 128);
     EXPECT_EQ(CWString(szTitle).Right(7), CWString(u" - Work")) << CWString(szTitle).ToUtf8();
+    (void)GetHVDB()->Unload(false);
+}
+
+TEST_F(CMainFrameTest, TheShippedTrayTipNamesThePlayingFileAndItsStatus)
+{
+    SetMainFrameServices(nullptr);
+    ASSERT_TRUE(g_pCore->CreateDB());
+    ASSERT_TRUE(g_pCore->CreatePlayer());
+    ASSERT_EQ(LoadDefaultLibrary(false, -1), eLibraryLoaded);
+    ASSERT_TRUE(GetPlayerCore()->CreateZones());
+    IMainFrameServices& services = GetMainFrameServices();
+    CWString strTip;
+    EXPECT_FALSE(services.GetNowPlayingTip(strTip)) << "nothing in the zone's playlist";
+
+    CMediaFile* pRecord = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    pRecord->SetString(u"Filename", u"/music/song.mp3", false);
+    pRecord->SetString(u"Artist", u"Simon & Garfunkel", false);
+    pRecord->SetString(u"Album", u"Bookends", false);
+    pRecord->SetString(u"Name", u"America", false);
+    CCurPlaylistDB* pPlaylist = GetHVDB()->GetCPLDB(0);
+    ASSERT_TRUE(pPlaylist->AddFile(-1, pRecord));
+    pPlaylist->EnsureCurrent();
+    GetPlayerCore()->GetZone(0)->GetNowPlaying().SetStatusText(u"Paused");
+    ASSERT_TRUE(services.GetNowPlayingTip(strTip));
+    EXPECT_EQ(strTip, CWString(u"Simon & Garfunkel - Bookends - America - Paused"));
+    EXPECT_EQ(EscapeTrayTip(strTip), CWString(u"Simon &&& Garfunkel - Bookends - America - Paused"));
+    GetPlayerCore()->ClearZones();
     (void)GetHVDB()->Unload(false);
 }
 
