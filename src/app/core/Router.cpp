@@ -11,6 +11,7 @@
 #include "app/core/UICore.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "platform/base/WorkingSet.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
@@ -167,12 +168,12 @@ LRESULT CHVRouter::ExecuteCommand(int nCode, intptr_t nParam, int nTarget, HWND 
     if (nCode == HVC_LIBRARY_LIST_CHANGED)
         m_pServices->RefreshLibraryList();
 
-    const int nBlockCode = RouterBlockCode(nCode);
-    if (nBlockCode >= 34000 && nBlockCode <= 34999)
-        return BroadcastNotification(nCode, nParam, nTarget, hWithin, hExcept);
-
     LRESULT nResult = 0;
     if (!nViewsOnly) {
+        // A notice restricted to the views skips the broadcast: only the views hear it.
+        const int nBlockCode = RouterBlockCode(nCode);
+        if (nBlockCode >= 34000 && nBlockCode <= 34999)
+            return BroadcastNotification(nCode, nParam, nTarget, hWithin, hExcept);
         nResult = RunBlockHandler(nCode, nParam);
         if (nResult)
             return nResult;
@@ -285,13 +286,15 @@ void CHVRouter::FollowUpNotification(int nCode, intptr_t nParam)
         }
     }
     if (nCode == HVC_MAIN_WINDOW_HIDDEN) {
-        // With the window gone the user will not wait: write the library and let the skins go.
+        // With the window gone the user will not wait: write the library, let the skins go and
+        // give the heap's free pages back.
         if (HVDB* pDatabase = GetHVDB()) {
             const bool bSaved = pDatabase->Save(false, false) || !pDatabase->IsLoaded();
             (void)ReportLibrarySave(bSaved, pDatabase->GetLibraryFolder(), pDatabase->GetSaveError());
         }
         if (CVXSkinning* pSkinning = GetSkinning(false))
             pSkinning->ReleaseUnused();
+        (void)TrimProcessWorkingSet();
     }
 }
 

@@ -69,6 +69,8 @@ public:
     virtual void OnPlayerNotify(intptr_t nParam) = 0;
     // Restoring the program's window in the skin-player mode shows the hidden skin again.
     virtual void LeaveSkinMode() {}
+    // A named skin command ("Minimize", "Restore", "Megaview") as the skin's buttons run it.
+    virtual void ExecuteSkinCommand(const CWString& /*strCommand*/) {}
 };
 
 // UI modes: concrete codes (below -993 and the two special ones), base codes 0..3 and the

@@ -4,10 +4,18 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "app/core/UICore.h"
+#include "library/expressions/Expression.h"
+#include "library/organise/LibraryServerClient.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
 #include "system/log/LogScope.h"
+#include "system/tools/Skinning.h"
 
 namespace {
 
@@ -190,6 +198,64 @@ LRESULT IMainFrameServices::MapAppCommand(LPARAM lParam)
 {
     CHotKeyHelper* pHelper = FrameHotKeyHelper();
     return pHelper && pHelper->AreAppCommandsOn() && pHelper->ProcessAppCommand(lParam) ? 1 : 0;
+}
+
+void IMainFrameServices::ExecuteSkinCommand(const CWString& strCommand)
+{
+    CHVUICore* pUICore = GetUICore();
+    if (IHVSkinMiniPlayer* pPlayer = pUICore ? pUICore->GetSkinMiniPlayer() : nullptr)
+        pPlayer->ExecuteSkinCommand(strCommand);
+}
+
+void IMainFrameServices::LeaveSkinMode()
+{
+    CHVUICore* pUICore = GetUICore();
+    if (IHVSkinMiniPlayer* pPlayer = pUICore ? pUICore->GetSkinMiniPlayer() : nullptr)
+        pPlayer->LeaveSkinMode();
+}
+
+void IMainFrameServices::RefreshZoneColors()
+{
+    // The zones take their colours from the skin; without one there is nothing new to take.
+    CHVPlayerCore* pPlayer = GetPlayerCore();
+    if (pPlayer && GetSkinning(false))
+        (void)pPlayer->UpdateZoneDisplays();
+}
+
+bool IMainFrameServices::GetNowPlayingTip(CWString& strTip)
+{
+    CHVPlayerCore* pPlayer = GetPlayerCore();
+    CPlayerZone* pZone = pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+    HVDB* pDatabase = GetHVDB();
+    if (!pZone || !pDatabase)
+        return false;
+    CNowPlayingState& nowPlaying = pZone->GetNowPlaying();
+    CMediaFile* pFile = nowPlaying.GetAudibleRecord(true);
+    if (!pFile)
+        return false;
+    CExpression expression(pDatabase, u"[Artist] - [Album] - [Name] - " + nowPlaying.statusText);
+    strTip = expression.Evaluate(pFile);
+    return true;
+}
+
+CWString IMainFrameServices::GetLibraryServerName()
+{
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase || !pDatabase->IsServerClient())
+        return CWString();
+    return pDatabase->GetServerClient()->GetServerAddress();
+}
+
+bool IMainFrameServices::IsPartyModeOn()
+{
+    HVDB* pDatabase = GetHVDB();
+    return pDatabase && pDatabase->IsLoaded() && pDatabase->IsPartyMode();
+}
+
+CWString IMainFrameServices::GetCurrentLibraryName()
+{
+    HVDB* pDatabase = GetHVDB();
+    return pDatabase && pDatabase->IsLoaded() ? pDatabase->GetLibraryName() : CWString();
 }
 
 namespace {

@@ -93,6 +93,10 @@ public:
     virtual HWND CreateMainUIWindow(HWND hFrame);
     // Places its content; default: it fills the frame's client area.
     virtual void LayoutMainUIWindow(HWND hFrame, HWND hMainUI);
+    // The main UI window's status text; empty without one.
+    virtual CWString GetStatusText() { return CWString(); }
+    // Shows the text in the main UI window's status bar at once (painted before returning).
+    virtual void SetStatusText(const CWString& /*strText*/) {}
     // The UI core: tell it the cursor position (it activates the view tab under it).
     virtual void ReportCursorPosition(POINT /*ptScreen*/) {}
     // Whether the screen saver and monitor power-off may happen now.
@@ -114,9 +118,9 @@ public:
     // The helper's media-key mapping of WM_APPCOMMAND's lParam; 0 when off or unmapped.
     virtual LRESULT MapAppCommand(LPARAM lParam);
 
-    // ---- Skin mode
-    virtual void ExecuteSkinCommand(const CWString& /*strCommand*/) {}
-    virtual void LeaveSkinMode() {}
+    // ---- Skin mode: the UI core's skin mini player runs them; nothing without one.
+    virtual void ExecuteSkinCommand(const CWString& strCommand);
+    virtual void LeaveSkinMode();
 
     // ---- Standby and devices
     // Milliseconds to the next scheduled recording; negative without a TV manager. By default
@@ -126,20 +130,23 @@ public:
     virtual int SetWakeTimer(int64_t nMs);
     // The handheld engine (when it exists) enumerates its devices again.
     virtual void EnumerateHandheldDevices() {}
-    // The skin's colours changed: the zones apply them.
-    virtual void RefreshZoneColors() {}
+    // The display or the system colours changed: with a skinning engine, every zone applies
+    // its colours again.
+    virtual void RefreshZoneColors();
 
     // ---- Tray and title
     // A new notification-area icon object; null without a user interface.
     virtual std::unique_ptr<CTrayIcon> CreateTrayIcon() { return nullptr; }
     virtual void ShowTrayMenu(POINT /*ptScreen*/) {}
-    // The tip's text expanded for the current zone's playing file; false when nothing plays.
-    virtual bool GetNowPlayingTip(CWString& /*strTip*/) { return false; }
-    // " - <server>" while a library server serves the library; empty otherwise.
-    virtual CWString GetLibraryServerName() { return CWString(); }
-    virtual bool IsPartyModeOn() { return false; }
-    // The current library's name; default: empty.
-    virtual CWString GetCurrentLibraryName() { return CWString(); }
+    // "[Artist] - [Album] - [Name] - <status text>" expanded with the fields of the current
+    // zone's now-playing file; false when that zone has none.
+    virtual bool GetNowPlayingTip(CWString& strTip);
+    // The library server's address while the library is a server's copy; empty otherwise.
+    virtual CWString GetLibraryServerName();
+    // The library's database rights are in party mode.
+    virtual bool IsPartyModeOn();
+    // The loaded library's name; empty without one.
+    virtual CWString GetCurrentLibraryName();
     // A new automation root's IDispatch for the registered message; its one reference is the
     // caller's.
     virtual LRESULT GetAutomationInterface();

@@ -17,6 +17,7 @@
 #include "platform/base/ThreadId.h"
 #include "platform/base/Time.h"
 #include "platform/base/Wait.h"
+#include "platform/base/WorkingSet.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
@@ -26,7 +27,9 @@
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
 
 namespace {
 
@@ -56,12 +59,18 @@ void CALLBACK SaveDatabaseTimerProc(HWND, UINT, UINT_PTR, DWORD)
 {
     CLogScope scope(eLogGeneral, u"SaveDatabaseTimerProc");
     // Only while the main window stands; the status text that says so is the main window's.
-    if (!GetUICore() || !GetMainFrame())
+    const CMainFrame* pFrame = GetMainFrame();
+    if (!GetUICore() || !pFrame || !pFrame->GetMainUIWindow())
         return;
-    if (HVDB* pDatabase = GetHVDB()) {
-        const bool bSaved = pDatabase->Save(false, false) || !pDatabase->IsLoaded();
-        (void)ReportLibrarySave(bSaved, pDatabase->GetLibraryFolder(), pDatabase->GetSaveError());
-    }
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase)
+        return;
+    IMainFrameServices& services = GetMainFrameServices();
+    const CWString strStatus = services.GetStatusText();
+    services.SetStatusText(Translate(u"Saving database..."));
+    const bool bSaved = pDatabase->Save(false, false) || !pDatabase->IsLoaded();
+    services.SetStatusText(strStatus);
+    (void)ReportLibrarySave(bSaved, pDatabase->GetLibraryFolder(), pDatabase->GetSaveError());
 }
 
 // The text in double quotes right after the tag; empty when the tag is missing.
@@ -124,17 +133,29 @@ bool CAppLoaderThread::Begin()
     return Start(THREAD_PRIORITY_LOWEST) != FALSE;
 }
 
-void CAppLoaderThread::WaitUntilFinished()
+int WaitForThreadWithProgress(CThread& thread, bool bShow)
 {
+    const auto IsThreadRunning = [&thread] {
+        return thread.IsRunning() && WaitForSingleObject(thread.GetThreadHandle(), 0) != WAIT_OBJECT_0;
+    };
+    std::unique_ptr<CBusyDisplay> spBusy;
+    if (bShow && IsThreadRunning())
+        spBusy = CreateBusyDisplay(nullptr, Translate(u"Please wait..."), 250);
     // Pumps the UI thread while the body runs, so that its UI actions can still run.
-    while (IsRunning() && WaitForSingleObject(GetThreadHandle(), 0) != WAIT_OBJECT_0) {
+    while (IsThreadRunning()) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        WaitForSingleObject(GetThreadHandle(), 20);
+        WaitForSingleObject(thread.GetThreadHandle(), 20);
     }
+    return 1;
+}
+
+void CAppLoaderThread::WaitUntilFinished()
+{
+    (void)WaitForThreadWithProgress(*this, true);
 }
 
 bool CAppLoaderThread::IsStopping() const
@@ -221,6 +242,8 @@ int CAppLoaderThread::Thread()
         if (!bGoOn)
             return 0;
     }
+    // The start-up's burst of work is over: what it took from the heap goes back.
+    (void)TrimProcessWorkingSet();
     return 1;
 }
 

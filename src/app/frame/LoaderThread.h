@@ -5,8 +5,9 @@
 // actions that touch the UI thread's objects are posted there (PostToUiThread) and awaited.
 // The pauses wait on the program's clock and end early when the thread is told to stop; the
 // wait for a UI action also ends when shutdown starts, so a UI action that opened a modal
-// dialog cannot hold up the exit. The update check and the edits of another platform's
-// registry (conflicting software, shell sounds) are left out; the log says so.
+// dialog cannot hold up the exit. The areas above start what the actions create through their
+// hooks (the update check, the CD writers, automation, plug-ins). The edits of another
+// platform's registry (conflicting software, shell sounds) are left out; the log says so.
 //
 // Entry points for start-up:
 //   InstallLoaderThread()   lets the tools core make this loader (GetLoaderThread)
@@ -65,6 +66,10 @@ private:
     // Cleared (on the UI thread) when the loader goes; UI tasks still queued check it first.
     std::shared_ptr<std::atomic<bool>> m_spAlive = std::make_shared<std::atomic<bool>>(true);
 };
+
+// While the thread runs, pumps the calling (UI) thread's messages and waits on the thread in
+// steps of 20 ms; with bShow a "Please wait..." window appears after 250 ms. 1.
+int WaitForThreadWithProgress(CThread& thread, bool bShow);
 
 void InstallLoaderThread();
 CLoaderThread* StartLoaderThread();

@@ -564,6 +564,11 @@ void CMainFrame::UpdateTrayIcon()
     UpdateTrayTip();
 }
 
+void CMainFrame::DeleteTrayIcon()
+{
+    m_spTrayIcon.reset();
+}
+
 void CMainFrame::UpdateTrayTip()
 {
     if (!m_spTrayIcon)

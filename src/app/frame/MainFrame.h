@@ -81,6 +81,8 @@ public:
     bool PreTranslateMessage(MSG* pMsg);
 
     bool HasTrayIcon() const { return m_spTrayIcon != nullptr; }
+    // Shutdown: the icon leaves the notification area before the window hides.
+    void DeleteTrayIcon();
     CDeviceWatcher* GetDeviceWatcher() const { return m_spDeviceWatcher.get(); }
     // The main UI window's redraw lock (the first lock hides it, the last unlock shows it).
     void LockMainUIRedraw();

@@ -12,6 +12,8 @@
 #include "app/startup/Shutdown.h"
 #include "app/startup/StartupFrameSteps.h"
 #include "library/filelists/FileListXml.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/window/Message.h"
@@ -106,6 +108,20 @@ SCommandLinePlayServices AppCommandLinePlayServices()
             PrintImportSummary(pImport->GetWaitedSummary());
     };
     services.fnExportLibraryXml = &ExportLibraryXml;
+    // The installation's "Free Media!" playlist.
+    services.fnCreatePlaylist = [](const CWString& strName, const CMediaInfoArray& files) {
+        HVDB* pDatabase = GetHVDB();
+        CPlaylistsExDB* pPlaylists = pDatabase ? pDatabase->GetPLDB() : nullptr;
+        if (!pPlaylists)
+            return;
+        const int nID = pPlaylists->CreatePlaylistByPath(strName, PLAYLIST_KIND_PLAYLIST, 0, true, true,
+                                                         CRefPtr<CPlaylistEx>(), 0, true);
+        if (nID == 0)
+            return;
+        CMediaInfoArray list(files);
+        pPlaylists->SetPlaylistFiles(nID, list, false);
+        pPlaylists->SetChanged();
+    };
     services.fnFillFromTreePath = [](CMediaInfoArray& files, const CWString& strTreePath) {
         if (IHVFlavorUI* pUI = GetFlavorUI())
             pUI->FillFromTreePath(files, strTreePath);

@@ -97,6 +97,12 @@ void CMainFrameSteps::StartLoader()
     (void)StartLoaderThread();
 }
 
+void CMainFrameSteps::DeleteFrameMembers()
+{
+    if (CMainFrame* pFrame = GetMainFrame())
+        pFrame->DeleteTrayIcon();
+}
+
 void CMainFrameSteps::SaveWindowPosition()
 {
     if (CHVUICore* pUICore = GetUICore())

@@ -28,7 +28,7 @@ public:
     HWND CreateMainFrame(int nUIMode, IStartupFrameHost& host) override;
     void ShowFrame() override;
     void StartLoader() override;
-    void DeleteFrameMembers() override {}
+    void DeleteFrameMembers() override;
     // The UI core stores the frame's placement under the current mode's name.
     void SaveWindowPosition() override;
     void HideFrame() override;

@@ -20,6 +20,7 @@
 #include "platform/browser/WebPage.h"
 #include "platform/shell/PowerActions.h"
 #include "playback/zones/PlayerCore.h"
+#include "system/caches/CachedFiles.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
@@ -183,7 +184,9 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
         }
     }
 
-    // There is no RAW-image cache of our own to prune.
+    // The RAW pictures converted during the run may have taken the cache past its limit.
+    CRawImageCacheHelper().PruneCache();
+
     spScope->Log(u"Unloading skinning");
     if (IToolsModule* pTools = CToolsModule::GetLoaded()) {
         if (CVXSkinning* pSkinning = pTools->GetSkinning(false))

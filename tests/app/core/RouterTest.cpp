@@ -229,6 +229,10 @@ TEST_F(RouterTableTest, EntriesMatchTargetWithinExceptViewsAndVisibility)
             aExpected.insert(aExpected.begin(), "other 30001 0");
         EXPECT_EQ(aExpected, m_log);
     }
+    m_log.clear();
+    Router().ExecuteCommand(34010, 0, -1, nullptr, 1, 0, nullptr, 0);
+    EXPECT_EQ((CRouterTestLog{"window 1 34010", "window 2 34010"}), m_log)
+        << "a notice for the views reaches them only";
     (void)hChild;
     (void)hHidden;
 }

@@ -1,15 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/frame/DeviceWatcher.h"
 #include "app/frame/TitleText.h"
+#include "app/startup/AppCommandLineActions.h"
+#include "app/startup/MainFrameSteps.h"
+#include "library/databases/CurPlaylistDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "MainFrameTestSupport.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
 #include "system/settings/SettingsHelper.h"
 
 namespace {
@@ -210,6 +221,63 @@ TEST_F(CMainFrameTest, SkinCommandsGoToTheSkinMiniPlayer)
     GetUICore()->SetSkinMiniPlayer(nullptr);
 }
 
+// The program's own services: a skin menu's command reaches the skin player, and the title
+// names the loaded library.
+TEST_F(CMainFrameTest, TheShippedServicesReachTheSkinPlayerAndTheLibrary)
+{
+    class CRecordingMiniPlayer final : public IHVSkinMiniPlayer {
+    public:
+        void OnPlayerNotify(intptr_t) override {}
+        void LeaveSkinMode() override { m_astrCommands.push_back("leave"); }
+        void ExecuteSkinCommand(const CWString& strCommand) override { m_astrCommands.push_back(strCommand.ToUtf8()); }
+        std::vector<std::string> m_astrCommands;
+    } miniPlayer;
+    SetMainFrameServices(nullptr);
+    GetUICore()->SetSkinMiniPlayer(&miniPlayer);
+    SendMessageW(m_hFrame, WM_SYSCOMMAND, 10014, 0);
+    GetUICore()->SetMode(kUIModeSkinPlayer);
+    SendMessageW(m_hFrame, WM_SYSCOMMAND, SC_RESTORE, 0);
+    GetUICore()->SetSkinMiniPlayer(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Minimize", "leave"}), miniPlayer.m_astrCommands);
+
+    ASSERT_TRUE(g_pCore->CreateDB());
+    const std::filesystem::path folder = HomePath() / "Work Library";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(eLibraryLoaded, GetDBCore()->LoadLibrary(u"Work", CWString::FromUtf8(folder.string()), false, -1));
+    GetMainFrame()->UpdateTitle();
+    WCHAR szTitle[128] = {};
+    GetWindowTextW(m_hFrame, szTitle, 128);
+    EXPECT_EQ(CWString(szTitle).Right(7), CWString(u" - Work")) << CWString(szTitle).ToUtf8();
+    (void)GetHVDB()->Unload(false);
+}
+
+TEST_F(CMainFrameTest, TheShippedTrayTipNamesThePlayingFileAndItsStatus)
+{
+    SetMainFrameServices(nullptr);
+    ASSERT_TRUE(g_pCore->CreateDB());
+    ASSERT_TRUE(g_pCore->CreatePlayer());
+    ASSERT_EQ(LoadDefaultLibrary(false, -1), eLibraryLoaded);
+    ASSERT_TRUE(GetPlayerCore()->CreateZones());
+    IMainFrameServices& services = GetMainFrameServices();
+    CWString strTip;
+    EXPECT_FALSE(services.GetNowPlayingTip(strTip)) << "nothing in the zone's playlist";
+
+    CMediaFile* pRecord = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    pRecord->SetString(u"Filename", u"/music/song.mp3", false);
+    pRecord->SetString(u"Artist", u"Simon & Garfunkel", false);
+    pRecord->SetString(u"Album", u"Bookends", false);
+    pRecord->SetString(u"Name", u"America", false);
+    CCurPlaylistDB* pPlaylist = GetHVDB()->GetCPLDB(0);
+    ASSERT_TRUE(pPlaylist->AddFile(-1, pRecord));
+    pPlaylist->EnsureCurrent();
+    GetPlayerCore()->GetZone(0)->GetNowPlaying().SetStatusText(u"Paused");
+    ASSERT_TRUE(services.GetNowPlayingTip(strTip));
+    EXPECT_EQ(strTip, CWString(u"Simon & Garfunkel - Bookends - America - Paused"));
+    EXPECT_EQ(EscapeTrayTip(strTip), CWString(u"Simon &&& Garfunkel - Bookends - America - Paused"));
+    GetPlayerCore()->ClearZones();
+    (void)GetHVDB()->Unload(false);
+}
+
 TEST_F(CMainFrameTest, HotKeysSplitBetweenTheHelperAndTheShortcuts)
 {
     SendMessageW(m_hFrame, WM_HOTKEY, 7, 0);
@@ -310,6 +378,14 @@ TEST_F(CMainFrameTest, MinimisingToTheTrayHidesAndAClickRestores)
     GetMainFrame()->UpdateTrayIcon();
     EXPECT_FALSE(GetMainFrame()->HasTrayIcon());
     EXPECT_EQ(nullptr, m_services.m_pTrayIcon) << "the icon object is gone";
+
+    // The shutdown takes the icon away first of all.
+    ASSERT_TRUE(GetSettingsHelper().Set(kMainFrameTestTraySetting, 1));
+    GetMainFrame()->UpdateTrayIcon();
+    ASSERT_TRUE(GetMainFrame()->HasTrayIcon());
+    CMainFrameSteps(CWString()).DeleteFrameMembers();
+    EXPECT_FALSE(GetMainFrame()->HasTrayIcon());
+    ASSERT_TRUE(GetSettingsHelper().Set(kMainFrameTestTraySetting, 0));
 }
 
 TEST(MainFrameTitleTest, TitleAndTrayTipTexts)

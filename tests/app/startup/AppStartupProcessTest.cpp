@@ -20,9 +20,15 @@
 #include "app/core/UICore.h"
 #include "app/frame/FramePlacement.h"
 #include "app/startup/AppStartup.h"
+#include "app/startup/CommandLinePlay.h"
 #include "app/startup/IncompleteShutdown.h"
 #include "app/startup/Shutdown.h"
 #include "app/startup/SingleInstance.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
 #include "platform/base/SharedMemory.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
@@ -378,6 +384,41 @@ TEST_F(AppStartupProcessTest, WhatPlayedAtTheEndOfTheSessionPlaysOnAtTheNextStar
     EXPECT_EQ(CountLogLines(log, "Processing play for '" + input.string() + "'"), 1) << "the same file";
     const int nStateAgain = ReadProperty(u"Player Zone - Shutdown Playback State", -1);
     EXPECT_TRUE(nStateAgain == 2 || nStateAgain == 3) << "and it was playing again: " << nStateAgain;
+}
+
+// The media an installation left play once, kept in a playlist of their own.
+TEST_F(AppStartupProcessTest, TheInstallationsStartupMediaPlayOnceFromTheirOwnPlaylist)
+{
+    const fs::path input = HomePath() / "free tone.wav";
+    WriteTestWav(input);
+    WriteSetting(u"Playback Engine", u"Audio Output", u"fakesink");
+    WriteSetting(kPreferencesKeyName, kStartupMediaSetting, CWString::FromUtf8(input.string()));
+    const auto ReadStartupMedia = [] {
+        CloseSettingsRegistry();
+        CSettingsKey key;
+        return OpenSettingsKey(kPreferencesKeyName, key) ? key.ReadString(kStartupMediaSetting, u"unset")
+                                                         : CWString(u"unset");
+    };
+
+    const pid_t nProgram = StartProgram({});
+    ASSERT_GT(nProgram, 0);
+    const fs::path log = GetLogFilePath().ToUtf8();
+    const bool bPlayed = WaitUntil([&] { return CountLogLines(log, PlayingLine(input)) > 0; });
+    kill(nProgram, SIGTERM);
+    ASSERT_EQ(ProgramExitCode(nProgram), 0);
+    ASSERT_TRUE(bPlayed);
+    EXPECT_EQ(ReadStartupMedia(), CWString());
+
+    CHVDBCore core;
+    ASSERT_EQ(core.LoadLibrary(u"Default", CWString::FromUtf8((HomePath() / "data" / "Library").string()), false, -1),
+              eLibraryLoaded);
+    CPlaylistsExDB* pPlaylists = GetHVDB()->GetPLDB();
+    const CRefPtr<CPlaylistEx> spFree = pPlaylists->GetPlaylistByPath(u"Free Media!");
+    ASSERT_TRUE(spFree);
+    CMediaInfoArray files(GetHVDB());
+    pPlaylists->GetPlaylistFiles(spFree->GetID(), files);
+    ASSERT_EQ(files.GetCount(), 1);
+    EXPECT_EQ(files.GetFileAt(0)->GetString(u"Filename"), CWString::FromUtf8(input.string()));
 }
 
 TEST_F(AppStartupProcessTest, ATruncatedPlaylistsFileIsLoggedKeptAsideAndNotWrittenOver)

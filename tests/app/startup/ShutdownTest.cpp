@@ -1,5 +1,8 @@
 #include "app/startup/Shutdown.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,10 +22,13 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "support/HalvoraTest.h"
+#include "system/caches/CachedFiles.h"
 #include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -155,6 +161,28 @@ TEST_F(ShutdownTestFixture, CleanupRunsOnceInOrderSavesTheLibraryAndEndsWithExit
     // Every later way out finds the cleanup done.
     EXPECT_EQ(CHVShutdownHelper::Cleanup(kShutdownSourceExitInstance, false, kNoPowerAction), 0);
     EXPECT_EQ(m_anExitCodes.size(), 1u);
+}
+
+// The RAW pictures converted in the run leave the cache no larger than its limit.
+TEST_F(ShutdownTestFixture, TheRawImageCacheIsPrunedToItsLimit)
+{
+    StartRunningProgram();
+    CRawImageCacheHelper cache;
+    cache.AskDeleteOldCache(eCacheTemp, true);
+    ASSERT_TRUE(cache.SetMaxSize(1));
+    const fs::path folder = cache.GetCacheFilesFolder().ToUtf8();
+    fs::create_directories(folder);
+    const std::string strPicture(700 * 1024, 'x');
+    std::ofstream(folder / "old.hvcache.jpg", std::ios::binary) << strPicture;
+    std::ofstream(folder / "new.hvcache.jpg", std::ios::binary) << strPicture;
+    std::ofstream(folder / "mine.jpg", std::ios::binary) << strPicture;
+    fs::last_write_time(folder / "old.hvcache.jpg", fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    EXPECT_EQ(CHVShutdownHelper::Cleanup(kShutdownSourceClose, false, kNoPowerAction), 1);
+
+    EXPECT_FALSE(fs::exists(folder / "old.hvcache.jpg"));
+    EXPECT_TRUE(fs::exists(folder / "new.hvcache.jpg"));
+    EXPECT_TRUE(fs::exists(folder / "mine.jpg")) << "not the cache's file";
 }
 
 TEST_F(ShutdownTestFixture, EndOfSessionAfterACleanupOnlyClearsTheRunningFlagAgain)

@@ -13,6 +13,7 @@
 #include "platform/window/Window.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
+#include "ui/main/uicore/HVMainUIHelper.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/uicore/TrayIconWnd.h"
 
@@ -54,6 +55,16 @@ public:
     {
         if (g_pMainUIWnd && g_pMainUIWnd->GetHwnd() == hMainUI)
             g_pMainUIWnd->RequestLayout();
+    }
+    CWString GetStatusText() override { return g_pMainUIWnd ? g_pMainUIWnd->GetStatusText() : CWString(); }
+    void SetStatusText(const CWString& strText) override
+    {
+        CHVMainUIHelper* pHelper = g_pMainUIWnd ? g_pMainUIWnd->GetHelper() : nullptr;
+        if (!pHelper)
+            return;
+        pHelper->SetStatusText(strText, false);
+        // The caller keeps the UI thread busy next: what it says must be on screen first.
+        RedrawWindow(g_pMainUIWnd->GetHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
     bool IsServerModeOn() override
     {

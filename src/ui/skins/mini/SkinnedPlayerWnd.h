@@ -56,6 +56,7 @@ public:
     void ShowOrHide(bool bHide);
     // The skin engine's host callback (see TessarkHostCallback).
     intptr_t ExecuteSkinCommand(int nKind, CTessarkWnd* pWnd, int nCode, CTessarkItem* pItem);
+    void ExecuteSkinCommand(const CWString& strCommand) override { ExecuteButton(strCommand); }
     void UpdateSkinState(int nFlags);
     void ApplyAlwaysOnTop();
     // The tracklist scrolled: the "TracklistPosition" slider follows it.
