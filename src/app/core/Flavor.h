@@ -55,6 +55,10 @@ public:
 IHVFlavorUI* GetFlavorUI();
 void SetFlavorUI(IHVFlavorUI* pUI);
 
+class CHVFlavor;
+// The core's flavor; without a core, a base flavor (its neutral answers).
+CHVFlavor& GetFlavorOrBase();
+
 // A menu being filled: a command without a text takes its text from the command table.
 class IHVMenuFill {
 public:

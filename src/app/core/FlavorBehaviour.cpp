@@ -86,6 +86,13 @@ void SetFlavorUI(IHVFlavorUI* pUI)
     s_pFlavorUI = pUI;
 }
 
+CHVFlavor& GetFlavorOrBase()
+{
+    static CHVFlavor s_baseFlavor;
+    CHVFlavor* pFlavor = GetFlavor();
+    return pFlavor ? *pFlavor : s_baseFlavor;
+}
+
 // ---- Burning
 
 int CHVFlavor::AskAfterBurn()
@@ -286,9 +293,9 @@ CWString CHVFlavor::GetDVDRipFolder()
 
 void CHVFlavor::GetDefaultRadioStations(std::vector<SRadioStation>& aStations)
 {
-    aStations.push_back({CWString(u"Radio Browser"), CWString(u"https://www.radio-browser.info/"), 1});
-    aStations.push_back({CWString(u"SHOUTcast"), CWString(u"https://directory.shoutcast.com/"), 1});
-    aStations.push_back({CWString(u"Icecast Directory"), CWString(u"https://dir.xiph.org/"), 1});
+    aStations.push_back({CWString(u"Digitally Imported"), CWString(u"https://www.di.fm"), 1});
+    aStations.push_back({CWString(u"Sky.FM"), CWString(u"https://www.radiotunes.com"), 1});
+    aStations.push_back({CWString(u"Internode"), CWString(u"https://www.internode.on.net/radio"), 1});
 }
 
 // ---- The application's store links and cover art

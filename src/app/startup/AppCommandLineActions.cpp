@@ -53,11 +53,22 @@ void InstallLibraryManagerServices(SLibraryManagerServices services)
     LibraryManagerServices() = std::move(services);
 }
 
+bool StopToolsForLibrarySwitch()
+{
+    const HVDB* pDatabase = GetHVDB();
+    CHVToolsCore* pTools = GetToolsCore();
+    if (!pDatabase || !pDatabase->IsLoaded() || !pTools)
+        return true;
+    return pTools->StopTools(kStopToolsLibrarySwitch, true);
+}
+
 int LoadDefaultLibrary(bool bReadOnly, int nPartyMode)
 {
     CHVDBCore* pDBCore = GetDBCore();
     if (!pDBCore)
         return eLibraryLoadFailed;
+    if (!StopToolsForLibrarySwitch())
+        return kLibraryKept;
     CWString strName = kDefaultLibraryName;
     CWString strFolder = GetDefaultLibraryFolder();
     if (const auto& fnGetCurrentLibrary = LibraryManagerServices().fnGetCurrentLibrary)
@@ -219,6 +230,10 @@ void CAppCommandLineActions::ConnectLibrary(const CWString& strPath)
     CHVDBCore* pDBCore = GetDBCore();
     if (!pDBCore || strPath.IsEmpty())
         return;
+    if (!StopToolsForLibrarySwitch()) {
+        LogLine(eLogGeneral, u"CAppCommandLineActions", u"Connecting %s: the running tools stay", strPath);
+        return;
+    }
     if (pDBCore->LoadLibrary(strPath, strPath, false, -1) != eLibraryLoaded)
         LogLine(eLogGeneral, u"CAppCommandLineActions", u"Connecting %s failed", strPath);
 }

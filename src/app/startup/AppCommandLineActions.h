@@ -20,8 +20,14 @@ inline constexpr char16_t kDefaultLibraryName[] = u"Default";
 CWString GetDefaultLibraryFolder();
 // Loads the library manager's current library (the default library without a manager) into
 // the database core: the load's result (eLibraryLoaded, eLibraryLoadFailed);
-// eLibraryLoadFailed without a database core.
+// eLibraryLoadFailed without a database core. A library that replaces a loaded one first
+// stops the busy tools (asking the user); when they stay, nothing is loaded and the result is
+// kLibraryKept.
+inline constexpr int kLibraryKept = 0;
 int LoadDefaultLibrary(bool bReadOnly, int nPartyMode);
+// Whether a library may replace the one loaded now: the tools of a library switch are
+// stopped, after asking the user when any is busy. True without a loaded library.
+bool StopToolsForLibrarySwitch();
 
 // The library manager's answers, installed by the program's entry point (the manager ranks
 // above the application): the name and folder of the current library, and the folder of a

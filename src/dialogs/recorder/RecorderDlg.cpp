@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "app/core/HVCore.h"
 #include "app/core/OptionsDialogRunner.h"
+#include "app/core/ToolsCore.h"
 #include "app/frame/LoaderThread.h"
 #include "app/frame/MainFrame.h"
 #include "dialogs/recorder/AlsaMixerBackend.h"
@@ -53,13 +55,6 @@ CWString TrimmedText(const CWString& strText)
     CWString strTrimmed = strText;
     strTrimmed.Trim();
     return strTrimmed;
-}
-
-// The modeless recorder, kept until the next one is opened or the program ends.
-std::unique_ptr<CrecorderDlg>& ModelessRecorder()
-{
-    static std::unique_ptr<CrecorderDlg> s_spDialog;
-    return s_spDialog;
 }
 
 } // namespace
@@ -797,16 +792,21 @@ void InstallSoundRecorder()
 {
     InstallRecordingMixer();
     InstallRecorderOptionsPage();
+    CHVToolsCore::SetToolCreator(EHVTool::Recorder,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CrecorderDlg(); });
     SetHandlerToolOpener(EHandlerTool::SoundRecorder, [](const std::vector<SHandlerFile>&) {
-        std::unique_ptr<CrecorderDlg>& spDialog = ModelessRecorder();
-        if (spDialog && spDialog->GetSafeHwnd() && ::IsWindow(spDialog->GetSafeHwnd())) {
-            spDialog->ShowWindow(SW_SHOW);
+        CHVToolsCore* pTools = GetToolsCore();
+        auto* pDialog = pTools ? static_cast<CrecorderDlg*>(pTools->GetRecorder()) : nullptr;
+        if (pDialog && pDialog->GetSafeHwnd() && ::IsWindow(pDialog->GetSafeHwnd())) {
+            pDialog->ShowWindow(SW_SHOW);
             return true;
         }
-        spDialog = std::make_unique<CrecorderDlg>();
-        if (!spDialog->Create(kRecorderDlgId))
+        // A recorder whose window was closed is done with: the next one starts afresh.
+        if (pDialog && pTools->ReleaseModelessTool(EHVTool::Recorder, pDialog))
+            pDialog = static_cast<CrecorderDlg*>(pTools->GetRecorder());
+        if (!pDialog || !pDialog->Create(kRecorderDlgId))
             return false;
-        spDialog->ShowWindow(SW_SHOW);
+        pDialog->ShowWindow(SW_SHOW);
         return true;
     });
     SetLoaderRecorderHook([](const CWString& strArtist, const CWString& strAlbum) {

@@ -5,7 +5,8 @@
 // or a move into place, and the library import with the recording's artist, album, name and
 // track number. Opened modeless from Tools > "Sound Recorder...", or modal as "Timer
 // Recording" from "/StartRecord", which "/StopRecord" of a later start ends through the
-// registered message "Zantio Stop Recording".
+// registered message "Zantio Stop Recording". The modeless one is held by the tools core, so
+// that a library switch or the exit finds the recording running.
 // Rulings:
 // - A failed track deletes only the destination file this run wrote; a move never replaces a
 //   file that is already there (the destination is made unique).
@@ -18,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/core/Tools.h"
 #include "core/WString.h"
 #include "dialogs/recorder/RecorderSettings.h"
 #include "dialogs/recorder/RecordingEngine.h"
@@ -64,10 +66,12 @@ struct SRecordedTrack {
     bool bDestWritten = false;
 };
 
-class CrecorderDlg : public CDialog, public IRecorderSink, public IEncoderEvents {
+class CrecorderDlg : public CDialog, public CHVModelessTool, public IRecorderSink, public IEncoderEvents {
 public:
     explicit CrecorderDlg(CWnd* pParentWnd = nullptr);
     ~CrecorderDlg() override;
+
+    HWND GetSafeHwnd() const override { return m_hWnd; }
 
     void StartTimerRecording(const CWString& strArtist, const CWString& strAlbum);
 

@@ -5,6 +5,7 @@
 
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "core/ScopedLock.h"
 #include "disc/burn/BurnCommands.h"
 #include "disc/burn/BurnDialogs.h"
@@ -442,6 +443,18 @@ void CCDWriterDlg::EnterBurnedTracks()
             m_strDrive);
 }
 
+namespace {
+
+// The flavor asks with the tools core's burner; a burner outside a core asks itself.
+int CDWriterAskAfterBurn(CHVBurnManager& manager)
+{
+    CHVFlavor* pFlavor = GetFlavor();
+    CHVToolsCore* pTools = GetToolsCore();
+    return pFlavor && pTools && pTools->GetCDWriters() ? pFlavor->AskAfterBurn() : manager.ShowBurnCompleteDialog();
+}
+
+} // namespace
+
 void CCDWriterDlg::RunFollowUps()
 {
     CHVFlavor* pFlavor = GetFlavor();
@@ -449,7 +462,7 @@ void CCDWriterDlg::RunFollowUps()
         bool bWait = m_nDiscNumber < m_nDiscCount && pFlavor && pFlavor->AskNextDisc(m_nDiscNumber, m_nDiscCount) == 1;
         if (!bWait) {
             LogLine(eLogGeneral, u"CCDWriterDlg::OnFinishedCdwriterctrl", u"Asking after the burn");
-            const int nAnswer = m_manager.ShowBurnCompleteDialog();
+            const int nAnswer = CDWriterAskAfterBurn(m_manager);
             LogLine(eLogGeneral, u"CCDWriterDlg::OnFinishedCdwriterctrl", u"Burn complete answered %d", nAnswer);
             if (nAnswer == 3) {
                 (void)PrintLabels();

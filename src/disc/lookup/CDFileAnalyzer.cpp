@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "core/ScopedLock.h"
@@ -375,6 +376,10 @@ void CCDFileAnalyzer::FillInAudioCDInfo(const CWString& strDrive, CMediaInfoArra
     MakeTrackRecords(strDrive, tracks);
     bool bShowDialog = m_bShowInfoDialogIfUnknown != 0;
     const bool bRetrieved = tracks.GetCount() > 0 && LookupAudioCDInformation(tracks, nVolumeId, bShowDialog);
+    // Whether imported tracks get their "Disc #" is the edition's choice (without a core, the
+    // application's: they do).
+    CHVFlavor* pFlavor = GetFlavor();
+    const bool bNumberDiscs = pFlavor ? pFlavor->NumberCDDiscs() != 0 : true;
     for (int i = 0; i < tracks.GetCount(); ++i) {
         CMediaFile* pTrack = tracks.GetFileAt(i);
         if (!pTrack)
@@ -382,7 +387,7 @@ void CCDFileAnalyzer::FillInAudioCDInfo(const CWString& strDrive, CMediaInfoArra
         LogLine(eLogGeneral, u"CCDFileAnalyzer::FillInAudioCDInfo", u"track=%d, name=%s, album=%s",
                 static_cast<int>(pTrack->GetInt64(kFieldTrackNumber)), pTrack->GetString(kFieldName),
                 pTrack->GetString(kFieldAlbum));
-        if (pTrack->GetString(u"Disc #").IsEmpty())
+        if (bNumberDiscs && pTrack->GetString(u"Disc #").IsEmpty())
             (void)pTrack->SetString(u"Disc #", u"1", false);
         m_bTracksAdded = 1;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/core/Flavor.h"
+#include "app/core/HVCore.h"
 #include "media/webmedia/PageText.h"
 #include "media/webmedia/SiteHandlers.h"
 #include "system/folders/Folders.h"
@@ -13,16 +15,16 @@ namespace {
 constexpr int kWebMediaProductText = 15;
 constexpr int kWebMediaHomeString = 4;
 
-// The three radio sites the product brings (saved nowhere).
-struct SRadioSite {
-    const char16_t* pszName;
-    const char16_t* pszHomePage;
-};
-constexpr SRadioSite kRadioSites[] = {
-    {u"Digitally Imported", u"https://www.di.fm"},
-    {u"Sky.FM", u"https://www.radiotunes.com"},
-    {u"Internode", u"https://www.internode.on.net/radio"},
-};
+// The radio directories the edition brings (saved nowhere); the base flavor's without a core.
+std::vector<SRadioStation> DefaultRadioStations()
+{
+    std::vector<SRadioStation> aStations;
+    if (CHVFlavor* pFlavor = GetFlavor())
+        pFlavor->GetDefaultRadioStations(aStations);
+    else
+        CHVFlavor().GetDefaultRadioStations(aStations);
+    return aStations;
+}
 
 const char16_t* KindPage(int nKind)
 {
@@ -163,8 +165,9 @@ CWebMediaPluginList::CWebMediaPluginList(IWebMediaEnds* pEnds) : m_pEnds(pEnds)
     for (const int nKind : {kWebMediaAudio, kWebMediaImage, kWebMediaVideo})
         m_aspPlugins.push_back(std::make_unique<CWebMediaSite>(nKind, CWString(), CWString(), false));
     AddBuiltInSiteHandlers(m_aspPlugins);
-    for (const SRadioSite& site : kRadioSites)
-        m_aspPlugins.push_back(std::make_unique<CWebMediaSite>(kWebMediaAudio, site.pszName, site.pszHomePage, true));
+    for (const SRadioStation& station : DefaultRadioStations())
+        m_aspPlugins.push_back(std::make_unique<CWebMediaSite>(kWebMediaAudio, station.m_strName, station.m_strAddress,
+                                                               station.m_nFlag != 0));
     m_nBuiltIn = static_cast<int>(m_aspPlugins.size());
     const CWString strNames = g_PreferencesKey.ReadString(kWebMediaPluginNamesSetting);
     int nStart = 0;

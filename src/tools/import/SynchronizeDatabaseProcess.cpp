@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "app/startup/SingleInstance.h"
 #include "core/TextFormat.h"
 #include "library/root/HVDB.h"
@@ -117,6 +118,9 @@ bool SImportRun::IsImported(int nKey)
 int CSynchronizeDatabaseProcess::Process()
 {
     CLogScope scope(eLogImport, u"CSynchronizeDatabaseProcess::Process");
+    // A support log of an import tells which build ran it.
+    if (CHVToolsCore* pTools = GetToolsCore())
+        scope.Log(u"%s", pTools->GetProductNameAndVersion());
     const SImportServices& services = GetImportServices();
     if (!IsBackground()) {
         if (services.fnOpenProgressPage)

@@ -28,7 +28,7 @@ namespace plugin_manager_process {
 constexpr int kToolsX = 169;
 constexpr int kToolsY = 13;
 constexpr int kPluginManagerItemX = 214;
-constexpr int kPluginManagerItemY = 268;
+constexpr int kPluginManagerItemY = 251;
 constexpr int kAddPluginX = 824;
 constexpr int kAddPluginY = 655;
 constexpr int kInterfaceRootX = 734;

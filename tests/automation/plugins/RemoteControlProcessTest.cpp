@@ -36,10 +36,10 @@ namespace {
 constexpr int kToolsX = 169;
 constexpr int kToolsY = 13;
 constexpr int kOptionsItemX = 190;
-constexpr int kOptionsItemY = 285;
+constexpr int kOptionsItemY = 268;
 // Tools > "Plug-in Manager..." and, in the centred manager, the tree's "Interface" root.
 constexpr int kPluginManagerItemX = 214;
-constexpr int kPluginManagerItemY = 268;
+constexpr int kPluginManagerItemY = 251;
 constexpr int kInterfaceRootX = 734;
 constexpr int kInterfaceRootY = 501;
 constexpr int kVkEscape = 0x1B;

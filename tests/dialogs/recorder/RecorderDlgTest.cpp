@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "dialogs/recorder/RecorderDlg.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -25,6 +27,7 @@
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
+#include "ui/main/handlers/HandlerServices.h"
 
 namespace fs = std::filesystem;
 
@@ -230,4 +233,72 @@ TEST_F(RecorderDlgTest, AFailedTrackDeletesOnlyWhatThisRunWrote)
     const std::string strEarlier((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ("earlier", strEarlier) << "a move never replaces a file";
     EXPECT_TRUE(fs::exists(HomePath() / "Recorded" / "A" / "B" / "01 - A - B (1).wav"));
+}
+
+namespace {
+
+// The recorder as Tools > "Sound Recorder..." opens it in the running program.
+class RecorderToolTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        fs::create_directories(HomePath() / "Library");
+        ASSERT_TRUE(OpenPreferencesKey());
+        ASSERT_TRUE(AttachUiThread());
+        SetRecordingEngineFactory([](IRecorderSink&) { return std::make_unique<CScriptedEngine>(); });
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_astrBoxes.push_back(CWString(request.m_strText.c_str()).ToUtf8());
+            return SMessageBoxAnswer{};
+        });
+        g_pCore.Reset(new CHVPlayerAppCore);
+        ASSERT_TRUE(g_pCore->Create());
+        ASSERT_EQ(eLibraryLoaded,
+                  GetDBCore()->LoadLibrary(u"Test", CWString::FromUtf8((HomePath() / "Library/").string()), false, -1));
+        InstallSoundRecorder();
+    }
+    void TearDown() override
+    {
+        DestroyHVCore();
+        SetHandlerToolOpener(EHandlerTool::SoundRecorder, {});
+        CHVToolsCore::SetToolCreator(EHVTool::Recorder, {});
+        SetMessageBoxResponder(nullptr);
+        SetRecordingEngineFactory({});
+        DetachUiThread();
+        ClosePreferencesKey();
+        CHalvoraTest::TearDown();
+    }
+
+    CWStringArray RunningTools(int& nMayStop)
+    {
+        CWStringArray astrNames;
+        (void)GetToolsCore()->GetRunningTools(kStopToolsExit, astrNames, nMayStop);
+        return astrNames;
+    }
+
+    std::vector<std::string> m_astrBoxes;
+};
+
+} // namespace
+
+TEST_F(RecorderToolTest, AnOpenRecorderHoldsUpTheExitUntilItsWindowCloses)
+{
+    ASSERT_TRUE(GetProgramHandlerServices().OpenTool(EHandlerTool::SoundRecorder, {}));
+    CHVModelessTool* pRecorder = GetToolsCore()->GetRecorder();
+    ASSERT_NE(pRecorder, nullptr);
+    const HWND hRecorder = pRecorder->GetSafeHwnd();
+    ASSERT_TRUE(hRecorder && ::IsWindow(hRecorder));
+    int nMayStop = 1;
+    EXPECT_EQ(RunningTools(nMayStop).Join(u","), u"Line-in recording");
+    EXPECT_EQ(nMayStop, 0);
+    EXPECT_FALSE(GetToolsCore()->StopTools(kStopToolsExit, true));
+    ASSERT_EQ(m_astrBoxes.size(), 1u);
+    EXPECT_NE(m_astrBoxes[0].find("    Line-in recording"), std::string::npos);
+
+    ::DestroyWindow(hRecorder);
+    EXPECT_TRUE(RunningTools(nMayStop).IsEmpty()) << "a closed recorder records nothing";
+    // Opened again, the recorder has a window of its own once more.
+    ASSERT_TRUE(GetProgramHandlerServices().OpenTool(EHandlerTool::SoundRecorder, {}));
+    const HWND hAgain = GetToolsCore()->GetRecorder()->GetSafeHwnd();
+    EXPECT_TRUE(hAgain && ::IsWindow(hAgain));
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "core/NumberText.h"
@@ -191,7 +192,7 @@ CEmailJob::CEmailJob(const CMediaInfoArray& files, const CWString& strBody, cons
 
 CEmailJob::CEmailJob(const std::vector<CWString>& astrPaths, const CWString& strBody, const CWString& strSubject)
 {
-    m_strSubject = strSubject.IsEmpty() ? Translate(u"Emailing: %s") : strSubject;
+    m_strSubject = strSubject.IsEmpty() ? GetFlavorOrBase().GetEmailSubjectFormat() : strSubject;
     m_strBody = strBody;
     CWString strNames;
     for (const CWString& strPath : astrPaths) {
@@ -240,7 +241,7 @@ int CEmailJob::Prepare(const CMediaInfoArray& files, const CWString& strBody, co
                        bool bAllowNoFiles)
 {
     m_astrAttachments.clear();
-    m_strSubject = strSubject.IsEmpty() ? Translate(u"Emailing: %s") : strSubject;
+    m_strSubject = strSubject.IsEmpty() ? GetFlavorOrBase().GetEmailSubjectFormat() : strSubject;
     m_strBody = strBody;
     if (m_strBody.IsEmpty())
         m_strBody = Translate(u"Your files are attached and ready to send with this message.\n\n") +

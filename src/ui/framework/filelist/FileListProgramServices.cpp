@@ -105,6 +105,12 @@ public:
         CHVFlavor* pFlavor = GetFlavor();
         return pFlavor && pFile ? pFlavor->GetFileTooltipExtra(pFile, CWString()) : CWString();
     }
+    // The store opens on the click that ends a press on the link, not twice.
+    int OpenLink(bool bPressed, CMediaFile* pFile, const CWString& strField) override
+    {
+        CHVFlavor* pFlavor = GetFlavor();
+        return pFlavor && !bPressed ? pFlavor->OpenInStore(pFile, strField, 0) : 0;
+    }
 };
 
 } // namespace

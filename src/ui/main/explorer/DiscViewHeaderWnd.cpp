@@ -1,5 +1,6 @@
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
 
+#include "app/core/Flavor.h"
 #include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
@@ -61,7 +62,8 @@ SDiscHeaderTexts MakeDiscHeaderTexts(int nDiscType, CMediaInfoArray& files, cons
     strCount.MakeLower();
     if (nDiscType == kDiscNone) {
         texts.strTitle = Translate(u"No CD in drive");
-        texts.strText = Translate(u"Insert a CD and press F5");
+        if (GetFlavorOrBase().ShowInsertCDHint() == 1)
+            texts.strText = Translate(u"Insert a CD and press F5");
     } else if (nDiscType == kDiscBlank) {
         texts.strTitle = Translate(u"Blank CD");
     } else if ((nDiscType != kDiscAudio && nDiscType != kDiscDvd && nDiscType != kDiscData) ||

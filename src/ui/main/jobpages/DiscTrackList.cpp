@@ -185,7 +185,7 @@ int CDiscTrackListCtrl::CommitEdit(const VXItemList& items, int nColumn, const C
 
 CWString CDiscTrackListCtrl::GetEmptyListText() const
 {
-    if (m_eKind == EDiscListKind::Queue)
+    if (m_eKind == EDiscListKind::Queue || GetFlavorOrBase().ShowNoDiscHint() != 1)
         return CWString();
     return Translate(u"There is no disc.\r\nInsert a disc and double-click here to refresh.");
 }

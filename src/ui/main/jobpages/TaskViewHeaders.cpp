@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/core/Flavor.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDBCore.h"
 #include "system/commands/HVCommand.h"
@@ -73,7 +74,7 @@ int CDownloadViewHeaderWnd::InternalUpdateUI(int)
     } else {
         SetStatusText(*this, CWString());
     }
-    ShowFixedDescription(Translate(u"Downloaded media files are listed here."));
+    ShowFixedDescription(GetFlavorOrBase().GetDownloadsHint());
     return 1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/core/Flavor.h"
+#include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
@@ -180,7 +182,10 @@ int CToolsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
                           pPopup);
     (void)menu.AddSection(CWString(), std::make_unique<CLibraryToolsMenuSection>(m_files), pPopup);
     pPopup->AddSeparator();
-    (void)menu.AddSection(Translate(u"Language"), std::make_unique<CLanguageMenuSection>(), pPopup);
+    // The edition decides whether the language list is offered here (the base: yes).
+    CHVFlavor* pFlavor = GetFlavor();
+    if (!pFlavor || pFlavor->ShowLanguageMenu() != 0)
+        (void)menu.AddSection(Translate(u"Language"), std::make_unique<CLanguageMenuSection>(), pPopup);
     AddCommands(menu, pPopup, {23009, 23011});
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
@@ -265,9 +266,9 @@ CWString CSearchBox::GetCueText()
         SSearchBoxStoreType type;
         if (GetCurrentStoreType(type) && type.strCaption.IsNotEmpty())
             return type.strCaption;
-        return Translate(u"Search Store");
+        return GetFlavorOrBase().GetSearchLabel(kViewKindStore);
     }
-    return Translate(u"Search");
+    return GetFlavorOrBase().GetSearchLabel(0);
 }
 
 int CSearchBox::IsEnabled()

@@ -4,6 +4,9 @@
 
 #include "ui/main/mainmenus/MainMenuSections.h"
 
+#include <algorithm>
+
+#include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "MainMenusTestSupport.h"
 #include "ui/main/mainmenus/PlayerMenuSections.h"
@@ -274,3 +277,18 @@ TEST_F(MainMenuSectionsTest, TheVolumeModesAreCheckedAndChosen)
 }
 
 } // namespace
+
+TEST_F(MainMenuSectionsTest, TheToolsMenuOffersTheLanguagesOnlyWhereTheEditionDoes)
+{
+    auto hasLanguage = [this] {
+        m_spMenu = std::make_unique<CHVMenu>(1, 0, VXWndRef());
+        const std::vector<CWString> astrTexts = Texts(Fill(std::make_unique<CToolsMenuSection>(&m_services.m_library)));
+        return std::find(astrTexts.begin(), astrTexts.end(), CWString(u"Language")) != astrTexts.end();
+    };
+    EXPECT_TRUE(hasLanguage()) << "the base flavor offers the language list";
+    // The application's flavor does not.
+    g_pCore.Reset(new CHVPlayerAppCore);
+    ASSERT_TRUE(g_pCore->CreateFlavor());
+    EXPECT_FALSE(hasLanguage());
+    g_pCore.Reset();
+}

@@ -27,7 +27,7 @@ namespace auto_import_folder_process {
 constexpr int kToolsX = 169;
 constexpr int kToolsY = 13;
 constexpr int kOptionsItemX = 190;
-constexpr int kOptionsItemY = 285;
+constexpr int kOptionsItemY = 268;
 constexpr int kLibraryPageX = 601;
 constexpr int kLibraryPageY = 461;
 constexpr int kAddFolderX = 802;

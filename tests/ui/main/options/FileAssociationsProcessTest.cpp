@@ -24,7 +24,7 @@ namespace {
 constexpr int kAssocToolsX = 169;
 constexpr int kAssocToolsY = 13;
 constexpr int kAssocOptionsItemX = 190;
-constexpr int kAssocOptionsItemY = 285;
+constexpr int kAssocOptionsItemY = 268;
 constexpr int kAssociationsItemX = 601;
 constexpr int kAssociationsItemY = 617;
 constexpr int kSelectAllX = 807;

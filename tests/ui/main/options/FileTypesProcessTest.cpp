@@ -24,7 +24,7 @@ namespace {
 constexpr int kTypesToolsX = 169;
 constexpr int kTypesToolsY = 13;
 constexpr int kTypesOptionsItemX = 190;
-constexpr int kTypesOptionsItemY = 285;
+constexpr int kTypesOptionsItemY = 268;
 // In the dialog centred on the main window: the page list's "File Types", the list's "MPEG
 // Audio" row, the pane's method choice with its "External Program (custom)" entry, the program
 // and arguments fields, and OK.

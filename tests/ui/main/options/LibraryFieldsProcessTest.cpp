@@ -25,7 +25,7 @@ namespace library_fields_process {
 constexpr int kToolsX = 169;
 constexpr int kToolsY = 13;
 constexpr int kOptionsItemX = 190;
-constexpr int kOptionsItemY = 285;
+constexpr int kOptionsItemY = 268;
 constexpr int kLibraryPageX = 601;
 constexpr int kLibraryPageY = 461;
 constexpr int kManageRowX = 828;

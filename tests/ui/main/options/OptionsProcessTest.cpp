@@ -23,7 +23,7 @@ namespace {
 constexpr int kToolsX = 169;
 constexpr int kToolsY = 13;
 constexpr int kOptionsItemX = 190;
-constexpr int kOptionsItemY = 285;
+constexpr int kOptionsItemY = 268;
 // The dialog stands centred on the main window: the page list's fifth entry, "General".
 constexpr int kGeneralItemX = 601;
 constexpr int kGeneralItemY = 415;
