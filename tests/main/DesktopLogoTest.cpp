@@ -66,7 +66,8 @@ TEST_F(DesktopLogoTest, TheFamilySkinShowsItsLogoOverTheTreeAndAClickOnItGoesHom
     const RECT rcPicture{xMiddle - 60, rcLogo.top + 10, xMiddle + 60, rcLogo.top + kLogoHeight - 10};
     EXPECT_GT(CountNear(start, rcPicture, kLogoFace, 12), 120 * 40 / 2) << "the logo picture is not centred on top";
     const RECT rcLeftOfPicture{rcLogo.left + 2, rcLogo.top + 20, xMiddle - 80, rcLogo.top + 40};
-    EXPECT_GT(CountNear(start, rcLeftOfPicture, kLogoBackground, 12), (rcLeftOfPicture.right - rcLeftOfPicture.left) * 10)
+    EXPECT_GT(CountNear(start, rcLeftOfPicture, kLogoBackground, 12),
+              (rcLeftOfPicture.right - rcLeftOfPicture.left) * 10)
         << "no background beside the picture";
     const RECT rcFooter{rcLogo.left, rcLogo.top + kLogoHeight, rcLogo.right, rcLogo.bottom};
     EXPECT_GT(CountNear(start, rcFooter, kCaptionColour, 40), 20) << "the footer carries no caption";

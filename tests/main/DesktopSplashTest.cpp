@@ -28,7 +28,8 @@ std::filesystem::path StartupPicture()
 bool ShowsPictureAt(const SScreenImage& screen, POINT pt)
 {
     for (const POINT& ptIn : kPicturePoints) {
-        if ((screen.At(pt.x + ptIn.x, pt.y + ptIn.y) & 0xFFFFFF) != (PngPixel(StartupPicture(), ptIn.x, ptIn.y) & 0xFFFFFF))
+        if ((screen.At(pt.x + ptIn.x, pt.y + ptIn.y) & 0xFFFFFF) !=
+            (PngPixel(StartupPicture(), ptIn.x, ptIn.y) & 0xFFFFFF))
             return false;
     }
     return true;
@@ -50,9 +51,9 @@ TEST_F(DesktopSplashTest, TheStartupPictureShowsInTheMiddleOfTheScreenAndGoesOnc
     RECT rcMain{};
     EXPECT_TRUE(WaitUntil([&] { return Desktop().FindWindow("Halvora", rcMain); })) << "no main window came";
     const auto tmGone = std::chrono::steady_clock::now();
-    EXPECT_TRUE(WaitForScreen("after-splash",
-                              [&](const SScreenImage& now) { return !ShowsPictureAt(now, ptCentred); },
-                              std::chrono::seconds(15)))
+    EXPECT_TRUE(WaitForScreen(
+        "after-splash", [&](const SScreenImage& now) { return !ShowsPictureAt(now, ptCentred); },
+        std::chrono::seconds(15)))
         << "the splash stayed over the main window";
     EXPECT_LT(std::chrono::steady_clock::now() - tmGone, std::chrono::seconds(15));
 }
