@@ -459,21 +459,23 @@ bool DrawMarkButton(const std::string& strFolder, const char* pszName, EMark eMa
     return Save(pSurface, strFolder + "/" + pszName + ".png");
 }
 
-bool DrawLogo(const std::string& strFolder)
+// A rounded accent face of w x h with five light level bars in the middle.
+bool DrawLogo(const std::string& strFolder, const char* pszName, int w, int h)
 {
-    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 40);
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* pCairo = cairo_create(pSurface);
-    RoundedRect(pCairo, 1, 1, 118, 38, 10);
+    RoundedRect(pCairo, 1, 1, w - 2, h - 2, 10);
     SetColour(pCairo, kAccent);
     cairo_fill(pCairo);
     SetColour(pCairo, kLight);
+    const double dUnit = h / 40.0;
     for (int i = 0; i < 5; ++i) {
-        const double dHeight = 8 + 5 * ((i * 7) % 4);
-        cairo_rectangle(pCairo, 30 + i * 13, 20 - dHeight / 2, 8, dHeight);
+        const double dHeight = (8 + 5 * ((i * 7) % 4)) * dUnit;
+        cairo_rectangle(pCairo, w / 2.0 - 30 * dUnit + i * 13 * dUnit, h / 2.0 - dHeight / 2, 8 * dUnit, dHeight);
     }
     cairo_fill(pCairo);
     cairo_destroy(pCairo);
-    return Save(pSurface, strFolder + "/Logo.png");
+    return Save(pSurface, strFolder + "/" + pszName + ".png");
 }
 
 bool DrawOrvelleArt(const std::string& strFolder)
@@ -494,8 +496,10 @@ bool DrawOrvelleArt(const std::string& strFolder)
            DrawMarkButton(strFolder, "CaptionMaximize", EMark::Maximize, 18) &&
            DrawMarkButton(strFolder, "CaptionRestore", EMark::Restore, 18) &&
            DrawMarkButton(strFolder, "CaptionClose", EMark::Close, 18) &&
-           DrawMarkButton(strFolder, "SearchGo", EMark::Search, 22) && DrawLogo(strFolder) &&
-           DrawFilled(strFolder, "Decoration", 10, 10, kAccent);
+           DrawMarkButton(strFolder, "SearchGo", EMark::Search, 22) && DrawLogo(strFolder, "Logo", 120, 40) &&
+           DrawFilled(strFolder, "Decoration", 10, 10, kAccent) && DrawLogo(strFolder, "LogoImage", 150, 60) &&
+           DrawGradient(strFolder, "LogoBackground", 16, 16, kLight, kLight) &&
+           DrawGradient(strFolder, "LogoFooter", 16, 24, kPanel, kBody);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 
 #include "support/ChildProcess.h"
 #include "system/log/DebugLog.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +53,20 @@ std::vector<std::string> ProgramEnvironment(const SProgramStart& start)
     return aEnvironment;
 }
 
+// The splash screen would stand over the middle of the screen for a second after every start
+// without arguments: only the tests that look for it get it.
+void KeepSplashScreenAway(const SProgramStart& start)
+{
+    constexpr char16_t kShowSplash[] = u"Startup - Show Splash Screen";
+    CSettingsKey key;
+    if (!OpenSettingsKey(kPreferencesKeyName, key, kSettingsCreate))
+        return;
+    if (key.ValueExists(kShowSplash) < 0)
+        key.WriteInt(kShowSplash, start.bSplash ? 1 : 0);
+    key.Close();
+    CloseSettingsRegistry();
+}
+
 } // namespace
 
 pid_t StartProgram(const std::vector<std::string>& aArguments, const SProgramStart& start)
@@ -58,6 +74,8 @@ pid_t StartProgram(const std::vector<std::string>& aArguments, const SProgramSta
     // All the child needs is made before the fork: a child of a threaded process may make only
     // async-signal-safe calls until it runs the program, as another thread may have held the
     // allocator's lock when it forked (a malloc would then wait for ever).
+    if (aArguments.empty())
+        KeepSplashScreenAway(start);
     std::vector<std::string> aEnvironment = ProgramEnvironment(start);
     std::vector<char*> envp;
     for (std::string& strEntry : aEnvironment)

@@ -31,6 +31,9 @@ struct SProgramStart {
     // File modes hold for the program even when the test runs as root (the rights that pass
     // over them leave its capability bounding set).
     bool bFileModesHold = false;
+    // A start without arguments shows the splash screen only when the test stored "Startup -
+    // Show Splash Screen" or asks for it here; otherwise the start writes the setting off.
+    bool bSplash = false;
 };
 
 // Starts the program with these arguments; -1 when it could not be started.

@@ -1,5 +1,6 @@
 #include "app/core/LibraryHost.h"
 
+#include <atomic>
 #include <memory>
 
 #include "library/databases/CurPlaylistDB.h"
@@ -12,6 +13,8 @@
 #include "system/commands/HVCommand.h"
 
 namespace {
+
+std::atomic<FLibraryLengthyOperation> g_pfnLengthyOperation{nullptr};
 
 void StopZone(int nZone)
 {
@@ -87,6 +90,10 @@ int64_t OnLibraryRequest(void*, int nCode, intptr_t nValue1, intptr_t nValue2)
     }
     case eHostIsZoneActive:
         return IsZoneActive(static_cast<int>(nValue1));
+    case eHostLengthyOperation:
+        if (const FLibraryLengthyOperation pfnHandler = g_pfnLengthyOperation.load())
+            pfnHandler(nValue1 != 0);
+        return 0;
     default:
         return 0;
     }
@@ -97,4 +104,9 @@ int64_t OnLibraryRequest(void*, int nCode, intptr_t nValue1, intptr_t nValue2)
 void InstallLibraryHost(HVDB& database)
 {
     database.SetHostCallback(&OnLibraryRequest, nullptr);
+}
+
+void SetLibraryLengthyOperationHandler(FLibraryLengthyOperation pfnHandler)
+{
+    g_pfnLengthyOperation.store(pfnHandler);
 }

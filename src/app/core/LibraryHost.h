@@ -7,10 +7,16 @@
 // - Player commands and the library's notifications are posted to the command bus.
 // - A zone is active while it plays or has a file open; asked from another thread than the
 //   UI thread, it is not.
-// Requests the program has nothing behind (lengthy and file operations, television and drive
-// lists, status texts, device capacities) answer 0.
-// Thread: any.
+// - A lengthy operation's begin and end go to the handler that start-up installs: the library
+//   begins one just before it asks or tells the user something while it loads.
+// Requests the program has nothing behind (file operations, television and drive lists, status
+// texts, device capacities) answer 0.
+// Thread: any; the handler is called on the library's calling thread.
 
 class HVDB;
 
 void InstallLibraryHost(HVDB& database);
+
+using FLibraryLengthyOperation = void (*)(bool bBegins);
+// Null: nothing is done.
+void SetLibraryLengthyOperationHandler(FLibraryLengthyOperation pfnHandler);

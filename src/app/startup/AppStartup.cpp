@@ -407,8 +407,11 @@ void CAppStartup::ProcessStartupSettings()
         m_commandLine.strCommandLine.IsNotEmpty() || !GetProductOption(kStartupSplashOption))
         return;
     const CWString strImage = FindDataFile(u"image:Startup");
-    if (strImage.IsNotEmpty())
-        m_pFrameSteps->ShowSplash(strImage);
+    if (strImage.IsEmpty())
+        return;
+    // The splash shows on the display the main window will use.
+    ChooseDisplay();
+    m_pFrameSteps->ShowSplash(strImage);
 }
 
 bool CAppStartup::LoadLibrary()
@@ -451,10 +454,15 @@ void CAppStartup::FinishFilenameLookup()
         m_filenameLookup.join();
 }
 
+void CAppStartup::ChooseDisplay()
+{
+    if (m_fnChooseDisplay && !std::exchange(m_bDisplayChosen, true))
+        m_fnChooseDisplay();
+}
+
 bool CAppStartup::CreateMainFrame()
 {
-    if (m_fnChooseDisplay)
-        m_fnChooseDisplay();
+    ChooseDisplay();
     m_hFrame = m_pFrameSteps->CreateMainFrame(m_nRequestedMode, *this);
     if (!m_hFrame)
         return false;

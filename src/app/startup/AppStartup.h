@@ -81,6 +81,8 @@ private:
     bool CreatePlayerCore();
     void ProcessStartupSettings();
     bool LoadLibrary();
+    // The display the program's windows go to, chosen once (for the splash, else for the main frame).
+    void ChooseDisplay();
     bool CreateMainFrame();
     void ShowStartupView();
     void ShowFailureMessage(const char16_t* pszTemplate);
@@ -100,6 +102,7 @@ private:
     CInstanceReceivers m_receivers;
     std::unique_ptr<CEndSessionSignalWatcher> m_spSignalWatcher;
     std::function<void()> m_fnChooseDisplay;
+    bool m_bDisplayChosen = false;
     std::function<bool()> m_fnLoadSkin;
     std::jthread m_filenameLookup;
     HWND m_hFrame = nullptr;

@@ -1,6 +1,7 @@
 #include "app/startup/MainFrameSteps.h"
 
 #include "app/core/HVCore.h"
+#include "app/core/LibraryHost.h"
 #include "app/core/UICore.h"
 #include "app/frame/FramePlacement.h"
 #include "app/frame/FrameServices.h"
@@ -48,6 +49,9 @@ void CMainFrameSteps::FinishPreparingViews()
 
 void CMainFrameSteps::ShowSplash(const CWString& strImagePath)
 {
+    // A question or message of the library load closes the splash at once, so that it does
+    // not stand over the message box.
+    SetLibraryLengthyOperationHandler([](bool bBegins) { ::SetSplashCloseTime(bBegins); });
     (void)ShowSplashScreen(strImagePath);
 }
 

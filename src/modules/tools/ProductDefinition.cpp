@@ -46,6 +46,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Option id="20" value="1"/><Option id="22" value="1"/><Option id="27" value="1"/><Option id="31" value="1"/>
     <Option id="34" value="1"/><Option id="35" value="1"/><Option id="43" value="1"/><Option id="47" value="1"/>
     <Option id="49" value="1"/><Option id="51" value="1"/><Option id="58" value="1"/><Option id="59" value="1"/>
+    <Option id="60" value="1"/><Option id="61" value="1"/>
     <Option id="64" value="1"/><Option id="65" value="1"/><Option id="66" value="1"/><Option id="69" value="1"/>
     <Option id="70" value="1"/><Option id="71" value="1"/><Option id="73" value="1"/><Option id="74" value="1"/>
     <Option id="83" value="1"/><Option id="88" value="1"/><Option id="93" value="1"/><Option id="94" value="1"/>

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/core/UICore.h"
+#include "app/frame/MainUIHelper.h"
 #include "platform/base/Time.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
@@ -141,13 +142,29 @@ VXWndPtr<CMainUIPartWnd> CHVMainUIHelper::MakePart(const CWString& strCaption, C
     return spPart;
 }
 
-void CHVMainUIHelper::CreateParts()
+void CHVMainUIHelper::CreateSearchBox()
 {
     if (const FSearchBoxMaker& fnSearch = SearchBoxMaker()) {
         m_spSearchBox = fnSearch(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
         if (m_spSearchBox)
             ::ShowWindow(m_spSearchBox->GetHwnd(), SW_HIDE);
     }
+}
+
+void CHVMainUIHelper::CreatePlayerBar()
+{
+    auto spPlayerBar = MakePlayerBarForSkinFamily(GetCurrentSkinFamily());
+    if (spPlayerBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd()))) {
+        // The bar lays the search box out, or hides it where it has no place for it.
+        if (m_mainUI.GetUIMode() != kModeSlim)
+            spPlayerBar->HostSearchBox(m_spSearchBox.get());
+        m_spPlayerBar = std::move(spPlayerBar);
+    }
+}
+
+void CHVMainUIHelper::CreateParts()
+{
+    CreateSearchBox();
     if (const FStatusBarMaker& fnStatus = StatusBarMaker())
         m_spStatusBar = fnStatus(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
     if (!m_spStatusBar)
@@ -160,18 +177,24 @@ void CHVMainUIHelper::CreateParts()
         m_spActionWindows = fnActions(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
     if (!m_spActionWindows)
         m_spActionWindows = MakePart(Translate(u"Actions"), kMainUIActionColor, kActionSize);
-    auto spPlayerBar = MakePlayerBarForSkinFamily(GetCurrentSkinFamily());
-    if (spPlayerBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd()))) {
-        // The bar lays the search box out, or hides it where it has no place for it.
-        if (m_mainUI.GetUIMode() != kModeSlim)
-            spPlayerBar->HostSearchBox(m_spSearchBox.get());
-        m_spPlayerBar = std::move(spPlayerBar);
-    }
+    CreatePlayerBar();
     // A skinned bar places the menu bar in its top row; otherwise it stands in its own strip
     // until the top bar that hosts it exists.
     CreateMenuBar(m_spPlayerBar && m_spPlayerBar->GetMenuBarHost() ? m_spPlayerBar.get() : nullptr);
     m_spLeftBorder = MakeBorder(u"LeftBorder");
     m_spRightBorder = MakeBorder(u"RightBorder");
+}
+
+void CHVMainUIHelper::RecreateBars()
+{
+    CLogScope scope(eLogGeneral, u"CHVMainUIHelper::RecreateBars");
+    DestroyPart(m_spSearchBox);
+    DestroyPart(m_spMenuBar);
+    DestroyPart(m_spPlayerBar);
+    CreateSearchBox();
+    CreatePlayerBar();
+    PlacePlayerBarForMode();
+    CreateMenuBar(m_spPlayerBar && m_spPlayerBar->GetMenuBarHost() ? m_spPlayerBar.get() : nullptr);
 }
 
 void CHVMainUIHelper::CreateMenuBar(CPlayerBarWnd* pHostBar)
@@ -255,7 +278,12 @@ int CHVMainUIHelper::Layout(CPaneLayout& root)
     }
     CPaneLayout* pViews = LayoutViews(root);
     int nTreeWidth = -1;
-    LayoutTreeColumn(root, nTreeWidth);
+    // The application's helper gives the tree column: it puts the logo window of some skins
+    // over the tree.
+    if (CHVPlayerAppMainUIHelper* pAppHelper = m_mainUI.GetAppHelper())
+        pAppHelper->AddTreeColumn(root, nTreeWidth);
+    else
+        LayoutTreeColumn(root, nTreeWidth);
     const int nMinimumTree = m_mainUI.ReadMUIInt(kMUIMinimumTreeWidth, 0);
     const int nMinimumRight = m_mainUI.ReadMUIInt(kMUIMinimumRightViewWidth, 0);
     SMainLayoutOptions options;

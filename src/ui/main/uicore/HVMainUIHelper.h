@@ -74,6 +74,9 @@ public:
     // Menu bar, search box (hidden until laid out; the player bar hosts it), status bar, tree,
     // action window, player bar, borders: children of the main UI window.
     virtual void CreateParts();
+    // After a skin change: a new search box, a player bar of the new skin's family and the
+    // menu bar it hosts; the old ones go first.
+    void RecreateBars();
     // Destroys the parts in order; a second call finds nothing left.
     virtual void Destroy();
     // The elements of the current UI mode. 1.
@@ -133,6 +136,10 @@ private:
     {
         return sp ? sp->GetHwnd() : nullptr;
     }
+    // Hidden until a layout shows it.
+    void CreateSearchBox();
+    // The player bar of the current skin's family, hosting the search box but in the slim view.
+    void CreatePlayerBar();
     // The menu bar (kind "Top"), its titles logged; a child of the bar that hosts it, else of
     // the main UI window.
     void CreateMenuBar(CPlayerBarWnd* pHostBar);

@@ -197,6 +197,7 @@ public:
     int GetMUIProperty(const CWString& strName, int nDefault) override { return ReadMUIInt(strName, nDefault); }
     void SetMUIProperty(const CWString& strName, int nValue) override { WriteMUIInt(strName, nValue, true); }
     bool IsAutoSizeTree() override;
+    void RecreateSearchAndPlayerBar() override { m_spHelper->RecreateBars(); }
 
 protected:
     void OnTimer(UINT_PTR nId) override;

@@ -566,3 +566,84 @@ TEST_F(MainUIWndTest, AViewForAHiddenTabLeavesTheFocusWhereItIs)
 }
 
 } // namespace
+
+namespace {
+
+class CFamilyTestItem final : public CVXSkinItem {
+public:
+    explicit CFamilyTestItem(SIZE size) : m_size(size) {}
+    int GetStateCount() const override { return 1; }
+    SIZE GetSize() const override { return m_size; }
+    bool Draw(HDC, const RECT&, int, int) const override { return true; }
+
+private:
+    SIZE m_size;
+};
+
+// A skin of a family with a logo image and nothing else.
+class CFamilyTestSkinning final : public CVXSkinning {
+public:
+    bool IsActive() const override { return true; }
+    std::u16string GetThemeName() const override { return u"Test"; }
+    std::u16string GetFamilyName() const override { return m_strFamily; }
+    int GetInt(std::u16string_view, std::u16string_view, int nDefault) const override { return nDefault; }
+    const CVXSkinItem* GetItem(std::u16string_view strSection, std::u16string_view strItem) const override
+    {
+        return strSection == u"MainFrame" && strItem == u"LogoImage" ? &m_logo : nullptr;
+    }
+    std::u16string m_strFamily;
+    CFamilyTestItem m_logo{SIZE{120, 50}};
+};
+
+} // namespace
+
+// The application's helper lays the window out by the skin's family; after a change of skin the
+// player bar is the new family's.
+TEST_F(MainUIWndTest, TheSkinFamilyPutsTheLogoOverTheTreeAndANewSkinBringsItsFamilysPlayerBar)
+{
+    CFamilyTestSkinning skinning;
+    skinning.m_strFamily = u"Orvelle - HV12";
+    CVXSkinning* pOldSkinning = SetSkinningForTests(&skinning);
+    g_pCore.Reset(new CHVPlayerAppCore);
+    ASSERT_TRUE(g_pCore->CreateUI());
+    ASSERT_TRUE(g_pCore->CreateRouter());
+    ASSERT_TRUE(g_pCore->CreateFactory());
+    InstallMainUIHelperMaker();
+
+    CMainUIWnd& mainUI = MakeMainUI();
+    ASSERT_NE(nullptr, mainUI.GetAppHelper());
+    CHVMainUIHelper& helper = *mainUI.GetHelper();
+    const HWND hLogo = mainUI.GetAppHelper()->GetFamilyWindow(EFamilyWindow::Logo);
+    ASSERT_NE(nullptr, hLogo) << "the HV12 family has the logo window";
+    ASSERT_NE(nullptr, mainUI.GetLayout()->GetModel().FindPane(u"Main Frame - Logo Window"))
+        << "and the base layout it builds holds it";
+    const RECT rcLogo = RectIn(hLogo);
+    const RECT rcTree = RectIn(helper.GetTree());
+    EXPECT_EQ(50, rcLogo.bottom - rcLogo.top) << "the logo image's height";
+    EXPECT_EQ(rcLogo.bottom, rcTree.top) << "right over the tree";
+    EXPECT_EQ(rcTree.left, rcLogo.left);
+    EXPECT_EQ(rcTree.right, rcLogo.right);
+    EXPECT_STREQ("CSkinnedPlayerBarWnd", helper.GetPlayerBarWnd()->GetTypeName());
+
+    const HWND hOldBar = helper.GetPlayerBar();
+    skinning.m_strFamily = u"Orvelle - Family";
+    EXPECT_EQ(1, SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34043, 0));
+    mainUI.RequestLayout();
+    mainUI.UpdateLayout();
+    EXPECT_FALSE(IsWindow(hOldBar)) << "the old bar went";
+    ASSERT_NE(nullptr, helper.GetPlayerBarWnd());
+    EXPECT_STREQ("CFamilyPlayerBarWnd", helper.GetPlayerBarWnd()->GetTypeName());
+    EXPECT_TRUE(IsWindowVisible(helper.GetPlayerBar()));
+    EXPECT_NE(nullptr, helper.GetMenuBarWnd()) << "with a new menu bar";
+    EXPECT_EQ(hLogo, mainUI.GetAppHelper()->GetFamilyWindow(EFamilyWindow::Logo)) << "the family keeps the logo";
+    EXPECT_NE(nullptr, mainUI.GetLayout()->GetModel().FindPane(u"Main Frame - Logo Window"));
+
+    skinning.m_strFamily = u"Orvelle - Slate";
+    EXPECT_EQ(1, SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34043, 0));
+    mainUI.RequestLayout();
+    mainUI.UpdateLayout();
+    EXPECT_FALSE(IsWindow(hLogo)) << "another family drops the logo";
+    EXPECT_EQ(nullptr, mainUI.GetLayout()->GetModel().FindPane(u"Main Frame - Logo Window"));
+    m_spMainUI.reset();
+    SetSkinningForTests(pOldSkinning);
+}
