@@ -17,6 +17,12 @@ class CDialog;
 
 inline constexpr char16_t kKeywordsSettingsKey[] = u"Properties\\Keywords";
 
+// A preset list as stored: the presets joined with "|", a "|" inside a preset doubled ("||"),
+// so such a preset comes back whole; a value written before holds no "||" and reads as it
+// always did.
+CWString JoinPresets(const CWStringArray& aPresets);
+CWStringArray SplitPresets(const CWString& strJoined);
+
 // The saved presets of the set, else the default presets.
 CWStringArray LoadKeywordPresets(const CWString& strSetName, const CWString& strDefaultPresets);
 // Puts the text first (an equal preset moves there) and writes the list back; an empty text

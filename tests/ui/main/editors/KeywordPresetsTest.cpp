@@ -96,4 +96,16 @@ TEST_F(KeywordPresetsTest, TheControlTakesThePlaceholderAndInsertsKeywordsAsWrit
     parent.Destroy();
 }
 
+TEST_F(KeywordPresetsTest, TheDisplayTemplatesReadWhatTheControlSaved)
+{
+    CKeywordPresets control(u"Player Template Title", u"[Name] ([Album])|[Name]", false);
+    control.Save(u"[Artist] | [Name]");
+    const CWStringArray aRead = LoadKeywordPresets(u"Player Template Title", u"[Name] ([Album])|[Name]");
+    ASSERT_EQ(3, aRead.GetCount());
+    EXPECT_EQ(u"[Artist] | [Name]", aRead[0]) << "a bar inside a template keeps it whole";
+    SaveKeywordPreset(u"Player Template Title", u"[Name]", u"");
+    EXPECT_EQ((std::vector<std::string>{"[Name]", "[Artist] | [Name]", "[Name] ([Album])"}),
+              Presets(CKeywordPresets(u"Player Template Title", u"", false)));
+}
+
 } // namespace
