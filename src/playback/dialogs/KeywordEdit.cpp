@@ -89,7 +89,13 @@ CWStringArray LoadKeywordPresets(const CWString& strSetName, const CWString& str
     CWString strSaved;
     if (OpenSettingsKey(kKeywordsSettingsKey, key))
         strSaved = key.ReadString(strSetName);
-    return SplitPresets(strSaved.IsEmpty() ? strDefaultPresets : strSaved);
+    // An empty template is no preset (a stored value may begin with the separator).
+    CWStringArray aPresets = SplitPresets(strSaved.IsEmpty() ? strDefaultPresets : strSaved);
+    for (int i = aPresets.GetCount() - 1; i >= 0; --i) {
+        if (aPresets[i].IsEmpty())
+            aPresets.RemoveAt(i);
+    }
+    return aPresets;
 }
 
 void SaveKeywordPreset(const CWString& strSetName, const CWString& strText, const CWString& strDefaultPresets)

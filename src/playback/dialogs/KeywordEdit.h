@@ -23,7 +23,7 @@ inline constexpr char16_t kKeywordsSettingsKey[] = u"Properties\\Keywords";
 CWString JoinPresets(const CWStringArray& aPresets);
 CWStringArray SplitPresets(const CWString& strJoined);
 
-// The saved presets of the set, else the default presets.
+// The saved presets of the set, else the default presets; empty ones are left out.
 CWStringArray LoadKeywordPresets(const CWString& strSetName, const CWString& strDefaultPresets);
 // Puts the text first (an equal preset moves there) and writes the list back; an empty text
 // changes nothing.
