@@ -124,6 +124,7 @@
 #include "ui/main/commands/ServerMode.h"
 #include "ui/main/editors/ExpressionEditorDlg.h"
 #include "ui/main/editors/FileListCellEditor.h"
+#include "ui/main/editors/KeywordPresets.h"
 #include "ui/main/editors/SmartlistEditorDlg.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
 #include "ui/main/explorer/HandheldViewInfo.h"
@@ -507,6 +508,8 @@ int main(int argc, char** argv)
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();
     InstallContextMenus();
+    // Their display's templates (Customize Display...) are edited in keyword controls.
+    InstallKeywordWndEdits();
     // Their Cover Art tools, and the side panel's picture of the selection.
     InstallCoverArtTools();
     // Send To > Email / Web > Gallery > "Local Web Gallery...": the web gallery and its upload.

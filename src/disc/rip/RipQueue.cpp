@@ -19,7 +19,6 @@
 #include "platform/base/Time.h"
 #include "platform/media/SoundPlayer.h"
 #include "playback/zones/PlayerCore.h"
-#include "playback/zones/PlayerZone.h"
 #include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
@@ -63,22 +62,14 @@ void DeleteWithRetries(const CWString& strFile)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-// Before a drive ejects: a zone playing one of its tracks is stopped when the user agrees.
+// Before a drive ejects: the zones playing one of its tracks stop when the user agrees.
 bool ConfirmEject(const CWString& strDrive)
 {
     CHVPlayerCore* pPlayer = GetPlayerCore();
-    for (int i = 0; pPlayer && i < pPlayer->GetZoneCount(); ++i) {
-        CPlayerZone* pZone = pPlayer->GetZone(i);
-        CMediaFile* pFile = pZone && pZone->IsActive() ? pZone->GetNowPlayingFile(false) : nullptr;
-        if (!pFile || !pFile->GetString(u"Filename").StartsWith(strDrive.View(), ECase::Insensitive))
-            continue;
-        if (AskMessageBox(Translate(u"A track is currently playing on the disc about to be ejected. Continue with the "
-                                    u"eject?"),
-                          Translate(u"Confirm Action"), MB_YESNO, IDYES) != IDYES)
-            return false;
-        (void)pZone->Stop(1);
-    }
-    return true;
+    return !pPlayer ||
+           pPlayer->StopZonesPlayingDisc(
+               strDrive,
+               Translate(u"A track is currently playing on the disc about to be ejected. Continue with the eject?"));
 }
 
 bool IsActive(int nState)

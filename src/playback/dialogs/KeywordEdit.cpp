@@ -1,5 +1,7 @@
 #include "playback/dialogs/KeywordEdit.h"
 
+#include <string>
+
 #include "platform/afx/Dialog.h"
 #include "system/settings/SettingsKey.h"
 
@@ -49,14 +51,50 @@ CKeywordEditFactory& KeywordEditFactory()
 
 } // namespace
 
+CWString JoinPresets(const CWStringArray& aPresets)
+{
+    CWString strJoined;
+    for (int i = 0; i < aPresets.GetCount(); ++i) {
+        CWString strPreset = aPresets[i];
+        strPreset.Replace(u"|", u"||");
+        strJoined += (i ? CWString(u"|") : CWString()) + strPreset;
+    }
+    return strJoined;
+}
+
+CWStringArray SplitPresets(const CWString& strJoined)
+{
+    CWStringArray aPresets;
+    std::u16string strPart;
+    const std::u16string_view sv = strJoined.View();
+    for (size_t i = 0; i < sv.size(); ++i) {
+        if (sv[i] != u'|') {
+            strPart += sv[i];
+        } else if (i + 1 < sv.size() && sv[i + 1] == u'|') {
+            strPart += u'|';
+            ++i;
+        } else {
+            aPresets.Add(CWString(strPart));
+            strPart.clear();
+        }
+    }
+    if (!strPart.empty() || !sv.empty())
+        aPresets.Add(CWString(strPart));
+    return aPresets;
+}
+
 CWStringArray LoadKeywordPresets(const CWString& strSetName, const CWString& strDefaultPresets)
 {
     CSettingsKey key;
     CWString strSaved;
     if (OpenSettingsKey(kKeywordsSettingsKey, key))
         strSaved = key.ReadString(strSetName);
-    CWStringArray aPresets;
-    aPresets.Split(strSaved.IsEmpty() ? strDefaultPresets.View() : strSaved.View(), u"|", false, ESplitEmpty::DropAll);
+    // An empty template is no preset (a stored value may begin with the separator).
+    CWStringArray aPresets = SplitPresets(strSaved.IsEmpty() ? strDefaultPresets : strSaved);
+    for (int i = aPresets.GetCount() - 1; i >= 0; --i) {
+        if (aPresets[i].IsEmpty())
+            aPresets.RemoveAt(i);
+    }
     return aPresets;
 }
 
@@ -72,7 +110,7 @@ void SaveKeywordPreset(const CWString& strSetName, const CWString& strText, cons
     aPresets.InsertAt(0, strText);
     CSettingsKey key;
     if (OpenSettingsKey(kKeywordsSettingsKey, key, kSettingsCreate))
-        key.WriteString(strSetName, aPresets.Join(u"|"));
+        key.WriteString(strSetName, JoinPresets(aPresets));
 }
 
 CKeywordEditFactory SetKeywordEditFactory(CKeywordEditFactory fnFactory)

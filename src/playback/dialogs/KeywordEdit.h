@@ -17,7 +17,13 @@ class CDialog;
 
 inline constexpr char16_t kKeywordsSettingsKey[] = u"Properties\\Keywords";
 
-// The saved presets of the set, else the default presets.
+// A preset list as stored: the presets joined with "|", a "|" inside a preset doubled ("||"),
+// so such a preset comes back whole; a value written before holds no "||" and reads as it
+// always did.
+CWString JoinPresets(const CWStringArray& aPresets);
+CWStringArray SplitPresets(const CWString& strJoined);
+
+// The saved presets of the set, else the default presets; empty ones are left out.
 CWStringArray LoadKeywordPresets(const CWString& strSetName, const CWString& strDefaultPresets);
 // Puts the text first (an equal preset moves there) and writes the list back; an empty text
 // changes nothing.

@@ -1,5 +1,6 @@
 #include "playback/directshow/DShowFileRenderer.h"
 
+#include "platform/base/ThreadId.h"
 #include "platform/media/MediaGraph.h"
 #include "playback/directshow/FilterOperations.h"
 #include "system/files/PathText.h"
@@ -150,7 +151,8 @@ HRESULT CDShowFileRenderer::LoadTransformFilters()
 
 HRESULT CDShowFileRenderer::AddDVDFilters()
 {
-    CLogScope scope(eLogPlayback, u"CVideoConverter::AddDVDFilters");
+    const CWString strScope = CWString::FormatNew(u"0x%x CVideoConverter::AddDVDFilters", GetCurrentThreadId());
+    CLogScope scope(eLogPlayback, strScope.GetString());
     if (!m_pGraph)
         return E_POINTER;
     HRESULT hr = AddFilterByClsid(GetNamedFilterFactory(kFileRendererMpeg2Demux), m_pGraph, kFileRendererMpeg2Demux);

@@ -70,12 +70,17 @@ bool CDShowZoneFilters::LoadFrom(int nZone)
     }
     m_aTransformNames.RemoveAll();
     m_aTransformFilters.clear();
-    m_aTransformNames.Split(key.ReadString(u"TransformFilters"), u";", false, ESplitEmpty::DropAll);
-    for (int n = 0; n < m_aTransformNames.GetCount(); ++n) {
-        const CWString strDisplayName = key.ReadString(m_aTransformNames.GetAt(n));
+    CWStringArray aNames;
+    aNames.Split(key.ReadString(u"TransformFilters"), u";", false, ESplitEmpty::DropAll);
+    // A name goes with its filter: one that no longer parses (uninstalled) drops out of both,
+    // so a save never writes a filter under another's name.
+    for (int n = 0; n < aNames.GetCount(); ++n) {
+        const CWString strDisplayName = key.ReadString(aNames.GetAt(n));
         CMediaMonikerPtr spMoniker;
-        if (strDisplayName.IsNotEmpty() && SUCCEEDED(GetMonikerFromDisplayName(strDisplayName, &spMoniker)))
+        if (strDisplayName.IsNotEmpty() && SUCCEEDED(GetMonikerFromDisplayName(strDisplayName, &spMoniker))) {
             m_aTransformFilters.push_back(std::move(spMoniker));
+            m_aTransformNames.Add(aNames.GetAt(n));
+        }
     }
     m_nVideoRenderer = key.ReadInt(u"VideoRendererFilter", kVideoRendererAutomatic);
     m_nBitrateMonitor = key.ReadInt(u"BitrateMonitorFilter", 1);

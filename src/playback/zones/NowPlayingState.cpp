@@ -13,6 +13,7 @@
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/ZoneServices.h"
 #include "system/commands/HVCommand.h"
+#include "system/files/DVDPaths.h"
 #include "system/tools/Image.h"
 #include "system/tools/ProductInfo.h"
 
@@ -358,7 +359,7 @@ bool CNowPlayingState::UpdateStreamTitles()
         const CWString strPath = pRecord->GetString(u"Filename");
         const bool bStream = strPath.StartsWith(u"http://", ECase::Insensitive) ||
                              strPath.StartsWith(u"https://", ECase::Insensitive) ||
-                             strPath.StartsWith(u"mms://", ECase::Insensitive);
+                             strPath.StartsWith(u"mms://", ECase::Insensitive) || IsDVDFilename(strPath);
         const bool bStoreFile = pRecord->GetString(u"Store Field: Store Name").IsNotEmpty();
         if (bStream && !bStoreFile) {
             if (VXPlaybackEngine* pEngine = zone->GetPlaybackEngine(false)) {

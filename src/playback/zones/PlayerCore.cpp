@@ -287,9 +287,7 @@ bool CHVPlayerCore::StopZonesPlayingDisc(const CWString& strDrive, const CWStrin
         if (!spZone->IsActive())
             continue;
         const CFileName fileName = spZone->GetNowPlayingFileName();
-        const CWString strPath = fileName.GetPath();
-        if (fileName.GetFileType().CompareNoCase(u"cda") != 0 || strDrive.IsEmpty() ||
-            !strPath.StartsWith(strDrive.View(), ECase::Insensitive))
+        if (fileName.GetFileType().CompareNoCase(u"cda") != 0 || !IsAudioCDTrackOfDrive(fileName.GetPath(), strDrive))
             continue;
         if (strAsk.IsNotEmpty()) {
             if (GetPlayerZoneServices().fnAskQuestion(strAsk, Translate(u"Confirm Action"), MB_YESNO, IDYES) != IDYES)
@@ -309,6 +307,18 @@ CWString MakeAudioCDTrackPath(const CWString& strDrive, int nTrack)
     CWString strDevice = strDrive;
     strDevice.TrimRightSet(u"/");
     return strDevice + u"/" + strTrack;
+}
+
+bool IsAudioCDTrackOfDrive(const CWString& strPath, const CWString& strDrive)
+{
+    if (strDrive.IsEmpty())
+        return false;
+    if (!strDrive.StartsWith(u"/", ECase::Sensitive))
+        return strPath.GetLength() > 1 && strPath[1] == u':' && strPath.Left(1).CompareNoCase(strDrive.Left(1)) == 0;
+    CWString strDevice = strDrive;
+    strDevice.TrimRightSet(u"/");
+    const int nSlash = strPath.ReverseFind(u'/');
+    return nSlash > 0 && strPath.Left(nSlash).CompareNoCase(strDevice) == 0;
 }
 
 void CHVPlayerCore::PlayAudioCDTrack(const CWString& strDrive, int nTrack, bool bDirect)

@@ -35,6 +35,9 @@ intptr_t PackZoneCommand(int nZone, int nValue);
 // A CD track's path: "<device>/TrackNN.cda" for a drive's device path ("/dev/sr0"), and
 // "<letter>:\TrackNN.cda" for a drive letter.
 CWString MakeAudioCDTrackPath(const CWString& strDrive, int nTrack);
+// Whether a track's path of that form lies on the drive (a device path or a drive letter, "E:"
+// or "E:\"); the whole drive is compared, without case.
+bool IsAudioCDTrackOfDrive(const CWString& strPath, const CWString& strDrive);
 
 class CHVPlayerCore {
 public:

@@ -63,7 +63,8 @@ TEST_F(DShowZoneFiltersTest, AZoneWithNothingOfItsOwnUsesTheZoneIndependentSetti
     EXPECT_EQ(CWString(u"matroskademux"), filters.m_spSourceFilter->GetFactory());
     ASSERT_EQ(1u, filters.m_aTransformFilters.size()) << "a filter that no longer parses is skipped";
     EXPECT_EQ(CWString(u"videoflip"), filters.m_aTransformFilters[0]->GetFactory());
-    EXPECT_EQ(2, filters.m_aTransformNames.GetCount()) << "empty names are dropped";
+    ASSERT_EQ(1, filters.m_aTransformNames.GetCount()) << "empty names are dropped, and the skipped filter's";
+    EXPECT_EQ(CWString(u"Flip"), filters.m_aTransformNames.GetAt(0));
     EXPECT_EQ(2, filters.GetVideoRenderer());
     EXPECT_EQ(1, filters.GetBitrateMonitor()) << "the zone-independent key's default";
 
@@ -131,6 +132,27 @@ TEST_F(DShowZoneFiltersTest, SaveWritesTheZoneKeyAndLoadsBack)
     EXPECT_EQ(CWString(u"oggdemux"), loaded.m_spSourceFilter->GetFactory());
     ASSERT_EQ(1u, loaded.m_aTransformFilters.size());
     EXPECT_EQ(0, loaded.GetBitrateMonitor());
+}
+
+TEST_F(DShowZoneFiltersTest, AnUninstalledTransformFilterDropsOutWithItsName)
+{
+    // The first of two chosen filters is no longer installed.
+    ZoneFiltersWrite(
+        CDShowZoneFilters::GetKeyName(0, u"ogg"),
+        {{u"TransformFilters", u"Gone;Flip"}, {u"Gone", u"@gst:no-such-element"}, {u"Flip", u"@gst:videoflip"}});
+    {
+        CDShowZoneFilters filters(u"ogg", 0);
+        filters.Load();
+        ASSERT_EQ(1u, filters.m_aTransformFilters.size());
+        ASSERT_EQ(1, filters.m_aTransformNames.GetCount());
+        EXPECT_EQ(CWString(u"Flip"), filters.m_aTransformNames.GetAt(0));
+        filters.Save();
+    }
+    CSettingsKey key;
+    ASSERT_TRUE(OpenSettingsKey(CDShowZoneFilters::GetKeyName(0, u"ogg"), key));
+    EXPECT_EQ(CWString(u"Flip"), key.ReadString(u"TransformFilters"));
+    EXPECT_EQ(CWString(u"@gst:videoflip"), key.ReadString(u"Flip")) << "the kept filter stays under its own name";
+    EXPECT_EQ(-1, key.ValueExists(u"Gone"));
 }
 
 TEST_F(DShowZoneFiltersTest, WindowsMediaTypesKeepNoSourceFilter)

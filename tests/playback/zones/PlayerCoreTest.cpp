@@ -205,6 +205,30 @@ TEST(PlayerCoreDiscTrackPathTest, ACDTrackOfADevicePathIsAPathBelowTheDevice)
     }
 }
 
+TEST(PlayerCoreDiscTrackPathTest, ATrackLiesOnItsWholeDrive)
+{
+    struct SCase {
+        const char16_t* pszPath;
+        const char16_t* pszDrive;
+        bool bOnDrive;
+    };
+    const SCase kCases[] = {
+        {u"/dev/sr0/Track05.cda", u"/dev/sr0", true},
+        {u"/dev/sr0/Track05.cda", u"/dev/sr0/", true},
+        // A drive whose name begins another's is another drive.
+        {u"/dev/sr10/Track05.cda", u"/dev/sr1", false},
+        {u"/dev/sr1/Track05.cda", u"/dev/sr10", false},
+        {u"E:\\Track05.cda", u"e:", true},
+        {u"E:\\Track05.cda", u"E:\\", true},
+        {u"E:\\Track05.cda", u"F:", false},
+        {u"E:\\Track05.cda", u"", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(CWString(c.pszPath).ToUtf8() + " on " + CWString(c.pszDrive).ToUtf8());
+        EXPECT_EQ(c.bOnDrive, IsAudioCDTrackOfDrive(c.pszPath, c.pszDrive));
+    }
+}
+
 TEST_F(PlayerCoreDiscTest, PlayingTheDiscAsksWhilePlayingAndForAMissingDisc)
 {
     SetPlaylist({u"/m/a.wav"});

@@ -1,11 +1,13 @@
 #include "ui/main/editors/KeywordPresets.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "platform/afx/Dialog.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/Edit.h"
 #include "platform/dialogs/Dialog.h"
@@ -63,38 +65,6 @@ void RegisterKeywordClass()
 }
 
 } // namespace
-
-CWString JoinPresets(const CWStringArray& aPresets)
-{
-    CWString strJoined;
-    for (int i = 0; i < aPresets.GetCount(); ++i) {
-        CWString strPreset = aPresets[i];
-        strPreset.Replace(u"|", u"||");
-        strJoined += (i ? CWString(u"|") : CWString()) + strPreset;
-    }
-    return strJoined;
-}
-
-CWStringArray SplitPresets(const CWString& strJoined)
-{
-    CWStringArray aPresets;
-    std::u16string strPart;
-    const std::u16string_view sv = strJoined.View();
-    for (size_t i = 0; i < sv.size(); ++i) {
-        if (sv[i] != u'|') {
-            strPart += sv[i];
-        } else if (i + 1 < sv.size() && sv[i + 1] == u'|') {
-            strPart += u'|';
-            ++i;
-        } else {
-            aPresets.Add(CWString(strPart));
-            strPart.clear();
-        }
-    }
-    if (!strPart.empty() || !sv.empty())
-        aPresets.Add(CWString(strPart));
-    return aPresets;
-}
 
 // ---- The presets
 
@@ -301,4 +271,31 @@ LRESULT CALLBACK CKeywordWnd::WindowProc(HWND hWnd, UINT nMessage, WPARAM wParam
         return 0;
     }
     return ::DefWindowProcW(hWnd, nMessage, wParam, lParam);
+}
+
+namespace {
+
+// A dialog's keyword edit as a keyword control in place of its edit.
+class CKeywordWndEdit : public IKeywordEdit {
+public:
+    bool Initialize(int nId, CDialog* pDialog, const CWString& strDefaultPresets, const CWString& strKeywords,
+                    const CWString& strPresetSetName, int nOption, bool bMarkDefault) override
+    {
+        m_strKeywords = strKeywords;
+        return pDialog && m_wnd.Initialize(pDialog->m_hWnd, nId, strDefaultPresets, strKeywords, strPresetSetName,
+                                           nOption != 0, bMarkDefault);
+    }
+    void SavePresets() override { m_wnd.SavePresets(); }
+    CWString GetKeywords() const override { return m_strKeywords; }
+
+private:
+    CKeywordWnd m_wnd;
+    CWString m_strKeywords;
+};
+
+} // namespace
+
+void InstallKeywordWndEdits()
+{
+    (void)SetKeywordEditFactory([] { return std::make_unique<CKeywordWndEdit>(); });
 }

@@ -2,9 +2,9 @@
 // CKeywordPresets: the remembered naming templates of one preset set ("[Artist] - [Album]"
 // and the like), most recent first, in the settings value of the set's name under
 // "Properties\Keywords", joined with "|". A "|" inside a template is stored doubled ("||"),
-// so such a template comes back whole; a value written before holds no "||" and reads as it
-// always did. With the default flag the set offers "<DEFAULT>" for the default template (an
-// empty one) and keeps a list of its own (the set's name + " Default").
+// so such a template comes back whole (JoinPresets, SplitPresets). With the default flag the
+// set offers "<DEFAULT>" for the default template (an empty one) and keeps a list of its own
+// (the set's name + " Default").
 // CKeywordWnd: the keyword and preset control that takes a dialog's placeholder edit: a
 // button opening the menu of presets and keywords, and the template's edit. Keywords are
 // inserted as they are written (the menu shows their translation but carries the text), so a
@@ -14,12 +14,10 @@
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
+#include "playback/dialogs/KeywordEdit.h"
 
 inline constexpr char16_t kKeywordsKey[] = u"Properties\\Keywords";
 inline constexpr char16_t kDefaultTemplate[] = u"<DEFAULT>";
-
-CWString JoinPresets(const CWStringArray& aPresets);
-CWStringArray SplitPresets(const CWString& strJoined);
 
 class CKeywordPresets {
 public:
@@ -83,3 +81,7 @@ private:
     CWStringArray m_aKeywords;
     bool m_bAdvanced = false;
 };
+
+// Makes the dialogs' keyword edits (IKeywordEdit, such as the player display's templates)
+// keyword controls.
+void InstallKeywordWndEdits();

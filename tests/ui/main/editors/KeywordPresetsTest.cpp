@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "../../framework/KitTestSupport.h"
+#include "platform/controls/Button.h"
 #include "platform/controls/Edit.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
+#include "playback/dialogs/PlayerTemplateDlg.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "ui/main/editors/KeywordPresets.h"
@@ -94,6 +97,66 @@ TEST_F(KeywordPresetsTest, TheControlTakesThePlaceholderAndInsertsKeywordsAsWrit
     control.SavePresets();
     EXPECT_EQ(u"[Name]", CKeywordPresets::GetCurrentPreset(u"Files Default", u""));
     parent.Destroy();
+}
+
+TEST_F(KeywordPresetsTest, TheDisplayTemplatesReadWhatTheControlSaved)
+{
+    CKeywordPresets control(u"Player Template Title", u"[Name] ([Album])|[Name]", false);
+    control.Save(u"[Artist] | [Name]");
+    const CWStringArray aRead = LoadKeywordPresets(u"Player Template Title", u"[Name] ([Album])|[Name]");
+    ASSERT_EQ(3, aRead.GetCount());
+    EXPECT_EQ(u"[Artist] | [Name]", aRead[0]) << "a bar inside a template keeps it whole";
+    SaveKeywordPreset(u"Player Template Title", u"[Name]", u"");
+    EXPECT_EQ((std::vector<std::string>{"[Name]", "[Artist] | [Name]", "[Name] ([Album])"}),
+              Presets(CKeywordPresets(u"Player Template Title", u"", false)));
+}
+
+// The player display's template dialog as the program installs its keyword edits.
+class KeywordTemplateDialogTest : public kit_test::CKitTest {
+protected:
+    void SetUp() override
+    {
+        kit_test::CKitTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        InstallKeywordWndEdits();
+    }
+    void TearDown() override
+    {
+        (void)SetKeywordEditFactory(nullptr);
+        DetachUiThread();
+        kit_test::CKitTest::TearDown();
+    }
+};
+
+TEST_F(KeywordTemplateDialogTest, CustomizeDisplayEditsEachTemplateInAKeywordControl)
+{
+    constexpr int kStopStatusId = 1667;
+    const auto Stored = [](const CWString& strSet) {
+        CSettingsKey key;
+        return OpenSettingsKey(kKeywordsKey, key) ? key.ReadString(strSet, u"<none>") : CWString(u"<none>");
+    };
+    std::u16string strClass;
+    std::u16string strShown;
+    ASSERT_TRUE(PostToUiThread([&] {
+        const HWND hDialog = ::FindWindowW(nullptr, u"Customize Display");
+        ASSERT_NE(nullptr, hDialog);
+        const HWND hControl = ::GetDlgItem(hDialog, kStopStatusId);
+        char16_t szClass[64] = {};
+        ::GetClassNameW(hControl, szClass, 64);
+        strClass = szClass;
+        const HWND hEdit = ::GetDlgItem(hControl, CKeywordWnd::c_nEditId);
+        strShown = GetControlText(hEdit).GetString();
+        ::SetWindowTextW(hEdit, u"[Zone] is quiet");
+        ::SendMessageW(::GetDlgItem(hDialog, IDOK), BM_CLICK, 0, 0);
+    }));
+    CPlayerTemplateDlg dialog;
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    EXPECT_EQ(u"ZNKeywordEdit", strClass) << "the template's edit became a keyword control";
+    EXPECT_EQ(u"[Library] - [Zone] - [View Filter]", strShown);
+    EXPECT_EQ(u"[Zone] is quiet|[Library] - [Zone] - [View Filter]|[Playstate] - [PN Position] of [PN Tracks]",
+              Stored(u"Player Template Status (Stop)"));
+    EXPECT_EQ(u"[Name] ([Album])|[Name] ([Artist] - [Album])", Stored(u"Player Template Title"))
+        << "an untouched template is saved as it showed";
 }
 
 } // namespace
