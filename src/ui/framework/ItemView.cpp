@@ -372,7 +372,7 @@ void VXItemView::EndUpdate(VXItemViewLock& lock)
     if (lock.bHadWindow && !IsWindow(lock.hWnd))
         return;
     --m_nUpdateDepth;
-    if (lock.bArmed && CanFlush()) {
+    if (lock.bArmed && CanUpdateNow()) {
         ++m_nUpdateDepth;
         FlushChanges();
         --m_nUpdateDepth;

@@ -17,6 +17,8 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowDC.h"
 #include "system/modules/IToolsImage.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
 #include "ui/framework/MarkupText.h"
 #include "ui/framework/PopupAnimation.h"
 #include "ui/framework/SkinMetrics.h"
@@ -32,6 +34,35 @@ constexpr int kToolTipShade = 30;
 constexpr int kToolTipWideLimit = 1280;
 constexpr int kToolTipImageGap = 6;
 constexpr double kToolTipImageMaxRatio = 2.0;
+// Product colours of the border and text, and of the background.
+constexpr int kToolTipInkColour = 0;
+constexpr int kToolTipBackColour = 1;
+
+COLORREF ToolTipColour(COLORREF cr, int nProductColour)
+{
+    return cr != static_cast<COLORREF>(-1) ? cr : static_cast<COLORREF>(GetProductInfoInt(nProductColour));
+}
+
+// Each line of the content on its own through the translation (a line's "\r" is no part of it).
+CWString ToolTipTranslateLines(const CWString& strText)
+{
+    CWString strLines;
+    int nStart = 0;
+    while (true) {
+        const int nBreak = strText.Find(u'\n', nStart);
+        int nEnd = nBreak < 0 ? strText.GetLength() : nBreak;
+        const bool bReturn = nEnd > nStart && strText[nEnd - 1] == u'\r';
+        if (bReturn)
+            --nEnd;
+        strLines += Translate(strText.Mid(nStart, nEnd - nStart));
+        if (bReturn)
+            strLines += u'\r';
+        if (nBreak < 0)
+            return strLines;
+        strLines += u'\n';
+        nStart = nBreak + 1;
+    }
+}
 
 VXPoint ToolTipCursor()
 {
@@ -381,6 +412,7 @@ int VXToolTipWnd::Layout(VXPoint ptCursor, const CWString& strText, VXPaintImage
         pImage = nullptr;
     if (strText.IsEmpty() && !pImage)
         return 0;
+    const CWString strLines = ToolTipTranslateLines(strText);
     HWND hUnder = WindowFromPoint(ptCursor.ToPOINT());
     m_refWindowAtCursor = VXWndRef::FromHwnd(hUnder);
     if (owner.GetHwnd() && !IsOverOwner(hUnder))
@@ -388,7 +420,7 @@ int VXToolTipWnd::Layout(VXPoint ptCursor, const CWString& strText, VXPaintImage
     VXMonitorList monitors;
     const VXRect rcAnchor = m_pSource->GetAnchorRect(m_nShownKey, ptCursor);
     monitors.SelectByRect(rcAnchor);
-    const VXSize size = MeasureContent(strText, pImage, monitors.GetMonitorRect(false).Height());
+    const VXSize size = MeasureContent(strLines, pImage, monitors.GetMonitorRect(false).Height());
     m_strShownText = strText;
     m_rcWindow = monitors.Place(size, rcAnchor);
     m_pSource->AdjustRect(m_nShownKey, m_rcWindow);
@@ -456,9 +488,9 @@ void VXToolTipWnd::Render(const VXPaintImage* pImage)
     VXDrawContext dc;
     if (!dc.Prepare(nWidth, nHeight))
         return;
-    const COLORREF crBack = backColor != static_cast<COLORREF>(-1) ? backColor : GetSysColor(COLOR_INFOBK);
-    const COLORREF crBorder = borderColor != static_cast<COLORREF>(-1) ? borderColor : GetSysColor(COLOR_INFOTEXT);
-    const COLORREF crText = textColor != static_cast<COLORREF>(-1) ? textColor : GetSysColor(COLOR_INFOTEXT);
+    const COLORREF crBack = ToolTipColour(backColor, kToolTipBackColour);
+    const COLORREF crBorder = ToolTipColour(borderColor, kToolTipInkColour);
+    const COLORREF crText = ToolTipColour(textColor, kToolTipInkColour);
     const COLORREF crLight = ToolTipShade(crBack, kToolTipShade);
     const COLORREF crDark = ToolTipShade(crBack, -kToolTipShade);
     // Light fading to the background over the top half, the background to dark below.

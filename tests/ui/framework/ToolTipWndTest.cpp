@@ -10,9 +10,14 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowDC.h"
+#include "system/folders/Folders.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
 #include "ui/framework/MarkupText.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -237,6 +242,43 @@ public:
     }
     VXPaintImage m_picture;
 };
+
+// Each line of a tip is translated on its own; the tip wears the product's colours.
+TEST_F(ToolTipWndTest, EachLineIsTranslatedAndTheTipWearsTheProductColours)
+{
+    const std::filesystem::path folder = std::filesystem::path(GetApplicationDataFolder().ToUtf8()) / "Languages";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Spanish.xml")
+        << R"(<Translation version="1" language="Spanish"><Entry from="Play" to="Reproducir ahora mismo"/>)"
+           R"(<Entry from="Stop" to="Detener"/></Translation>)";
+    CTranslationHelper* pHelper = GetTranslationHelper();
+    ASSERT_NE(nullptr, pHelper);
+    pHelper->LoadLanguages(CWString::FromUtf8(folder.string()).View());
+    ASSERT_TRUE(pHelper->SwitchLanguage(u"Spanish"));
+
+    kit_test::CRecordingWnd owner;
+    ASSERT_TRUE(CreateTop(&owner, VXRect(100, 100, 700, 500)));
+    VXToolTipWnd tip;
+    ASSERT_TRUE(tip.Create(owner.GetHwnd()));
+    Hover(tip, 300, 200, u"Play\r\nStop\nPlay and Stop");
+    const bool bShown = tip.IsShown();
+    const VXRect rc = tip.GetWindowRect();
+    EXPECT_TRUE(pHelper->SwitchLanguage(u"English"));
+    ASSERT_TRUE(bShown);
+    VXPaintImage scratch;
+    ASSERT_TRUE(scratch.SetSize(1, 1));
+    SelectObject(scratch.GetDC(), tip.GetFont());
+    const VXSize text = LayoutMarkupBlock(scratch.GetDC(), u"Reproducir ahora mismo\r\nDetener\nPlay and Stop", 0).size;
+    EXPECT_EQ(text.cx + 12, rc.Width()) << "the lines as translated, a whole line only";
+    EXPECT_EQ(text.cy + 12, rc.Height());
+
+    Wait(300); // the fade-in is over
+    HDC hDC = GetDC(tip.GetHwnd());
+    EXPECT_EQ(static_cast<COLORREF>(GetProductInfoInt(0)) & 0xFFFFFF, GetPixel(hDC, 0, 0) & 0xFFFFFF) << "border";
+    EXPECT_EQ(static_cast<COLORREF>(GetProductInfoInt(1)) & 0xFFFFFF, GetPixel(hDC, 2, rc.Height() / 2) & 0xFFFFFF)
+        << "background at the middle of its gradient";
+    ReleaseDC(tip.GetHwnd(), hDC);
+}
 
 TEST_F(ToolTipWndTest, MarkupLinesAndTheSourcesPictureAreDrawn)
 {

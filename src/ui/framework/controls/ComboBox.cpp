@@ -391,6 +391,7 @@ void VXComboBox::LoadHistory(const CWString& strKey)
         aSelection.Add(aEntries[0]);
     m_spData->SetContent(aSelection, &aEntries, nullptr);
     historyDeletable = 1;
+    NotifyParent(VXN_CHANGED);
 }
 
 void VXComboBox::SaveHistory(const CWString& strKey)
@@ -448,7 +449,7 @@ void VXComboBox::PaintItems(VXDrawContext& dc, VXPoint ptCursor)
 {
     VXEdit::PaintItems(dc, ptCursor);
     // The skin's drop button carries its arrow; the plain one gets it drawn over its face.
-    if (!dropButton || GetVXEditSkin() || !dropButton->GetInt(u"Visible", 1) || !dc.GetDC())
+    if (!dropButton || HasDropButtonPicture() || !dropButton->GetInt(u"Visible", 1) || !dc.GetDC())
         return;
     DrawDropArrow(dc.GetDC(), dropButton->GetRect(), IsEnabled() ? 0 : 3);
 }
@@ -456,7 +457,9 @@ void VXComboBox::PaintItems(VXDrawContext& dc, VXPoint ptCursor)
 bool VXComboBox::DrawFrame(VXDrawContext& dc, const VXRect& rc, VXPoint ptCursor)
 {
     DrawParentBackground(dc, rc, true);
-    VXEdit::DrawFrame(dc, rc, ptCursor);
+    // A drop list is hot while it is open or has the focus.
+    if (!dropListOnly || !DrawPaintedFrame(dc.GetDC(), rc, dropped || HasFocus()))
+        VXEdit::DrawFrame(dc, rc, ptCursor);
     if (!dropListOnly)
         return true;
     // Drop-list mode: the box draws its text and button itself and the edit no text.

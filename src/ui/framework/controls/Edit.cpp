@@ -28,6 +28,7 @@
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/LayoutRect.h"
+#include "ui/framework/SkinDrawing.h"
 #include "ui/framework/SkinMetrics.h"
 #include "ui/framework/ToolTipWnd.h"
 
@@ -71,6 +72,24 @@ void FillEditRect(HDC hDC, const VXRect& rc, COLORREF cr)
     DeleteObject(hBrush);
 }
 
+// The program's skin item when no edit skin stands in for the skin.
+const CVXSkinItem* EditProgramSkinItem(std::u16string_view strWindow, std::u16string_view strItem)
+{
+    const CVXSkinning* pSkinning = GetVXEditSkin() ? nullptr : GetSkinning(false);
+    return pSkinning ? pSkinning->GetItem(strWindow, strItem) : nullptr;
+}
+
+// The skin's item in the state over the rectangle (a state its picture lacks shows its first);
+// false when the skin has no such item.
+bool EditDrawSkinItem(HDC hDC, std::u16string_view strWindow, std::u16string_view strItem, int nState, const VXRect& rc)
+{
+    if (IVXEditSkin* pSkin = GetVXEditSkin())
+        return pSkin->DrawItem(hDC, strWindow, strItem, nState, rc);
+    const CVXSkinItem* pItem = EditProgramSkinItem(strWindow, strItem);
+    const RECT r = rc.ToRECT();
+    return pItem && (pItem->Draw(hDC, r, nState, 255) || pItem->Draw(hDC, r, 0, 255));
+}
+
 } // namespace
 
 COLORREF VXEditCueColour(COLORREF crText, COLORREF crBackground)
@@ -104,11 +123,9 @@ VXEditButtonItem::VXEditButtonItem(std::u16string_view strWindow, std::u16string
     SetString(u"Style", u"Button No Stretch Image");
 }
 
-// The program's skin item when no edit skin stands in for it.
 const CVXSkinItem* VXEditButtonItem::GetProgramSkinItem() const
 {
-    const CVXSkinning* pSkinning = GetVXEditSkin() ? nullptr : GetSkinning(false);
-    return pSkinning ? pSkinning->GetItem(m_strWindow.View(), m_strItem.View()) : nullptr;
+    return EditProgramSkinItem(m_strWindow.View(), m_strItem.View());
 }
 
 VXSize VXEditButtonItem::GetSkinSize() const
@@ -733,10 +750,7 @@ VXRect VXEdit::GetTypedDirtyRect(size_t nOldLineCount) const
 
 void VXEdit::ShapeWindow(const VXRect& rc)
 {
-    if (rc == m_rcShaped)
-        return;
-    IVXEditSkin* pSkin = GetVXEditSkin();
-    if (!pSkin)
+    if (rc == m_rcShaped || (!GetVXEditSkin() && !EditProgramSkinItem(u"PlayerBar", u"Search")))
         return;
     HDC hDC = CreateCompatibleDC(nullptr);
     HBITMAP hBitmap = hDC ? CreateCompatibleBitmap(hDC, rc.Width(), rc.Height()) : nullptr;
@@ -748,7 +762,7 @@ void VXEdit::ShapeWindow(const VXRect& rc)
     HGDIOBJ hOld = SelectObject(hDC, hBitmap);
     const VXRect rcImage(0, 0, rc.Width(), rc.Height());
     FillEditRect(hDC, rcImage, kVXEditShapeKey);
-    const bool bDrawn = pSkin->DrawItem(hDC, u"PlayerBar", u"Search", 0, rcImage);
+    const bool bDrawn = EditDrawSkinItem(hDC, u"PlayerBar", u"Search", 0, rcImage);
     SelectObject(hDC, hOld);
     DeleteDC(hDC);
     HRGN hRegion = bDrawn ? CreateRegionFromColorKey(hBitmap, kVXEditShapeKey) : nullptr;
@@ -785,7 +799,6 @@ void VXEdit::UpdateColours()
 bool VXEdit::DrawFrame(VXDrawContext& dc, const VXRect& rc, VXPoint ptCursor)
 {
     HDC hDC = dc.GetDC();
-    IVXEditSkin* pSkin = GetVXEditSkin();
     const bool bHot = VXRect::PtInRect(&rc, ptCursor.x, ptCursor.y);
     int nState = 0;
     if (!IsEnabled())
@@ -795,16 +808,36 @@ bool VXEdit::DrawFrame(VXDrawContext& dc, const VXRect& rc, VXPoint ptCursor)
     else if (bHot && !readOnly)
         nState = 1;
     bool bDrawn = false;
-    if (pSkin && frameStyle == kVXEditFrameStandard)
-        bDrawn = pSkin->DrawItem(hDC, u"Frame::Edit", u"Background", nState, rc);
-    else if (pSkin && frameStyle == kVXEditFrameSearch)
-        bDrawn = pSkin->DrawItem(hDC, u"PlayerBar", u"Search", 0, rc);
+    if (frameStyle == kVXEditFrameStandard)
+        bDrawn = EditDrawSkinItem(hDC, u"Frame::Edit", u"Background", nState, rc);
+    else if (frameStyle == kVXEditFrameSearch)
+        bDrawn = EditDrawSkinItem(hDC, u"PlayerBar", u"Search", 0, rc);
+    else
+        bDrawn = DrawPaintedFrame(hDC, rc, bHot);
     if (!bDrawn) {
         FillEditRect(hDC, rc, backgroundColor);
         RECT r = rc.ToRECT();
         DrawEdge(hDC, &r, frameStyle == kVXEditFramePainted && bHot ? EDGE_ETCHED : EDGE_SUNKEN, BF_RECT);
     }
     return true;
+}
+
+bool VXEdit::DrawPaintedFrame(HDC hDC, const VXRect& rc, bool bHot)
+{
+    const bool bEnabled = IsEnabled() != 0;
+    if (IVXEditSkin* pSkin = GetVXEditSkin())
+        return pSkin->DrawItem(hDC, u"Frame::Edit", u"Background", !bEnabled ? 3 : (bHot ? 1 : 0), rc);
+    const bool bComboBox = ShowsDropButton() != 0;
+    if (!EditProgramSkinItem(u"Frame::Edit", u"Background") &&
+        !(bComboBox && EditProgramSkinItem(u"Frame::ComboBox", u"Background")))
+        return false;
+    // The drop button draws its own arrow.
+    return DrawSkinnedEditFrame(0, hDC, u"", bComboBox, bEnabled, false, bHot, false, false, rc) != 0;
+}
+
+bool VXEdit::HasDropButtonPicture() const
+{
+    return GetVXEditSkin() || EditProgramSkinItem(u"Frame", u"ComboBox");
 }
 
 bool VXEdit::ShowsCue()

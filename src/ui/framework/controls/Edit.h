@@ -6,8 +6,8 @@
 // with WM_VX_EDITNOTIFY (1 text changed, 2 focus lost). Style 1 is the player bar's search
 // look: the window takes the shape of the skin item "Search" through a colour key.
 //
-// Skin items are drawn through IVXEditSkin; without one the frames are plain and style 1
-// keeps a rectangular window.
+// Skin items are drawn through an installed IVXEditSkin, else from the program's skin; an
+// item that neither has leaves a plain frame, and style 1 then keeps a rectangular window.
 // Thread: the UI thread.
 
 #include <string_view>
@@ -110,6 +110,8 @@ public:
     void RelayoutHost() override;
 
     void SetMenuButtonVisible(bool bVisible);
+    // Whether the drop button draws a picture of the skin (else it is a plain face).
+    bool HasDropButtonPicture() const;
     // The owned pop-up window of derived controls; destroyed with the control.
     void SetPopup(VXWndPtr<VXMessageWnd> spPopup) { m_spPopup = std::move(spPopup); }
     VXMessageWnd* GetPopup() const { return m_spPopup.get(); }
@@ -135,6 +137,9 @@ protected:
     void OnKillFocus(const VXWndRef& refReceiving) override;
     bool OnSetCursor(const VXWndRef& refWnd, int nHitCode, UINT nMouseMessage) override;
     LRESULT OnGetDlgCode() override;
+    // Style 2's frame by the kit's edit-frame painter in the hot state; false when the skin
+    // has no background for it.
+    bool DrawPaintedFrame(HDC hDC, const VXRect& rc, bool bHot);
 
 private:
     void UpdateColours();

@@ -69,22 +69,3 @@ void VXGroupBoxItem::Paint(VXDrawContext& dc, VXPoint, int)
     const COLORREF cr = nColor == -1 ? GetSysColor(COLOR_BTNTEXT) : static_cast<COLORREF>(nColor);
     DrawKitText(hDC, strCaption, rcCaption, 0, headingFont.GetFont(), cr);
 }
-
-int IVXViewSkinNames::GetSkinParameters(int* pnFirst, int* pnSecond)
-{
-    if (pnFirst)
-        *pnFirst = -1;
-    if (pnSecond)
-        *pnSecond = 1;
-    return 1;
-}
-
-BSTR IVXViewSkinNames::GetSkinWindowName()
-{
-    return SysAllocString(u"List");
-}
-
-BSTR IVXViewSkinNames::GetHeaderItemName()
-{
-    return SysAllocString(u"HeaderBar");
-}

@@ -340,6 +340,7 @@ TEST_F(ComboBoxTest, HistorySavesTheCurrentTextFirstWithoutItsDuplicates)
     EXPECT_EQ(aTexts.Join(u","), CWString(u"x,y,z,w")) << "trimmed, blank entries skipped";
     EXPECT_EQ(m_spCombo->GetSelectionText(), CWString(u"x"));
     EXPECT_EQ(m_spCombo->historyDeletable, 1);
+    EXPECT_EQ(m_parent.m_anComboNotices, std::vector<UINT>{1}) << "the loaded selection is reported";
 
     m_spCombo->SetSelectionText(CWString());
     m_spCombo->SaveHistory(kComboTestHistoryKey);

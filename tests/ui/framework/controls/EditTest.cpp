@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "../KitTestSupport.h"
+#include "ButtonTestSupport.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
@@ -233,6 +234,32 @@ TEST_F(EditWindowTest, TheVerticalMarginDependsOnTheStyle)
         CreateEdit(c.nStyle, VXRect(20, 20, 220, 50));
         EXPECT_GE(m_spEdit->GetIdealSize().cy - m_spEdit->GetLineHeight(), c.nMinMargin);
     }
+}
+
+// Without an edit skin of its own the control draws its frame from the program's skin: the
+// standard frame in the state of the focus, the painted one by the kit's edit-frame painter.
+TEST_F(EditWindowTest, TheProgramsSkinDrawsTheFrameInItsState)
+{
+    CButtonTestSkinning skinning;
+    skinning.AddItem(u"Frame::Edit", u"Background", SIZE{-1, -1});
+    for (const int nStyle : {kVXEditFramePainted, kVXEditFrameStandard}) {
+        SCOPED_TRACE(nStyle);
+        m_spEdit = MakeVXWnd<VXEdit>();
+        CreateEdit(nStyle, VXRect(20, 20, 220, 50));
+        skinning.m_aDrawn.clear();
+        m_spEdit->Redraw(1);
+        Pump();
+        ASSERT_FALSE(skinning.Frames(u"Background").empty()) << "the skin's frame, not a plain one";
+        EXPECT_EQ(0, skinning.Frames(u"Background").back());
+        EXPECT_EQ(200, skinning.m_aDrawn.back().rc.right) << "over the whole control";
+    }
+    m_spEdit->SetFocusRef();
+    Pump();
+    skinning.m_aDrawn.clear();
+    m_spEdit->Redraw(1);
+    Pump();
+    ASSERT_FALSE(skinning.Frames(u"Background").empty());
+    EXPECT_EQ(2, skinning.Frames(u"Background").back()) << "the focused look while it is edited";
 }
 
 TEST(EditCueColourTest, TwoFifthsFromTheTextTowardTheBackgroundPerChannel)

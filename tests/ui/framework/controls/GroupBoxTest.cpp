@@ -63,20 +63,4 @@ TEST_F(GroupBoxTestFixture, AnEmptyCaptionDrawsNoCaptionAreaAndMissingSidesLeave
     EXPECT_EQ(10, Find(aDrawn, u"BottomBorder")->rc.left);
 }
 
-TEST_F(GroupBoxTestFixture, ViewSkinNamesAnswerTheListDefaults)
-{
-    IVXViewSkinNames names;
-    int nFirst = 0;
-    int nSecond = 0;
-    EXPECT_EQ(1, names.GetSkinParameters(&nFirst, &nSecond));
-    EXPECT_EQ(-1, nFirst);
-    EXPECT_EQ(1, nSecond);
-    BSTR bstrWindow = names.GetSkinWindowName();
-    BSTR bstrHeader = names.GetHeaderItemName();
-    EXPECT_EQ(std::u16string(u"List"), std::u16string(bstrWindow));
-    EXPECT_EQ(std::u16string(u"HeaderBar"), std::u16string(bstrHeader));
-    SysFreeString(bstrWindow);
-    SysFreeString(bstrHeader);
-}
-
 } // namespace

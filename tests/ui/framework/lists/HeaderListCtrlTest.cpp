@@ -311,6 +311,9 @@ TEST_F(HeaderListCtrlTestFixture, AnswersTheColumnOwnerAndKeepsColumnTexts)
     BSTR strSection = pOwner->GetHeaderSkinSection();
     EXPECT_EQ(std::u16string(u"HeaderBar"), std::u16string(strSection));
     SysFreeString(strSection);
+    strSection = pOwner->GetSkinSection();
+    EXPECT_EQ(std::u16string(u"List"), std::u16string(strSection));
+    SysFreeString(strSection);
 
     CWString strText;
     EXPECT_EQ(1, m_spList->GetColumnText(1, strText));
