@@ -25,7 +25,7 @@ struct SMenuTitle {
 constexpr SMenuTitle kMenuTitles[] = {{"File", 15},    {"Edit", 47},   {"View", 82},
                                       {"Player", 125}, {"Tools", 169}, {"Help", 208}};
 constexpr int kMenuBarY = 14;
-constexpr POINT kOptionsItem{190, 286}; // the last item of Tools
+constexpr POINT kOptionsItem{190, 269}; // the last item of Tools
 constexpr POINT kRipItem{21, 108};      // Tools > Rip CD..., from the title
 // The search box's menu button, from the main window's top right corner.
 constexpr POINT kSearchButton{-122, 61};

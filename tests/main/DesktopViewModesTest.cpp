@@ -35,7 +35,7 @@ constexpr POINT kTheaterViewMenuTitle{82, 14};
 constexpr POINT kTheaterViewItem{116, 94};
 constexpr char kTheaterEngineStarted[] = "CDXCore::Initialize\tSuccess";
 constexpr POINT kTheaterToolsTitle{169, 14};
-constexpr POINT kTheaterOptionsItem{190, 286};
+constexpr POINT kTheaterOptionsItem{190, 269};
 // In the Options dialog, from its client area's top left corner: the Divanta page in the list.
 constexpr POINT kDivantaPage{61, 331};
 // On the page: the "Size" row's value, and the dialog's OK button.

@@ -192,7 +192,7 @@ TEST_F(CFoldersTest, FindDataFileSearchesTheFoldersOfItsModeInOrder)
     WriteFolderFile(data / "Default Resources" / "Only Default.xml");
     WriteFolderFile(data / "Default Art" / "Logo.gif");
     WriteFolderFile(data / "Custom Art" / "Logo.jpg");
-    WriteFolderFile(data / "Default Art" / "Startup.bmp");
+    WriteFolderFile(data / "Default Art" / "Backdrop.bmp");
     WriteFolderFile(data / "Default Webpages" / "Podcasts" / "index.html");
     WriteFolderFile(data / "Custom Webpages" / "English" / "Start.html");
     WriteFolderFile(data / "Custom Webpages" / "Deutsch" / "Start.html");
@@ -209,7 +209,7 @@ TEST_F(CFoldersTest, FindDataFileSearchesTheFoldersOfItsModeInOrder)
         {u"Only Default.xml", eFindDataFileCustomOnly, "", "mode 2: custom only"},
         {u"Only Default.xml", eFindDataFileAll, "Default Resources/Only Default.xml", "all folders"},
         {u"image:Logo", eFindDataFileArt, "Custom Art/Logo.jpg", "custom art first, any picture type"},
-        {u"image:Startup", eFindDataFileAll, "Default Art/Startup.bmp", "picture types beyond png"},
+        {u"image:Backdrop", eFindDataFileAll, "Default Art/Backdrop.bmp", "picture types beyond png"},
         {u"image:Missing", eFindDataFileAll, "", "no picture of that name"},
         {u"Podcasts/index.html", eFindDataFileWebPages, "Default Webpages/Podcasts/index.html", "sub-folders"},
         {u"Start.html", eFindDataFileWebPages, "Custom Webpages/English/Start.html", "English by default"},
