@@ -62,12 +62,11 @@ bool TopLevelExceptionFilter()
     log.PrintWhileCrashing(eLogGeneral, kCrashLogName, CWString(u"Unhandled exception -- program crashing"));
     const MSG* pMessage = g_pCrashCurrentMessage.load();
     if (pMessage && pMessage->message != 0) {
-        log.PrintWhileCrashing(eLogGeneral, kCrashLogName,
-                               CWString::FormatNew(u"Message: %d, wParam: %d, lParam: %d, Window class: %s",
-                                                   static_cast<int>(pMessage->message),
-                                                   static_cast<int>(pMessage->wParam),
-                                                   static_cast<int>(pMessage->lParam),
-                                                   GetWindowClassName(pMessage->hwnd)));
+        log.PrintWhileCrashing(
+            eLogGeneral, kCrashLogName,
+            CWString::FormatNew(u"Message: %d, wParam: %d, lParam: %d, Window class: %s",
+                                static_cast<int>(pMessage->message), static_cast<int>(pMessage->wParam),
+                                static_cast<int>(pMessage->lParam), GetWindowClassName(pMessage->hwnd)));
     }
     return true;
 }

@@ -43,8 +43,8 @@ void StartCrashChild()
 // Died, as a crash must: by the signal, or by the sanitizer's report that took it over.
 bool DiedOfTheCrash(int nStatus)
 {
-    return WIFSIGNALED(nStatus) || (WIFEXITED(nStatus) && WEXITSTATUS(nStatus) != 0 &&
-                                    WEXITSTATUS(nStatus) != kCrashTestWrongAnswer);
+    return WIFSIGNALED(nStatus) ||
+           (WIFEXITED(nStatus) && WEXITSTATUS(nStatus) != 0 && WEXITSTATUS(nStatus) != kCrashTestWrongAnswer);
 }
 
 class CrashLoggerTest : public CHalvoraTest {};
