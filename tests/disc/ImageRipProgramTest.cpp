@@ -1,12 +1,13 @@
 // The built program as a user starts it, headless, with a BIN/CUE image whose tracks are 4 and
 // 5 standing as an audio CD, named by a loopback Kordex server: "/Rip" of the drive, with and
-// without "Ripping - Eject After Ripping" and in normal and secure mode, rips both tracks into
-// FLAC files that hold the image's samples, numbered 4 and 5, puts them in the library and
-// leaves the image in place; the program then ends on SIGTERM, a secure rip keeping its log.
+// without "Ripping - Eject After Ripping" and in normal and secure mode, shows the disc's view
+// and rips both tracks into FLAC files that hold the image's samples, numbered 4 and 5, puts
+// them in the library and leaves the image in place; the program then ends on SIGTERM, a secure rip keeping its log.
 // "/Play" of a track file of the drive plays the image's samples of that track.
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
+#include "system/log/DebugLog.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 
@@ -109,6 +111,9 @@ TEST_F(ImageRipProgramTest, AnImageStartingAtTrackFourRipsIntoTheLibraryWithEver
         const bool bComplete = WaitForProgramLogAfter(nMark, "Rip complete");
         const bool bImported = bComplete && WaitForProgramLogAfter(nMark, "MF_ARTIST=Image Band, MF_NAME=Song 5");
         EXPECT_EQ(EndProgram(nProgram), 0) << "the program did not end cleanly after the rip";
+        EXPECT_TRUE(std::regex_search(ReadTextFile(GetLogFilePath().ToUtf8()),
+                                      std::regex(std::string("View info name: [^\n]*\\(") + kDrive + "\\)")))
+            << "the disc's view did not come up for its rip";
         ASSERT_TRUE(bComplete);
         EXPECT_TRUE(bImported) << "the ripped records did not reach the library";
         EXPECT_EQ(ReadTextFile(HomePath() / "disc.bin"), m_strImage) << "the image was touched";

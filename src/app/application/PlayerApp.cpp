@@ -19,7 +19,8 @@ void CHVPlayerApp::SetServices(IAppPumpServices* pServices)
 bool CHVPlayerApp::PumpMessage()
 {
     m_threadChecker.Check();
-    if (!m_hMainWnd && m_pServices->IsShuttingDown())
+    // The main window is gone once its handle is no longer a window.
+    if ((!m_hMainWnd || !IsWindow(m_hMainWnd)) && m_pServices->IsShuttingDown())
         return false;
     if (GetMessageW(&m_msgCur, nullptr, 0, 0) <= 0)
         return false;

@@ -10,7 +10,6 @@
 #include "app/core/UICore.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/Shutdown.h"
-#include "app/startup/StartupFrameSteps.h"
 #include "library/filelists/FileListXml.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
@@ -372,7 +371,7 @@ void CAppCommandLineActions::StopRecording()
 
 void CAppCommandLineActions::ShowMessage(const CWString& strText, const CWString& strCaption)
 {
-    ShowMessageBox(strText, strCaption);
+    ShowMessageBox(Translate(strText), Translate(strCaption));
 }
 
 bool CAppCommandLineActions::IsShuttingDown()
@@ -399,16 +398,18 @@ int CAppCommandLineActions::GetStartupModeSetting()
 
 bool CAppCommandLineActions::SetUIMode(int nMode)
 {
-    if (CHVUICore* pUICore = GetUICore())
-        pUICore->SetMode(nMode);
-    // Switching the mode shows no window by itself: the frame is brought to the front next.
-    return false;
+    CHVUICore* pUICore = GetUICore();
+    if (!pUICore)
+        return false;
+    // A mode that changed shows its windows; one that stays needs the window brought back.
+    int nChanged = 0;
+    (void)pUICore->SetMode(nMode, &nChanged);
+    return nChanged != 0;
 }
 
 void CAppCommandLineActions::RestoreWindow()
 {
-    if (m_pFrameSteps)
-        m_pFrameSteps->RestoreFrame();
+    (void)SendHVCommandArgs(HVC_RESTORE_WINDOW);
 }
 
 void CAppCommandLineActions::ExecuteCommandLine(const CWString& strCommandLine)

@@ -12,8 +12,6 @@
 #include "app/startup/CommandLinePlay.h"
 #include "app/startup/SingleInstance.h"
 
-class IStartupFrameSteps;
-
 // The library "Default" in the data folder's "Library/": what the library manager opens while
 // no other library is chosen.
 inline constexpr char16_t kDefaultLibraryName[] = u"Default";
@@ -52,8 +50,6 @@ class CAppCommandLineActions final : public ICommandLineActions, public ISecondI
 public:
     CAppCommandLineActions();
 
-    // The frame that a second start brings to the front; null: none.
-    void SetFrameSteps(IStartupFrameSteps* pFrameSteps) { m_pFrameSteps = pFrameSteps; }
     CCommandLineExecutor& GetExecutor() { return m_executor; }
     CCommandLinePlayer& GetPlayer() { return m_player; }
 
@@ -94,5 +90,4 @@ private:
 
     CCommandLinePlayer m_player;
     CCommandLineExecutor m_executor;
-    IStartupFrameSteps* m_pFrameSteps = nullptr;
 };

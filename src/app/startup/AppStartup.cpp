@@ -7,7 +7,9 @@
 #include <system_error>
 #include <utility>
 
+#include "app/application/CrashLogger.h"
 #include "app/application/StartupStatics.h"
+#include "app/core/Factory.h"
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
@@ -88,7 +90,6 @@ bool StartupEnd(CLogScope* pScope, const char16_t* pszLine)
 CAppStartup::CAppStartup(SCommandLine commandLine, IStartupFrameSteps* pFrameSteps)
     : m_commandLine(std::move(commandLine)), m_pFrameSteps(pFrameSteps ? pFrameSteps : &m_headlessFrame)
 {
-    m_actions.SetFrameSteps(m_pFrameSteps);
 }
 
 CAppStartup::~CAppStartup() = default;
@@ -113,7 +114,7 @@ bool CAppStartup::InitInstance()
     // ActiveX containment and the common controls: the platform layer needs none.
     StartEarlySteps();
     // No global generator to seed: each user of randomness owns a seeded one.
-    // A crash is reported by the sanitizers and the system's core dump, not by us.
+    InstallTopLevelExceptionFilter(&m_app.GetCurrentMessage());
     CProcessInfo::Instance().SetMainThreadId(GetCurrentThreadId());
     if (!AttachUiThread())
         return false;
@@ -214,17 +215,12 @@ bool CAppStartup::RunSteps()
     (void)g_pCore->Create();
 
     scope.Log(u"Loading options helper");
-    if (!g_PreferencesKey.IsOpen() && !OpenPreferencesKey())
+    if (!LoadOptionsHelper())
         return StartupEnd(&scope, nullptr);
 
     scope.Log(u"Initializing automation SDK");
-    m_bStartedForAutomation = m_commandLine.HasFlag(ESwitchId::Embedding) ||
-                              m_commandLine.HasFlag(ESwitchId::Automation);
-    if (m_commandLine.HasFlag(ESwitchId::Register) || m_commandLine.HasFlag(ESwitchId::Regserver) ||
-        m_commandLine.HasFlag(ESwitchId::Unregister) || m_commandLine.HasFlag(ESwitchId::Unregserver)) {
-        // Automation reaches the program over its socket: there is nothing to (un)register.
-        return StartupEnd(&scope, u"Nothing to register");
-    }
+    if (!InitializeAutomation())
+        return StartupEnd(&scope, nullptr);
 
     scope.Log(u"Checking for proper installation");
     if (GetInstallFolder().GetLength() < 5) {
@@ -332,6 +328,30 @@ bool CAppStartup::RunSteps()
     return true;
 }
 
+bool CAppStartup::InitializeAutomation()
+{
+    CLogScope scope(eLogSDK, u"CHVPlayerApp::InitializeAutomation");
+    m_bStartedForAutomation = m_commandLine.HasFlag(ESwitchId::Embedding) ||
+                              m_commandLine.HasFlag(ESwitchId::Automation);
+    // The entry point wrote or removed the automation record already: this start ends.
+    if (m_commandLine.HasFlag(ESwitchId::Register) || m_commandLine.HasFlag(ESwitchId::Regserver) ||
+        m_commandLine.HasFlag(ESwitchId::Unregister) || m_commandLine.HasFlag(ESwitchId::Unregserver)) {
+        scope.Log(u"Registration done: ending");
+        return false;
+    }
+    return true;
+}
+
+bool CAppStartup::LoadOptionsHelper()
+{
+    if (!g_PreferencesKey.IsOpen() && !OpenPreferencesKey())
+        return false;
+    CHVFactory* pFactory = GetFactory();
+    if (!HasInstalledSettingsHelper() && pFactory)
+        InstallSettingsHelper(pFactory->CreateSettingsHelper(g_PreferencesKey));
+    return HasInstalledSettingsHelper();
+}
+
 void CAppStartup::LoadGlobalSettings()
 {
     ApplySortingOptions();
@@ -345,6 +365,10 @@ void CAppStartup::CleanUpPreviousInstalls()
     if (!temp.empty() && std::filesystem::is_directory(std::filesystem::symlink_status(temp, error)))
         std::filesystem::remove_all(temp, error);
     std::filesystem::create_directories(temp, error);
+    // Where packages copy their data and plug-ins; a read-only installation keeps what it has.
+    const std::filesystem::path install(GetInstallFolder().ToUtf8());
+    for (const char* pszFolder : {"Data", "Plugins"})
+        std::filesystem::create_directory(install / pszFolder, error);
     CSettingsKey plugins;
     if (OpenSettingsKey(u"Plugins\\Input", plugins))
         (void)plugins.DeleteValue(u"MP2");

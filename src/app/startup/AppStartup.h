@@ -76,6 +76,10 @@ private:
     bool CheckSingleInstance();
     void ReportHandedOverFiles(const CWString& strCommandLine);
     void CountRuns();
+    // The preferences key and the numbered settings over it, made by the core's factory.
+    bool LoadOptionsHelper();
+    // The automation switches: false when this start only (un)registered the program.
+    bool InitializeAutomation();
     void CleanUpPreviousInstalls();
     void LoadGlobalSettings();
     bool CreatePlayerCore();

@@ -136,18 +136,3 @@ void CMainFrameSteps::DestroyFrame()
 {
     DestroyMainFrame();
 }
-
-void CMainFrameSteps::RestoreFrame()
-{
-    CMainFrame* pFrame = GetMainFrame();
-    if (!pFrame)
-        return;
-    const HWND hFrame = pFrame->GetSafeHwnd();
-    // A minimised or hidden window comes back; a shown one keeps its size and place (restoring
-    // it would take a maximised window down to its normal size).
-    if (IsIconic(hFrame))
-        ShowWindow(hFrame, SW_RESTORE);
-    else if (!IsWindowVisible(hFrame))
-        ShowWindow(hFrame, SW_SHOW);
-    SetForegroundWindow(hFrame);
-}

@@ -37,7 +37,6 @@ public:
     void DestroyMainUI() override;
     void StopLoader() override;
     void DestroyFrame() override;
-    void RestoreFrame() override;
     // Whether the first view shows a web page, asked when the views are prepared; unset: none does.
     void PrepareWebEngineWhen(std::function<bool()> fnFirstViewIsWebPage)
     {

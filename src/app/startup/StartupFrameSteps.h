@@ -54,9 +54,6 @@ public:
     virtual void StopLoader() = 0;
     // Destroys the frame's window when it still exists and deletes the frame.
     virtual void DestroyFrame() = 0;
-
-    // The running instance comes to the front (a second start, a file command).
-    virtual void RestoreFrame() = 0;
 };
 
 // The frame of a program without a main window: a hidden message-only window.
@@ -83,7 +80,6 @@ public:
     void DestroyMainUI() override {}
     void StopLoader() override {}
     void DestroyFrame() override;
-    void RestoreFrame() override {}
 
     HWND GetFrameWindow() const { return m_hFrame; }
 

@@ -22,6 +22,8 @@
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "ui/framework/filelist/ServiceColumnTypes.h"
+#include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/explorer/DiscViewInfo.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 
 namespace {
@@ -462,7 +464,11 @@ void InstallRipManager()
         }
     } s_rips;
     JobServices().pCDRips = &s_rips;
+    // "/Rip <drive>": the disc's view comes up in the active view tab, and its rip starts.
     InstallRipDiscAction([](const CWString& strDrive) {
+        auto spDisc = std::make_unique<CHVDiscViewInfo>(strDrive, CWString());
+        if (SendHVCommandArgs(HVC_SHOW_VIEW_INFO, reinterpret_cast<intptr_t>(spDisc.get())))
+            (void)spDisc.release();
         if (CHVRipManager* pManager = CToolsCoreRips::Manager())
             pManager->RipDrive(strDrive);
     });

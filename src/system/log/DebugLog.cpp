@@ -198,7 +198,13 @@ void CDebugLog::Print(DWORD nCategory, const char16_t* pszName, const CWString& 
         PrintUtf8(nCategory, pszName ? std::u16string_view(pszName) : std::u16string_view(), strText);
 }
 
-void CDebugLog::PrintUtf8(DWORD nCategory, std::u16string_view svName, const CWString& strText)
+void CDebugLog::PrintWhileCrashing(DWORD nCategory, const char16_t* pszName, const CWString& strText)
+{
+    if (IsLogCategoryEnabled(nCategory))
+        PrintUtf8(nCategory, pszName ? std::u16string_view(pszName) : std::u16string_view(), strText, true);
+}
+
+void CDebugLog::PrintUtf8(DWORD nCategory, std::u16string_view svName, const CWString& strText, bool bCrashing)
 {
     // Built before the lock: only the write itself is serialised.
     std::string strPrefix = TimeOfDayText();
@@ -211,7 +217,11 @@ void CDebugLog::PrintUtf8(DWORD nCategory, std::u16string_view svName, const CWS
     strPrefix += '\t';
     const std::string strLines = BuildLines(strPrefix, MaskLogSecrets(strText.ToUtf8()));
 
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
+    if (bCrashing)
+        (void)lock.try_lock();
+    else
+        lock.lock();
     if (!m_bStarted || (m_nMask & nCategory) == 0 || !HasRoomLocked(nCategory))
         return;
     WriteLocked(strLines);

@@ -76,6 +76,9 @@ public:
     // One line for the category, when it is enabled.
     void Print(DWORD nCategory, const CWString& strName, const CWString& strText);
     void Print(DWORD nCategory, const char16_t* pszName, const CWString& strText);
+    // The same from a crashing thread: the lock is taken only when it is free, since the crash
+    // may have come while this thread or another held it.
+    void PrintWhileCrashing(DWORD nCategory, const char16_t* pszName, const CWString& strText);
 
     CDebugLog(const CDebugLog&) = delete;
     CDebugLog& operator=(const CDebugLog&) = delete;
@@ -91,7 +94,7 @@ private:
     void WriteLocked(const std::string& strUtf8);
     // False for an import line while the disk is short of the reserve.
     bool HasRoomLocked(DWORD nCategory);
-    void PrintUtf8(DWORD nCategory, std::u16string_view svName, const CWString& strText);
+    void PrintUtf8(DWORD nCategory, std::u16string_view svName, const CWString& strText, bool bCrashing = false);
 
     mutable std::mutex m_mutex;
     bool m_bStarted = false;

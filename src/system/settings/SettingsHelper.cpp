@@ -1,5 +1,6 @@
 #include "system/settings/SettingsHelper.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "system/folders/Folders.h"
@@ -202,8 +203,31 @@ bool CSettingsHelper::SetString(int nId, const CWString& strText)
     return m_pKey->WriteString(kSettings[nId].m_pszName, strText);
 }
 
+namespace {
+
+std::atomic<CSettingsHelper*> g_pInstalledSettingsHelper{nullptr};
+
+} // namespace
+
+void InstallSettingsHelper(std::unique_ptr<CSettingsHelper> spHelper)
+{
+    // Kept to the end of the process: callers hold on to the reference they were given.
+    static std::unique_ptr<CSettingsHelper> s_spInstalled;
+    if (s_spInstalled || !spHelper)
+        return;
+    s_spInstalled = std::move(spHelper);
+    g_pInstalledSettingsHelper.store(s_spInstalled.get());
+}
+
+bool HasInstalledSettingsHelper()
+{
+    return g_pInstalledSettingsHelper.load() != nullptr;
+}
+
 CSettingsHelper& GetSettingsHelper()
 {
+    if (CSettingsHelper* pInstalled = g_pInstalledSettingsHelper.load())
+        return *pInstalled;
     static CSettingsHelper s_helper(g_PreferencesKey);
     return s_helper;
 }

@@ -69,5 +69,9 @@ private:
     CSettingsKey* m_pKey;
 };
 
-// The one global helper, over g_PreferencesKey.
+// The one global helper, over g_PreferencesKey: the one start-up installs (made by the core's
+// factory), else, before that or without it, a plain helper over the same key.
 CSettingsHelper& GetSettingsHelper();
+// Start-up's helper; only the first one is kept, for the rest of the process.
+void InstallSettingsHelper(std::unique_ptr<CSettingsHelper> spHelper);
+bool HasInstalledSettingsHelper();

@@ -44,8 +44,10 @@ public:
     void ToggleMenuBarKeyboardActivation() override { m_astrCalls.push_back("toggle"); }
     bool HandleAppCommand(LPARAM lParam) override { return lParam == 7; }
     void ReportMouseActivity(bool bUserAction) override { m_astrCalls.push_back(bUserAction ? "action" : "move"); }
+    bool IsShuttingDown() override { return m_bShuttingDown; }
 
     bool m_bMainUi = true;
+    bool m_bShuttingDown = false;
     std::vector<std::string> m_astrCalls;
 };
 
@@ -149,6 +151,27 @@ TEST_F(PlayerAppTest, TheLoopStepOffersTheKitFirstAndNeverDispatchesTheIdleMessa
     ASSERT_EQ(PlayerAppLog().size(), 1u) << "only the message the kit left";
     EXPECT_EQ(PlayerAppLog()[0].nMessage, WM_USER);
     EXPECT_GE(s_nKitOffers, 2);
+}
+
+TEST_F(PlayerAppTest, TheLoopEndsInTheShutdownOnceTheMainWindowIsGone)
+{
+    HWND hMain = MakeTop(RECT{0, 0, 100, 100});
+    m_app.SetMainWindow(hMain);
+    m_services.m_bShuttingDown = true;
+    PostMessageW(hMain, WM_USER, 1, 0);
+    EXPECT_TRUE(m_app.PumpMessage()) << "the main window still stands";
+    EXPECT_EQ(PlayerAppLog().size(), 1u);
+
+    DestroyWindow(hMain);
+    m_ahWnd.clear();
+    HWND hOther = MakeTop(RECT{0, 0, 100, 100});
+    PostMessageW(hOther, WM_USER, 2, 0);
+    EXPECT_FALSE(m_app.PumpMessage());
+    EXPECT_EQ(PlayerAppLog().size(), 1u) << "nothing more is fetched";
+
+    m_services.m_bShuttingDown = false;
+    EXPECT_TRUE(m_app.PumpMessage()) << "without a shutdown the loop goes on";
+    EXPECT_EQ(PlayerAppLog().size(), 2u);
 }
 
 TEST_F(PlayerAppTest, AltAndShiftF10DriveTheMenuBar)

@@ -3,10 +3,13 @@
 #include "app/application/PlayerApp.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "app/startup/Shutdown.h"
 #include "platform/window/Window.h"
 #include "ui/framework/kit/ToolbarWnd.h"
 #include "ui/main/commands/HotKeyHelper.h"
 #include "ui/main/commands/ResourceHelper.h"
+#include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/MainUIWnd.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ VXToolbarWnd* FindMenuBar()
 
 class CKeyboardPumpServices final : public IAppPumpServices {
 public:
+    bool IsShuttingDown() override { return CHVShutdownHelper::IsShuttingDown(); }
     bool FilterDisplayMessage(MSG* pMsg) override
     {
         return g_pResourceHelper && g_pResourceHelper->GetInputHook().Translate(*pMsg);
@@ -49,6 +53,13 @@ public:
         CHVToolsCore* pTools = GetToolsCore();
         CHotKeyHelper* pHelper = pTools ? pTools->GetHotKeyHelper() : nullptr;
         return pHelper && pHelper->AreAppCommandsOn() && pHelper->ProcessAppCommand(lParam);
+    }
+    // The full-screen modes show the player bar and the cursor again at once.
+    void ReportMouseActivity(bool bUserAction) override
+    {
+        CMainUIWnd* pMainUI = GetMainUIWnd();
+        if (CHVMainUIHelper* pHelper = pMainUI ? pMainUI->GetHelper() : nullptr)
+            pHelper->OnFullScreenTimer(bUserAction);
     }
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // The running program's keyboard input: the one resource helper (shortcuts and command texts),
-// the hot-key helper's creator, and the message loop's rules that hand key presses to the
-// shortcuts and application commands to the hot-key helper.
+// the hot-key helper's creator, and the message loop's services: key presses to the shortcuts,
+// application commands to the hot-key helper, mouse activity to the main UI helper, and the
+// shutdown flag.
 // Thread: the UI thread.
 
 class CHVPlayerApp;
