@@ -9,6 +9,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
+#include "system/folders/Folders.h"
 #include "system/tools/Skinning.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/framework/SkinItem.h"
@@ -137,6 +138,22 @@ int VXContainerWnd::RemoveItemChild(VXSkinItem* pItem)
     children.RemoveAt(nIndex);
     DeleteOwned(ref);
     return 1;
+}
+
+VXWndRef VXContainerWnd::AddImageFromFile(const CWString& strName, int nDrawMode, bool bClickable)
+{
+    const bool bResource = strName.StartsWith(u"image:", ECase::Insensitive);
+    const VXWndRef ref = VXWndRef::FromItem(
+        new CSkinImageItem(bResource ? FindDataFile(strName) : strName, nDrawMode, bClickable));
+    AddChild(ref);
+    return ref;
+}
+
+VXWndRef VXContainerWnd::AddImageFromObject(const CVXImage* pImage)
+{
+    const VXWndRef ref = VXWndRef::FromItem(new CSkinImageItem(pImage));
+    AddChild(ref);
+    return ref;
 }
 
 VXWndRef VXContainerWnd::AddImagePair(const CWString& strSection, const CWString& strItem)

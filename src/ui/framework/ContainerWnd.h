@@ -24,6 +24,7 @@
 
 #include "ui/framework/SkinWnd.h"
 
+class CVXImage;
 class VXListEditorHandler;
 class VXSkinItem;
 
@@ -94,7 +95,11 @@ public:
     void RemoveItems(VXSkinItem* const* ppItems, int nCount);
     void HideAllChildren();
 
-    // A skin picture item (SkinItems.h) of the section and item, added to the child list.
+    // Picture items (SkinItems.h) added to the child list: from a file, or from the data files
+    // for an "image:" name; showing the caller's image, which must outlive the item; and of a
+    // skin section and item.
+    VXWndRef AddImageFromFile(const CWString& strName, int nDrawMode, bool bClickable);
+    VXWndRef AddImageFromObject(const CVXImage* pImage);
     VXWndRef AddImagePair(const CWString& strSection, const CWString& strItem);
 
     // ---- Factories (built with the kit's lists, see above). Each makes the control as a
