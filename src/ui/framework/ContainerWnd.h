@@ -141,7 +141,8 @@ public:
     VXWndRef AddAttachedLabelSide1(const CWString& strText, const VXWndRef& refAnchor);
     // Side 3 with bNewGroup, else 2.
     VXWndRef AddColumnLabel(const CWString& strText, const VXWndRef& refAnchor, bool bNewGroup);
-    // Owned fonts of headings and heading labels, made from the window font on first use.
+    // Owned fonts of headings (the default font at 175 % weight) and heading labels (at 90 %
+    // size), made by the font service on first use; from the window font without it.
     HFONT GetHeadingFont();
     HFONT GetHeadingLabelFont();
 
