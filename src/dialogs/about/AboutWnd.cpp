@@ -7,7 +7,6 @@
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "platform/window/Keyboard.h"
-#include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
@@ -74,9 +73,7 @@ int CAboutWnd::Show()
 void CAboutWnd::OnCreateChildren()
 {
     VXItemHostWnd::OnCreateChildren();
-    const VXWndRef picture = VXWndRef::FromItem(
-        new CSkinImageItem(FindDataFile(u"image:About"), kPictureDrawMode, false));
-    AddChild(picture);
+    const VXWndRef picture = AddImageFromFile(u"image:About", kPictureDrawMode, false);
     m_pPicture = static_cast<CSkinImageItem*>(picture.GetItem());
     const auto crText = static_cast<COLORREF>(GetProductInfoInt(0));
     // Only the maker's name is enabled: an enabled text item is a link (underlined, hand cursor).

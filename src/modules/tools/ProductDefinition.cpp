@@ -63,7 +63,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <Integers>
     <Integer id="0" value="0x00000000"/><Integer id="1" value="0x00F0F0F0"/>
     <Integer id="2" value="0x00FFFFFF"/><Integer id="3" value="0x00A0A0A0"/>
-    <Integer id="4" value="0x00FFFFFF"/>
+    <Integer id="4" value="0x00F0F0F0"/>
     <Integer id="5" value="0x00FFFFFF"/><Integer id="6" value="0x00000000"/>
     <Integer id="7" value="0x00D77800"/><Integer id="8" value="0x00FFFFFF"/>
     <Integer id="9" value="0x00F7E5CC"/>

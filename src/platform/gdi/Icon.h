@@ -9,6 +9,9 @@
 
 // SM_CXICON / SM_CYICON.
 inline constexpr int kDefaultIconSize = 32;
+// Which icon of a window WM_SETICON and WM_GETICON mean (wParam).
+inline constexpr int ICON_SMALL = 0;
+inline constexpr int ICON_BIG = 1;
 
 // hbmColor 32-bit with alpha; when it has no alpha at all, the mask gives it (mask bit 1 =
 // transparent). hbmColor null: hbmMask is twice as high, AND rows above XOR rows.

@@ -1,6 +1,8 @@
 #include "ui/framework/ContainerWnd.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/gdi/GdiObject.h"
@@ -9,6 +11,8 @@
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
+#include "system/folders/Folders.h"
+#include "system/tools/Image.h"
 #include "system/tools/Skinning.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/framework/SkinItem.h"
@@ -19,6 +23,28 @@ namespace {
 constexpr LRESULT kContainerWantArrows = 1;
 constexpr LRESULT kContainerWantTab = 2;
 constexpr int kContainerHeadingWeight = 700;
+// The headings' fonts, scaled from the default font by the font service (size, weight %).
+constexpr int kContainerHeadingSizePercent = 100;
+constexpr int kContainerHeadingWeightPercent = 175;
+constexpr int kContainerHeadingLabelSizePercent = 90;
+constexpr int kContainerHeadingLabelWeightPercent = 100;
+
+// The font service's scaled default font as a GDI font the holder owns; false without the
+// service.
+bool ContainerScaledFont(CGdiObjectHolder& holder, int nSizePercent, int nWeightPercent)
+{
+    const std::unique_ptr<CVXFont> spFont = CreateScaledFont(nSizePercent, nWeightPercent);
+    if (!spFont)
+        return false;
+    const FontDesc desc = spFont->GetDesc();
+    LOGFONTW logFont{};
+    logFont.lfHeight = desc.m_nHeight;
+    logFont.lfWeight = desc.m_nWeight;
+    logFont.lfItalic = desc.m_bItalic ? 1 : 0;
+    logFont.lfUnderline = desc.m_bUnderline ? 1 : 0;
+    std::copy_n(desc.m_strFace.begin(), std::min<size_t>(desc.m_strFace.size(), LF_FACESIZE - 1), logFont.lfFaceName);
+    return holder.CreateFontIndirect(logFont);
+}
 constexpr int kContainerAttachGap = 8;
 
 bool ContainerIsTabStop(HWND hWnd)
@@ -139,6 +165,22 @@ int VXContainerWnd::RemoveItemChild(VXSkinItem* pItem)
     return 1;
 }
 
+VXWndRef VXContainerWnd::AddImageFromFile(const CWString& strName, int nDrawMode, bool bClickable)
+{
+    const bool bResource = strName.StartsWith(u"image:", ECase::Insensitive);
+    const VXWndRef ref = VXWndRef::FromItem(
+        new CSkinImageItem(bResource ? FindDataFile(strName) : strName, nDrawMode, bClickable));
+    AddChild(ref);
+    return ref;
+}
+
+VXWndRef VXContainerWnd::AddImageFromObject(const CVXImage* pImage)
+{
+    const VXWndRef ref = VXWndRef::FromItem(new CSkinImageItem(pImage));
+    AddChild(ref);
+    return ref;
+}
+
 VXWndRef VXContainerWnd::AddImagePair(const CWString& strSection, const CWString& strItem)
 {
     const VXWndRef ref = VXWndRef::FromItem(new CSkinImageItem(strSection, strItem));
@@ -196,7 +238,9 @@ int VXContainerWnd::SaveChildValues()
 
 HFONT VXContainerWnd::GetHeadingFont()
 {
-    if (!headingFont.Get() && !headingFont.CreateDerivedFont(GetFont(), kContainerHeadingWeight, -1))
+    if (!headingFont.Get() &&
+        !ContainerScaledFont(headingFont, kContainerHeadingSizePercent, kContainerHeadingWeightPercent) &&
+        !headingFont.CreateDerivedFont(GetFont(), kContainerHeadingWeight, -1))
         headingFont.CreateDerivedFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), kContainerHeadingWeight,
                                       -1);
     return headingFont.GetFont();
@@ -204,7 +248,10 @@ HFONT VXContainerWnd::GetHeadingFont()
 
 HFONT VXContainerWnd::GetHeadingLabelFont()
 {
-    if (!headingLabelFont.Get() && !headingLabelFont.CreateDerivedFont(GetFont(), -1, -1))
+    if (!headingLabelFont.Get() &&
+        !ContainerScaledFont(headingLabelFont, kContainerHeadingLabelSizePercent,
+                             kContainerHeadingLabelWeightPercent) &&
+        !headingLabelFont.CreateDerivedFont(GetFont(), -1, -1))
         headingLabelFont.CreateDerivedFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), -1, -1);
     return headingLabelFont.GetFont();
 }

@@ -24,6 +24,7 @@
 
 #include "ui/framework/SkinWnd.h"
 
+class CVXImage;
 class VXListEditorHandler;
 class VXSkinItem;
 
@@ -94,7 +95,11 @@ public:
     void RemoveItems(VXSkinItem* const* ppItems, int nCount);
     void HideAllChildren();
 
-    // A skin picture item (SkinItems.h) of the section and item, added to the child list.
+    // Picture items (SkinItems.h) added to the child list: from a file, or from the data files
+    // for an "image:" name; showing the caller's image, which must outlive the item; and of a
+    // skin section and item.
+    VXWndRef AddImageFromFile(const CWString& strName, int nDrawMode, bool bClickable);
+    VXWndRef AddImageFromObject(const CVXImage* pImage);
     VXWndRef AddImagePair(const CWString& strSection, const CWString& strItem);
 
     // ---- Factories (built with the kit's lists, see above). Each makes the control as a
@@ -136,7 +141,8 @@ public:
     VXWndRef AddAttachedLabelSide1(const CWString& strText, const VXWndRef& refAnchor);
     // Side 3 with bNewGroup, else 2.
     VXWndRef AddColumnLabel(const CWString& strText, const VXWndRef& refAnchor, bool bNewGroup);
-    // Owned fonts of headings and heading labels, made from the window font on first use.
+    // Owned fonts of headings (the default font at 175 % weight) and heading labels (at 90 %
+    // size), made by the font service on first use; from the window font without it.
     HFONT GetHeadingFont();
     HFONT GetHeadingLabelFont();
 

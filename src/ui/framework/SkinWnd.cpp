@@ -1,12 +1,21 @@
 #include "ui/framework/SkinWnd.h"
 
-#include "platform/gdi/SysColors.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Skinning.h"
 #include "ui/framework/PopupAnimation.h"
+
+namespace {
+
+// Product colours of the dialog background without a skin item, and of solid backgrounds.
+constexpr int kSkinWndBackgroundColour = 4;
+constexpr int kSkinWndSolidBackgroundColour = 2;
+
+} // namespace
 
 VXSkinWnd::VXSkinWnd() = default;
 
@@ -39,13 +48,19 @@ LRESULT VXSkinWnd::AnswerBackgroundRequest(const SVXBackgroundRequest* pRequest)
 
 void VXSkinWnd::DrawBackground(VXDrawContext& dc, const VXRect& rc)
 {
-    // The skin engine draws no items yet: the dialog face colour stands in for "DialogBack".
-    dc.FillRect(rc, GetSysColor(COLOR_BTNFACE));
+    const CVXSkinning* pSkinning = GetSkinning(false);
+    if (const CVXSkinItem* pBack = pSkinning ? pSkinning->GetItem(u"Frame", u"DialogBack") : nullptr) {
+        if (dc.TestImageFlag())
+            pBack->Draw(dc.GetDC(), rc.ToRECT(), 0, 255);
+        return;
+    }
+    dc.FillRect(rc, static_cast<COLORREF>(GetProductInfoInt(kSkinWndBackgroundColour)));
 }
 
 void VXSkinWnd::DrawSolidBackground(VXDrawContext& dc, const VXRect& rc)
 {
-    dc.FillRect(rc, GetSysColor(COLOR_WINDOW));
+    // Fills are opaque, whatever the colour's top byte says.
+    dc.FillRect(rc, static_cast<COLORREF>(GetProductInfoInt(kSkinWndSolidBackgroundColour)));
 }
 
 bool VXSkinWnd::DrawParentBackground(VXDrawContext& dc, const VXRect& rc, bool bFallBack)

@@ -2,10 +2,13 @@
 
 #include <optional>
 
+#include "platform/gdi/Icon.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
+#include "system/folders/Folders.h"
+#include "system/tools/ToolsModule.h"
 #include "system/window/WindowText.h"
 #include "ui/framework/ClipboardChain.h"
 #include "ui/framework/CreationHook.h"
@@ -123,9 +126,21 @@ bool VXWnd::CreateInPlaceOfDialogItem(VXWnd* pWnd, int nItemId, const CWString& 
     return bCreated;
 }
 
-bool VXWnd::SetApplicationIcon(const VXWndRef& /*refWnd*/, bool /*bEnable*/)
+bool VXWnd::SetApplicationIcon(const VXWndRef& refWnd, bool bEnable)
 {
-    return false;
+    if (!bEnable || !CToolsModule::GetLoaded())
+        return false;
+    // One icon for every window that asks: it lives as long as the process.
+    static const HICON s_hIcon = [] {
+        const CWString strIcon = FindDataFile(u"Application.ico");
+        return strIcon.IsEmpty()
+                   ? nullptr
+                   : static_cast<HICON>(LoadImageW(nullptr, strIcon.GetString(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE));
+    }();
+    // The small icon stays empty: the system scales the large one.
+    ::SendMessageW(refWnd.GetHwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(s_hIcon));
+    ::SendMessageW(refWnd.GetHwnd(), WM_SETICON, ICON_SMALL, 0);
+    return true;
 }
 
 bool VXWnd::IsPointerOver(VXPoint pt, const VXRect& rc) const

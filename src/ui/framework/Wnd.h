@@ -35,8 +35,8 @@ public:
     static bool CreateInPlaceOfDialogItem(VXWnd* pWnd, int nItemId, const CWString& strClassName, UINT nId,
                                           void* pCreateParam, bool bRegisterClass, bool bBindEarly,
                                           const VXWndRef& refParent);
-    // The program's icon comes from the tools module's data files, which are not loaded here
-    // yet: false, and the window keeps the default icon.
+    // With bEnable and the tools module loaded, the data files' "Application.ico" becomes the
+    // window's large icon (WM_SETICON) and its small one is cleared; true. Else false.
     static bool SetApplicationIcon(const VXWndRef& refWnd, bool bEnable);
 
     bool IsCreated() const { return m_bCreated; }

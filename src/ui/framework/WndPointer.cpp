@@ -270,8 +270,10 @@ void VXWnd::CheckItemMenu(bool bForce)
             if (GetTickCount64() - m_nMenuShownTime <= kPointerMenuGraceMs)
                 return;
         }
-        ::SetFocus(m_hWnd);
     }
+    // A kit menu closes when it loses the keyboard focus.
+    if (hMenu)
+        ::SetFocus(m_hWnd);
     KillTimer(m_hWnd, kVXTimerAutoMenuClose);
     KillTimer(m_hWnd, kVXTimerAutoMenu);
 }

@@ -1,7 +1,9 @@
 #include "ui/framework/ContainerWnd.h"
 
 #include "KitTestSupport.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/window/Keyboard.h"
+#include "system/tools/Image.h"
 #include "ui/framework/SkinItem.h"
 
 namespace {
@@ -133,3 +135,23 @@ TEST_F(ContainerWndTest, ValuesSurviveTheWindowAndForeignChildrenAreNotDeleted)
 }
 
 } // namespace
+
+TEST_F(ContainerWndTest, HeadingFontsAreTheDefaultFontScaledByTheFontService)
+{
+    VXContainerWnd wnd;
+    ASSERT_TRUE(CreateTop(&wnd));
+    const FontDesc base = GetDefaultFontDesc();
+    ASSERT_NE(nullptr, GetFontHelper()) << "the font service of the tools module";
+
+    LOGFONTW heading{};
+    ASSERT_NE(0, GetObjectW(wnd.GetHeadingFont(), sizeof(heading), &heading));
+    EXPECT_EQ(base.m_nHeight, heading.lfHeight);
+    EXPECT_EQ(base.m_nWeight * 175 / 100, heading.lfWeight);
+    EXPECT_EQ(CWString(base.m_strFace), CWString(heading.lfFaceName));
+
+    LOGFONTW label{};
+    ASSERT_NE(0, GetObjectW(wnd.GetHeadingLabelFont(), sizeof(label), &label));
+    EXPECT_EQ(base.m_nHeight * 90 / 100, label.lfHeight);
+    EXPECT_EQ(base.m_nWeight, label.lfWeight);
+    EXPECT_EQ(wnd.GetHeadingLabelFont(), wnd.GetHeadingLabelFont()) << "made once, then kept";
+}

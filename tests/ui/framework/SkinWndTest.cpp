@@ -5,10 +5,11 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
-#include "platform/gdi/SysColors.h"
 #include "platform/gdi/Text.h"
 #include "platform/window/Paint.h"
 #include "platform/window/WindowDC.h"
+#include "SkinItemTestSupport.h"
+#include "system/tools/ProductInfo.h"
 #include "ui/framework/PopupAnimation.h"
 
 namespace {
@@ -82,14 +83,36 @@ TEST_F(SkinWndTest, TransparentAreaShowsTheNearestSkinnedAncestor)
     EXPECT_EQ(nOuterPaints, outer.m_nPaints);
 }
 
-TEST_F(SkinWndTest, WithoutSkinnedAncestorItFallsBackToTheDialogFace)
+TEST_F(SkinWndTest, WithoutSkinnedAncestorItFallsBackToTheDialogBackground)
 {
     HWND hForeign = MakeForeign(WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 0, 200, 200});
     CSkinTestWnd child(kSkinBlue, true);
     ASSERT_TRUE(VXWnd::CreateChildWindow(&child, u"", kit_test::kKitClass, WS_CHILD | WS_VISIBLE,
                                          VXRect(10, 10, 50, 50), VXWndRef::FromHwnd(hForeign)));
     UpdateWindow(child.GetHwnd());
-    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), child.BufferPixel(20, 20));
+    // Without the skin's "DialogBack" the product's background colour, which is not white.
+    const auto crProduct = static_cast<COLORREF>(GetProductInfoInt(4));
+    EXPECT_EQ(crProduct, child.BufferPixel(20, 20));
+    EXPECT_NE(RGB(255, 255, 255), crProduct);
+
+    // A skin with "Frame" / "DialogBack" draws that item instead, over the whole rectangle.
+    skin_item_test::CTestSkinning skinning;
+    skinning.AddItem(u"Frame", u"DialogBack", SIZE{-1, -1}, 1);
+    child.RedrawNow();
+    EXPECT_EQ(RGB(40, 80, 120), child.BufferPixel(20, 20));
+    ASSERT_EQ(std::vector<int>{0}, skinning.Frames(u"DialogBack"));
+    EXPECT_EQ(255, skinning.drawn[0].nOpacity);
+    EXPECT_EQ(40, skinning.drawn[0].rc.right - skinning.drawn[0].rc.left);
+}
+
+TEST_F(SkinWndTest, SolidBackgroundIsTheProductsWindowColour)
+{
+    CSkinTestWnd wnd(kSkinRed);
+    ASSERT_TRUE(CreateTop(&wnd, VXRect(0, 0, 40, 40)));
+    VXDrawContext& dc = wnd.GetDrawContext();
+    ASSERT_TRUE(dc.Prepare(40, 40));
+    wnd.DrawSolidBackground(dc, VXRect(0, 0, 40, 40));
+    EXPECT_EQ(static_cast<COLORREF>(GetProductInfoInt(2)), GetPixel(dc.GetDC(), 5, 5));
 }
 
 TEST_F(SkinWndTest, BufferIsReleasedAfterIdlePaintsUnlessKept)

@@ -2,7 +2,9 @@
 #include <thread>
 
 #include "KitTestSupport.h"
+#include "platform/gdi/Icon.h"
 #include "platform/window/Paint.h"
+#include "system/tools/ToolsModule.h"
 #include "ui/framework/HiddenWnd.h"
 #include "ui/framework/SubclassMap.h"
 #include "ui/framework/UserAlert.h"
@@ -370,4 +372,29 @@ TEST_F(WndTest, TheHandleMapIsReadFromAnotherThreadWhileWindowsComeAndGo)
     bStop = true;
     reader.join();
     EXPECT_EQ(GetHandleMapCount(), 0);
+}
+
+TEST_F(WndTest, TheApplicationIconIsSetOnlyWhenAskedWithTheToolsModuleLoaded)
+{
+    struct CIconWnd : CRecordingWnd {
+        LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override
+        {
+            if (nMessage == WM_SETICON)
+                m_anIconKinds.push_back({wParam, lParam});
+            return CRecordingWnd::WindowProc(nMessage, wParam, lParam);
+        }
+        std::vector<std::pair<WPARAM, LPARAM>> m_anIconKinds;
+    };
+    CIconWnd wnd;
+    ASSERT_TRUE(CreateTop(&wnd));
+    ASSERT_TRUE(CToolsModule::Load());
+
+    EXPECT_FALSE(VXWnd::SetApplicationIcon(VXWndRef::FromWnd(&wnd), false));
+    EXPECT_TRUE(wnd.m_anIconKinds.empty());
+
+    EXPECT_TRUE(VXWnd::SetApplicationIcon(VXWndRef::FromWnd(&wnd), true));
+    ASSERT_EQ(2U, wnd.m_anIconKinds.size());
+    EXPECT_EQ(static_cast<WPARAM>(ICON_BIG), wnd.m_anIconKinds[0].first);
+    EXPECT_EQ(static_cast<WPARAM>(ICON_SMALL), wnd.m_anIconKinds[1].first);
+    EXPECT_EQ(0, wnd.m_anIconKinds[1].second) << "the small icon is left to the system";
 }

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "../KitTestSupport.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Edit.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/folders/Folders.h"
+#include "system/tools/Image.h"
 #include "ui/framework/ContainerWnd.h"
 #include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/controls/HyperLink.h"
 #include "ui/framework/controls/StaticText.h"
 #include "ui/framework/lists/ListCtrl.h"
 #include "ui/framework/SkinItem.h"
+#include "ui/framework/SkinItems.h"
 
 namespace {
 
@@ -113,6 +118,34 @@ TEST_F(ContainerFactoriesTest, SettingsOfTheMadeControls)
     const VXWndRef group = m_spContainer->AddGroupBox(u"Options");
     ASSERT_EQ(group.GetKind(), VXWndRef::Item);
     EXPECT_EQ(group.GetItem()->GetString(u"Text"), CWString(u"Options"));
+}
+
+TEST_F(ContainerFactoriesTest, PictureItemsComeFromAFileADataFileOrTheCallersImage)
+{
+    const std::unique_ptr<CVXImage> spPicture = CreateVXImage();
+    ASSERT_NE(spPicture, nullptr);
+    ASSERT_TRUE(spPicture->CreateBlank(12, 7, RGB(200, 30, 30), 255));
+    const CWString strResources = GetApplicationDataFolder() + u"Data/Custom Resources/";
+    std::filesystem::create_directories(strResources.ToUtf8());
+    ASSERT_TRUE(spPicture->SavePng((strResources + u"Factory Picture.png").View()));
+    const CWString strLoose = GetApplicationDataFolder() + u"Loose.png";
+    ASSERT_TRUE(spPicture->SavePng(strLoose.View()));
+
+    const int nChildren = m_spContainer->GetChildCount();
+    const VXWndRef fromData = m_spContainer->AddImageFromFile(u"image:Factory Picture", kDrawStretch, true);
+    const VXWndRef fromPath = m_spContainer->AddImageFromFile(strLoose, kDrawStretch, false);
+    const VXWndRef fromObject = m_spContainer->AddImageFromObject(spPicture.get());
+    EXPECT_EQ(nChildren + 3, m_spContainer->GetChildCount());
+    for (const VXWndRef& ref : {fromData, fromPath, fromObject}) {
+        ASSERT_EQ(ref.GetKind(), VXWndRef::Item);
+        EXPECT_EQ(VXSize(12, 7), static_cast<CSkinImageItem*>(ref.GetItem())->GetSize());
+    }
+    EXPECT_EQ(spPicture.get(), static_cast<CSkinImageItem*>(fromObject.GetItem())->GetImage());
+    EXPECT_EQ(kVXCursorHandId, fromData.GetItem()->GetCursor(VXPoint()));
+    EXPECT_EQ(0, fromPath.GetItem()->GetCursor(VXPoint()));
+    m_spContainer.reset();
+    Pump();
+    EXPECT_TRUE(spPicture->IsValid()) << "the container leaves the caller's image alone";
 }
 
 TEST_F(ContainerFactoriesTest, AttachedLabelShortcutsPickTheirSides)
