@@ -332,6 +332,28 @@ TEST_F(ListCtrlTestFixture, AMoveInsideThePressedCellStartsNeitherADragNorALasso
     }
 }
 
+// Rows of a list whose texts come from callbacks get their records only while looked at: a
+// second click on a cell of the selected row still opens the cell's editor half a second later.
+TEST_F(ListCtrlTestFixture, ASecondClickOnACallbackRowsCellOpensItsEditor)
+{
+    CreateList({100, 100});
+    m_spList->SetVirtualRows(1);
+    m_spList->SetItemCount(50);
+    m_spList->editable = 1;
+    Settle();
+    const POINT pt = CellPoint(2, 1, 90);
+    CInputInjector::Click(pt.x, pt.y);
+    Pump();
+    Clock().Advance(1000);
+    Pump();
+    CInputInjector::Click(pt.x, pt.y);
+    Pump();
+    Clock().Advance(500);
+    Pump();
+    ASSERT_NE(nullptr, m_spList->GetEditor()) << "the second click opened no editor";
+    EXPECT_EQ(CWString(u"Cell 2/1"), m_spList->GetEditor()->GetValueText());
+}
+
 TEST_F(ListCtrlTestFixture, ProgressBarFillsItsShareOfTheFreeArea)
 {
     CreateList({300});
