@@ -1,13 +1,16 @@
 // The file list's keys on the desktop, with the list scrolled sideways as a user with many
 // columns has it: F2 opens the cell editor over the cell last clicked, Delete asks the list's
 // own delete question and its answer takes the rows off the screen at once (the tip of the row
-// under the pointer too), and Ctrl+A selects every row. Deleting every song of an artist chosen
+// under the pointer too), and Ctrl+A selects every row; a second, slower click on the selected
+// row's cell opens the same editor. Deleting every song of an artist chosen
 // in the Artist pane takes the artist out of the pane, and the view shows what is left; a search
 // that finds nothing inside the pane's choice says so.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "DesktopTest.h"
 #include "support/ProgramProcess.h"
@@ -82,6 +85,30 @@ TEST_F(DesktopFileListKeysTest, F2OpensTheEditorOverTheClickedCellOfAListScrolle
         << "the editor (" << rcEditor.left << ", " << rcEditor.top << ") - (" << rcEditor.right << ", "
         << rcEditor.bottom << ") is not over the clicked cell at " << ptCell.x << ", " << ptCell.y;
     EXPECT_GE(rcEditor.top, ptCell.y - kRowHeight) << "the editor starts above the row";
+    Desktop().PressKey("Escape");
+}
+
+TEST_F(DesktopFileListKeysTest, ASecondSlowClickOnTheSelectedRowsCellOpensItsEditor)
+{
+    WriteSongs();
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", Music().string()})));
+    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_TRUE(ShowScrolledList()) << "Audio listed no songs";
+    const POINT ptCell = InView(kCellX, kFirstRowY);
+    Desktop().MovePointer(ptCell.x, ptCell.y);
+    SettledScreen();
+    Desktop().Click(ptCell.x, ptCell.y);
+    // Slower than a double click, within the two seconds a second click may open the editor.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const SScreenImage before = Desktop().Capture();
+    const size_t nMark = ProgramLogMark();
+    Desktop().Click(ptCell.x, ptCell.y);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "StartUniversalEdit\t")) << "the second click opened no editor";
+    RECT rcEditor{};
+    EXPECT_TRUE(WaitForScreen("second-click-editor", [&](const SScreenImage& now) {
+        return ShowsPopup(before, now, Parts().at("Main Frame - HV View 1"), kEditorLeast, &rcEditor);
+    })) << "no editor showed in the list";
+    EXPECT_TRUE(rcEditor.left <= ptCell.x && ptCell.x < rcEditor.right) << "the editor is not over the clicked cell";
     Desktop().PressKey("Escape");
 }
 

@@ -102,6 +102,8 @@ void VXViewListCtrl::OnCreateChildren()
     RegisterDragDrop(GetHwnd(), m_spDropTarget.Get());
     if (CHVRouter* pRouter = GetRouter())
         pRouter->RegisterWindow(GetHwnd());
+    // A view list draws a lasso with the right button; the preference adds the left one.
+    SetLassoEnabled(1);
     SetLassoLeftButton(GetSettingsHelper().GetById(kViewListLassoOption));
 }
 

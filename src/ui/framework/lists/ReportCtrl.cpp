@@ -478,7 +478,9 @@ void VXReportCtrl::RecordPress(VXPoint pt)
 {
     releaseConsumed = 0;
     m_bButtonHeld = 1;
-    m_pPressedItem = HitTest(pt.x, pt.y, nullptr, 0);
+    int nPart = -1;
+    m_pPressedItem = HitTest(pt.x, pt.y, &nPart, 0);
+    m_nPressedPart = m_pPressedItem ? nPart : -1;
     m_bPressedWasSelected = m_pPressedItem && m_pPressedItem->IsSelected() ? 1 : 0;
     m_ptPress = pt;
     POINT ptScreen = pt.ToPOINT();

@@ -97,6 +97,9 @@ public:
 
     VXScrollBarSet& ScrollBars() { return m_scrollBars; }
     VXViewItem* GetPressedItem() const { return m_pPressedItem; }
+    int GetPressedPart() const { return m_nPressedPart; }
+    // Whether the pressed item was selected before the press changed the selection.
+    bool PressedWasSelected() const { return m_bPressedWasSelected != 0; }
     void ForgetPressedItem()
     {
         m_pPressedItem = nullptr;

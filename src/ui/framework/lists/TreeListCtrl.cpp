@@ -30,9 +30,10 @@ UINT VXTreeListCtrl::GetDragImageMessage()
 void VXTreeListCtrl::RecordLassoPress(VXPoint pt)
 {
     VXItemViewPress& press = Press();
+    // The report level recorded the press before its click handling changed the selection.
     press.pItem = GetPressedItem();
-    press.nPart = -1;
-    press.bWasSelected = press.pItem && press.pItem->IsSelected() ? 1 : 0;
+    press.nPart = GetPressedPart();
+    press.bWasSelected = PressedWasSelected() ? 1 : 0;
     press.pt = pt.ToPOINT();
     press.bPending = 1;
     press.bClickConsumed = 0;

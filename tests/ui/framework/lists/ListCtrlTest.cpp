@@ -283,6 +283,77 @@ TEST_F(ListCtrlTestFixture, APressOnTheTextNeverStartsADrag)
     }
 }
 
+// A press off the text, then a move of a few pixels inside the same cell starts nothing; moving
+// on to the next row starts a drag of a selected row, and a lasso from a row that was not
+// selected before the press (with the left button allowed).
+TEST_F(ListCtrlTestFixture, AMoveInsideThePressedCellStartsNeitherADragNorALasso)
+{
+    struct SCase {
+        const char* pszName;
+        bool bPressedSelected;
+        int nDrags;
+        bool bLasso;
+    };
+    for (const SCase& c : {SCase{"selected row", true, 1, false}, SCase{"unselected row", false, 0, true}}) {
+        SCOPED_TRACE(c.pszName);
+        CreateList({100, 100});
+        AddRows(4);
+        m_spList->SetLassoEnabled(1);
+        m_spList->SetLassoLeftButton(1);
+        Settle();
+        m_spList->SelectItem(m_spList->GetItemByIndex(c.bPressedSelected ? 0 : 3), 0, 1, 0);
+        Pump();
+        const int nBefore = m_spParent->Count(LVN_BEGINDRAG);
+        const POINT pt = CellPoint(0, 1, 90);
+        CInputInjector::MoveMouse(pt.x, pt.y);
+        CInputInjector::MouseButton(EMouseButton::Left, EKeyAction::Press);
+        Pump();
+        CInputInjector::MoveMouse(pt.x - 3, pt.y + 2);
+        Pump();
+        EXPECT_EQ(0, m_spParent->Count(LVN_BEGINDRAG) - nBefore) << "a jitter inside the cell started a drag";
+        EXPECT_FALSE(m_spList->IsLassoActive()) << "a jitter inside the cell started a lasso";
+        const POINT ptNext = CellPoint(1, 1, 90);
+        CInputInjector::MoveMouse(ptNext.x, ptNext.y);
+        Pump();
+        EXPECT_EQ(c.nDrags, m_spParent->Count(LVN_BEGINDRAG) - nBefore);
+        EXPECT_EQ(c.bLasso, m_spList->IsLassoActive());
+        // The lasso grows with the moves after its start.
+        CInputInjector::MoveMouse(ptNext.x + 5, ptNext.y + 1);
+        Pump();
+        CInputInjector::MouseButton(EMouseButton::Left, EKeyAction::Release);
+        Pump();
+        if (c.bLasso) {
+            EXPECT_EQ(2, m_spList->GetSelectedCount(0)) << "the lasso over two rows";
+            EXPECT_TRUE(m_spList->GetItemByIndex(1)->IsSelected());
+        }
+        m_spList->Destroy();
+        m_spList = MakeVXWnd<CListCtrlCallbackList>();
+        Clock().Advance(GetDoubleClickTime() + 1);
+    }
+}
+
+// Rows of a list whose texts come from callbacks get their records only while looked at: a
+// second click on a cell of the selected row still opens the cell's editor half a second later.
+TEST_F(ListCtrlTestFixture, ASecondClickOnACallbackRowsCellOpensItsEditor)
+{
+    CreateList({100, 100});
+    m_spList->SetVirtualRows(1);
+    m_spList->SetItemCount(50);
+    m_spList->editable = 1;
+    Settle();
+    const POINT pt = CellPoint(2, 1, 90);
+    CInputInjector::Click(pt.x, pt.y);
+    Pump();
+    Clock().Advance(1000);
+    Pump();
+    CInputInjector::Click(pt.x, pt.y);
+    Pump();
+    Clock().Advance(500);
+    Pump();
+    ASSERT_NE(nullptr, m_spList->GetEditor()) << "the second click opened no editor";
+    EXPECT_EQ(CWString(u"Cell 2/1"), m_spList->GetEditor()->GetValueText());
+}
+
 TEST_F(ListCtrlTestFixture, ProgressBarFillsItsShareOfTheFreeArea)
 {
     CreateList({300});
