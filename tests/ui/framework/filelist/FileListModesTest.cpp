@@ -486,3 +486,26 @@ TEST_F(FileListModesTestFixture, AlbumModeFoldsTheFilesIntoOneRecordPerAlbum)
     for (const int nKey : anAlbums)
         EXPECT_EQ(nullptr, m_spLibrary->Library().GetFileMap()->GetFile(nKey));
 }
+
+// Under headings a file's row lies below its place among the files: showing a file scrolls
+// to its own row.
+TEST_F(FileListModesTestFixture, ShowingAFileOfAGroupedListScrollsToItsOwnRow)
+{
+    m_spLibrary->AddFiles(240);
+    CreateList();
+    SetProperty(kModesPropGrouping, u"[Album]");
+    Fill(Range(0, 239), false, nullptr);
+    Settle();
+    const CMediaInfoArray& shown = m_spList->GetShownFiles();
+    const int nLast = shown.GetCount() - 1;
+    VXViewItem* pItem = m_spList->GetFileItem(nLast);
+    ASSERT_NE(nullptr, pItem);
+    ASSERT_EQ(m_spList->GetItemCount() - 1, m_spList->GetItemIndex(pItem)) << "the last file is the last row";
+    m_spList->OnCommand(34014, shown.GetKeyAt(nLast));
+    Settle();
+    const VXItemRect rcRow = m_spList->ToContentRect(m_spList->GetItemRect(pItem, 1, 1, 0));
+    const int64_t nTop = m_spList->GetScrollY();
+    const int64_t nBottom = nTop + m_spList->GetItemsArea().Height();
+    EXPECT_GE(rcRow.top, nTop);
+    EXPECT_LE(rcRow.bottom, nBottom) << "the file's row is below the view";
+}
