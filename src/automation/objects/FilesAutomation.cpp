@@ -8,8 +8,8 @@
 #include "app/core/HVCore.h"
 #include "automation/objects/FileAutomation.h"
 #include "automation/objects/PlaylistFileWriter.h"
-#include "core/StringMaps.h"
 #include "library/fields/FieldArray.h"
+#include "library/filelists/AlbumFold.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SortInfo.h"
@@ -79,13 +79,7 @@ CZNFilesAutomation::~CZNFilesAutomation()
 
 void CZNFilesAutomation::RemoveAlbumRecords(const std::vector<int>& anKeys)
 {
-    HVDB* pDatabase = m_files.GetDatabase();
-    CMediaFileMap* pMap = pDatabase ? pDatabase->GetFileMap() : nullptr;
-    for (const int nKey : anKeys)
-        if (CMediaFile* pAlbum = pMap ? pMap->GetFile(nKey) : nullptr) {
-            pAlbum->SetFiles(nullptr, false);
-            (void)pMap->RemoveFile(pAlbum, true);
-        }
+    RemoveAlbumRecordsOf(m_files.GetDatabase(), anKeys);
 }
 
 int CZNFilesAutomation::GetLiveCount()
@@ -198,7 +192,7 @@ HRESULT CZNFilesAutomation::AlbumGroup(CDispatchCall& call)
         return ReturnBool(call, true);
     std::vector<int> anOld;
     anOld.swap(m_anAlbumKeys);
-    const bool bGrouped = GroupFileListByAlbum(m_files, IntArg(call, 0) != 0, m_anAlbumKeys);
+    const bool bGrouped = FoldIntoAlbums(m_files, IntArg(call, 0) != 0, m_anAlbumKeys);
     // Album records this list made before go once the list no longer holds them.
     std::vector<int> anGone;
     for (const int nKey : anOld)
@@ -341,65 +335,6 @@ HRESULT CZNFilesAutomation::Sort2(CDispatchCall& call)
     sort.SetFromString(StringArg(call, 0));
     m_files.Sort(sort, true);
     return S_OK;
-}
-
-bool GroupFileListByAlbum(CMediaInfoArray& files, bool bSort, std::vector<int>& anAlbumKeys)
-{
-    HVDB* pDatabase = files.GetDatabase();
-    CMediaFileMap* pMap = pDatabase ? pDatabase->GetFileMap() : nullptr;
-    if (!pMap)
-        return false;
-    struct SAlbum {
-        CWString strArtist;
-        CWString strAlbum;
-        std::vector<CMediaFile*> apFiles;
-    };
-    std::vector<SAlbum> aAlbums;
-    CStringMapNoCase<int> mapAlbums;
-    for (int i = 0; i < files.GetCount(); ++i) {
-        CMediaFile* pFile = files.GetFileAt(i);
-        if (!pFile)
-            continue;
-        const CWString strArtist = pFile->GetString(u"Album Artist (auto)");
-        const CWString strAlbum = pFile->GetString(u"Album");
-        bool bNew = true;
-        auto* pNode = strAlbum.IsEmpty() ? nullptr : mapAlbums.GetOrAdd(strArtist + u"\x1F" + strAlbum, &bNew);
-        if (bNew) {
-            aAlbums.push_back({strArtist, strAlbum, {}});
-            if (pNode)
-                pNode->m_value = static_cast<int>(aAlbums.size()) - 1;
-        }
-        aAlbums[pNode ? static_cast<size_t>(pNode->m_value) : aAlbums.size() - 1].apFiles.push_back(pFile);
-    }
-    if (bSort)
-        std::stable_sort(aAlbums.begin(), aAlbums.end(), [](const SAlbum& a, const SAlbum& b) {
-            const int nArtist = a.strArtist.CompareNoCase(b.strArtist);
-            return nArtist != 0 ? nArtist < 0 : a.strAlbum.CompareNoCase(b.strAlbum) < 0;
-        });
-    std::vector<int> anKeys;
-    for (SAlbum& album : aAlbums) {
-        std::stable_sort(album.apFiles.begin(), album.apFiles.end(), [](CMediaFile* a, CMediaFile* b) {
-            const double dDiscA = a->GetNumber(u"Disc #"), dDiscB = b->GetNumber(u"Disc #");
-            return dDiscA != dDiscB ? dDiscA < dDiscB : a->GetNumber(u"Track #") < b->GetNumber(u"Track #");
-        });
-        CMediaFile* pRecord = pMap->CreateFile(kSourceAggregate, kSavedTemporary);
-        if (!pRecord)
-            break;
-        auto spMembers = std::make_unique<CMediaInfoArray>(pDatabase);
-        for (CMediaFile* pFile : album.apFiles)
-            spMembers->Append(pFile->GetKey());
-        (void)pRecord->SetFiles(spMembers.release(), true);
-        (void)pRecord->SetString(
-            u"Name", album.strAlbum.IsEmpty() ? album.apFiles.front()->GetString(u"Name") : album.strAlbum, false);
-        anKeys.push_back(pRecord->GetKey());
-    }
-    anAlbumKeys.insert(anAlbumKeys.end(), anKeys.begin(), anKeys.end());
-    if (anKeys.size() != aAlbums.size())
-        return false;
-    files.Clear();
-    for (const int nKey : anKeys)
-        files.Append(nKey, 0);
-    return true;
 }
 
 CWString AnalyzeFileList(const CMediaInfoArray& files, const CWString& strWhat)

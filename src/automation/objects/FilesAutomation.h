@@ -65,12 +65,6 @@ private:
     std::vector<int> m_anAlbumKeys;
 };
 
-// Replaces the entries by one album record per album (album artist and album; a file without
-// an album stands alone), its files ordered by disc and track number; with bSort the albums
-// go in the order of album artist and album, else in the order of their first file. The new
-// records' keys are added to anAlbumKeys: they are the caller's to remove. False when the
-// library makes no records.
-bool GroupFileListByAlbum(CMediaInfoArray& files, bool bSort, std::vector<int>& anAlbumKeys);
 // Totals of a list as Analyze gives them: "size" (bytes) and "duration" (seconds), any case;
 // "-1" for anything else.
 CWString AnalyzeFileList(const CMediaInfoArray& files, const CWString& strWhat);

@@ -369,7 +369,8 @@ void CThumbnailsDatabase::SetCleanMode(int nMode)
 void CThumbnailsDatabase::ClearMemoryCaches()
 {
     for (int nKind = eThumbnailSmall; nKind < eThumbnailKindCount; ++nKind) {
-        if (CThumbnailBlobFile* pBlob = GetThumbnails(nKind, true))
+        // Only the stores in use hold anything in memory.
+        if (CThumbnailBlobFile* pBlob = GetThumbnails(nKind, false))
             pBlob->GetCache().Clear();
     }
 }

@@ -8,6 +8,7 @@
 #include "app/core/ToolsCore.h"
 #include "core/NumberText.h"
 #include "library/databases/DatabaseRights.h"
+#include "library/media/ThumbnailsDatabase.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
@@ -456,12 +457,11 @@ int CZNFileListCtrl::OnCommand(int nCommand, LPARAM nArgument)
     case kFileCmdRefreshFile2:
         RefreshFileRows(static_cast<int>(nArgument));
         return 1;
-    case kFileCmdShowFile: {
-        const int nRow = m_aFiles.FindKey(static_cast<int>(nArgument));
-        if (nRow >= 0)
-            EnsureIndexVisible(nRow);
+    case kFileCmdShowFile:
+        // Under headings the file's row is not at the file's place.
+        if (VXViewItem* pItem = GetFileItem(m_aFiles.FindKey(static_cast<int>(nArgument))))
+            EnsureIndexVisible(GetItemIndex(pItem));
         return 1;
-    }
     case kFileCmdViewShown:
         if (m_nFillCount <= 1)
             RestoreScroll(true, true);
@@ -469,6 +469,8 @@ int CZNFileListCtrl::OnCommand(int nCommand, LPARAM nArgument)
     case HVC_MAIN_WINDOW_HIDDEN:
         ReleasePresenters();
         ClearThumbnailCache();
+        if (CThumbnailsDatabase* pThumbnails = m_pLibrary ? m_pLibrary->GetThumbnailsDB() : nullptr)
+            pThumbnails->ClearMemoryCaches();
         return 1;
     case kFileCmdReloadCurrent:
         m_bKeepScrollOnRefresh = false;
@@ -503,8 +505,16 @@ void CZNFileListCtrl::RefreshFileRows(int nKey)
             ::PostMessageW(GetHwnd(), WM_HVCOMMAND, HVC_UPDATE_VIEW, 0);
         return;
     }
-    for (int nRow = 0; nRow < m_aFiles.GetCount(); ++nRow) {
-        if (m_aFiles.GetKeyAt(nRow) == nKey)
-            InvalidateRow(nRow);
+    const bool bTiles = m_nListMode == kFileListModeThumbnails || m_nListMode == kFileListModeAlbums;
+    for (int nFile = 0; nFile < m_aFiles.GetCount(); ++nFile) {
+        if (m_aFiles.GetKeyAt(nFile) != nKey)
+            continue;
+        // Under headings the file's row is not at the file's place.
+        VXViewItem* pItem = GetFileItem(nFile);
+        if (!pItem)
+            continue;
+        if (VXListPresenter* pTile = bTiles ? GetPresenter(pItem) : nullptr)
+            pTile->Reset();
+        InvalidateItem(pItem);
     }
 }

@@ -4,6 +4,7 @@
 #include "app/core/Router.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
+#include "library/filelists/AlbumFold.h"
 #include "library/organise/BrowserCategory.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
@@ -63,6 +64,7 @@ CZNFileListCtrl::~CZNFileListCtrl()
     // The tear-down uses every part of the list: the window goes while they all exist.
     if (GetHwnd() && ::IsWindow(GetHwnd()))
         Destroy();
+    RemoveAlbumRecordsOf(m_pLibrary, m_anAlbumKeys);
 }
 
 void CZNFileListCtrl::StopLoader()
@@ -218,6 +220,8 @@ void CZNFileListCtrl::FinishFileInsertion(bool bUseSearch, int nListMode, const 
         m_spCategory = pCategory ? std::make_unique<CBrowserCategory>(*pCategory)
                                  : std::make_unique<CBrowserCategory>(m_pLibrary);
     }
+    if (m_nListMode == kFileListModeAlbums)
+        FoldFilesIntoAlbums(pSort == nullptr);
     if (pSort)
         m_aFiles.Sort(*pSort, !m_bCategorised);
 
@@ -257,10 +261,23 @@ void CZNFileListCtrl::FinishFileInsertion(bool bUseSearch, int nListMode, const 
     scope.Log(u"%s lists %d files", CWString::FromUtf8(GetTypeName()).GetString(), m_aFiles.GetCount());
 }
 
+void CZNFileListCtrl::FoldFilesIntoAlbums(bool bOwnSort)
+{
+    const CSortInfo* pOwnSort = m_aFiles.GetSortInfo();
+    CSortInfo sort(m_pLibrary);
+    const bool bSort = bOwnSort && pOwnSort && pOwnSort->GetColumnCount() > 0;
+    if (bSort)
+        sort.CopyFrom(pOwnSort);
+    if (FoldIntoAlbums(m_aFiles, false, m_anAlbumKeys) && bSort)
+        m_aFiles.Sort(sort, false);
+}
+
 void CZNFileListCtrl::ClearFiles()
 {
     FileListEndChangeGroup(m_pLibrary);
     m_aFiles.Clear();
+    RemoveAlbumRecordsOf(m_pLibrary, m_anAlbumKeys);
+    m_anAlbumKeys.clear();
     // A new fill is in no order until it is sorted.
     m_aFiles.SetSortInfo(nullptr);
     m_nSortLevels = 0;
@@ -335,9 +352,10 @@ LRESULT CZNFileListCtrl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     return VXViewListCtrl::WindowProc(nMessage, wParam, lParam);
 }
 
-void CZNFileListCtrl::ExpandCategorised(CMediaInfoArray& /*files*/)
+void CZNFileListCtrl::ExpandCategorised(CMediaInfoArray& files)
 {
-    // Folded album entries exist only in the album thumbnail mode, which is not built yet.
+    if (m_bCategorised)
+        ExpandAlbumEntries(files);
 }
 
 void CZNFileListCtrl::OnTimer(UINT_PTR nId)

@@ -228,6 +228,8 @@ protected:
     virtual bool IsGrouped() const;
     // Clearing for a reset fill and for the destruction.
     void ClearFiles();
+    // Mode 3: one album record per album in place of the files, sorted by their own sort when asked.
+    void FoldFilesIntoAlbums(bool bOwnSort);
     void StopLoader();
     void ApplyListMode(int nMode);
     std::unordered_set<int> GetSelectedKeys() const;
@@ -254,6 +256,8 @@ protected:
     // While the loader sorts: the texts of the rows that were in view, by row and column.
     std::map<std::pair<int, int>, CWString> m_mapSortingTexts;
     std::unique_ptr<CBrowserCategory> m_spCategory;
+    // The album records the album mode's fold made: the list's to remove when it clears.
+    std::vector<int> m_anAlbumKeys;
     std::unique_ptr<CFileListLoaderThread> m_spLoader;
     std::unique_ptr<CFileListLoaderThread> m_spFinishedLoader;
     bool m_bGroupingSuppressed = false;

@@ -443,3 +443,69 @@ TEST_F(FileListModesTestFixture, ThumbnailModesDrawWithTheStoredThreadCount)
 }
 
 } // namespace
+
+// Album thumbnails: a tile per album, the albums' files whenever the rows' files are taken,
+// and the album records gone from the library with the fill that made them.
+TEST_F(FileListModesTestFixture, AlbumModeFoldsTheFilesIntoOneRecordPerAlbum)
+{
+    m_spLibrary->AddFiles(30);
+    CreateList();
+    CListOptions options = m_spList->GetListOptions();
+    options.m_bAlbumModeAllowed = true;
+    m_spList->SetListOptions(options);
+    SetProperty(kModesPropListMode, u"3");
+    Fill(Range(0, 29), false, nullptr);
+    ASSERT_EQ(kFileListModeAlbums, m_spList->GetListMode());
+    EXPECT_TRUE(m_spList->IsCategorised());
+    const CMediaInfoArray& shown = m_spList->GetShownFiles();
+    ASSERT_EQ(3, shown.GetCount()) << "30 files of three albums";
+    std::vector<int> anAlbums;
+    for (int i = 0; i < shown.GetCount(); ++i) {
+        CMediaFile* pAlbum = shown.GetFileAt(i);
+        ASSERT_NE(nullptr, pAlbum);
+        EXPECT_EQ(kSourceAggregate, pAlbum->GetSourceKind());
+        anAlbums.push_back(pAlbum->GetKey());
+    }
+    EXPECT_EQ(u"Album 2", shown.GetFieldByNameAt(2, u"Name")) << "an album's name is the album";
+
+    // Commands take the albums' files: all of them, or those of the selected album.
+    CMediaInfoArray files(&m_spLibrary->Library());
+    m_spList->CollectFiles(files, kCollectAll, nullptr, true);
+    EXPECT_EQ(30, files.GetCount());
+    m_spList->SelectIndexes({1}, false);
+    m_spList->CollectFiles(files, kCollectSelected, nullptr, true);
+    ASSERT_EQ(12, files.GetCount());
+    EXPECT_EQ(u"Album 1", files.GetFieldByNameAt(0, u"Album"));
+    EXPECT_EQ(u"1", files.GetFieldByNameAt(0, u"Track #"));
+
+    // Back in details mode the files stand alone again and the album records are gone.
+    SetProperty(kModesPropListMode, u"1");
+    Fill(Range(0, 29), false, nullptr);
+    EXPECT_FALSE(m_spList->IsCategorised());
+    EXPECT_EQ(30, m_spList->GetShownFiles().GetCount());
+    for (const int nKey : anAlbums)
+        EXPECT_EQ(nullptr, m_spLibrary->Library().GetFileMap()->GetFile(nKey));
+}
+
+// Under headings a file's row lies below its place among the files: showing a file scrolls
+// to its own row.
+TEST_F(FileListModesTestFixture, ShowingAFileOfAGroupedListScrollsToItsOwnRow)
+{
+    m_spLibrary->AddFiles(240);
+    CreateList();
+    SetProperty(kModesPropGrouping, u"[Album]");
+    Fill(Range(0, 239), false, nullptr);
+    Settle();
+    const CMediaInfoArray& shown = m_spList->GetShownFiles();
+    const int nLast = shown.GetCount() - 1;
+    VXViewItem* pItem = m_spList->GetFileItem(nLast);
+    ASSERT_NE(nullptr, pItem);
+    ASSERT_EQ(m_spList->GetItemCount() - 1, m_spList->GetItemIndex(pItem)) << "the last file is the last row";
+    m_spList->OnCommand(34014, shown.GetKeyAt(nLast));
+    Settle();
+    const VXItemRect rcRow = m_spList->ToContentRect(m_spList->GetItemRect(pItem, 1, 1, 0));
+    const int64_t nTop = m_spList->GetScrollY();
+    const int64_t nBottom = nTop + m_spList->GetItemsArea().Height();
+    EXPECT_GE(rcRow.top, nTop);
+    EXPECT_LE(rcRow.bottom, nBottom) << "the file's row is below the view";
+}
