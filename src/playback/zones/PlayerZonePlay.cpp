@@ -4,7 +4,10 @@
 
 #include "core/ByteBuffer.h"
 #include "library/databases/CurPlaylistDB.h"
+#include "library/databases/RemovableDB.h"
+#include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/volumes/CdReadSource.h"
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlaybackUsage.h"
@@ -286,8 +289,43 @@ bool CPlayerZone::GetStoreStream(CMediaFile* pRecord, CFileName& fileName, CWStr
 
 bool CPlayerZone::CheckEntryPlayable(CMediaFile* pRecord, CFileName& actualFileName, bool& bContinue)
 {
-    (void)bContinue;
-    return pRecord && actualFileName.GetPath().IsNotEmpty();
+    if (!pRecord)
+        return false;
+    HVDB* pDatabase = pRecord->GetDatabase();
+    // The library's access restriction keeps what it hides from playing, without a word.
+    const CWString strRestriction = pDatabase ? pDatabase->GetGlobalFilter(true) : CWString();
+    if (strRestriction.IsNotEmpty()) {
+        CMediaInfoArray file(pDatabase);
+        file.Append(pRecord->GetKey());
+        file.FilterBySearch(strRestriction, -1, nullptr);
+        if (file.GetCount() == 0)
+            return false;
+    }
+    // A file of a disc that is not in a drive (its name keeps the disc's volume number): the
+    // user may insert the disc and try again.
+    const uint32_t nSerial = CRemovableDB::ParseVolumeId(pRecord->GetString(u"Filename"));
+    auto isMissing = [&actualFileName] {
+        return actualFileName.GetPath().IsEmpty() || CRemovableDB::ParseVolumeId(actualFileName.GetPath()) != 0;
+    };
+    while (nSerial != 0 && pDatabase && isMissing()) {
+        CWString strLabel = pDatabase->GetRMDB()->GetVolumeName(nSerial, false);
+        if (strLabel.IsEmpty())
+            strLabel = Translate(u"Unknown");
+        const CWString strText = CWString::FormatNew(
+            (Translate(u"The track named '%s' cannot be played because the volume labeled '%s' was not found.\r\n\r\n") +
+             Translate(u"Would you like to try again?"))
+                .GetString(),
+            pRecord->GetString(u"Name"), strLabel);
+        CWString strCaption = CWString::FormatNew(Translate(u"'%s' Not Found").GetString(), strLabel);
+        strCaption.Replace(u"&", u"&&");
+        const int nAnswer = GetPlayerZoneServices().fnAskQuestion(strText, strCaption, MB_YESNOCANCEL, IDYES);
+        if (nAnswer == IDCANCEL)
+            bContinue = false;
+        if (nAnswer != IDYES)
+            return false;
+        pRecord->GetFileNameObject(actualFileName, 1);
+    }
+    return !isMissing();
 }
 
 void CPlayerZone::StoreTrackItems(CMediaFile* pRecord, CFileName& fileName)

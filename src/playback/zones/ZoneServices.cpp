@@ -34,8 +34,10 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnGetUIMode = [] { return 0; };
     services.fnSetUIMode = [](int, int) {};
     services.fnGetViewFileCount = [] { return -1; };
+    services.fnIsMediaModeView = [] { return false; };
     services.fnGetCurrentFileList = [](CMediaInfoArray&) {};
     services.fnAskAutomaticPlaylist = [](bool&) { return false; };
+    services.fnShowPlayingNowView = [] {};
     services.fnJumpOnPlay = JumpOnPlay;
     // The core's flavor answers these once it is made (SetZoneServiceCoreDefaults).
     services.fnGetNothingPlayedText = [](CMediaFile*) { return CWString(); };
@@ -109,8 +111,10 @@ void MergeZoneServices(SPlayerZoneServices& merged, SPlayerZoneServices& service
     KeepZoneServiceDefault(merged.fnGetUIMode, services.fnGetUIMode);
     KeepZoneServiceDefault(merged.fnSetUIMode, services.fnSetUIMode);
     KeepZoneServiceDefault(merged.fnGetViewFileCount, services.fnGetViewFileCount);
+    KeepZoneServiceDefault(merged.fnIsMediaModeView, services.fnIsMediaModeView);
     KeepZoneServiceDefault(merged.fnGetCurrentFileList, services.fnGetCurrentFileList);
     KeepZoneServiceDefault(merged.fnAskAutomaticPlaylist, services.fnAskAutomaticPlaylist);
+    KeepZoneServiceDefault(merged.fnShowPlayingNowView, services.fnShowPlayingNowView);
     KeepZoneServiceDefault(merged.fnJumpOnPlay, services.fnJumpOnPlay);
     KeepZoneServiceDefault(merged.fnGetNothingPlayedText, services.fnGetNothingPlayedText);
     KeepZoneServiceDefault(merged.fnGetPlayFailedText, services.fnGetPlayFailedText);

@@ -71,6 +71,8 @@ SPlayerZoneServices CZonesTest::RecordingServices()
         m_aCommands.push_back({nCode, nParam, true});
         return LRESULT(0);
     };
+    // The Playing Now view request goes as command 30009 with the place it shows.
+    services.fnShowPlayingNowView = [this] { m_aCommands.push_back({30009, 0, true}); };
     services.fnShowMessage = [this](const CWString& strText, const CWString&) { m_aMessages.push_back(strText); };
     services.fnGetProductOption = [this](int nOption) { return m_anOptions.count(nOption) != 0; };
     return services;
