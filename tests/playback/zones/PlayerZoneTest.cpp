@@ -3,8 +3,11 @@
 #include <thread>
 
 #include "library/databases/CurPlaylistDB.h"
+#include "library/databases/RemovableDB.h"
+#include "library/root/HVDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlayerCore.h"
@@ -249,6 +252,63 @@ TEST_F(PlayerZoneTest, UnresolvableEntriesStopAtTheEndOfAListThatDoesNotRepeat)
     Zone().PlayIndex(0);
     Pump();
     EXPECT_EQ(1u, m_aMessages.size()) << "three failures in a list of three: one message";
+}
+
+TEST_F(PlayerZoneTest, AFileOfADiscNotInItsDriveAsksForTheDisc)
+{
+    std::vector<CWString> aQuestions;
+    std::vector<CWString> aCaptions;
+    std::vector<int> anAnswers;
+    SPlayerZoneServices services;
+    services.fnAskQuestion = [&](const CWString& strText, const CWString& strCaption, int, int) {
+        aQuestions.push_back(strText);
+        aCaptions.push_back(strCaption);
+        const int nAnswer = anAnswers.front();
+        anAnswers.erase(anAnswers.begin());
+        return nAnswer;
+    };
+    AddPlayerZoneServices(std::move(services));
+    Db().GetRMDB()->SetVolumeName(0x1234ABCD, u"Road & Trip");
+    SetPlaylist({u"(0x1234ABCD):/music/a.wav", u"/m/b.wav"});
+    Playlist().GetList().GetFileAt(0)->SetString(u"Name", u"Song A", false);
+
+    // Yes asks again while the disc is still missing; Cancel gives up without a word.
+    anAnswers = {IDYES, IDCANCEL};
+    EXPECT_EQ(0, Zone().PlayIndex(0));
+    Pump();
+    ASSERT_EQ(2u, aQuestions.size());
+    EXPECT_EQ(CWString(u"The track named 'Song A' cannot be played because the volume labeled 'Road & Trip' was "
+                       u"not found.\r\n\r\nWould you like to try again?"),
+              aQuestions[0]);
+    EXPECT_EQ(CWString(u"'Road && Trip' Not Found"), aCaptions[0]);
+    EXPECT_TRUE(m_apEngines.empty() || Engine().m_aPlayed.empty());
+    EXPECT_TRUE(m_aMessages.empty());
+
+    // No skips this entry: in a list that repeats, the next one plays.
+    Playlist().SetContinuousMode(kContinuousList);
+    aQuestions.clear();
+    anAnswers = {IDNO};
+    Zone().PlayIndex(0);
+    Pump();
+    EXPECT_EQ(1u, aQuestions.size());
+    ASSERT_FALSE(Engine().m_aPlayed.empty());
+    EXPECT_EQ(CWString(u"/m/b.wav"), Engine().m_aPlayed.back());
+}
+
+TEST_F(PlayerZoneTest, TheLibrarysAccessRestrictionKeepsHiddenFilesFromPlaying)
+{
+    SetPlaylist({u"/m/a.wav", u"/m/b.wav"});
+    Playlist().GetList().GetFileAt(0)->SetString(u"Name", u"Rock", false);
+    Playlist().GetList().GetFileAt(1)->SetString(u"Name", u"Jazz", false);
+    Playlist().SetContinuousMode(kContinuousList);
+    Db().SetGlobalFilter(true, u"[Name]=Jazz");
+    EXPECT_EQ(0, Zone().PlayIndex(0));
+    Pump();
+    // The hidden file is passed over as one that cannot play; the allowed one plays.
+    ASSERT_FALSE(Engine().m_aPlayed.empty());
+    EXPECT_EQ(CWString(u"/m/b.wav"), Engine().m_aPlayed.back());
+    EXPECT_EQ(1u, Engine().m_aPlayed.size());
+    Db().SetGlobalFilter(false, CWString());
 }
 
 TEST_F(PlayerZoneTest, PlayAndStopRefuseOtherThreads)
