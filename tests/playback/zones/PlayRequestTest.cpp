@@ -89,6 +89,31 @@ TEST_F(PlayRequestTest, AnEmptyRequestTakesTheViewOrPlaysTheList)
     EXPECT_EQ(CWString(u"There is nothing to play."), m_aMessages[0]);
 }
 
+TEST_F(PlayRequestTest, PlayInAMediaModeViewKeepsTheStartFilesKind)
+{
+    const int anKeys[] = {AddAudio(u"/m/v.mkv", u"Video")->GetKey(), AddAudio(u"/m/a.wav")->GetKey(),
+                          AddAudio(u"/m/w.mkv", u"Video")->GetKey()};
+    bool bMediaModeView = true;
+    SPlayerZoneServices services = FakeEngineServices();
+    services.fnGetViewFileCount = [] { return 3; };
+    services.fnIsMediaModeView = [&] { return bMediaModeView; };
+    services.fnGetCurrentFileList = [&](CMediaInfoArray& out) {
+        for (int nKey : anKeys)
+            out.Append(nKey);
+        out.SetCurrent(0);
+    };
+    InstallPlayerZoneServices(std::move(services));
+
+    // Play (10001) takes the view's files; in a media-mode view only the start file's kind.
+    Zone().OnCommand(10001, 0);
+    EXPECT_EQ(2, Playlist().GetList().GetCount());
+    EXPECT_EQ(CWString(u"/m/v.mkv"), Engine().m_aPlayed.back());
+    Zone().OnCommand(10002, 0);
+    bMediaModeView = false;
+    Zone().OnCommand(10001, 0);
+    EXPECT_EQ(3, Playlist().GetList().GetCount()) << "any other view mixes the kinds";
+}
+
 TEST_F(PlayRequestTest, ImagesWhileAudioPlaysOpenAnImageZone)
 {
     SetPlaylist({u"/m/song.wav"});
