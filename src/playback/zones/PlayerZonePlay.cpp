@@ -26,6 +26,8 @@ namespace {
 constexpr int kCDDigitalPlaybackSetting = 44;
 constexpr int kShowDisplayViewCommand = 22009;
 constexpr int kLongUrlLength = 250;
+constexpr int kEngineInfoDigitalUntunable = 40;
+constexpr int kEngineInfoOtherUntunable = 41;
 constexpr int kLongUrlTimeoutMs = 60000;
 constexpr int kAutomaticFailureLimit = 100;
 constexpr int kFailureLimit = 1000;
@@ -95,6 +97,10 @@ int CPlayerZone::Play(int nIndex, int nDirection)
         return 1;
     }
     const bool bTVChannel = strFileType.CompareNoCase(u"tvlb") == 0;
+    if (bTVChannel && nState != eEngineStopped && !CanTuneTVChannel(pRecord)) {
+        m_bInPlay = 0;
+        return 0;
+    }
     if (m_pEngine && ZoneTextToInt(m_pEngine->GetInfo(kEngineInfoKind)) == 11 && !bTVChannel &&
         IsEngineInfoSet(m_pEngine.get(), kEngineInfoNoStop)) {
         m_bInPlay = 0;
@@ -312,7 +318,8 @@ bool CPlayerZone::CheckEntryPlayable(CMediaFile* pRecord, CFileName& actualFileN
         if (strLabel.IsEmpty())
             strLabel = Translate(u"Unknown");
         const CWString strText = CWString::FormatNew(
-            (Translate(u"The track named '%s' cannot be played because the volume labeled '%s' was not found.\r\n\r\n") +
+            (Translate(
+                 u"The track named '%s' cannot be played because the volume labeled '%s' was not found.\r\n\r\n") +
              Translate(u"Would you like to try again?"))
                 .GetString(),
             pRecord->GetString(u"Name"), strLabel);
@@ -326,6 +333,23 @@ bool CPlayerZone::CheckEntryPlayable(CMediaFile* pRecord, CFileName& actualFileN
         pRecord->GetFileNameObject(actualFileName, 1);
     }
     return !isMissing();
+}
+
+bool CPlayerZone::CanTuneTVChannel(CMediaFile* pRecord)
+{
+    if (!pRecord)
+        return true;
+    const CWString strLast = GetPlayerZoneServices().fnGetLastPlayedTVChannel();
+    const int nBar = strLast.ReverseFind(u'|');
+    const CWString strChannel = pRecord->GetString(u"TV Channel");
+    if (nBar >= 0 && strLast.Left(nBar) == strChannel &&
+        strLast.MidFrom(nBar + 1) == pRecord->GetString(u"TV Tuner Input Type"))
+        return true;
+    if (strChannel.IsEmpty())
+        return true;
+    // Digital channels and the others each have their own test of the tuner.
+    const bool bDigital = strChannel.GetLength() >= 4 && strChannel.StartsWith(u"DTV", ECase::Sensitive);
+    return !IsEngineInfoSet(m_pEngine.get(), bDigital ? kEngineInfoDigitalUntunable : kEngineInfoOtherUntunable);
 }
 
 void CPlayerZone::StoreTrackItems(CMediaFile* pRecord, CFileName& fileName)

@@ -55,6 +55,8 @@ SPlayerZoneServices MakeDefaultZoneServices()
     };
     services.fnGetStoreStream = [](CMediaFile*, CWString&, CWString&, CWString&) { return false; };
     services.fnAcquireStoreLicence = [](CMediaFile*) { return false; };
+    services.fnGetLastPlayedTVChannel = [] { return CWString(); };
+    services.fnIsFavoriteTVChannel = [](int) { return false; };
     services.fnIsFilePlayable = [](int) { return true; };
     services.fnWriteSharedMemory = [](CPlayerZone* pZone, bool bFull, bool bProcessWide) {
         WriteSharedMemory(pZone->GetNowPlaying(), bFull, pZone->GetSharedMemory());
@@ -129,6 +131,8 @@ void MergeZoneServices(SPlayerZoneServices& merged, SPlayerZoneServices& service
     KeepZoneServiceDefault(merged.fnResolveLongUrl, services.fnResolveLongUrl);
     KeepZoneServiceDefault(merged.fnGetStoreStream, services.fnGetStoreStream);
     KeepZoneServiceDefault(merged.fnAcquireStoreLicence, services.fnAcquireStoreLicence);
+    KeepZoneServiceDefault(merged.fnGetLastPlayedTVChannel, services.fnGetLastPlayedTVChannel);
+    KeepZoneServiceDefault(merged.fnIsFavoriteTVChannel, services.fnIsFavoriteTVChannel);
     KeepZoneServiceDefault(merged.fnIsFilePlayable, services.fnIsFilePlayable);
     KeepZoneServiceDefault(merged.fnWriteSharedMemory, services.fnWriteSharedMemory);
     KeepZoneServiceDefault(merged.fnShowMessage, services.fnShowMessage);

@@ -76,6 +76,10 @@ struct SPlayerZoneServices {
     // its address, file type and media type; false when it cannot. Default: none (false).
     std::function<bool(CMediaFile* pRecord, CWString& strAddress, CWString& strFileType, CWString& strMediaType)>
         fnGetStoreStream;
+    // Television: the channel the zone's tuner played last ("<channel>|<input type>"), and
+    // whether a channel record is a favourite. Defaults: none.
+    std::function<CWString()> fnGetLastPlayedTVChannel;
+    std::function<bool(int nChannelKey)> fnIsFavoriteTVChannel;
     // Whether the record may play: false while the download queue brings its file and has not
     // finished it. Default: true.
     std::function<bool(int nFileKey)> fnIsFilePlayable;

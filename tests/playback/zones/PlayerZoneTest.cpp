@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 #include "library/databases/CurPlaylistDB.h"
 #include "library/databases/RemovableDB.h"
-#include "library/root/HVDB.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/window/Message.h"
@@ -309,6 +310,50 @@ TEST_F(PlayerZoneTest, TheLibrarysAccessRestrictionKeepsHiddenFilesFromPlaying)
     EXPECT_EQ(CWString(u"/m/b.wav"), Engine().m_aPlayed.back());
     EXPECT_EQ(1u, Engine().m_aPlayed.size());
     Db().SetGlobalFilter(false, CWString());
+}
+
+TEST_F(PlayerZoneTest, NextAndPreviousStepThroughTheFavouriteChannels)
+{
+    SetPlaylist({u"/tv/1.tvlb", u"/tv/2.tvlb", u"/tv/3.tvlb", u"/tv/4.tvlb"});
+    CMediaInfoArray& list = Playlist().GetList();
+    for (int i = 0; i < list.GetCount(); ++i)
+        list.GetFileAt(i)->SetString(u"File Type", u"tvlb", false);
+    const std::set<int> anFavourites{list.GetKeyAt(0), list.GetKeyAt(2)};
+    SPlayerZoneServices services;
+    services.fnIsFavoriteTVChannel = [&](int nKey) { return anFavourites.count(nKey) != 0; };
+    AddPlayerZoneServices(std::move(services));
+
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    Zone().OnCommand(10003, 0);
+    EXPECT_EQ(CWString(u"/tv/3.tvlb"), Engine().m_aPlayed.back()) << "the second channel is no favourite";
+    Zone().OnCommand(10004, 0);
+    EXPECT_EQ(CWString(u"/tv/1.tvlb"), Engine().m_aPlayed.back()) << "back past it";
+    Zone().OnCommand(10003, 0);
+    Zone().OnCommand(10003, 0);
+    EXPECT_EQ(CWString(u"/tv/1.tvlb"), Engine().m_aPlayed.back()) << "round the end to the first";
+    EXPECT_EQ(5u, Engine().m_aPlayed.size());
+}
+
+TEST_F(PlayerZoneTest, AChannelTheTunerCannotSwitchToIsRefusedWhilePlaying)
+{
+    SetPlaylist({u"/tv/1.tvlb", u"/tv/2.tvlb", u"/tv/3.tvlb"});
+    CMediaInfoArray& list = Playlist().GetList();
+    for (int i = 0; i < list.GetCount(); ++i)
+        list.GetFileAt(i)->SetString(u"File Type", u"tvlb", false);
+    list.GetFileAt(0)->SetString(u"TV Channel", u"DTV 5 (5-1)", false);
+    list.GetFileAt(1)->SetString(u"TV Channel", u"DTV 7 (7-1)", false);
+    list.GetFileAt(2)->SetString(u"TV Channel", u"12", false);
+    SPlayerZoneServices services;
+    services.fnGetLastPlayedTVChannel = [] { return CWString(u"DTV 5 (5-1)|"); };
+    AddPlayerZoneServices(std::move(services));
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    Engine().m_mapInfo[40] = u"1";
+
+    EXPECT_EQ(0, Zone().Play(1, 1)) << "no digital channel can be tuned";
+    EXPECT_EQ(1, Zone().Play(0, 1)) << "the channel the tuner plays can always be had";
+    EXPECT_EQ(1, Zone().Play(2, 1)) << "an analog channel asks its own test";
+    Engine().m_mapInfo[41] = u"1";
+    EXPECT_EQ(0, Zone().Play(2, 1));
 }
 
 TEST_F(PlayerZoneTest, PlayAndStopRefuseOtherThreads)

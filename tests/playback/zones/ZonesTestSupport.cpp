@@ -32,8 +32,9 @@ void CZonesTest::SetUp()
     g_pCore.Reset(new CHVPlayerAppCore);
     ASSERT_TRUE(g_pCore->CreateDB());
     ASSERT_TRUE(g_pCore->CreatePlayer());
-    for (const char16_t* pszField : {u"Name", u"Artist", u"Album", u"Media Type", u"File Type", u"Bookmark",
-                                     u"Album Artist (auto)", u"Duration", u"Rating"}) {
+    for (const char16_t* pszField :
+         {u"Name", u"Artist", u"Album", u"Media Type", u"File Type", u"Bookmark", u"Album Artist (auto)", u"Duration",
+          u"Rating", u"TV Channel", u"TV Tuner Input Type"}) {
         auto* pField = new CLibraryField(&Db());
         pField->m_strName = pszField;
         pField->m_strDisplayName = pszField;

@@ -147,31 +147,31 @@ void InstallMainMenus()
 
     SPlayerZoneServices zoneServices;
     // The zone commands that the windows carry out; the rest go to what was installed before.
-    zoneServices.fnRunInterfaceCommand = [fnBefore = GetPlayerZoneServices().fnRunInterfaceCommand](
-                                             CPlayerZone* pZone, int nCode, intptr_t nParam) {
-        const int nZone = pZone ? pZone->GetZoneIndex() : -1;
-        // The point comes packed as two 16-bit screen coordinates.
-        const int x = static_cast<short>(nParam & 0xFFFF);
-        const int y = static_cast<short>((nParam >> 16) & 0xFFFF);
-        switch (nCode) {
-        case kZoneOptionsCommand: {
-            SOptionsRequest request;
-            request.hParent = GetCommandFrameWindow();
-            request.nStartPage = kOptionsPagePlayback;
-            request.nZoneIndex = nZone;
-            (void)RunOptionsDialog(request);
-            return true;
-        }
-        case kZoneContextMenuCommand:
-            ShowZonePlaybackMenu(nZone, x, y);
-            return true;
-        case kZoneVideoSettingsMenuCommand:
-            ShowZoneVideoSettingsMenu(nZone, x, y);
-            return true;
-        default:
-            return fnBefore(pZone, nCode, nParam);
-        }
-    };
+    zoneServices.fnRunInterfaceCommand =
+        [fnBefore = GetPlayerZoneServices().fnRunInterfaceCommand](CPlayerZone* pZone, int nCode, intptr_t nParam) {
+            const int nZone = pZone ? pZone->GetZoneIndex() : -1;
+            // The point comes packed as two 16-bit screen coordinates.
+            const int x = static_cast<short>(nParam & 0xFFFF);
+            const int y = static_cast<short>((nParam >> 16) & 0xFFFF);
+            switch (nCode) {
+            case kZoneOptionsCommand: {
+                SOptionsRequest request;
+                request.hParent = GetCommandFrameWindow();
+                request.nStartPage = kOptionsPagePlayback;
+                request.nZoneIndex = nZone;
+                (void)RunOptionsDialog(request);
+                return true;
+            }
+            case kZoneContextMenuCommand:
+                ShowZonePlaybackMenu(nZone, x, y);
+                return true;
+            case kZoneVideoSettingsMenuCommand:
+                ShowZoneVideoSettingsMenu(nZone, x, y);
+                return true;
+            default:
+                return fnBefore(pZone, nCode, nParam);
+            }
+        };
     zoneServices.fnAskAutomaticPlaylist = [](bool& bUseCurrentFiles) {
         CAutomaticPlaylistDlg dialog;
         if (dialog.DoModal() != IDOK)
