@@ -26,6 +26,7 @@ namespace {
 constexpr int kCDDigitalPlaybackSetting = 44;
 constexpr int kShowDisplayViewCommand = 22009;
 constexpr int kLongUrlLength = 250;
+constexpr char16_t kRemoteLibraryPrefix[] = u"d01o://";
 constexpr int kEngineInfoDigitalUntunable = 40;
 constexpr int kEngineInfoOtherUntunable = 41;
 constexpr int kLongUrlTimeoutMs = 60000;
@@ -228,6 +229,18 @@ bool CPlayerZone::GetActualPlaybackTrack(int& nIndex, CMediaFile*& pRecord, CFil
         return false;
     if (nIndex < 0)
         return true;
+    // A remote library's song comes converted as the library server options say.
+    HVDB* pDatabase = pRecord->GetDatabase();
+    if (pDatabase && pDatabase->IsServerClient() &&
+        pRecord->GetString(u"Filename").StartsWith(kRemoteLibraryPrefix, ECase::Insensitive) &&
+        pRecord->GetString(u"Media Type") == u"Audio") {
+        CWString strConvertedType;
+        const CWString strQuery = GetPlayerZoneServices().fnGetLibraryServerConversion(strFileType, strConvertedType);
+        if (strQuery.IsNotEmpty()) {
+            fileName.SetPath(fileName.GetPath() + strQuery);
+            strFileType = strConvertedType;
+        }
+    }
     m_bNextDisabled = 0;
     m_bPreviousDisabled = 0;
     // A file the download queue is still bringing plays nothing yet (not even its store's stream).

@@ -55,6 +55,7 @@ SPlayerZoneServices MakeDefaultZoneServices()
     };
     services.fnGetStoreStream = [](CMediaFile*, CWString&, CWString&, CWString&) { return false; };
     services.fnAcquireStoreLicence = [](CMediaFile*) { return false; };
+    services.fnGetLibraryServerConversion = [](const CWString&, CWString&) { return CWString(); };
     services.fnGetLastPlayedTVChannel = [] { return CWString(); };
     services.fnIsFavoriteTVChannel = [](int) { return false; };
     services.fnIsFilePlayable = [](int) { return true; };
@@ -131,6 +132,7 @@ void MergeZoneServices(SPlayerZoneServices& merged, SPlayerZoneServices& service
     KeepZoneServiceDefault(merged.fnResolveLongUrl, services.fnResolveLongUrl);
     KeepZoneServiceDefault(merged.fnGetStoreStream, services.fnGetStoreStream);
     KeepZoneServiceDefault(merged.fnAcquireStoreLicence, services.fnAcquireStoreLicence);
+    KeepZoneServiceDefault(merged.fnGetLibraryServerConversion, services.fnGetLibraryServerConversion);
     KeepZoneServiceDefault(merged.fnGetLastPlayedTVChannel, services.fnGetLastPlayedTVChannel);
     KeepZoneServiceDefault(merged.fnIsFavoriteTVChannel, services.fnIsFavoriteTVChannel);
     KeepZoneServiceDefault(merged.fnIsFilePlayable, services.fnIsFilePlayable);

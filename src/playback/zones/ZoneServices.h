@@ -76,6 +76,10 @@ struct SPlayerZoneServices {
     // its address, file type and media type; false when it cannot. Default: none (false).
     std::function<bool(CMediaFile* pRecord, CWString& strAddress, CWString& strFileType, CWString& strMediaType)>
         fnGetStoreStream;
+    // The conversion the library server options ask of a remote library's audio file of that
+    // type: "?codec=<encoder>&settings=<settings>" and the type it becomes; empty for none.
+    // Default: none.
+    std::function<CWString(const CWString& strFileType, CWString& strConvertedType)> fnGetLibraryServerConversion;
     // Television: the channel the zone's tuner played last ("<channel>|<input type>"), and
     // whether a channel record is a favourite. Defaults: none.
     std::function<CWString()> fnGetLastPlayedTVChannel;
