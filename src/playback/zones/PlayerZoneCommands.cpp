@@ -366,7 +366,7 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
     case 34001:
         if (m_nZoneMode == kZoneModeImages) {
             CMediaInfoArray viewFiles(pPlaylist ? pPlaylist->GetList().GetDatabase() : nullptr);
-            services.fnGetCurrentFileList(viewFiles);
+            services.fnGetViewFiles(viewFiles);
             if (viewFiles.GetCount() > 0 && (viewFiles.GetMediaTypeMask() & kMediaTypeImage) == 0)
                 Stop(0);
         }

@@ -34,6 +34,7 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnGetUIMode = [] { return 0; };
     services.fnSetUIMode = [](int, int) {};
     services.fnGetViewFileCount = [] { return -1; };
+    services.fnGetViewFiles = [](CMediaInfoArray&) {};
     services.fnIsMediaModeView = [] { return false; };
     services.fnGetCurrentFileList = [](CMediaInfoArray&) {};
     services.fnAskAutomaticPlaylist = [](bool&) { return false; };
@@ -114,6 +115,7 @@ void MergeZoneServices(SPlayerZoneServices& merged, SPlayerZoneServices& service
     KeepZoneServiceDefault(merged.fnGetUIMode, services.fnGetUIMode);
     KeepZoneServiceDefault(merged.fnSetUIMode, services.fnSetUIMode);
     KeepZoneServiceDefault(merged.fnGetViewFileCount, services.fnGetViewFileCount);
+    KeepZoneServiceDefault(merged.fnGetViewFiles, services.fnGetViewFiles);
     KeepZoneServiceDefault(merged.fnIsMediaModeView, services.fnIsMediaModeView);
     KeepZoneServiceDefault(merged.fnGetCurrentFileList, services.fnGetCurrentFileList);
     KeepZoneServiceDefault(merged.fnAskAutomaticPlaylist, services.fnAskAutomaticPlaylist);

@@ -33,6 +33,8 @@ struct SPlayerZoneServices {
     std::function<void(int nMode, int nZone)> fnSetUIMode;
     // The number of files of the current view, -1 without a view. Default -1.
     std::function<int()> fnGetViewFileCount;
+    // The files the current view shows. Default: none.
+    std::function<void(CMediaInfoArray& out)> fnGetViewFiles;
     // Whether the current view is one of the media-mode view schemes. Default false.
     std::function<bool()> fnIsMediaModeView;
     // Copies the library's current file list (the view's files) into the list. Default: none.

@@ -138,6 +138,29 @@ TEST_F(PlayRequestTest, ImagesWhileAudioPlaysOpenAnImageZone)
     EXPECT_EQ(CWString(u"/m/0"), Engine(0).m_aPlayed.back());
 }
 
+TEST_F(PlayRequestTest, AnImageZoneGoesWhenTheViewShowsNoPictures)
+{
+    SetPlaylist({u"/m/song.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    std::vector<const char16_t*> aViewTypes{u"Image", u"Audio"};
+    SPlayerZoneServices services;
+    services.fnGetViewFiles = [&](CMediaInfoArray& out) { out.Append(Files(aViewTypes, -1)); };
+    AddPlayerZoneServices(std::move(services));
+    CPlayRequest request(Files({u"Image", u"Image"}, 0), kInsertReplace);
+    Zone().PlayFiles(request);
+    ASSERT_EQ(2, PlayerCore().GetZoneCount());
+
+    // The view changed (34001): a picture among its files keeps the zone; none ends it.
+    (void)PlayerCore().GetZone(1)->OnCommand(34001, 0);
+    Pump();
+    EXPECT_EQ(2, PlayerCore().GetZoneCount());
+    aViewTypes = {u"Audio", u"Video"};
+    (void)PlayerCore().GetZone(1)->OnCommand(34001, 0);
+    Pump();
+    EXPECT_EQ(1, PlayerCore().GetZoneCount());
+    EXPECT_TRUE(Zone(0).IsActive()) << "the audio goes on";
+}
+
 TEST_F(PlayRequestTest, OutsideProgramsGetTheFileNotAShell)
 {
     // A file whose type settings name an outside program goes to the program as it is; the

@@ -191,6 +191,7 @@ void InstallViewSettings()
     // An empty play request takes the current view's files; a media-mode view keeps one kind.
     SPlayerZoneServices zoneServices;
     zoneServices.fnGetViewFileCount = &GetCurrentViewFileCount;
+    zoneServices.fnGetViewFiles = [](CMediaInfoArray& out) { out.Append(GetCurrentViewFiles()); };
     zoneServices.fnIsMediaModeView = [] { return CHVMediaModeHelper::IsMediaModeView(GetCurrentViewInfo(), -1) != 0; };
     AddPlayerZoneServices(std::move(zoneServices));
 }
