@@ -12,6 +12,7 @@
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlaybackUsage.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/files/DVDPaths.h"
 #include "system/files/PathText.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
@@ -149,6 +150,12 @@ int CPlayerZone::Play(int nIndex, int nDirection)
         bExternal = services.fnRunExternalProgram(pRecord, actualFileName);
         nIndex = std::clamp(nIndex + nDirection, 0, std::max(list.GetCount() - 1, 0));
     } else if (actualFileName.GetPath().IsNotEmpty()) {
+        // A DVD's entry plays from the disc's IFO file.
+        CDVDPath dvd;
+        if (IsDVDFilename(actualFileName.GetPath()) && dvd.SetFromFile(actualFileName.GetPath())) {
+            if (const CWString strIfo = GetDVDIfoFilename(dvd.GetFolder()); strIfo.IsNotEmpty())
+                actualFileName.SetPath(strIfo);
+        }
         actualFileName.SetItemInt(u"PlaylistIndex", nIndex);
         // A picture of a slide show stands for its slide time, then the next file follows as
         // after a song; one shown alone stands until the user moves on.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "playback/zones/PlayRequest.h"
 #include "playback/zones/ZoneServices.h"
 #include "system/commands/HVCommand.h"
+#include "system/files/DVDPaths.h"
 #include "ZonesTestSupport.h"
 
 namespace {
@@ -354,6 +357,18 @@ TEST_F(PlayerZoneTest, AChannelTheTunerCannotSwitchToIsRefusedWhilePlaying)
     EXPECT_EQ(1, Zone().Play(2, 1)) << "an analog channel asks its own test";
     Engine().m_mapInfo[41] = u"1";
     EXPECT_EQ(0, Zone().Play(2, 1));
+}
+
+TEST_F(PlayerZoneTest, ADVDsEntryPlaysFromItsIfoFile)
+{
+    const std::filesystem::path videoTS = HomePath() / "movie" / "VIDEO_TS";
+    std::filesystem::create_directories(videoTS);
+    std::ofstream(videoTS / "VIDEO_TS.IFO") << "DVDVIDEO-VMG";
+    const CWString strFolder = CWString::FromUtf8(videoTS.string() + "/");
+    const CWString strEntry = MakeDVDLibraryFilename(strFolder);
+    SetPlaylist({strEntry.GetString()});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    EXPECT_EQ(strFolder + u"VIDEO_TS.IFO", Engine().m_aPlayed.back());
 }
 
 TEST_F(PlayerZoneTest, PlayAndStopRefuseOtherThreads)
