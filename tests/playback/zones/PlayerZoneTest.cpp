@@ -223,7 +223,11 @@ TEST_F(PlayerZoneTest, AnEngineErrorTextReachesTheMessage)
 {
     SetPlaylist({u"/m/1.wav"});
     ASSERT_EQ(1, Zone().PlayIndex(0));
+    CMediaFile* pPlaying = Playlist().GetList().GetFileAt(0);
+    // The file is marked even when the user took it out of Playing Now meanwhile.
+    Playlist().GetList().RemoveAt(0);
     Zone().VXPlaybackEngine_PlaybackError(&Engine(), 0, u"could not decode");
+    EXPECT_EQ(1, static_cast<CPropertyObject&>(*pPlaying).GetInt(kPlaybackErrorProperty));
     EndOfStream();
     ASSERT_EQ(1u, m_aMessages.size());
     EXPECT_NE(-1, m_aMessages[0].Find(u"Error details:\r\n\r\ncould not decode"));
