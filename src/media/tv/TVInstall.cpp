@@ -25,6 +25,7 @@
 #include "media/tv/TVSettings.h"
 #include "media/tv/TVStation.h"
 #include "platform/window/Input.h"
+#include "playback/zones/ZoneServices.h"
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaTelevision.h"
 #include "ui/main/commands/OpenUrl.h"
@@ -147,6 +148,14 @@ void InstallTelevision()
         return true;
     });
     InstallTVPlaybackEngine();
+    // The zones step through the favourite channels and ask whether the tuner may switch.
+    SPlayerZoneServices zoneServices;
+    zoneServices.fnGetLastPlayedTVChannel = [] {
+        CTVDeviceManager* pManager = GetTVDeviceManager(false);
+        return pManager ? GetLastPlayedChannel(*pManager) : CWString();
+    };
+    zoneServices.fnIsFavoriteTVChannel = &IsFavoriteTVChannel;
+    AddPlayerZoneServices(std::move(zoneServices));
     // The Playback options page's "TV Tuner" rows.
     CPropertiesPlaybackDlg::SetTelevisionCommands(
         {[] {

@@ -29,7 +29,6 @@ constexpr int kUsageJumpAudioSetting = 22;
 constexpr int kUsageJumpVideoSetting = 23;
 constexpr int kUsageFullScreenNameText = 6;
 constexpr int kUsageShowDisplayCommand = 22009;
-constexpr int kUsageShowViewCommand = 30009;
 constexpr int kUsageRestoreWindowCommand = 30004;
 constexpr int kUsageMainWindowUIMode = 0;
 constexpr int kUsageDefaultUIMode = -2000;
@@ -151,9 +150,9 @@ int64_t UsageUnixSeconds()
 
 } // namespace
 
-void InstallPlaybackUsageServices(SPlaybackUsageServices services)
+void AddPlaybackUsageServices(SPlaybackUsageServices services)
 {
-    SPlaybackUsageServices merged = MakeDefaultUsageServices();
+    SPlaybackUsageServices& merged = UsageServices();
     KeepUsageServiceDefault(merged.fnReadFullScreenSetting, services.fnReadFullScreenSetting);
     KeepUsageServiceDefault(merged.fnIsDisplayViewShown, services.fnIsDisplayViewShown);
     KeepUsageServiceDefault(merged.fnFullScreenShowsPlayingNow, services.fnFullScreenShowsPlayingNow);
@@ -164,7 +163,12 @@ void InstallPlaybackUsageServices(SPlaybackUsageServices services)
     KeepUsageServiceDefault(merged.fnOpenWithShell, services.fnOpenWithShell);
     KeepUsageServiceDefault(merged.fnGetSkinUpdates, services.fnGetSkinUpdates);
     KeepUsageServiceDefault(merged.fnSetSkinUpdates, services.fnSetSkinUpdates);
-    UsageServices() = std::move(merged);
+}
+
+void InstallPlaybackUsageServices(SPlaybackUsageServices services)
+{
+    UsageServices() = MakeDefaultUsageServices();
+    AddPlaybackUsageServices(std::move(services));
 }
 
 void ResetPlaybackUsageServices()
@@ -225,7 +229,7 @@ void JumpOnPlay(CPlayerZone* pZone, const CMediaInfoArray* pRequest, int nJumpTy
             return;
         }
         if (zoneServices.fnGetViewFileCount() != 1)
-            zoneServices.fnSendCommand(kUsageShowViewCommand, 0, 0);
+            zoneServices.fnShowPlayingNowView();
     }
     if (nUIMode != kFullScreenUIMode && !bDisplay && bPlayingNow)
         zoneServices.fnSendCommand(kUsageRestoreWindowCommand, 0, 0);

@@ -59,6 +59,9 @@ struct SPlaybackUsageServices {
 
 // Replaces the services; empty functions keep their defaults.
 void InstallPlaybackUsageServices(SPlaybackUsageServices services);
+// Adds to the installed services: empty functions keep what is installed. The program's parts
+// each add their own.
+void AddPlaybackUsageServices(SPlaybackUsageServices services);
 void ResetPlaybackUsageServices();
 
 // The five jump mode names, translated, in mode order.

@@ -22,6 +22,7 @@
 #include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/MessageBox.h"
@@ -363,8 +364,9 @@ void CPlayerZone::PlayFiles(CPlayRequest& request)
         services.fnJumpOnPlay(this, &request, request.JumpType, request.JumpMode);
         return;
     }
-    // A file that an outside program opens is never put in the playlist.
-    if (request.InsertPosition == kInsertReplace && pTestFile) {
+    // A file that an outside program opens is never put in the playlist (a store's file always
+    // plays here).
+    if (request.InsertPosition == kInsertReplace && pTestFile && pTestFile->GetString(kFieldStoreName).IsEmpty()) {
         CFileName fileName;
         pTestFile->GetFileNameObject(fileName, 0);
         if (services.fnIsExternalProgramFile(fileName)) {

@@ -216,6 +216,8 @@ private:
     bool GetActualPlaybackTrack(int& nIndex, CMediaFile*& pRecord, CFileName& fileName, CWString& strOptions,
                                 CWString& strFileType, bool& bContinue, bool& bSkip);
     bool CheckEntryPlayable(CMediaFile* pRecord, CFileName& actualFileName, bool& bContinue);
+    // False when the record is a channel the engine's tuner cannot switch to now.
+    bool CanTuneTVChannel(CMediaFile* pRecord);
     // A store's track without a local file (no path, an address or a television name): its
     // store gives the stream to play.
     static bool IsStoreStreamEntry(CMediaFile* pRecord, const CFileName& fileName);
@@ -236,6 +238,10 @@ private:
     // Closes the library's open change group.
     void ApplyDatabaseChanges();
     int StepPlaylist(bool bForward, bool bForceWrap) const;
+    // Whether the playlist's current entry is a television channel.
+    bool IsTVChannelCurrent() const;
+    // The next (previous) favourite channel of the playlist from the index, with wrap-around.
+    int StepTVChannel(int nIndex, bool bPrevious) const;
     void StopAndShowPosition(int nIndex);
 
     // Commands (PlayerZoneCommands.cpp)

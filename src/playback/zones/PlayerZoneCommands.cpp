@@ -60,7 +60,7 @@ void CPlayerZone::ShuffleNow(intptr_t nParam)
     if (nParam == 1 && services.fnGetViewFileCount() != 1) {
         // The Playing Now view shows the new order.
         if (list.GetCount() >= 2)
-            services.fnSendCommand(30009, 0, 0);
+            services.fnShowPlayingNowView();
         return;
     }
     services.fnSendCommand(kUpdateViewCommand, 0, 0);
@@ -97,7 +97,8 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
         }
         m_nConsecutiveFailures = 0;
         m_Usage.m_nErrorCount = 0;
-        PlayFile(this, CWString(), false, true);
+        // A media-mode view plays only files of the start file's kind.
+        PlayFile(this, CWString(), false, !services.fnIsMediaModeView());
         return 1;
     }
     case 10002:
@@ -198,7 +199,7 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
         if (IsCurrentZone()) {
             services.fnSendCommand(30004, 0, 0);
             if (nParam == 1)
-                services.fnSendCommand(30009, 0, 0);
+                services.fnShowPlayingNowView();
         }
         return 1;
     case 10014:
@@ -365,7 +366,7 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
     case 34001:
         if (m_nZoneMode == kZoneModeImages) {
             CMediaInfoArray viewFiles(pPlaylist ? pPlaylist->GetList().GetDatabase() : nullptr);
-            services.fnGetCurrentFileList(viewFiles);
+            services.fnGetViewFiles(viewFiles);
             if (viewFiles.GetCount() > 0 && (viewFiles.GetMediaTypeMask() & kMediaTypeImage) == 0)
                 Stop(0);
         }

@@ -1,7 +1,9 @@
 #include "playback/zones/PlayerZone.h"
 
 #include "library/databases/CurPlaylistDB.h"
+#include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/window/Message.h"
@@ -77,12 +79,11 @@ void CPlayerZone::VXPlaybackEngine_PlaybackError(VXPlaybackEngine* pEngine, int 
         }
     }
     m_bSuppressErrorMessage = 0;
-    if (CCurPlaylistDB* pPlaylist = GetCPLDB(); pPlaylist && m_Usage.nFileKey != -1) {
-        CMediaInfoArray& list = pPlaylist->GetList();
-        const int nIndex = list.FindKey(m_Usage.nFileKey);
-        if (CMediaFile* pRecord = nIndex >= 0 ? list.GetFileAt(nIndex) : nullptr)
-            pRecord->SetInt(kPlaybackErrorProperty, 1);
-    }
+    // The file that failed, also when it has left the playlist since.
+    HVDB* pDatabase = GetCPLDB() ? GetCPLDB()->GetList().GetDatabase() : nullptr;
+    if (CMediaFile* pRecord = pDatabase && m_Usage.nFileKey != -1 ? pDatabase->GetFileMap()->GetFile(m_Usage.nFileKey)
+                                                                  : nullptr)
+        pRecord->SetInt(kPlaybackErrorProperty, 1);
     if (strText.IsNotEmpty()) {
         if (strText == kSuppressErrorText)
             m_bSuppressErrorMessage = 1;

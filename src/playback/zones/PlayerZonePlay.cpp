@@ -4,11 +4,15 @@
 
 #include "core/ByteBuffer.h"
 #include "library/databases/CurPlaylistDB.h"
+#include "library/databases/RemovableDB.h"
+#include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/volumes/CdReadSource.h"
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlaybackUsage.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/files/DVDPaths.h"
 #include "system/files/PathText.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
@@ -23,6 +27,9 @@ namespace {
 constexpr int kCDDigitalPlaybackSetting = 44;
 constexpr int kShowDisplayViewCommand = 22009;
 constexpr int kLongUrlLength = 250;
+constexpr char16_t kRemoteLibraryPrefix[] = u"d01o://";
+constexpr int kEngineInfoDigitalUntunable = 40;
+constexpr int kEngineInfoOtherUntunable = 41;
 constexpr int kLongUrlTimeoutMs = 60000;
 constexpr int kAutomaticFailureLimit = 100;
 constexpr int kFailureLimit = 1000;
@@ -92,6 +99,10 @@ int CPlayerZone::Play(int nIndex, int nDirection)
         return 1;
     }
     const bool bTVChannel = strFileType.CompareNoCase(u"tvlb") == 0;
+    if (bTVChannel && nState != eEngineStopped && !CanTuneTVChannel(pRecord)) {
+        m_bInPlay = 0;
+        return 0;
+    }
     if (m_pEngine && ZoneTextToInt(m_pEngine->GetInfo(kEngineInfoKind)) == 11 && !bTVChannel &&
         IsEngineInfoSet(m_pEngine.get(), kEngineInfoNoStop)) {
         m_bInPlay = 0;
@@ -139,6 +150,12 @@ int CPlayerZone::Play(int nIndex, int nDirection)
         bExternal = services.fnRunExternalProgram(pRecord, actualFileName);
         nIndex = std::clamp(nIndex + nDirection, 0, std::max(list.GetCount() - 1, 0));
     } else if (actualFileName.GetPath().IsNotEmpty()) {
+        // A DVD's entry plays from the disc's IFO file.
+        CDVDPath dvd;
+        if (IsDVDFilename(actualFileName.GetPath()) && dvd.SetFromFile(actualFileName.GetPath())) {
+            if (const CWString strIfo = GetDVDIfoFilename(dvd.GetFolder()); strIfo.IsNotEmpty())
+                actualFileName.SetPath(strIfo);
+        }
         actualFileName.SetItemInt(u"PlaylistIndex", nIndex);
         // A picture of a slide show stands for its slide time, then the next file follows as
         // after a song; one shown alone stands until the user moves on.
@@ -219,6 +236,18 @@ bool CPlayerZone::GetActualPlaybackTrack(int& nIndex, CMediaFile*& pRecord, CFil
         return false;
     if (nIndex < 0)
         return true;
+    // A remote library's song comes converted as the library server options say.
+    HVDB* pDatabase = pRecord->GetDatabase();
+    if (pDatabase && pDatabase->IsServerClient() &&
+        pRecord->GetString(u"Filename").StartsWith(kRemoteLibraryPrefix, ECase::Insensitive) &&
+        pRecord->GetString(u"Media Type") == u"Audio") {
+        CWString strConvertedType;
+        const CWString strQuery = GetPlayerZoneServices().fnGetLibraryServerConversion(strFileType, strConvertedType);
+        if (strQuery.IsNotEmpty()) {
+            fileName.SetPath(fileName.GetPath() + strQuery);
+            strFileType = strConvertedType;
+        }
+    }
     m_bNextDisabled = 0;
     m_bPreviousDisabled = 0;
     // A file the download queue is still bringing plays nothing yet (not even its store's stream).
@@ -286,8 +315,61 @@ bool CPlayerZone::GetStoreStream(CMediaFile* pRecord, CFileName& fileName, CWStr
 
 bool CPlayerZone::CheckEntryPlayable(CMediaFile* pRecord, CFileName& actualFileName, bool& bContinue)
 {
-    (void)bContinue;
-    return pRecord && actualFileName.GetPath().IsNotEmpty();
+    if (!pRecord)
+        return false;
+    HVDB* pDatabase = pRecord->GetDatabase();
+    // The library's access restriction keeps what it hides from playing, without a word.
+    const CWString strRestriction = pDatabase ? pDatabase->GetGlobalFilter(true) : CWString();
+    if (strRestriction.IsNotEmpty()) {
+        CMediaInfoArray file(pDatabase);
+        file.Append(pRecord->GetKey());
+        file.FilterBySearch(strRestriction, -1, nullptr);
+        if (file.GetCount() == 0)
+            return false;
+    }
+    // A file of a disc that is not in a drive (its name keeps the disc's volume number): the
+    // user may insert the disc and try again.
+    const uint32_t nSerial = CRemovableDB::ParseVolumeId(pRecord->GetString(u"Filename"));
+    auto isMissing = [&actualFileName] {
+        return actualFileName.GetPath().IsEmpty() || CRemovableDB::ParseVolumeId(actualFileName.GetPath()) != 0;
+    };
+    while (nSerial != 0 && pDatabase && isMissing()) {
+        CWString strLabel = pDatabase->GetRMDB()->GetVolumeName(nSerial, false);
+        if (strLabel.IsEmpty())
+            strLabel = Translate(u"Unknown");
+        const CWString strText = CWString::FormatNew(
+            (Translate(
+                 u"The track named '%s' cannot be played because the volume labeled '%s' was not found.\r\n\r\n") +
+             Translate(u"Would you like to try again?"))
+                .GetString(),
+            pRecord->GetString(u"Name"), strLabel);
+        CWString strCaption = CWString::FormatNew(Translate(u"'%s' Not Found").GetString(), strLabel);
+        strCaption.Replace(u"&", u"&&");
+        const int nAnswer = GetPlayerZoneServices().fnAskQuestion(strText, strCaption, MB_YESNOCANCEL, IDYES);
+        if (nAnswer == IDCANCEL)
+            bContinue = false;
+        if (nAnswer != IDYES)
+            return false;
+        pRecord->GetFileNameObject(actualFileName, 1);
+    }
+    return !isMissing();
+}
+
+bool CPlayerZone::CanTuneTVChannel(CMediaFile* pRecord)
+{
+    if (!pRecord)
+        return true;
+    const CWString strLast = GetPlayerZoneServices().fnGetLastPlayedTVChannel();
+    const int nBar = strLast.ReverseFind(u'|');
+    const CWString strChannel = pRecord->GetString(u"TV Channel");
+    if (nBar >= 0 && strLast.Left(nBar) == strChannel &&
+        strLast.MidFrom(nBar + 1) == pRecord->GetString(u"TV Tuner Input Type"))
+        return true;
+    if (strChannel.IsEmpty())
+        return true;
+    // Digital channels and the others each have their own test of the tuner.
+    const bool bDigital = strChannel.GetLength() >= 4 && strChannel.StartsWith(u"DTV", ECase::Sensitive);
+    return !IsEngineInfoSet(m_pEngine.get(), bDigital ? kEngineInfoDigitalUntunable : kEngineInfoOtherUntunable);
 }
 
 void CPlayerZone::StoreTrackItems(CMediaFile* pRecord, CFileName& fileName)

@@ -60,6 +60,29 @@ int CPlayerZone::StepPlaylist(bool bForward, bool bForceWrap) const
     return pPlaylist ? pPlaylist->GetNextIndex(bForward ? u"+" : u"-", bForceWrap) : -1;
 }
 
+bool CPlayerZone::IsTVChannelCurrent() const
+{
+    CCurPlaylistDB* pPlaylist = GetCPLDB();
+    const CMediaInfoArray* pList = pPlaylist ? &pPlaylist->GetList() : nullptr;
+    return pList && pList->GetFieldByNameAt(pList->GetCurrent(), u"File Type").CompareNoCase(u"tvlb") == 0;
+}
+
+int CPlayerZone::StepTVChannel(int nIndex, bool bPrevious) const
+{
+    const CMediaInfoArray& list = GetCPLDB()->GetList();
+    const int nCount = list.GetCount();
+    if (nCount == 0)
+        return nIndex;
+    const int nStep = bPrevious ? nCount - 1 : 1;
+    const int nAdjacent = (nIndex + nStep) % nCount;
+    for (int nAt = nAdjacent; nAt != nIndex; nAt = (nAt + nStep) % nCount) {
+        CMediaFile* pRecord = list.GetFileAt(nAt);
+        if (!pRecord || GetPlayerZoneServices().fnIsFavoriteTVChannel(pRecord->GetKey()))
+            return nAt;
+    }
+    return nAdjacent;
+}
+
 void CPlayerZone::StopAndShowPosition(int nIndex)
 {
     CMediaInfoArray& list = GetCPLDB()->GetList();
@@ -227,7 +250,9 @@ int CPlayerZone::Next()
     const int nOld = list.GetCurrent();
     scope.Log(u"Updating position, old=%d", nOld);
     int nIndex = nOld;
-    if (m_nZoneMode == kZoneModeAutomaticPlaylist)
+    if (IsTVChannelCurrent())
+        nIndex = StepTVChannel(nOld, false);
+    else if (m_nZoneMode == kZoneModeAutomaticPlaylist)
         nIndex = nOld + 1;
     else if (!StepStreamEntry(false, false))
         nIndex = StepPlaylist(true, bUser);
@@ -284,7 +309,11 @@ int CPlayerZone::Previous()
     scope.Log(u"Checking for previous possible");
     if (!CanPlayPrevious())
         return 0;
-    const int nIndex = StepStreamEntry(true, false) ? list.GetCurrent() : StepPlaylist(false, false);
+    int nIndex = list.GetCurrent();
+    if (IsTVChannelCurrent())
+        nIndex = StepTVChannel(nIndex, true);
+    else if (!StepStreamEntry(true, false))
+        nIndex = StepPlaylist(false, false);
     if (IsActive()) {
         scope.Log(u"Play");
         Play(nIndex, -1);

@@ -34,8 +34,11 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnGetUIMode = [] { return 0; };
     services.fnSetUIMode = [](int, int) {};
     services.fnGetViewFileCount = [] { return -1; };
+    services.fnGetViewFiles = [](CMediaInfoArray&) {};
+    services.fnIsMediaModeView = [] { return false; };
     services.fnGetCurrentFileList = [](CMediaInfoArray&) {};
     services.fnAskAutomaticPlaylist = [](bool&) { return false; };
+    services.fnShowPlayingNowView = [] {};
     services.fnJumpOnPlay = JumpOnPlay;
     // The core's flavor answers these once it is made (SetZoneServiceCoreDefaults).
     services.fnGetNothingPlayedText = [](CMediaFile*) { return CWString(); };
@@ -53,6 +56,9 @@ SPlayerZoneServices MakeDefaultZoneServices()
     };
     services.fnGetStoreStream = [](CMediaFile*, CWString&, CWString&, CWString&) { return false; };
     services.fnAcquireStoreLicence = [](CMediaFile*) { return false; };
+    services.fnGetLibraryServerConversion = [](const CWString&, CWString&) { return CWString(); };
+    services.fnGetLastPlayedTVChannel = [] { return CWString(); };
+    services.fnIsFavoriteTVChannel = [](int) { return false; };
     services.fnIsFilePlayable = [](int) { return true; };
     services.fnWriteSharedMemory = [](CPlayerZone* pZone, bool bFull, bool bProcessWide) {
         WriteSharedMemory(pZone->GetNowPlaying(), bFull, pZone->GetSharedMemory());
@@ -109,8 +115,11 @@ void MergeZoneServices(SPlayerZoneServices& merged, SPlayerZoneServices& service
     KeepZoneServiceDefault(merged.fnGetUIMode, services.fnGetUIMode);
     KeepZoneServiceDefault(merged.fnSetUIMode, services.fnSetUIMode);
     KeepZoneServiceDefault(merged.fnGetViewFileCount, services.fnGetViewFileCount);
+    KeepZoneServiceDefault(merged.fnGetViewFiles, services.fnGetViewFiles);
+    KeepZoneServiceDefault(merged.fnIsMediaModeView, services.fnIsMediaModeView);
     KeepZoneServiceDefault(merged.fnGetCurrentFileList, services.fnGetCurrentFileList);
     KeepZoneServiceDefault(merged.fnAskAutomaticPlaylist, services.fnAskAutomaticPlaylist);
+    KeepZoneServiceDefault(merged.fnShowPlayingNowView, services.fnShowPlayingNowView);
     KeepZoneServiceDefault(merged.fnJumpOnPlay, services.fnJumpOnPlay);
     KeepZoneServiceDefault(merged.fnGetNothingPlayedText, services.fnGetNothingPlayedText);
     KeepZoneServiceDefault(merged.fnGetPlayFailedText, services.fnGetPlayFailedText);
@@ -125,6 +134,9 @@ void MergeZoneServices(SPlayerZoneServices& merged, SPlayerZoneServices& service
     KeepZoneServiceDefault(merged.fnResolveLongUrl, services.fnResolveLongUrl);
     KeepZoneServiceDefault(merged.fnGetStoreStream, services.fnGetStoreStream);
     KeepZoneServiceDefault(merged.fnAcquireStoreLicence, services.fnAcquireStoreLicence);
+    KeepZoneServiceDefault(merged.fnGetLibraryServerConversion, services.fnGetLibraryServerConversion);
+    KeepZoneServiceDefault(merged.fnGetLastPlayedTVChannel, services.fnGetLastPlayedTVChannel);
+    KeepZoneServiceDefault(merged.fnIsFavoriteTVChannel, services.fnIsFavoriteTVChannel);
     KeepZoneServiceDefault(merged.fnIsFilePlayable, services.fnIsFilePlayable);
     KeepZoneServiceDefault(merged.fnWriteSharedMemory, services.fnWriteSharedMemory);
     KeepZoneServiceDefault(merged.fnShowMessage, services.fnShowMessage);

@@ -33,11 +33,18 @@ struct SPlayerZoneServices {
     std::function<void(int nMode, int nZone)> fnSetUIMode;
     // The number of files of the current view, -1 without a view. Default -1.
     std::function<int()> fnGetViewFileCount;
+    // The files the current view shows. Default: none.
+    std::function<void(CMediaInfoArray& out)> fnGetViewFiles;
+    // Whether the current view is one of the media-mode view schemes. Default false.
+    std::function<bool()> fnIsMediaModeView;
     // Copies the library's current file list (the view's files) into the list. Default: none.
     std::function<void(CMediaInfoArray& out)> fnGetCurrentFileList;
     // Asks before radio starts (command 10047); false when the user declined, else whether
     // the library's current file list seeds it. Default: declined (no one to ask).
     std::function<bool(bool& bUseCurrentFiles)> fnAskAutomaticPlaylist;
+    // Shows the Playing Now view in the active view tab (command 30009 with a Playing Now view
+    // request). Default: nothing.
+    std::function<void()> fnShowPlayingNowView;
     // The jump of the interface after a play started. Default: JumpOnPlay.
     std::function<void(CPlayerZone* pZone, const CMediaInfoArray* pRequest, int nJumpType, int nJumpMode)> fnJumpOnPlay;
     // The flavor's texts when nothing could be played and when playback failed. Defaults: the
@@ -71,6 +78,14 @@ struct SPlayerZoneServices {
     // its address, file type and media type; false when it cannot. Default: none (false).
     std::function<bool(CMediaFile* pRecord, CWString& strAddress, CWString& strFileType, CWString& strMediaType)>
         fnGetStoreStream;
+    // The conversion the library server options ask of a remote library's audio file of that
+    // type: "?codec=<encoder>&settings=<settings>" and the type it becomes; empty for none.
+    // Default: none.
+    std::function<CWString(const CWString& strFileType, CWString& strConvertedType)> fnGetLibraryServerConversion;
+    // Television: the channel the zone's tuner played last ("<channel>|<input type>"), and
+    // whether a channel record is a favourite. Defaults: none.
+    std::function<CWString()> fnGetLastPlayedTVChannel;
+    std::function<bool(int nChannelKey)> fnIsFavoriteTVChannel;
     // Whether the record may play: false while the download queue brings its file and has not
     // finished it. Default: true.
     std::function<bool(int nFileKey)> fnIsFilePlayable;

@@ -2,6 +2,8 @@
 
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
+#include "playback/zones/PlaybackUsage.h"
+#include "playback/zones/ZoneServices.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
@@ -17,6 +19,9 @@
 namespace {
 
 constexpr int kModeWindowsApplyUIMode = 22009;
+constexpr int kModeWindowsPlayCommand = 10001;
+constexpr int kModeWindowsPlayAction = 13;
+constexpr int kModeWindowsPlayingNowAction = 29;
 
 // The commands' way into the interface the mode windows show.
 class CDivantaCommandHost final : public IDivantaCommandHost {
@@ -52,6 +57,35 @@ private:
 
     CDivantaModeWindows& m_windows;
 };
+
+// The zones' ways into the interface while it shows: Play acts on its list, and a play that
+// jumps to Playing Now goes to its Playing Now view.
+void InstallDivantaZoneServices(CDivantaModeWindows& windows)
+{
+    auto fnWindow = [&windows]() -> CDivantaWnd* {
+        CDivantaContainerWnd* pContainer = windows.GetContainer();
+        return pContainer ? pContainer->GetDivantaWnd() : nullptr;
+    };
+    SPlayerZoneServices zoneServices;
+    zoneServices.fnRunInterfaceCommand = [fnWindow, fnBefore = GetPlayerZoneServices().fnRunInterfaceCommand](
+                                             CPlayerZone* pZone, int nCode, intptr_t nParam) {
+        if (nCode != kModeWindowsPlayCommand)
+            return fnBefore(pZone, nCode, nParam);
+        CDivantaWnd* pWindow = fnWindow();
+        if (!pWindow)
+            return false;
+        (void)pWindow->ExecuteMenuAction(kModeWindowsPlayAction, 0);
+        return true;
+    };
+    AddPlayerZoneServices(std::move(zoneServices));
+    SPlaybackUsageServices usageServices;
+    usageServices.fnFullScreenShowsPlayingNow = [] { return GetDivantaCurrentItem().IsPlayingNowView(); };
+    usageServices.fnShowFullScreenPlayingNow = [fnWindow] {
+        if (CDivantaWnd* pWindow = fnWindow())
+            (void)pWindow->ExecuteMenuAction(kModeWindowsPlayingNowAction, 0);
+    };
+    AddPlaybackUsageServices(std::move(usageServices));
+}
 
 } // namespace
 
@@ -115,6 +149,7 @@ void InstallDivanta()
     SetUIModeWindows(&windows);
     static CDivantaCommandHost host(windows);
     SetProgramDivantaHost(&host);
+    InstallDivantaZoneServices(windows);
     InstallDivantaOptionsPage();
     InstallControlSiteManager();
 }

@@ -576,7 +576,7 @@ void InstallDivantaOptionsPage()
     // A file played in the interface jumps as its rows say.
     SPlaybackUsageServices services;
     services.fnReadFullScreenSetting = &ReadDivantaChoice;
-    InstallPlaybackUsageServices(std::move(services));
+    AddPlaybackUsageServices(std::move(services));
     RegisterOptionsPage(kDivantaOptionsCreateId, [](const COptionsDlgHelper&) {
         return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CDivantaOptionsPage>().release());
     });

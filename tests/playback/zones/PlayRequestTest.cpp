@@ -89,6 +89,31 @@ TEST_F(PlayRequestTest, AnEmptyRequestTakesTheViewOrPlaysTheList)
     EXPECT_EQ(CWString(u"There is nothing to play."), m_aMessages[0]);
 }
 
+TEST_F(PlayRequestTest, PlayInAMediaModeViewKeepsTheStartFilesKind)
+{
+    const int anKeys[] = {AddAudio(u"/m/v.mkv", u"Video")->GetKey(), AddAudio(u"/m/a.wav")->GetKey(),
+                          AddAudio(u"/m/w.mkv", u"Video")->GetKey()};
+    bool bMediaModeView = true;
+    SPlayerZoneServices services = FakeEngineServices();
+    services.fnGetViewFileCount = [] { return 3; };
+    services.fnIsMediaModeView = [&] { return bMediaModeView; };
+    services.fnGetCurrentFileList = [&](CMediaInfoArray& out) {
+        for (int nKey : anKeys)
+            out.Append(nKey);
+        out.SetCurrent(0);
+    };
+    InstallPlayerZoneServices(std::move(services));
+
+    // Play (10001) takes the view's files; in a media-mode view only the start file's kind.
+    Zone().OnCommand(10001, 0);
+    EXPECT_EQ(2, Playlist().GetList().GetCount());
+    EXPECT_EQ(CWString(u"/m/v.mkv"), Engine().m_aPlayed.back());
+    Zone().OnCommand(10002, 0);
+    bMediaModeView = false;
+    Zone().OnCommand(10001, 0);
+    EXPECT_EQ(3, Playlist().GetList().GetCount()) << "any other view mixes the kinds";
+}
+
 TEST_F(PlayRequestTest, ImagesWhileAudioPlaysOpenAnImageZone)
 {
     SetPlaylist({u"/m/song.wav"});
@@ -111,6 +136,29 @@ TEST_F(PlayRequestTest, ImagesWhileAudioPlaysOpenAnImageZone)
     EXPECT_EQ(1, PlayerCore().GetZoneCount());
     EXPECT_EQ(0, PlayerCore().GetCurrentZone());
     EXPECT_EQ(CWString(u"/m/0"), Engine(0).m_aPlayed.back());
+}
+
+TEST_F(PlayRequestTest, AnImageZoneGoesWhenTheViewShowsNoPictures)
+{
+    SetPlaylist({u"/m/song.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    std::vector<const char16_t*> aViewTypes{u"Image", u"Audio"};
+    SPlayerZoneServices services;
+    services.fnGetViewFiles = [&](CMediaInfoArray& out) { out.Append(Files(aViewTypes, -1)); };
+    AddPlayerZoneServices(std::move(services));
+    CPlayRequest request(Files({u"Image", u"Image"}, 0), kInsertReplace);
+    Zone().PlayFiles(request);
+    ASSERT_EQ(2, PlayerCore().GetZoneCount());
+
+    // The view changed (34001): a picture among its files keeps the zone; none ends it.
+    (void)PlayerCore().GetZone(1)->OnCommand(34001, 0);
+    Pump();
+    EXPECT_EQ(2, PlayerCore().GetZoneCount());
+    aViewTypes = {u"Audio", u"Video"};
+    (void)PlayerCore().GetZone(1)->OnCommand(34001, 0);
+    Pump();
+    EXPECT_EQ(1, PlayerCore().GetZoneCount());
+    EXPECT_TRUE(Zone(0).IsActive()) << "the audio goes on";
 }
 
 TEST_F(PlayRequestTest, OutsideProgramsGetTheFileNotAShell)

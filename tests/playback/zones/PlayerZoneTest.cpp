@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <thread>
 
 #include "library/databases/CurPlaylistDB.h"
+#include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlayerCore.h"
@@ -12,6 +18,7 @@
 #include "playback/zones/PlayRequest.h"
 #include "playback/zones/ZoneServices.h"
 #include "system/commands/HVCommand.h"
+#include "system/files/DVDPaths.h"
 #include "ZonesTestSupport.h"
 
 namespace {
@@ -216,7 +223,11 @@ TEST_F(PlayerZoneTest, AnEngineErrorTextReachesTheMessage)
 {
     SetPlaylist({u"/m/1.wav"});
     ASSERT_EQ(1, Zone().PlayIndex(0));
+    CMediaFile* pPlaying = Playlist().GetList().GetFileAt(0);
+    // The file is marked even when the user took it out of Playing Now meanwhile.
+    Playlist().GetList().RemoveAt(0);
     Zone().VXPlaybackEngine_PlaybackError(&Engine(), 0, u"could not decode");
+    EXPECT_EQ(1, static_cast<CPropertyObject&>(*pPlaying).GetInt(kPlaybackErrorProperty));
     EndOfStream();
     ASSERT_EQ(1u, m_aMessages.size());
     EXPECT_NE(-1, m_aMessages[0].Find(u"Error details:\r\n\r\ncould not decode"));
@@ -249,6 +260,119 @@ TEST_F(PlayerZoneTest, UnresolvableEntriesStopAtTheEndOfAListThatDoesNotRepeat)
     Zone().PlayIndex(0);
     Pump();
     EXPECT_EQ(1u, m_aMessages.size()) << "three failures in a list of three: one message";
+}
+
+TEST_F(PlayerZoneTest, AFileOfADiscNotInItsDriveAsksForTheDisc)
+{
+    std::vector<CWString> aQuestions;
+    std::vector<CWString> aCaptions;
+    std::vector<int> anAnswers;
+    SPlayerZoneServices services;
+    services.fnAskQuestion = [&](const CWString& strText, const CWString& strCaption, int, int) {
+        aQuestions.push_back(strText);
+        aCaptions.push_back(strCaption);
+        const int nAnswer = anAnswers.front();
+        anAnswers.erase(anAnswers.begin());
+        return nAnswer;
+    };
+    AddPlayerZoneServices(std::move(services));
+    Db().GetRMDB()->SetVolumeName(0x1234ABCD, u"Road & Trip");
+    SetPlaylist({u"(0x1234ABCD):/music/a.wav", u"/m/b.wav"});
+    Playlist().GetList().GetFileAt(0)->SetString(u"Name", u"Song A", false);
+
+    // Yes asks again while the disc is still missing; Cancel gives up without a word.
+    anAnswers = {IDYES, IDCANCEL};
+    EXPECT_EQ(0, Zone().PlayIndex(0));
+    Pump();
+    ASSERT_EQ(2u, aQuestions.size());
+    EXPECT_EQ(CWString(u"The track named 'Song A' cannot be played because the volume labeled 'Road & Trip' was "
+                       u"not found.\r\n\r\nWould you like to try again?"),
+              aQuestions[0]);
+    EXPECT_EQ(CWString(u"'Road && Trip' Not Found"), aCaptions[0]);
+    EXPECT_TRUE(m_apEngines.empty() || Engine().m_aPlayed.empty());
+    EXPECT_TRUE(m_aMessages.empty());
+
+    // No skips this entry: in a list that repeats, the next one plays.
+    Playlist().SetContinuousMode(kContinuousList);
+    aQuestions.clear();
+    anAnswers = {IDNO};
+    Zone().PlayIndex(0);
+    Pump();
+    EXPECT_EQ(1u, aQuestions.size());
+    ASSERT_FALSE(Engine().m_aPlayed.empty());
+    EXPECT_EQ(CWString(u"/m/b.wav"), Engine().m_aPlayed.back());
+}
+
+TEST_F(PlayerZoneTest, TheLibrarysAccessRestrictionKeepsHiddenFilesFromPlaying)
+{
+    SetPlaylist({u"/m/a.wav", u"/m/b.wav"});
+    Playlist().GetList().GetFileAt(0)->SetString(u"Name", u"Rock", false);
+    Playlist().GetList().GetFileAt(1)->SetString(u"Name", u"Jazz", false);
+    Playlist().SetContinuousMode(kContinuousList);
+    Db().SetGlobalFilter(true, u"[Name]=Jazz");
+    EXPECT_EQ(0, Zone().PlayIndex(0));
+    Pump();
+    // The hidden file is passed over as one that cannot play; the allowed one plays.
+    ASSERT_FALSE(Engine().m_aPlayed.empty());
+    EXPECT_EQ(CWString(u"/m/b.wav"), Engine().m_aPlayed.back());
+    EXPECT_EQ(1u, Engine().m_aPlayed.size());
+    Db().SetGlobalFilter(false, CWString());
+}
+
+TEST_F(PlayerZoneTest, NextAndPreviousStepThroughTheFavouriteChannels)
+{
+    SetPlaylist({u"/tv/1.tvlb", u"/tv/2.tvlb", u"/tv/3.tvlb", u"/tv/4.tvlb"});
+    CMediaInfoArray& list = Playlist().GetList();
+    for (int i = 0; i < list.GetCount(); ++i)
+        list.GetFileAt(i)->SetString(u"File Type", u"tvlb", false);
+    const std::set<int> anFavourites{list.GetKeyAt(0), list.GetKeyAt(2)};
+    SPlayerZoneServices services;
+    services.fnIsFavoriteTVChannel = [&](int nKey) { return anFavourites.count(nKey) != 0; };
+    AddPlayerZoneServices(std::move(services));
+
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    Zone().OnCommand(10003, 0);
+    EXPECT_EQ(CWString(u"/tv/3.tvlb"), Engine().m_aPlayed.back()) << "the second channel is no favourite";
+    Zone().OnCommand(10004, 0);
+    EXPECT_EQ(CWString(u"/tv/1.tvlb"), Engine().m_aPlayed.back()) << "back past it";
+    Zone().OnCommand(10003, 0);
+    Zone().OnCommand(10003, 0);
+    EXPECT_EQ(CWString(u"/tv/1.tvlb"), Engine().m_aPlayed.back()) << "round the end to the first";
+    EXPECT_EQ(5u, Engine().m_aPlayed.size());
+}
+
+TEST_F(PlayerZoneTest, AChannelTheTunerCannotSwitchToIsRefusedWhilePlaying)
+{
+    SetPlaylist({u"/tv/1.tvlb", u"/tv/2.tvlb", u"/tv/3.tvlb"});
+    CMediaInfoArray& list = Playlist().GetList();
+    for (int i = 0; i < list.GetCount(); ++i)
+        list.GetFileAt(i)->SetString(u"File Type", u"tvlb", false);
+    list.GetFileAt(0)->SetString(u"TV Channel", u"DTV 5 (5-1)", false);
+    list.GetFileAt(1)->SetString(u"TV Channel", u"DTV 7 (7-1)", false);
+    list.GetFileAt(2)->SetString(u"TV Channel", u"12", false);
+    SPlayerZoneServices services;
+    services.fnGetLastPlayedTVChannel = [] { return CWString(u"DTV 5 (5-1)|"); };
+    AddPlayerZoneServices(std::move(services));
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    Engine().m_mapInfo[40] = u"1";
+
+    EXPECT_EQ(0, Zone().Play(1, 1)) << "no digital channel can be tuned";
+    EXPECT_EQ(1, Zone().Play(0, 1)) << "the channel the tuner plays can always be had";
+    EXPECT_EQ(1, Zone().Play(2, 1)) << "an analog channel asks its own test";
+    Engine().m_mapInfo[41] = u"1";
+    EXPECT_EQ(0, Zone().Play(2, 1));
+}
+
+TEST_F(PlayerZoneTest, ADVDsEntryPlaysFromItsIfoFile)
+{
+    const std::filesystem::path videoTS = HomePath() / "movie" / "VIDEO_TS";
+    std::filesystem::create_directories(videoTS);
+    std::ofstream(videoTS / "VIDEO_TS.IFO") << "DVDVIDEO-VMG";
+    const CWString strFolder = CWString::FromUtf8(videoTS.string() + "/");
+    const CWString strEntry = MakeDVDLibraryFilename(strFolder);
+    SetPlaylist({strEntry.GetString()});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    EXPECT_EQ(strFolder + u"VIDEO_TS.IFO", Engine().m_aPlayed.back());
 }
 
 TEST_F(PlayerZoneTest, PlayAndStopRefuseOtherThreads)

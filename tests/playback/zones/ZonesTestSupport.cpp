@@ -32,8 +32,9 @@ void CZonesTest::SetUp()
     g_pCore.Reset(new CHVPlayerAppCore);
     ASSERT_TRUE(g_pCore->CreateDB());
     ASSERT_TRUE(g_pCore->CreatePlayer());
-    for (const char16_t* pszField : {u"Name", u"Artist", u"Album", u"Media Type", u"File Type", u"Bookmark",
-                                     u"Album Artist (auto)", u"Duration", u"Rating"}) {
+    for (const char16_t* pszField :
+         {u"Name", u"Artist", u"Album", u"Media Type", u"File Type", u"Bookmark", u"Album Artist (auto)", u"Duration",
+          u"Rating", u"TV Channel", u"TV Tuner Input Type"}) {
         auto* pField = new CLibraryField(&Db());
         pField->m_strName = pszField;
         pField->m_strDisplayName = pszField;
@@ -71,6 +72,8 @@ SPlayerZoneServices CZonesTest::RecordingServices()
         m_aCommands.push_back({nCode, nParam, true});
         return LRESULT(0);
     };
+    // The Playing Now view request goes as command 30009 with the place it shows.
+    services.fnShowPlayingNowView = [this] { m_aCommands.push_back({30009, 0, true}); };
     services.fnShowMessage = [this](const CWString& strText, const CWString&) { m_aMessages.push_back(strText); };
     services.fnGetProductOption = [this](int nOption) { return m_anOptions.count(nOption) != 0; };
     return services;

@@ -18,6 +18,8 @@
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowDC.h"
+#include "playback/zones/PlaybackUsage.h"
+#include "playback/zones/ZoneServices.h"
 #include "system/commands/HVCommand.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
@@ -385,6 +387,32 @@ TEST_F(CDivantaWndTest, TheCommandsReachTheInterfaceThroughItsContainer)
     EXPECT_EQ(GetDivantaCurrentItem().GetPath().GetAtOrEmpty(1), GetProductText(31))
         << "the position outlives the window";
     (void)holder.GetCurrent(true);
+    SetProgramDivantaHost(nullptr);
+    SetUIModeWindows(nullptr);
+    RegisterOptionsPage(kDivantaOptionsCreateId, OptionsPageMaker());
+}
+
+// A zone's Play goes to the interface's list while it shows, and a play that jumps to Playing
+// Now shows the interface's Playing Now view.
+TEST_F(CDivantaWndTest, TheZonesPlayAndJumpReachTheInterface)
+{
+    WriteSkin("Plain", "<ZNFS Version=\"2.3\"/>");
+    ChooseSkin(u"Plain");
+    InstallDivanta();
+    EXPECT_FALSE(GetPlayerZoneServices().fnRunInterfaceCommand(nullptr, 10001, 0)) << "no interface, the zone plays";
+    ASSERT_NE(GetUIModeWindows().GetFullScreenContainer(m_parent.GetHwnd()), nullptr);
+    (void)GetDivantaStateHolder().GetCurrent(true);
+    SPlayerZoneServices zoneServices;
+    zoneServices.fnGetUIMode = [] { return 3; };
+    AddPlayerZoneServices(std::move(zoneServices));
+    EXPECT_TRUE(GetPlayerZoneServices().fnRunInterfaceCommand(nullptr, 10001, 0));
+    EXPECT_FALSE(GetDivantaCurrentItem().IsPlayingNowView());
+    JumpOnPlay(nullptr, nullptr, 2, 1);
+    EXPECT_TRUE(GetDivantaCurrentItem().IsPlayingNowView());
+    GetUIModeWindows().DestroyDivanta();
+    (void)GetDivantaStateHolder().GetCurrent(true);
+    ResetPlayerZoneServices();
+    ResetPlaybackUsageServices();
     SetProgramDivantaHost(nullptr);
     SetUIModeWindows(nullptr);
     RegisterOptionsPage(kDivantaOptionsCreateId, OptionsPageMaker());

@@ -105,24 +105,6 @@ bool HoldsDVDEntry(const CMediaInfoArray& files)
     return false;
 }
 
-// The files the active view shows: a file view's own list, else what the place saved of it, else
-// all the place's files.
-CMediaInfoArray CurrentViewFiles()
-{
-    CMediaInfoArray files(GetHVDB());
-    if (auto* pViewFiles = dynamic_cast<IHVViewFiles*>(GetActiveViewWindow().GetRegisteredWnd())) {
-        files.Append(pViewFiles->GetViewFiles());
-        return files;
-    }
-    CHVViewInfo* pViewInfo = GetCurrentViewInfo();
-    const CViewInfoState* pState = pViewInfo ? pViewInfo->GetSavedState(false) : nullptr;
-    if (pState && pState->GetFiles())
-        files.Append(*pState->GetFiles());
-    else if (pViewInfo)
-        (void)pViewInfo->GetAllFiles(files);
-    return files;
-}
-
 } // namespace
 
 CWString FormatListeningTo(const CWString& strName, const CWString& strAlbum, const CWString& strArtist,
@@ -258,7 +240,7 @@ LRESULT CMainFrameOtherHelper::RunDiscAction(int nCode)
         return pViewInfo->HandleCommand(nCode, 0) != 0 ? 1 : 0;
     // Elsewhere a file list holding a DVD entry submits its DVDs; any other code goes on to the
     // windows (a drive's item in the tree).
-    CMediaInfoArray files = CurrentViewFiles();
+    CMediaInfoArray files = GetCurrentViewFiles();
     if (nCode != HVC_DISC_ACTION_1 || !DiscInformationSubmitter() || !HoldsDVDEntry(files))
         return 0;
     DiscInformationSubmitter()(files);
@@ -393,7 +375,7 @@ LRESULT CMainFrameOtherHelper::SendToExternal(intptr_t nParam)
     const CWString strName = ExternalTargetName(nParam);
     if (strName.IsEmpty())
         return 1;
-    const CMediaInfoArray files = CurrentViewFiles();
+    const CMediaInfoArray files = GetCurrentViewFiles();
     CLogScope(eLogGeneral, u"CMainFrameOtherHelper::SendToExternal")
         .Log(u"%d files to %s", files.GetCount(), strName.GetString());
     CSendToInfo target;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/startup/AppCommandLineActions.h"
+#include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -12,6 +13,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Window.h"
+#include "playback/zones/ZoneServices.h"
 #include "system/commands/HVCommand.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileName.h"
@@ -412,6 +414,24 @@ void InstallExplorer()
         CHVDiscViewInfo disc(strDrive, CWString());
         (void)disc.GetFiles(files, nullptr, -1);
     });
+    // The zones' Play Disc: the tracks of the disc in the drive (the first drive when none is named).
+    SPlayerZoneServices zoneServices;
+    zoneServices.fnGetDiscTracks = [](const CWString& strDrive, CMediaInfoArray& files) {
+        CWString strUsed = strDrive;
+        HVDB* pLibrary = GetHVDB();
+        if (strUsed.IsEmpty() && pLibrary) {
+            CWStringArray aDrives;
+            CWStringArray aNames;
+            pLibrary->GetRMDB()->GetDriveLists(aDrives, aNames);
+            if (aDrives.GetCount() > 0)
+                strUsed = aDrives[0];
+        }
+        if (strUsed.IsEmpty())
+            return;
+        CHVDiscViewInfo disc(strUsed, CWString());
+        (void)disc.GetFiles(files, nullptr, -1);
+    };
+    AddPlayerZoneServices(std::move(zoneServices));
     SetTreeChildrenMaker(eViewKindExplorer, [](const CHVViewInfo& viewInfo) {
         std::vector<SHVTreeChild> aChildren;
         const auto* pExplorer = dynamic_cast<const CHVExplorerViewInfo*>(&viewInfo);

@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "app/core/OptionsDialogRunner.h"
 #include "platform/window/Window.h"
 #include "playback/dialogs/ZoneManagerDlg.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
@@ -28,7 +30,9 @@
 
 namespace {
 
+constexpr int kZoneOptionsCommand = 10021;
 constexpr int kZoneContextMenuCommand = 10024;
+constexpr int kZoneVideoSettingsMenuCommand = 10032;
 // The Zone Manager's synchronisation entries are items from this id on, in entry order.
 constexpr int kZoneSyncFirstItemId = 1;
 
@@ -104,6 +108,13 @@ void ShowZonePlaybackMenu(int nZone, int x, int y)
         (void)menu.TrackAtPoint(1, x, y);
 }
 
+void ShowZoneVideoSettingsMenu(int nZone, int x, int y)
+{
+    CHVMenu menu(1, 1, VXWndRef());
+    if (menu.AddSection(CWString(), std::make_unique<CPlaybackSettingsMenuSection>(nZone)))
+        (void)menu.TrackAtPoint(1, x, y);
+}
+
 void InstallMainMenus()
 {
     SMenuSectionMakers makers;
@@ -135,14 +146,32 @@ void InstallMainMenus()
         [](CZNFileListCtrl& list, POINT ptScreen) { return ShowFileListMenu(list, ptScreen.x, ptScreen.y); });
 
     SPlayerZoneServices zoneServices;
-    zoneServices.fnRunInterfaceCommand = [](CPlayerZone* pZone, int nCode, intptr_t nParam) {
-        if (nCode != kZoneContextMenuCommand)
-            return false;
-        // The point comes packed as two 16-bit screen coordinates.
-        ShowZonePlaybackMenu(pZone ? pZone->GetZoneIndex() : -1, static_cast<short>(nParam & 0xFFFF),
-                             static_cast<short>((nParam >> 16) & 0xFFFF));
-        return true;
-    };
+    // The zone commands that the windows carry out; the rest go to what was installed before.
+    zoneServices.fnRunInterfaceCommand =
+        [fnBefore = GetPlayerZoneServices().fnRunInterfaceCommand](CPlayerZone* pZone, int nCode, intptr_t nParam) {
+            const int nZone = pZone ? pZone->GetZoneIndex() : -1;
+            // The point comes packed as two 16-bit screen coordinates.
+            const int x = static_cast<short>(nParam & 0xFFFF);
+            const int y = static_cast<short>((nParam >> 16) & 0xFFFF);
+            switch (nCode) {
+            case kZoneOptionsCommand: {
+                SOptionsRequest request;
+                request.hParent = GetCommandFrameWindow();
+                request.nStartPage = kOptionsPagePlayback;
+                request.nZoneIndex = nZone;
+                (void)RunOptionsDialog(request);
+                return true;
+            }
+            case kZoneContextMenuCommand:
+                ShowZonePlaybackMenu(nZone, x, y);
+                return true;
+            case kZoneVideoSettingsMenuCommand:
+                ShowZoneVideoSettingsMenu(nZone, x, y);
+                return true;
+            default:
+                return fnBefore(pZone, nCode, nParam);
+            }
+        };
     zoneServices.fnAskAutomaticPlaylist = [](bool& bUseCurrentFiles) {
         CAutomaticPlaylistDlg dialog;
         if (dialog.DoModal() != IDOK)

@@ -21,3 +21,5 @@ std::unique_ptr<VXCommandHandler> MakeMainMenuSection(int nMenu);
 int ShowFileListMenu(CZNFileListCtrl& list, int x, int y, std::unique_ptr<VXCommandHandler> spLeading = nullptr);
 // Shows a zone's playback menu (the player and the playback display) at the screen point.
 void ShowZonePlaybackMenu(int nZone, int x, int y);
+// The zone's video settings menu (its filters and the engines' settings) at the screen point.
+void ShowZoneVideoSettingsMenu(int nZone, int x, int y);

@@ -6,6 +6,7 @@
 #include "app/core/HVCore.h"
 #include "platform/gdi/ImageList.h"
 #include "playback/zones/PlayerCore.h"
+#include "playback/zones/ZoneServices.h"
 #include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
@@ -223,4 +224,13 @@ void InstallOptionsDialog()
     });
     SetOptionsDialogRunner(&RunOptionsRequest, &OptionsMaskHasPages);
     InstallFilterSelection();
+    // A remote library's songs play converted as the Library page's server conversion says.
+    SPlayerZoneServices zoneServices;
+    zoneServices.fnGetLibraryServerConversion = [](const CWString& strFileType, CWString& strConvertedType) {
+        const SLibraryServerConversion conversion = CPropertiesLibraryFoldersDlg().GetLibraryServerConversion(
+            strFileType);
+        strConvertedType = conversion.strExtension;
+        return conversion.MakeQuery();
+    };
+    AddPlayerZoneServices(std::move(zoneServices));
 }

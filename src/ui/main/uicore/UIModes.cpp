@@ -11,8 +11,10 @@
 #include "platform/window/Message.h"
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
+#include "playback/zones/PlaybackUsage.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "playback/zones/ZoneServices.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IPlaybackEngine.h"
@@ -471,4 +473,15 @@ void InstallUICoreOperations()
 {
     static CHVUIModes s_modes;
     SetUICoreOperations(&s_modes);
+    // A zone's engine takes display colours while the UI shows its display.
+    SPlayerZoneServices zoneServices;
+    zoneServices.fnIsZoneDisplayShown = [](int nZone) { return GetZoneDisplayState(nZone, nullptr) != 0; };
+    AddPlayerZoneServices(std::move(zoneServices));
+    // Jumping to the display view after a play starts is not needed while it shows.
+    SPlaybackUsageServices usageServices;
+    usageServices.fnIsDisplayViewShown = [] {
+        const CHVUICore* pCore = GetUICore();
+        return pCore && NormalizeUIMode(pCore->GetMode()) == kDisplayViewUIMode;
+    };
+    AddPlaybackUsageServices(std::move(usageServices));
 }

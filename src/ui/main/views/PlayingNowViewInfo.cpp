@@ -7,6 +7,8 @@
 #include "library/search/SortInfo.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
+#include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr int kPlayingNowText = 6;
+constexpr int kShowViewInfoCommand = 30009;
 constexpr int kPlayingNowTooltipText = 40;
 // The menu's commands after the file-list section.
 constexpr int kPlayingNowMenu[] = {10005, 10041, 26000, 0, 10040, 25014, 0, 21024, 25015, 0, kPlayingNowViewOptions};
@@ -145,4 +148,12 @@ void InstallPlaylistViewInfos()
     RegisterViewInfoKind(eViewKindPlayingNow, [](int) { return std::make_unique<CHVPlayingNowViewInfo>(); });
     RegisterViewInfoKind(eViewKindPlaylist, [](int) { return std::make_unique<CHVPlaylistViewInfo>(); });
     RegisterViewInfoKind(eViewKindTelevision, [](int) { return std::make_unique<CHVTVViewInfo>(); });
+    // The zones' jump to Playing Now: the command owns the place it shows.
+    SPlayerZoneServices zoneServices;
+    zoneServices.fnShowPlayingNowView = [] {
+        auto spPlace = std::make_unique<CHVPlayingNowViewInfo>();
+        if (SendHVCommandArgs(kShowViewInfoCommand, reinterpret_cast<intptr_t>(spPlace.get())) != 0)
+            (void)spPlace.release();
+    };
+    AddPlayerZoneServices(std::move(zoneServices));
 }

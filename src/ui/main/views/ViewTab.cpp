@@ -4,12 +4,14 @@
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
+#include "library/root/HVDBCore.h"
 #include "platform/window/Window.h"
 #include "ui/main/headers/ViewHeaderPlace.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/uicore/ViewTabs.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
+#include "ui/main/viewinfo/ViewInfoState.h"
 #include "ui/main/views/FileView.h"
 
 namespace {
@@ -256,6 +258,29 @@ VXWndRef GetViewTabWindow(const CHVViewTab* pTab)
 VXWndRef GetActiveViewWindow()
 {
     return GetViewTabWindow(GetActiveViewTab());
+}
+
+CMediaInfoArray GetCurrentViewFiles()
+{
+    CMediaInfoArray files(GetHVDB());
+    if (auto* pViewFiles = dynamic_cast<IHVViewFiles*>(GetActiveViewWindow().GetRegisteredWnd())) {
+        files.Append(pViewFiles->GetViewFiles());
+        return files;
+    }
+    CHVViewInfo* pViewInfo = GetCurrentViewInfo();
+    const CViewInfoState* pState = pViewInfo ? pViewInfo->GetSavedState(false) : nullptr;
+    if (pState && pState->GetFiles())
+        files.Append(*pState->GetFiles());
+    else if (pViewInfo)
+        (void)pViewInfo->GetAllFiles(files);
+    return files;
+}
+
+int GetCurrentViewFileCount()
+{
+    if (!dynamic_cast<IHVViewFiles*>(GetActiveViewWindow().GetRegisteredWnd()) && !GetCurrentViewInfo())
+        return -1;
+    return GetCurrentViewFiles().GetCount();
 }
 
 void SetContextViewInfo(std::unique_ptr<CHVViewInfo> spViewInfo)

@@ -14,6 +14,7 @@
 
 #include "app/core/UICore.h"
 #include "core/WString.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "ui/framework/WndRef.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -112,6 +113,11 @@ CHVViewTab* GetViewTab(int nId);
 CHVViewInfo* GetCurrentViewInfo();
 int GetCurrentViewKind();
 VXWndRef GetActiveViewWindow();
+// The files the active view shows: a file view's own list, else what the place saved of it,
+// else all the place's files; empty without a view.
+CMediaInfoArray GetCurrentViewFiles();
+// Their count; -1 without a view.
+int GetCurrentViewFileCount();
 VXWndRef GetViewTabWindow(const CHVViewTab* pTab);
 // The context view information (the navigation tree sets it while its menu is open); null
 // clears it.

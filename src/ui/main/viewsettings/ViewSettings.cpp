@@ -12,6 +12,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/search/SortInfo.h"
 #include "library/storage/MediaFile.h"
+#include "playback/zones/ZoneServices.h"
 #include "system/commands/HVCommand.h"
 #include "system/modules/FieldNames.h"
 #include "system/tools/MessageBox.h"
@@ -187,6 +188,12 @@ void InstallViewSettings()
     });
     static CViewListModes s_listModes;
     SetFileListModeServices(&s_listModes);
+    // An empty play request takes the current view's files; a media-mode view keeps one kind.
+    SPlayerZoneServices zoneServices;
+    zoneServices.fnGetViewFileCount = &GetCurrentViewFileCount;
+    zoneServices.fnGetViewFiles = [](CMediaInfoArray& out) { out.Append(GetCurrentViewFiles()); };
+    zoneServices.fnIsMediaModeView = [] { return CHVMediaModeHelper::IsMediaModeView(GetCurrentViewInfo(), -1) != 0; };
+    AddPlayerZoneServices(std::move(zoneServices));
 }
 
 // ---- CListSettings

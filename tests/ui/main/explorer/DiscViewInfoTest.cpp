@@ -17,6 +17,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
+#include "playback/zones/ZoneServices.h"
 #include "support/HalvoraTest.h"
 #include "support/TagFixtures.h"
 #include "system/settings/Preferences.h"
@@ -53,6 +54,7 @@ protected:
     void TearDown() override
     {
         ResetViewInfoKinds();
+        ResetPlayerZoneServices();
         DestroyHVCore();
         ResetFactoryMakers();
         ClosePreferencesKey();
@@ -89,6 +91,19 @@ TEST_F(DiscViewInfoTest, ADriveListsItsDiscsMediaFilesAndAFolderOnlyItsOwn)
     EXPECT_EQ("Folder", folder.GetSmallIconImageName().ToUtf8());
     ASSERT_EQ(1, folder.GetFiles(files, nullptr, -1));
     EXPECT_EQ("Extra Song", Names(files));
+}
+
+TEST_F(DiscViewInfoTest, AZonesPlayDiscTakesTheTracksOfTheDiscInTheDrive)
+{
+    CMediaInfoArray files(GetHVDB());
+    GetPlayerZoneServices().fnGetDiscTracks(CWString(), files);
+    EXPECT_EQ(2, files.GetCount()) << "the first drive's disc, as its view lists it";
+    EXPECT_NE(std::string::npos, Names(files).find("Disc Song"));
+    m_volumes.EjectDisc(u"/dev/sr0");
+    Clock().Advance(5000);
+    CMediaInfoArray none(GetHVDB());
+    GetPlayerZoneServices().fnGetDiscTracks(CWString(), none);
+    EXPECT_EQ(0, none.GetCount()) << "no disc, no tracks: the zone asks to insert one";
 }
 
 TEST_F(DiscViewInfoTest, EjectingOpensTheTrayAndThenTheDriveHasNoFiles)

@@ -133,4 +133,29 @@ TEST_F(ZoneManagerProcessTest, TheZoneManagersSynchronizeButtonShowsItsMenu)
     EXPECT_TRUE(bClosed) << "Escape left the Zone Manager open";
 }
 
+// Player > Playback Options > "Playback Options..." is the zone's command 10021: the Options
+// dialog opens on its Playback page.
+TEST_F(ZoneManagerProcessTest, TheZonesPlaybackOptionsOpenTheOptionsOnThePlaybackPage)
+{
+    const bool bShown = Start();
+    const std::vector<SLoggedMenuItem> aPlayer =
+        bShown ? OpenLevel(ClickIn("Main Frame - Menu Bar", POINT{kPlayerTitleX, kMenuTitleY}), 0)
+               : std::vector<SLoggedMenuItem>();
+    const std::string strToOptions = KeysTo(aPlayer, "Playback Options");
+    std::string strOptions;
+    size_t nMark = ProgramLogMark();
+    const bool bOpened = !strToOptions.empty() &&
+                         Choose(strToOptions + Key(VK_RIGHT), "Playback Options...", 1, strOptions) &&
+                         WaitForProgramLogAfter(nMark, "Options page: Playback");
+    nMark = ProgramLogMark();
+    const bool bClosed = bOpened && WriteProgramInput(Input(), Key(VK_ESCAPE)) &&
+                         WaitForProgramLogAfter(nMark, "Ending modal loop");
+    EXPECT_EQ(0, End());
+
+    ASSERT_TRUE(bShown) << "the main window did not come";
+    ASSERT_FALSE(strToOptions.empty()) << "the Player menu has no Playback Options:\n" << Texts(aPlayer);
+    ASSERT_TRUE(bOpened) << "Playback Options... opened no Playback page:\n" << strOptions;
+    EXPECT_TRUE(bClosed) << "Escape left the Options dialog open";
+}
+
 } // namespace
