@@ -149,7 +149,7 @@ int VXContainerWnd::ResetItemRects()
 {
     for (int i = 0; i < children.GetCount(); ++i) {
         if (VXSkinItem* pItem = GetChildItem(i))
-            pItem->SetPosition(0, 0, 0, 0);
+            pItem->MoveTo(0, 0, 0, 0);
     }
     return 1;
 }

@@ -6,6 +6,8 @@
 #include "core/DynArray.h"
 #include "core/WString.h"
 
+class VXMenuItem;
+
 class VXMenuResult {
 public:
     static constexpr int c_nMaxItemText = 1024;
@@ -27,6 +29,9 @@ public:
     void Assign(const VXMenuResult& other);
     // The last position of the path; 0 for an empty path.
     int GetLastPathIndex() const;
+    // Appends the item's ancestors and the item (texts, values, the "\\" path from the root)
+    // and takes its id, texts and stamp; the kit menu defines it.
+    void FillFromItem(const VXMenuItem& item);
 
     int m_nId = -1;
     CWString m_strItemText;

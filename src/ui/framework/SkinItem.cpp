@@ -1,6 +1,6 @@
 #include "ui/framework/SkinItem.h"
 
-void VXSkinItem::SetPosition(int x, int y, int nWidth, int nHeight)
+void VXSkinItem::MoveTo(int x, int y, int nWidth, int nHeight)
 {
     const int cx = nWidth < 0 ? m_rect.Width() : nWidth;
     const int cy = nHeight < 0 ? m_rect.Height() : nHeight;

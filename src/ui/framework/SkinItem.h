@@ -17,7 +17,7 @@ public:
     const VXRect& GetRect() const { return m_rect; }
     virtual void SetRect(const VXRect& rc) { m_rect = rc; }
     // A negative width or height keeps the current one.
-    void SetPosition(int x, int y, int nWidth, int nHeight);
+    void MoveTo(int x, int y, int nWidth, int nHeight);
     // Left and top inclusive; with bCheckVisible, "Visible" (default 1) must be non-zero.
     virtual bool HitTest(const VXPoint& pt, bool bCheckVisible) const;
     // The item's ideal size; the base answers its rectangle's size.

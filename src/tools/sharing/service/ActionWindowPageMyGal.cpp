@@ -177,28 +177,28 @@ void CActionWindowPageMyGal::LayoutChildren(VXLayoutRect& /*area*/)
     const int h = TextHeight();
     ResetAllItems();
     if (m_bBusy) {
-        m_pStatus->SetPosition(rc.left, rc.top, w, h);
+        m_pStatus->MoveTo(rc.left, rc.top, w, h);
         const int nButton = std::min(kButtonWidth, w);
-        m_pButton->SetPosition(rc.right - nButton, rc.bottom - kButtonHeight, nButton, kButtonHeight);
+        m_pButton->MoveTo(rc.right - nButton, rc.bottom - kButtonHeight, nButton, kButtonHeight);
         m_rcDrop = VXRect();
         return;
     }
     int y = rc.top;
-    m_pStatus->SetPosition(rc.left, y, w, h);
+    m_pStatus->MoveTo(rc.left, y, w, h);
     y += h + 4;
-    m_pNameLabel->SetPosition(rc.left, y, w, h);
+    m_pNameLabel->MoveTo(rc.left, y, w, h);
     y += h;
     m_title.SetRect(VXRect(rc.left, y, rc.right, y + kEditHeight));
     y += kEditHeight + 4;
-    m_pSubtitleLabel->SetPosition(rc.left, y, w, h);
+    m_pSubtitleLabel->MoveTo(rc.left, y, w, h);
     y += h;
     m_subtitle.SetRect(VXRect(rc.left, y, rc.right, y + kEditHeight));
     y += kEditHeight + 4;
     m_makePublic.SetRect(VXRect(rc.left, y, rc.right, y + kCheckHeight));
     y += kCheckHeight + 4;
     const int nButton = std::min(kButtonWidth, w / 2);
-    m_pOptions->SetPosition(rc.left, y + (kButtonHeight - h) / 2, w - nButton - kMargin, h);
-    m_pButton->SetPosition(rc.right - nButton, y, nButton, kButtonHeight);
+    m_pOptions->MoveTo(rc.left, y + (kButtonHeight - h) / 2, w - nButton - kMargin, h);
+    m_pButton->MoveTo(rc.right - nButton, y, nButton, kButtonHeight);
     y += kButtonHeight + kMargin;
     m_rcDrop = VXRect(rc.left, y, rc.right, std::max(y, static_cast<int>(rc.bottom)));
 }

@@ -71,6 +71,7 @@ VXSize VXFrameDlg::GetButtonSize()
 
 void VXFrameDlg::LayoutFrame(VXLayoutRect& area)
 {
+    EqualizeAttachedWidths();
     area.Inset(c_nMargin);
     const VXSize sizeButton = GetButtonSize();
     VXLayoutRect bar = area.CutBottom(sizeButton.cy, c_nMargin, true);

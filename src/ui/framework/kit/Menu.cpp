@@ -17,6 +17,7 @@
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsImage.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/Skinning.h"
 #include "system/window/MessagePump.h"
 #include "ui/framework/kit/MenuWnd.h"
 
@@ -214,15 +215,8 @@ void VXMenuLevel::Populate()
     if (!menu || !menu->handler)
         return;
     VXMenuResult result;
-    if (parentItem) {
-        // The result is filled from the parent item, as if it were chosen.
-        VXMenuResult chosen;
-        chosen.m_nId = parentItem->id;
-        result = chosen;
-        result.m_strText = parentItem->text;
-        result.m_strDataText = parentItem->dataText;
-        result.m_nId = parentItem->id;
-    }
+    if (parentItem)
+        result.FillFromItem(*parentItem);
     result.m_pLevel = this;
     const bool bKeepOpen = menu->keepOpen;
     menu->keepOpen = true;
@@ -361,6 +355,48 @@ int VXMenu::GetLiveCount()
     return static_cast<int>(MenuLiveStack().size());
 }
 
+namespace {
+
+// Premultiplied, as AlphaBlend takes it; null for no picture.
+std::unique_ptr<VXPaintImage> MakeMenuBitmap(const CVXImage* pImage)
+{
+    if (!pImage || !pImage->IsValid())
+        return nullptr;
+    auto spBitmap = std::make_unique<VXPaintImage>();
+    if (!spBitmap->SetSize(pImage->GetWidth(), pImage->GetHeight()))
+        return nullptr;
+    GdiFlush();
+    if (!pImage->ReadPixels(spBitmap->GetBits(), pImage->GetWidth(), true))
+        return nullptr;
+    return spBitmap;
+}
+
+// The item's states side by side, nCells cells (a missing state repeats the first); null
+// without the item. An item that stretches is drawn at a small size and stretched again.
+std::unique_ptr<VXPaintImage> MakeSkinMenuBitmap(const CVXSkinItem* pItem, int nCells)
+{
+    constexpr int kStretchedCell = 16;
+    if (!pItem)
+        return nullptr;
+    const SIZE size = pItem->GetSize();
+    const int cx = size.cx > 0 ? size.cx : kStretchedCell;
+    const int cy = size.cy > 0 ? size.cy : kStretchedCell;
+    auto spBitmap = std::make_unique<VXPaintImage>();
+    if (!spBitmap->SetSize(cx * nCells, cy))
+        return nullptr;
+    spBitmap->Clear();
+    for (int nCell = 0; nCell < nCells; ++nCell) {
+        const RECT rc{nCell * cx, 0, (nCell + 1) * cx, cy};
+        const int nState = nCell < pItem->GetStateCount() ? nCell : 0;
+        if (!pItem->Draw(spBitmap->GetDC(), rc, nState, 255) && nState != 0)
+            pItem->Draw(spBitmap->GetDC(), rc, 0, 255);
+    }
+    GdiFlush();
+    return spBitmap;
+}
+
+} // namespace
+
 void VXMenu::LoadMenuSkin()
 {
     font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -378,6 +414,17 @@ void VXMenu::LoadMenuSkin()
     alpha = 255;
     minItemTextHeight = 0;
     itemInset = 2;
+    const CVXSkinning* pSkin = GetSkinning(false);
+    if (!pSkin || !pSkin->IsActive())
+        return;
+    // The skin's pictures: ("Menu", "Back") behind each window, the two states of ("Menu",
+    // "Item") behind plain and highlighted items.
+    m_spBackBitmap = MakeSkinMenuBitmap(pSkin->GetItem(u"Menu", u"Back"), 1);
+    m_spNormalBitmap = MakeSkinMenuBitmap(pSkin->GetItem(u"Menu", u"Item"), 2);
+    m_spHighlightBitmap = MakeSkinMenuBitmap(pSkin->GetItem(u"Menu", u"Item"), 2);
+    m_nHighlightCell = 1;
+    skinned = m_spNormalBitmap != nullptr;
+    alpha = pSkin->GetInt(u"Menu", u"Alpha", 255);
 }
 
 void VXMenu::SetColors(COLORREF crText, COLORREF crBack, COLORREF crHighlight, COLORREF crHighlightText,
@@ -404,24 +451,6 @@ void VXMenu::SetFont(HFONT hFont, bool /*bRedraw*/)
 {
     font = hFont ? hFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
-
-namespace {
-
-// Premultiplied, as AlphaBlend takes it; null for no picture.
-std::unique_ptr<VXPaintImage> MakeMenuBitmap(const CVXImage* pImage)
-{
-    if (!pImage || !pImage->IsValid())
-        return nullptr;
-    auto spBitmap = std::make_unique<VXPaintImage>();
-    if (!spBitmap->SetSize(pImage->GetWidth(), pImage->GetHeight()))
-        return nullptr;
-    GdiFlush();
-    if (!pImage->ReadPixels(spBitmap->GetBits(), pImage->GetWidth(), true))
-        return nullptr;
-    return spBitmap;
-}
-
-} // namespace
 
 void VXMenu::SetBackImage(std::unique_ptr<CVXImage> spImage)
 {
@@ -697,24 +726,21 @@ void VXMenu::SetHot(VXMenuItem* pItem, EAction eAction, bool bStartOpenTimer, in
     }
 }
 
-void VXMenu::FillResult(VXMenuItem* pItem)
+void VXMenuResult::FillFromItem(const VXMenuItem& item)
 {
-    m_result.Reset();
-    m_result.m_pLevel = pItem->level;
-    for (VXMenuItem* pAncestor = pItem->parentItem; pAncestor; pAncestor = pAncestor->parentItem) {
-        m_result.m_astrTexts.InsertAt(0, pAncestor->text);
-        m_result.m_anValues.InsertAt(0, pAncestor->value);
-        m_result.m_strPath = pAncestor->text + CWString(u"\\") + m_result.m_strPath;
+    for (const VXMenuItem* pAncestor = item.parentItem; pAncestor; pAncestor = pAncestor->parentItem) {
+        m_astrTexts.InsertAt(0, pAncestor->text);
+        m_anValues.InsertAt(0, pAncestor->value);
+        m_strPath = pAncestor->text + CWString(u"\\") + m_strPath;
     }
-    m_result.m_nId = pItem->id;
-    m_result.m_strText = pItem->text;
-    m_result.m_strItemText = pItem->text.Left(VXMenuResult::c_nMaxItemText - 1);
-    m_result.m_pItem = pItem;
-    m_result.m_strDataText = pItem->dataText;
-    m_result.m_strPath += pItem->text;
-    m_result.m_astrTexts.Add(pItem->text);
-    m_result.m_anValues.Add(pItem->value);
-    m_result.m_nStamp = pItem->stamp;
+    m_nId = item.id;
+    m_strText = item.text;
+    m_strItemText = item.text.Left(c_nMaxItemText - 1);
+    m_strDataText = item.dataText;
+    m_strPath += item.text;
+    m_astrTexts.Add(item.text);
+    m_anValues.Add(item.value);
+    m_nStamp = item.stamp;
 }
 
 void VXMenu::Choose(VXMenuItem* pItem)
@@ -735,9 +761,9 @@ void VXMenu::Choose(VXMenuItem* pItem)
     if (done)
         return;
     done = true;
-    FillResult(pItem);
-    // The result keeps no pointers into the levels, which go when the loop ends.
-    m_result.m_pItem = nullptr;
+    m_result.Reset();
+    m_result.m_pLevel = pItem->level;
+    m_result.FillFromItem(*pItem);
     CloseLevels();
 }
 

@@ -301,7 +301,6 @@ private:
     int m_nHighlightCell = 0;
 
     void LoadMenuSkin();
-    void FillResult(VXMenuItem* pItem);
     bool IsClickOutside(const MSG& msg) const;
     void StepHot(VXMenuLevel* pLevel, int nStep);
 };

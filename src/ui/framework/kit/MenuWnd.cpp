@@ -15,6 +15,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
+#include "system/ipc/FileCommand.h"
 #include "system/tools/Translation.h"
 #include "system/window/WindowGeometry.h"
 #include "ui/framework/HandleMap.h"
@@ -430,11 +431,11 @@ void VXMenuWnd::ShowAt(int& nSide, const VXRect& rcAnchorIn)
     if (scrolling)
         level->AddItem(0, CWString(), kVXMenuScrollItem);
 
+    // Painted before the menu covers it: the owner, else the running main frame.
     HWND hOwner = pMenu->owner.GetHwnd();
     if (!::IsWindow(hOwner))
-        hOwner = GetDesktopWindow();
-    else
-        hOwner = GetAncestor(hOwner, GA_ROOT);
+        hOwner = FindMainFrameWindow();
+    hOwner = hOwner ? GetAncestor(hOwner, GA_ROOT) : GetDesktopWindow();
     UpdateWindow(hOwner);
 
     hidden = false;

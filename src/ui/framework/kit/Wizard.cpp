@@ -178,6 +178,7 @@ void VXWizard::OnCancel()
 
 void VXWizard::LayoutChildren(VXLayoutRect& area)
 {
+    EqualizeAttachedWidths();
     const VXRect rcFull = area.GetArea(1);
     headerRect = VXRect(rcFull.left, rcFull.top, rcFull.right, rcFull.top + c_nHeaderHeight);
     area.InsetTop(c_nHeaderBlock);

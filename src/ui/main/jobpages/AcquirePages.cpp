@@ -133,8 +133,8 @@ void CActionWindowPageAcquire::LayoutChildren(VXLayoutRect& /*area*/)
     const int b = NarrowButtonWidth(w);
     m_deviceList.SetRect(VXRect(kJobPageMargin, kJobPageMargin, w - kJobPageMargin, kJobPageMargin + f));
     const int y = kJobPageMargin + f + kJobPageMargin;
-    m_pAcquire->SetPosition(kJobPageMargin, y, b, f);
-    m_pOptions->SetPosition(w - b - kJobPageMargin, y, b, f);
+    m_pAcquire->MoveTo(kJobPageMargin, y, b, f);
+    m_pOptions->MoveTo(w - b - kJobPageMargin, y, b, f);
 }
 
 bool CActionWindowPageAcquire::CheckDevice()
@@ -227,10 +227,10 @@ void CActionWindowPageAcquireProgress::LayoutChildren(VXLayoutRect& /*area*/)
     const int y0 = (rc.Height() - h0 - kAcquireBlockExtra) / 2;
     GetBar().SetRect(
         VXRect(kJobPageMargin, y0 + kJobPageMargin, w - kJobPageMargin, y0 + kJobPageMargin + kJobBarHeight));
-    GetStatusItem()->SetPosition(kJobPageMargin, y0 + 44, w - 2 * kJobPageMargin, h0);
-    GetButton()->SetPosition(w - b - kJobPageMargin, y0 + h0 + 52, b, kJobButtonHeight);
-    GetTitleItem()->SetPosition(0, 0, 0, 0);
-    GetDetailsItem()->SetPosition(0, 0, 0, 0);
+    GetStatusItem()->MoveTo(kJobPageMargin, y0 + 44, w - 2 * kJobPageMargin, h0);
+    GetButton()->MoveTo(w - b - kJobPageMargin, y0 + h0 + 52, b, kJobButtonHeight);
+    GetTitleItem()->MoveTo(0, 0, 0, 0);
+    GetDetailsItem()->MoveTo(0, 0, 0, 0);
 }
 
 void CActionWindowPageAcquireProgress::ShowStatus(const CWString& strText)

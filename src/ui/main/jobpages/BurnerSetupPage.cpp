@@ -331,12 +331,12 @@ void CActionWindowPageBurnerSetup::LayoutChildren(VXLayoutRect& /*area*/)
         place(m_conversion);
         if (m_nConversion != 0) {
             const int h = std::max(0, m_pConvertOptions->GetSize().cy);
-            m_pConvertOptions->SetPosition(rc.left, y, nControl, h);
+            m_pConvertOptions->MoveTo(rc.left, y, nControl, h);
             y += h + kJobPageMargin;
         }
         place(m_closeDisc);
     }
-    m_pNext->SetPosition(rc.right - nButton, y, nButton, kJobButtonHeight);
+    m_pNext->MoveTo(rc.right - nButton, y, nButton, kJobButtonHeight);
 }
 
 void CActionWindowPageBurnerSetup::OnItemClicked(int nIndex, VXSkinItem* pItem)

@@ -122,12 +122,12 @@ void CActionWindowPageProgressHH::LayoutChildren(VXLayoutRect& /*area*/)
     int nStatus = TextHeight(GetStatusItem());
     if (nStatus < 0)
         nStatus = rc.Height();
-    GetStatusItem()->SetPosition(rc.left, rc.top, rc.Width(), nStatus);
-    GetTitleItem()->SetPosition(0, 0, 0, 0);
+    GetStatusItem()->MoveTo(rc.left, rc.top, rc.Width(), nStatus);
+    GetTitleItem()->MoveTo(0, 0, 0, 0);
     const int nRowTop = rc.bottom - kJobButtonHeight;
     const int nButton = std::min(kJobButtonWidth, rc.Width());
-    GetButton()->SetPosition(rc.right - nButton, nRowTop, nButton, kJobButtonHeight);
-    GetDetailsItem()->SetPosition(rc.left, nRowTop, rc.Width() - nButton, kJobButtonHeight);
+    GetButton()->MoveTo(rc.right - nButton, nRowTop, nButton, kJobButtonHeight);
+    GetDetailsItem()->MoveTo(rc.left, nRowTop, rc.Width() - nButton, kJobButtonHeight);
 }
 
 void CActionWindowPageProgressHH::OnItemClicked(int nIndex, VXSkinItem* pItem)

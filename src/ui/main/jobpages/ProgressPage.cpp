@@ -107,11 +107,11 @@ void CJobProgressPage::LayoutChildren(VXLayoutRect& /*area*/)
     const int y0 = (rc.Height() - (h0 + h1 + m_nBlockExtra)) / 2;
     m_progress.SetRect(
         VXRect(kJobPageMargin, y0 + kJobPageMargin, w - kJobPageMargin, y0 + kJobPageMargin + kJobBarHeight));
-    m_pTitle->SetPosition(kJobPageMargin, y0 + 36, w - 2 * kJobPageMargin, h0);
-    m_pStatus->SetPosition(kJobPageMargin, y0 + 44 + h0, w - 2 * kJobPageMargin, h1);
+    m_pTitle->MoveTo(kJobPageMargin, y0 + 36, w - 2 * kJobPageMargin, h0);
+    m_pStatus->MoveTo(kJobPageMargin, y0 + 44 + h0, w - 2 * kJobPageMargin, h1);
     const int r = y0 + 52 + h0 + h1;
-    m_pDetails->SetPosition(kJobPageMargin, r + 5, (w - 2 * kJobPageMargin) / 2 - kJobPageMargin, h2);
-    m_pButton->SetPosition(w - b - kJobPageMargin, r, b, kJobButtonHeight);
+    m_pDetails->MoveTo(kJobPageMargin, r + 5, (w - 2 * kJobPageMargin) / 2 - kJobPageMargin, h2);
+    m_pButton->MoveTo(w - b - kJobPageMargin, r, b, kJobButtonHeight);
 }
 
 int CJobProgressPage::GetBarPosition() const

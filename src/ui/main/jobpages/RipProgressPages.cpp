@@ -297,7 +297,7 @@ void CActionWindowPageCDRipProgress::LayoutChildren(VXLayoutRect& area)
     const int w = GetClientRect().Width();
     const VXRect rcBar = GetBar().GetRectInParent();
     GetBar().SetRect(VXRect(rcBar.left, rcBar.top, kJobPageMargin + std::max(0, w - kBarRightInset), rcBar.bottom));
-    m_pSpeed->SetPosition(w - 46, rcBar.top + 3, kSpeedWidth, TextHeight(m_pSpeed));
+    m_pSpeed->MoveTo(w - 46, rcBar.top + 3, kSpeedWidth, TextHeight(m_pSpeed));
 }
 
 int CActionWindowPageCDRipProgress::QueryValue(int nFirst, int /*nSecond*/, int /*nThird*/, CWString& strText)

@@ -199,19 +199,19 @@ void CActionWindowPageStartRip::LayoutChildren(VXLayoutRect& /*area*/)
     const int b = w >= kWideRipButtonFrom ? kJobButtonWidth : w - 2 * kJobPageMargin;
     const int y = (rc.Height() - h0 - h1 - h3 - kRipStartBlockExtra) / 2;
     const int m = kJobPageMargin;
-    m_pTitle->SetPosition(m, y + m, w - 2 * m, h0);
+    m_pTitle->MoveTo(m, y + m, w - 2 * m, h0);
     const int nSummaryTop = y + m + h0 + m;
-    m_pSummary->SetPosition(m, nSummaryTop, w - 2 * m, h1);
+    m_pSummary->MoveTo(m, nSummaryTop, w - 2 * m, h1);
     const int nButtonTop = nSummaryTop + h1 + m;
-    m_pButton->SetPosition(m, nButtonTop, b, kJobButtonHeight);
+    m_pButton->MoveTo(m, nButtonTop, b, kJobButtonHeight);
     POINT pt{m + b / 2, nButtonTop + kJobButtonHeight / 2};
     if (GetHwnd() && ::ClientToScreen(GetHwnd(), &pt))
         LogLine(eLogGeneral, u"CActionWindowPageStartRip::LayoutChildren", u"Rip button at %d %d",
                 static_cast<int>(pt.x), static_cast<int>(pt.y));
     const int nLinksTop = nButtonTop + kJobButtonHeight + m;
     const int nLink = (w - 2 * m) / 2 - m;
-    m_pDetails->SetPosition(m, nLinksTop, nLink, h3);
-    m_pOptions->SetPosition(m + nLink + m, nLinksTop, nLink, h3);
+    m_pDetails->MoveTo(m, nLinksTop, nLink, h3);
+    m_pOptions->MoveTo(m + nLink + m, nLinksTop, nLink, h3);
 }
 
 LRESULT CActionWindowPageStartRip::OnHVCommand(WPARAM wParam, LPARAM lParam)

@@ -13,11 +13,13 @@
 #include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/WindowDC.h"
+#include "system/tools/Skinning.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/kit/EditMenuTracker.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/kit/MenuWnd.h"
 #include "ui/framework/KitTestSupport.h"
+#include "ui/framework/SliderTestSupport.h"
 
 using namespace kit_test;
 
@@ -297,12 +299,17 @@ public:
     {
         auto* pLevel = static_cast<VXMenuLevel*>(result.m_pLevel);
         m_apLevels.push_back(pLevel);
+        m_aPaths.push_back(result.m_strPath);
+        m_aValues.push_back(result.m_anValues.GetCount() ? result.m_anValues[result.m_anValues.GetCount() - 1] : -1);
         if (pLevel->parentItem)
             pLevel->AddItem(70, u"Filled");
     }
     void OnItemToggled(VXMenuItem* pItem) override { m_apToggled.push_back(pItem); }
 
     std::vector<VXMenuLevel*> m_apLevels;
+    // What each call was told of the level's parent item.
+    std::vector<CWString> m_aPaths;
+    std::vector<int> m_aValues;
     std::vector<VXMenuItem*> m_apToggled;
 };
 
@@ -312,7 +319,7 @@ TEST_F(MenuTestFixture, LevelsFillOnFirstShowAndAToggleItemKeepsTheMenuOpen)
     VXMenu menu;
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_owner), &handler);
     VXMenuItem* pToggle = pRoot->AddItem(5, u"Shuffle", kVXMenuToggle);
-    VXMenuLevel* pLazy = pRoot->AddSubmenu(u"Recent");
+    VXMenuLevel* pLazy = pRoot->AddSubmenu(u"Recent", -1, false, 9);
     Key(VK_DOWN);
     Key(VK_RETURN);
     Step([&] {
@@ -329,6 +336,9 @@ TEST_F(MenuTestFixture, LevelsFillOnFirstShowAndAToggleItemKeepsTheMenuOpen)
     EXPECT_EQ(result.m_nId, 70);
     EXPECT_EQ(result.m_strPath, CWString(u"Recent\\Filled"));
     EXPECT_EQ(handler.m_apLevels, (std::vector<VXMenuLevel*>{pRoot, pLazy})) << "once per level";
+    EXPECT_EQ(handler.m_aPaths, (std::vector<CWString>{CWString(), CWString(u"Recent")}))
+        << "a submenu is filled knowing its parent item";
+    EXPECT_EQ(handler.m_aValues, (std::vector<int>{-1, 9}));
 }
 
 TEST_F(MenuTestFixture, ClosingAnInnerMenuMakesTheOuterCurrentAgain)
@@ -409,6 +419,56 @@ int MenuTestInkWidth(HDC hDC, int nWidth, int nHeight)
         }
     }
     return nRight < nLeft ? 0 : nRight - nLeft + 1;
+}
+
+// A skin with ("Menu", "Back"), ("Menu", "Item") and ("Menu", "Alpha") gives the menu its
+// pictures, which the window paints in place of the plain fill; without a skin none.
+TEST_F(MenuTestFixture, TheActiveSkinsMenuPicturesArePaintedBehindTheItems)
+{
+    slider_test::CSliderFakeSkinning skin;
+    skin.AddItem(u"Menu", u"Back", SIZE{8, 8}, 1);
+    skin.AddItem(u"Menu", u"Item", SIZE{8, 8}, 2);
+    skin.SetInt(u"Menu", u"Alpha", 200);
+    CVXSkinning* pPrevious = SetSkinningForTests(&skin);
+    {
+        VXMenu menu;
+        EXPECT_NE(menu.GetBackBitmap(), nullptr);
+        EXPECT_NE(menu.GetItemBitmap(false), nullptr);
+        EXPECT_NE(menu.GetItemBitmap(true), nullptr);
+        EXPECT_EQ(menu.GetItemCellCount(), 2) << "the normal and the highlighted state";
+        EXPECT_EQ(menu.alpha, 200);
+        std::vector<int> anStates;
+        for (const auto& draw : skin.m_aDraws) {
+            if (draw.strName == u"Item")
+                anStates.push_back(draw.nState);
+        }
+        EXPECT_EQ(anStates, (std::vector<int>{0, 1, 0, 1}));
+        // The picture's colour, opaque white elsewhere: the menu's own fill is white.
+        const COLORREF crWhite = RGB(255, 255, 255);
+        menu.SetColors(RGB(0, 0, 0), crWhite, crWhite, RGB(0, 0, 0), RGB(0, 0, 0), crWhite, crWhite);
+        VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_owner), nullptr);
+        pRoot->AddItem(1, u"One");
+        COLORREF crInside = CLR_INVALID;
+        Step([&] {
+            const HWND hMenu = pRoot->GetWindow()->GetHwnd();
+            UpdateWindow(hMenu);
+            const VXRect rc = pRoot->GetWindow()->GetClientRect();
+            HDC hDC = GetDC(hMenu);
+            crInside = GetPixel(hDC, rc.Width() - 5, rc.Height() / 2);
+            ReleaseDC(hMenu, hDC);
+            menu.Dismiss(false);
+        });
+        Run(menu, VXRect(200, 200, 260, 220));
+        EXPECT_EQ(crInside, RGB(10, 20, 30)) << "the skin's picture, not the plain fill";
+    }
+    SetSkinningForTests(nullptr);
+    {
+        VXMenu plain;
+        EXPECT_EQ(plain.GetBackBitmap(), nullptr);
+        EXPECT_FALSE(plain.skinned);
+        EXPECT_EQ(plain.alpha, 255);
+    }
+    SetSkinningForTests(pPrevious);
 }
 
 TEST_F(MenuTestFixture, AnAmpersandOfAnItemShowsOnceWithOrWithoutItsLetters)
