@@ -95,7 +95,7 @@ HRESULT AxHostSink::Forward(DISPID dispid, DISPPARAMS* pParams, VARIANT* pResult
 }
 
 HRESULT AxHostSink::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams, VARIANT* pVarResult,
-                            EXCEPINFO*, UINT*)
+                           EXCEPINFO*, UINT*)
 {
     return Forward(dispIdMember, pDispParams, pVarResult);
 }
