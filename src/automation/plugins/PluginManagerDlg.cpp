@@ -212,6 +212,8 @@ BOOL CPluginManagerDlg::OnInitDialog()
     LogLine(eLogGeneral, u"CPluginManagerDlg::OnInitDialog", u"Plug-in Manager shown");
     SetWindowText(Translate(u"Plug-in Manager").GetString());
     m_bClosing = false;
+    if (m_tree.SubclassDlgItem(kPluginTreeId, this))
+        m_tree.Initialize(FALSE);
     if (CHVRouter* pRouter = GetRouter())
         pRouter->RegisterWindow(m_hWnd);
     FillTree();

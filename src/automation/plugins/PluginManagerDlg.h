@@ -17,6 +17,7 @@
 #include "platform/afx/Dialog.h"
 #include "platform/base/WinTypes.h"
 #include "platform/controls/TreeView.h"
+#include "ui/framework/lists/ExtendedTreeCtrl.h"
 
 class CPluginPage;
 
@@ -97,6 +98,7 @@ private:
     void DestroyPage();
     void ShowCategoryPanel(const CWString& strCategory, const RECT& rcTree);
 
+    CTreeCtrlEx m_tree;
     std::map<HTREEITEM, std::set<CWString>> m_mapAdded;
     // The roots of this fill by their lower-case text: no scan of the roots per plug-in.
     std::map<CWString, HTREEITEM> m_mapRoots;

@@ -12,6 +12,7 @@
 #include "core/WString.h"
 #include "platform/afx/Dialog.h"
 #include "platform/controls/TreeView.h"
+#include "ui/framework/lists/ExtendedTreeCtrl.h"
 
 struct CSecureRipEvent {
     int nType = 0; // 0 track start, 1 re-read, 2 unreliable, 3 skipped, 4 hard errors, 5 cancelled
@@ -91,6 +92,7 @@ private:
     CWString TrackSummary(int nGroup, int nTrack) const;
     static CWString EventLine(const CSecureRipEvent& event);
 
+    CTreeCtrlEx m_tree;
     CWString m_strDrive;
     CWString m_strDiscTitle;
     CWString m_strTrackName;

@@ -58,6 +58,8 @@ BOOL CSecureRipReportDlg::OnInitDialog()
     SetWindowText(Translate(GetWindowText()).GetString());
     for (int nId : {kSecureRipSaveLogId, kSecureRipPlaySectionId, kSecureRipDeleteTrackId, IDOK})
         SetDlgItemText(nId, Translate(GetDlgItemText(nId)).GetString());
+    if (m_tree.SubclassDlgItem(kSecureRipTreeId, this))
+        m_tree.Initialize(FALSE);
     FillTree();
     UpdateButtons();
     return CDialog::OnInitDialog();

@@ -1,5 +1,7 @@
 #include "tools/import/ImportFolderDlg.h"
 
+#include <iterator>
+
 #include "core/WStringArray.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
@@ -182,6 +184,16 @@ BOOL CSynchronizeDatabaseFolderDlg::OnInitDialog()
         }
     }
     (void)m_picker.CreateOver(m_hWnd, kImportTypesListId);
+    const struct {
+        int nId;
+        const char16_t* pszTip;
+    } typeButtons[] = {{kImportAllTypesId, u"Select All Types"},
+                       {kImportNoTypesId, u"Unselect All Types"},
+                       {kImportDefaultTypesId, u"Select Default Types"}};
+    for (size_t i = 0; i < std::size(typeButtons); ++i) {
+        if (m_aTypeButtons[i].SubclassDlgItem(static_cast<UINT>(typeButtons[i].nId), this))
+            m_aTypeButtons[i].SetTooltipText(Translate(typeButtons[i].pszTip));
+    }
     FillPicker();
     SetTimer(kTypesTimer, kTypesTimerMs);
 

@@ -14,6 +14,7 @@
 #include "platform/afx/Dialog.h"
 #include "tools/import/FileTypePickerCtrl.h"
 #include "tools/import/ImportSettings.h"
+#include "ui/framework/controls/TooltipButton.h"
 
 inline constexpr UINT kImportFolderDlgId = 7093;
 inline constexpr int kImportFolderComboId = 1999;
@@ -85,6 +86,8 @@ private:
     bool m_bAccepted = false;
     bool m_bClosed = false;
     CFileTypePickerCtrl m_picker;
+    // The all, none and default type buttons.
+    CTooltipButton m_aTypeButtons[3];
 };
 
 class CImportSummaryDlg : public CDialog {

@@ -206,6 +206,15 @@ TEST_F(ImportFolderDlgTest, TheTypesAreATreeByMediaTypeWhoseBranchesCheckTheirTy
     EXPECT_EQ(CWString(u"All Types Selected"), dialog.GetTypesDisplayText());
     dialog.OnCmdMsg(kImportNoTypesId, BN_CLICKED);
     EXPECT_EQ(CWString(u"No Types Selected"), dialog.GetTypesDisplayText());
+
+    // The type buttons are tooltip buttons: a click arrives as a posted command.
+    auto* pAllButton = dynamic_cast<CTooltipButton*>(dialog.GetDlgItem(kImportAllTypesId));
+    ASSERT_NE(nullptr, pAllButton);
+    EXPECT_EQ(CWString(u"Select All Types"), pAllButton->GetTooltipText());
+    pAllButton->SendMessage(BM_CLICK);
+    EXPECT_EQ(CWString(u"No Types Selected"), dialog.GetTypesDisplayText()) << "handled after the current message";
+    PumpAll();
+    EXPECT_EQ(CWString(u"All Types Selected"), dialog.GetTypesDisplayText());
     dialog.DestroyWindow();
 }
 

@@ -417,7 +417,7 @@ int CZNFileListCtrl::OnCommand(int nCommand, LPARAM nArgument)
             CollectFiles(*pLibraryList, static_cast<int>(nArgument & 0xFFFF), nullptr, true);
         return 1;
     case kFileCmdPrint:
-        (void)PrintWithPreview(this, m_pViewInfo ? m_pViewInfo->GetName() : CWString());
+        (void)PrintList(this, m_pViewInfo ? m_pViewInfo->GetName() : CWString());
         return 1;
     case kFileCmdExport: {
         CWString strName = nArgument ? GetFileListOpsServices().GetPlaylistPath(static_cast<int>(nArgument))

@@ -22,7 +22,7 @@ HRESULT AxHostRefuse(void** ppv)
 
 // ---- Sinks
 
-HRESULT CAxHostSink::QueryInterface(REFIID riid, void** ppv)
+HRESULT AxHostSink::QueryInterface(REFIID riid, void** ppv)
 {
     if (!ppv)
         return E_POINTER;
@@ -48,7 +48,7 @@ HRESULT CAxHostSink::QueryInterface(REFIID riid, void** ppv)
     return AxHostRefuse(ppv);
 }
 
-HRESULT CAxHostSink::GetTypeInfoCount(UINT* pctinfo)
+HRESULT AxHostSink::GetTypeInfoCount(UINT* pctinfo)
 {
     if (!pctinfo)
         return E_POINTER;
@@ -56,14 +56,14 @@ HRESULT CAxHostSink::GetTypeInfoCount(UINT* pctinfo)
     return S_OK;
 }
 
-HRESULT CAxHostSink::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo)
+HRESULT AxHostSink::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo)
 {
     if (ppTInfo)
         *ppTInfo = nullptr;
     return E_FAIL;
 }
 
-HRESULT CAxHostSink::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId)
+HRESULT AxHostSink::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId)
 {
     // The sinks are called by id only: no name is known, and every slot says so.
     if (cNames > 0 && (!rgszNames || !rgDispId))
@@ -73,7 +73,7 @@ HRESULT CAxHostSink::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCI
     return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT CAxHostSink::Forward(DISPID dispid, DISPPARAMS* pParams, VARIANT* pResult)
+HRESULT AxHostSink::Forward(DISPID dispid, DISPPARAMS* pParams, VARIANT* pResult)
 {
     AxHostHandler* pHandler = m_host.GetHandler();
     if (!pHandler)
@@ -94,18 +94,18 @@ HRESULT CAxHostSink::Forward(DISPID dispid, DISPPARAMS* pParams, VARIANT* pResul
     return hr == E_NOTIMPL ? S_OK : hr;
 }
 
-HRESULT CAxHostSink::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams, VARIANT* pVarResult,
-                            EXCEPINFO*, UINT*)
+HRESULT AxHostSink::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams, VARIANT* pVarResult,
+                           EXCEPINFO*, UINT*)
 {
     return Forward(dispIdMember, pDispParams, pVarResult);
 }
 
-HRESULT CAxHostSink::OnChanged(DISPID dispID)
+HRESULT AxHostSink::OnChanged(DISPID dispID)
 {
     return Forward(dispID, nullptr, nullptr);
 }
 
-HRESULT CAxHostSink::OnRequestEdit(DISPID dispID)
+HRESULT AxHostSink::OnRequestEdit(DISPID dispID)
 {
     return Forward(dispID, nullptr, nullptr);
 }

@@ -32,12 +32,12 @@ enum class EAxSinkKind { Events = 0, PropertyNotify = 1, Ambient = 2 };
 
 // The dispatch sinks: events (kind 0), property notices (kind 1, also IPropertyNotifySink)
 // and the ambient properties (kind 2).
-class CAxHostSink final : public IDispatch, public IPropertyNotifySink {
+class AxHostSink final : public IDispatch, public IPropertyNotifySink {
 public:
-    CAxHostSink(AxHost& host, EAxSinkKind eKind) : m_host(host), m_eKind(eKind) {}
-    CAxHostSink(const CAxHostSink&) = delete;
-    CAxHostSink& operator=(const CAxHostSink&) = delete;
-    virtual ~CAxHostSink() = default;
+    AxHostSink(AxHost& host, EAxSinkKind eKind) : m_host(host), m_eKind(eKind) {}
+    AxHostSink(const AxHostSink&) = delete;
+    AxHostSink& operator=(const AxHostSink&) = delete;
+    virtual ~AxHostSink() = default;
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
     ULONG AddRef() override { return m_nRefs.fetch_add(1, std::memory_order_relaxed) + 1; }
@@ -163,10 +163,10 @@ public:
     CAxContainer container;
     CAxControlSite controlSite;
     CAxInPlaceSite inPlaceSite;
-    CAxHostSink eventSink;
-    CAxHostSink propertySink;
+    AxHostSink eventSink;
+    AxHostSink propertySink;
     CAxClientSite clientSite;
-    CAxHostSink ambientDispatch;
+    AxHostSink ambientDispatch;
     CAxClassInfo classInfo;
     CAxInPlaceFrame frame;
 };

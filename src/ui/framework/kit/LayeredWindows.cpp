@@ -101,7 +101,12 @@ int ShowFloating(const VXLayeredWindowApi& api, const CWString& /*strSkinSection
                  int nAlpha, const VXWndRef& refWnd, const VXWndRef& refContent, int /*nItemValue*/, const VXRect& rc)
 {
     api.SetWindowAlpha(refWnd, CanMakeTranslucent(refContent) ? nAlpha : 255, false);
-    ::SetWindowPos(refWnd.GetHwnd(), HWND_TOP, rc.left, rc.top, rc.Width(), rc.Height(),
+    // An owned window stays above its owner, also when the owner is a topmost one (a
+    // full-screen frame).
+    HWND hWnd = refWnd.GetHwnd();
+    const HWND hOwner = GetWindow(hWnd, GW_OWNER);
+    const bool bOwnerTopmost = hOwner && (GetWindowLongW(hOwner, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    ::SetWindowPos(hWnd, bOwnerTopmost ? HWND_TOPMOST : HWND_TOP, rc.left, rc.top, rc.Width(), rc.Height(),
                    SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW);
     return 1;
 }

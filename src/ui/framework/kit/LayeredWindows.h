@@ -29,8 +29,8 @@ bool CanMakeTranslucent(const VXWndRef& refWnd);
 int MakeFloating(const VXWndRef& refWnd, bool bEnable, const VXWndRef& refOwner);
 // A floating pane becomes an opaque child of the parent again; 1 when it changed.
 int MakeDocked(const VXLayeredWindowApi& api, const VXWndRef& refWnd, bool bEnable, const VXWndRef& refParent);
-// Shows the pane at the rectangle on top without activating it, translucent when the content
-// allows. The skin item names are kept for the skinning engine, which has no window
-// operation for them yet.
+// Shows the pane at the rectangle on top without activating it (topmost over a topmost
+// owner), translucent when the content allows. The skin item names are kept for the skinning engine, which has no
+// window operation for them yet.
 int ShowFloating(const VXLayeredWindowApi& api, const CWString& strSkinSection, const CWString& strSkinItem, int nAlpha,
                  const VXWndRef& refWnd, const VXWndRef& refContent, int nItemValue, const VXRect& rc);

@@ -417,7 +417,7 @@ private:
 
 } // namespace
 
-int PrintWithPreview(VXHeaderListCtrl* pList, const CWString& strTitle)
+int PrintList(VXHeaderListCtrl* pList, const CWString& strTitle)
 {
     CListPrintRenderer renderer(pList, strTitle);
     CPrintJob job(&renderer, strTitle);

@@ -129,4 +129,4 @@ private:
 };
 
 // Prints the list through the preview with the title; 1 when it was printed.
-int PrintWithPreview(VXHeaderListCtrl* pList, const CWString& strTitle);
+int PrintList(VXHeaderListCtrl* pList, const CWString& strTitle);

@@ -186,7 +186,7 @@ bool CActionWindowPageStats::CopySelectedRows()
 void CActionWindowPageStats::PrintReport(const CWString& strTitle)
 {
     if (m_spList)
-        (void)PrintWithPreview(m_spList.get(), strTitle);
+        (void)PrintList(m_spList.get(), strTitle);
 }
 
 void CActionWindowPageStats::LayoutChildren(VXLayoutRect& area)

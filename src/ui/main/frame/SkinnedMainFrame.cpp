@@ -25,6 +25,7 @@
 #include "system/settings/SettingsHelper.h"
 #include "system/window/WindowGeometry.h"
 #include "ui/framework/Geometry.h"
+#include "ui/framework/kit/LayeredWindows.h"
 #include "ui/main/frame/FrameBorders.h"
 #include "ui/main/frame/FrameSkinMetrics.h"
 
@@ -524,10 +525,7 @@ int CSkinnedMainFrame::UpdateFrameAlpha()
     if (nAlpha == m_nAlpha)
         return 1;
     m_nAlpha = nAlpha;
-    const LONG_PTR nExStyle = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
-    if (!(nExStyle & WS_EX_LAYERED))
-        SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, nExStyle | WS_EX_LAYERED);
-    SetLayeredWindowAttributes(m_hWnd, 0, m_nAlpha, LWA_ALPHA);
+    (void)SetWindowAlpha(VXWndRef::FromHwnd(m_hWnd), m_nAlpha, true);
     return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "system/window/WindowRelations.h"
+#include "ui/framework/kit/LayeredWindows.h"
 #include "ui/main/playerbar/PlayerBarFamilies.h"
 #include "ui/main/uicore/LayoutRow.h"
 #include "ui/main/uicore/MainLayout.h"
@@ -51,6 +52,8 @@ bool IsFullScreenMode(int nMode)
     return nMode == kModeDisplayFullScreen || nMode == kModeDivanta;
 }
 
+// The full-screen player bar floats translucent over the display.
+constexpr int kFloatingPlayerBarAlpha = 210;
 constexpr DWORD kIdleHideMs = 500;
 constexpr DWORD kIdleHideOverFramePartsMs = 10000;
 constexpr const char16_t* kMenuWindowClass = u"Vantrel Menu Class";
@@ -511,19 +514,14 @@ void CHVMainUIHelper::PlacePlayerBarForMode()
     if (!hBar)
         return;
     ShowWindow(hBar, SW_HIDE);
-    const LONG_PTR nStyle = GetWindowLongPtrW(hBar, GWL_STYLE);
-    const LONG_PTR nExStyle = GetWindowLongPtrW(hBar, GWL_EXSTYLE);
+    const VXWndRef refBar = VXWndRef::FromHwnd(hBar);
+    const VXWndRef refMainUI = VXWndRef::FromHwnd(m_mainUI.GetHwnd());
     if (HasFullScreenPlayerItem()) {
         // A tool window of its own, floated over the full-screen display.
-        SetParent(hBar, nullptr);
-        SetWindowLongPtrW(hBar, GWL_STYLE, (nStyle & ~static_cast<LONG_PTR>(WS_CHILD)) | WS_POPUP);
-        SetWindowLongPtrW(hBar, GWL_EXSTYLE, nExStyle | WS_EX_TOOLWINDOW);
-        SetWindowLongPtrW(hBar, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(m_mainUI.GetHwnd()));
+        (void)MakeFloating(refBar, true, refMainUI);
         return;
     }
-    SetWindowLongPtrW(hBar, GWL_STYLE, (nStyle & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
-    SetWindowLongPtrW(hBar, GWL_EXSTYLE, nExStyle & ~static_cast<LONG_PTR>(WS_EX_TOOLWINDOW));
-    SetParent(hBar, m_mainUI.GetHwnd());
+    (void)MakeDocked(VXLayeredWindowApi(), refBar, true, refMainUI);
     SetWindowRgn(hBar, nullptr, TRUE);
 }
 
@@ -605,6 +603,7 @@ void CHVMainUIHelper::ShowFloatingPlayerBar(bool bShow)
     GetWindowRect(m_mainUI.GetHwnd(), &rcMonitor);
     const SIZE item = m_mainUI.GetSkinItemSize(kFrameSkinWindow, u"FullscreenPlayer");
     const RECT rc = FloatingPlayerBarRect(rcMonitor, item.cy > 0 ? item.cy : -1);
-    SetWindowPos(hBar, HWND_TOPMOST, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
-                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    const VXWndRef refBar = VXWndRef::FromHwnd(hBar);
+    (void)ShowFloating(VXLayeredWindowApi(), kFrameSkinWindow, u"FullscreenPlayer", kFloatingPlayerBarAlpha, refBar,
+                       refBar, 0, VXRect(rc));
 }

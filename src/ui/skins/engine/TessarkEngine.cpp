@@ -13,6 +13,7 @@
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/window/WindowGeometry.h"
+#include "ui/framework/kit/LayeredWindows.h"
 #include "ui/framework/ToolTipWnd.h"
 #include "ui/skins/engine/TessarkScriptBridge.h"
 #include "ui/skins/engine/TessarkWnd.h"
@@ -307,8 +308,7 @@ void TessarkSetInactive(CTessarkEngine& engine, bool bInactive)
         HWND hWnd = spWnd->GetSafeHwnd();
         if (spWnd->GetStyle() & WS_CHILD)
             continue;
-        SetWindowLongW(hWnd, GWL_EXSTYLE, GetWindowLongW(hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
-        SetLayeredWindowAttributes(hWnd, 0, bInactive ? kInactiveAlpha : 255, LWA_ALPHA);
+        (void)SetWindowAlpha(VXWndRef::FromHwnd(hWnd), bInactive ? kInactiveAlpha : 255, true);
     }
     CTessarkItem* pTranslucent = bInactive ? reinterpret_cast<CTessarkItem*>(1) : nullptr;
     engine.CallHost(-1, nullptr, 5, pTranslucent);

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kTabsId = 1714;
 constexpr int kListId = 1245;
+constexpr int kPreviewId = 1325;
 constexpr int kAuthorId = 1704;
 constexpr int kAboutId = 1278;
 constexpr int kApplyId = 1122;
@@ -58,6 +59,7 @@ BOOL CSkinManagerDlg::OnInitDialog()
     for (int nId : {kApplyId, kDeleteId, kBrowseId, IDOK})
         SetDlgItemText(nId, Translate(GetDlgItemText(nId)).GetString());
     const BOOL bResult = CDialog::OnInitDialog();
+    CreatePreview();
     if (CWnd* pTabs = GetDlgItem(kTabsId)) {
         int nIndex = 0;
         for (const char16_t* pszTab : {u"Standard", u"Mini"}) {
@@ -70,6 +72,21 @@ BOOL CSkinManagerDlg::OnInitDialog()
     }
     SelectTab(ReadLastTab() == 1 ? eSkinKindMini : eSkinKindStandard);
     return bResult;
+}
+
+// The picture takes the place of the template's placeholder.
+void CSkinManagerDlg::CreatePreview()
+{
+    CWnd* pPlaceholder = GetDlgItem(kPreviewId);
+    if (!pPlaceholder)
+        return;
+    RECT rc{};
+    ::GetWindowRect(pPlaceholder->m_hWnd, &rc);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    pPlaceholder->DestroyWindow();
+    auto spPreview = std::make_unique<VXImageWnd>();
+    if (spPreview->Create(CWString(), kPreviewId, VXWndRef::FromHwnd(m_hWnd), VXRect(rc)))
+        m_spPreview = std::move(spPreview);
 }
 
 void CSkinManagerDlg::SelectTab(int nKind)
@@ -118,6 +135,11 @@ void CSkinManagerDlg::ShowDetails()
     SetDlgItemText(kAuthorId,
                    details.strAuthor.IsEmpty() ? u"" : (Translate(u"Author: ") + details.strAuthor).GetString());
     SetDlgItemText(kAboutId, details.strAbout.GetString());
+    if (!m_spPreview)
+        return;
+    // The exact name first; a differently cased one as the folder holds it.
+    if (nRow < 0 || !LoadPreviewImage(m_aRows[nRow].strFolder + u"TheSkin", *m_spPreview))
+        (void)m_spPreview->LoadImageFile(details.strPreview);
 }
 
 void CSkinManagerDlg::ApplySelected()

@@ -1,12 +1,14 @@
 #pragma once
 // The "Skin Manager" dialog (Tools > Skin Manager): the installed skins of both kinds on the
-// tabs "Standard" and "Mini", the selected skin's author and about text, and the buttons that
+// tabs "Standard" and "Mini", the selected skin's preview, author and about text, and the buttons that
 // apply, delete and install skins. Applying posts the apply-skin command (33012) with the kind.
 // Thread: the UI thread.
 
+#include <memory>
 #include <vector>
 
 #include "platform/afx/Dialog.h"
+#include "ui/framework/kit/ImageWnd.h"
 #include "ui/skins/manager/SkinManagerModel.h"
 
 inline constexpr UINT kSkinManagerDlgId = 293;
@@ -22,6 +24,8 @@ public:
     // The kind of the tab shown (0 standard, 1 mini).
     int GetKind() const { return m_nKind; }
     const std::vector<SSkinRow>& GetRows() const { return m_aRows; }
+    // The picture of the selected skin ("TheSkin" in its folder); null before the dialog exists.
+    const VXImageWnd* GetPreview() const { return m_spPreview.get(); }
     void SelectTab(int nKind);
     void SelectRow(int nRow);
     void ApplySelected();
@@ -29,10 +33,12 @@ public:
     void InstallPackage(const CWString& strPackage);
 
 private:
+    void CreatePreview();
     void FillList();
     void ShowDetails();
     int SelectedRow() const;
 
     int m_nKind = 0;
     std::vector<SSkinRow> m_aRows;
+    std::unique_ptr<VXImageWnd> m_spPreview;
 };

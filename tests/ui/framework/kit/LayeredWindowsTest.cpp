@@ -52,6 +52,11 @@ TEST_F(LayeredWindowsTestFixture, APaneFloatsTranslucentAndDocksBackOpaque)
     EXPECT_EQ(ShowFloating(api, u"Pane", u"Float", 128, refPane, refPane, 0, VXRect(300, 300, 500, 400)), 1);
     EXPECT_TRUE(IsWindowVisible(m_hPane));
     EXPECT_EQ(Alpha(m_hPane), 128);
+    EXPECT_FALSE(GetWindowLongW(m_hPane, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // Over a topmost owner (a full-screen frame) the pane stays above it.
+    ::SetWindowPos(m_hMain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(ShowFloating(api, u"Pane", u"Float", 128, refPane, refPane, 0, VXRect(300, 300, 500, 400)), 1);
+    EXPECT_TRUE(GetWindowLongW(m_hPane, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
     ASSERT_EQ(MakeDocked(api, refPane, true, VXWndRef::FromHwnd(m_hMain)), 1);
     EXPECT_FALSE(IsLayered(m_hPane)) << "docking makes it opaque";

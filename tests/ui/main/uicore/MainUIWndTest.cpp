@@ -10,6 +10,7 @@
 #include "../../framework/KitTestSupport.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
+#include "platform/window/Layered.h"
 #include "platform/window/Monitors.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/Skinning.h"
@@ -531,6 +532,9 @@ TEST_F(MainUIWndTest, AFullScreenPlayerSkinFloatsThePlayerNearTheTopOfTheMonitor
     RECT rc{};
     GetWindowRect(hPlayer, &rc);
     EXPECT_TRUE(SameRect(RECT{100, 3, 700, 73}, rc)) << "600 wide, centred, 0.005 of the height down";
+    BYTE nAlpha = 0;
+    EXPECT_TRUE(GetLayeredWindowAttributes(hPlayer, nullptr, &nAlpha, nullptr));
+    EXPECT_EQ(210, nAlpha) << "translucent over the display";
     CInputInjector::MoveMouse(400, 300);
     helper.OnFullScreenTimer(false);
     Clock().Advance(501);
@@ -541,6 +545,7 @@ TEST_F(MainUIWndTest, AFullScreenPlayerSkinFloatsThePlayerNearTheTopOfTheMonitor
     SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34010, 0);
     EXPECT_TRUE(GetWindowLongPtrW(hPlayer, GWL_STYLE) & WS_CHILD) << "back to a child in the standard mode";
     EXPECT_EQ(mainUI.GetHwnd(), GetParent(hPlayer));
+    EXPECT_FALSE(GetWindowLongPtrW(hPlayer, GWL_EXSTYLE) & WS_EX_LAYERED) << "docked opaque";
     SetSkinningForTests(pOldSkinning);
 }
 

@@ -17,6 +17,7 @@
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
 #include "ui/skins/selection/SkinSelection.h"
 
@@ -74,6 +75,11 @@ protected:
 
 TEST_F(CSkinManagerDlgTest, TheLastTabOpensOnTheCurrentSkinAndDeletesAreRefusedOrConfirmed)
 {
+    // Birch has only a GIF preview, which the picture shows.
+    std::unique_ptr<CVXImage> spPicture = CreateVXImage();
+    const bool bPicture = spPicture && spPicture->CreateBlank(40, 20, RGB(200, 10, 10), 255) &&
+                          spPicture->SavePng((HomePath() / "program/MiniSkins/Birch/TheSkin.gif").u16string());
+    int nPreviewWidth = 0;
     CSkinManagerDlg dialog;
     int nSelectedAtOpen = -2;
     int nKindAtOpen = -1;
@@ -87,6 +93,11 @@ TEST_F(CSkinManagerDlgTest, TheLastTabOpensOnTheCurrentSkinAndDeletesAreRefusedO
                 fs::copy_file(shot, fs::path(pszKeep) / shot.filename(), fs::copy_options::overwrite_existing);
         nKindAtOpen = dialog.GetKind();
         nSelectedAtOpen = SelectedRow(hDialog);
+        ASSERT_NE(nullptr, dialog.GetPreview());
+        if (bPicture) {
+            ASSERT_NE(nullptr, dialog.GetPreview()->GetImage()) << "Birch's TheSkin.gif";
+            nPreviewWidth = dialog.GetPreview()->GetImage()->GetWidth();
+        }
         // The skin in use stays; another one goes after the question.
         Click(hDialog, kDeleteId);
         Select(hDialog, 2);
@@ -99,6 +110,8 @@ TEST_F(CSkinManagerDlgTest, TheLastTabOpensOnTheCurrentSkinAndDeletesAreRefusedO
     EXPECT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(eSkinKindMini, nKindAtOpen) << "the tab used last time";
     EXPECT_EQ(1, nSelectedAtOpen) << "the current skin, Birch, is selected";
+    if (bPicture)
+        EXPECT_EQ(40, nPreviewWidth);
     ASSERT_EQ(2u, m_astrBoxes.size());
     EXPECT_EQ("Cannot delete currently selected skin.", m_astrBoxes[0]);
     EXPECT_EQ("Are you sure you want to delete the skin 'Cedar'", m_astrBoxes[1]);
