@@ -21,7 +21,7 @@
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/ThumbnailImageItem.h"
 #include "ui/framework/filelist/ThumbnailSlider.h"
-#include "ui/framework/kit/BorderRow.h"
+#include "ui/framework/lists/BorderRow.h"
 #include "ui/main/headers/ViewHeaderCollapseItem.h"
 #include "ui/main/headers/ViewHeaderPlace.h"
 #include "ui/main/menus/HVMenu.h"

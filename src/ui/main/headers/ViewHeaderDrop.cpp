@@ -2,7 +2,7 @@
 #include "ui/main/headers/ViewHeaderWnd.h"
 
 #include "system/commands/HVCommand.h"
-#include "ui/framework/kit/BorderRow.h"
+#include "ui/framework/lists/BorderRow.h"
 #include "ui/main/headers/ViewHeaderDropTarget.h"
 
 void CViewHeaderWnd::EnableDrop()

@@ -11,6 +11,7 @@
 #include "system/files/FileOps.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/HandleMap.h"
+#include "ui/framework/speciallists/ServiceFileLists.h"
 #include "ui/framework/ViewSentence.h"
 #include "ui/main/views/FileView.h"
 
@@ -123,10 +124,18 @@ int CRecommendationsView::CreateChildren()
         if (!m_spPagePane->CreatePane(refSelf))
             m_spPagePane.reset();
     }
-    if (m_strAddress.IsEmpty() && !m_spList)
-        m_spList = MakeViewList(refSelf, GetViewInfo());
+    if (m_strAddress.IsEmpty() && !GetList() && GetViewInfo() &&
+        m_listParts.CreateList(*this,
+                               VXWndPtr<CZNFileListCtrl>(MakeVXWnd<CZNSuggestionFileListCtrl>(GetHVDB()).release()))) {
+        // The list follows the place: it lists the suggestions now and again on every view update.
+        CZNFileListCtrl* pList = GetList();
+        CListOptions options = pList->GetListOptions();
+        options.m_bReloadOnUpdate = true;
+        pList->SetListOptions(options);
+        pList->LoadFiles(1);
+    }
     if (!m_spHeader && GetViewInfo())
-        m_spHeader.reset(GetViewInfo()->CreateHeaderWnd(refSelf, reinterpret_cast<intptr_t>(m_spList.get())));
+        m_spHeader.reset(GetViewInfo()->CreateHeaderWnd(refSelf, reinterpret_cast<intptr_t>(GetList())));
     return 1;
 }
 
@@ -142,13 +151,13 @@ void CRecommendationsView::OnPaintDC(PAINTSTRUCT* pPaint)
 int CRecommendationsView::DestroyChildren()
 {
     m_spHeader.reset();
-    m_spList.reset();
+    m_listParts.Destroy();
     return 1;
 }
 
 int CRecommendationsView::BuildLayout()
 {
-    if (!m_spPagePane && !m_spList) {
+    if (!m_spPagePane && !GetList()) {
         ::InvalidateRect(GetHwnd(), nullptr, TRUE);
         return 0;
     }
@@ -158,8 +167,8 @@ int CRecommendationsView::BuildLayout()
     CHVPaneLayout* pLayout = GetPaneLayout();
     if (!pLayout)
         return 0;
-    if (m_strAddress.IsEmpty() && m_spList)
-        pLayout->AddRootPane(kSuggestListPane, m_spList->GetHwnd());
+    if (m_strAddress.IsEmpty() && GetList())
+        pLayout->AddRootPane(kSuggestListPane, GetList()->GetHwnd());
     else if (m_spPagePane)
         pLayout->AddRootPane(kSuggestWebPane, m_spPagePane->GetHwnd());
     if (m_spHeader)
@@ -170,7 +179,7 @@ int CRecommendationsView::BuildLayout()
 
 void CRecommendationsView::ShowChildren(int nShow)
 {
-    for (VXWnd* pWnd : {static_cast<VXWnd*>(m_spList.get()), static_cast<VXWnd*>(m_spPagePane.get()),
+    for (VXWnd* pWnd : {static_cast<VXWnd*>(GetList()), static_cast<VXWnd*>(m_spPagePane.get()),
                         static_cast<VXWnd*>(m_spHeader.get())}) {
         if (pWnd && pWnd->GetHwnd())
             ::ShowWindow(pWnd->GetHwnd(), nShow);

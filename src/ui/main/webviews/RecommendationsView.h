@@ -2,7 +2,8 @@
 // CRecommendationsView: the view of the home item and the recommendations item. With an
 // address (the home item's "Suggest/home.html" page) it shows the page in a small browser pane
 // (CRecommendationsPaneWnd) as "Suggest View - Web"; without one it shows the recommended
-// files in a list as "Suggest View - List". The form is fixed at construction. Pages in it ask
+// files in the suggestion list (retailer link columns, Delete from the library) as
+// "Suggest View - List". The form is fixed at construction. Pages in it ask
 // the program to play a library file with "suggest://preview/?<key>" addresses. A local page
 // that is not there yet (no suggestions have come) is a sentence saying so, with no browser.
 // CRecommendationsPaneWnd: the item host that owns the page's browser (the browser's own
@@ -13,6 +14,7 @@
 
 #include "ui/framework/ItemHostWnd.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
+#include "ui/main/views/PlaylistViews.h"
 #include "ui/main/views/ViewContainerWnd.h"
 #include "ui/main/webviews/SimpleWebBrowser.h"
 
@@ -56,7 +58,7 @@ public:
     CRecommendationsPaneWnd* GetPagePane() const { return m_spPagePane.get(); }
     // The sentence shown instead of a missing page; empty while there is a page or a list.
     const CWString& GetNoPageText() const { return m_strNoPage; }
-    VXWnd* GetList() const { return m_spList.get(); }
+    CZNFileListCtrl* GetList() const { return m_listParts.GetList(); }
 
 protected:
     void OnPaintDC(PAINTSTRUCT* pPaint) override;
@@ -65,7 +67,7 @@ private:
     void ShowChildren(int nShow);
 
     VXWndPtr<CViewHeaderWnd> m_spHeader;
-    VXWndPtr<VXWnd> m_spList;
+    CListViewParts m_listParts;
     VXWndPtr<CRecommendationsPaneWnd> m_spPagePane;
     CWString m_strAddress;
     CWString m_strNoPage;

@@ -20,6 +20,7 @@
 #include "ui/main/views/ListHeaderViews.h"
 #include "ui/main/views/WebMediaListCtrl.h"
 #include "ui/main/viewsettings/ViewInfoListView.h"
+#include "ui/main/webviews/RecommendationsView.h"
 
 namespace {
 
@@ -250,6 +251,28 @@ TEST_F(ListHeaderViewsTest, TheDownloadsAndConverterPlacesShowTheirListsUnderThe
         ::DestroyWindow(pView->GetHwnd());
     }
     SetConversionQueueFiles({});
+}
+
+// The recommendations place lists the suggested files (and no others) in the suggestion list,
+// which opens with the retailer's link column first.
+TEST_F(ListHeaderViewsTest, TheRecommendationsPlaceListsItsSuggestionsInTheSuggestionList)
+{
+    const std::vector<int> anSongs = AddSongs(3);
+    {
+        CScopedLock lock(Library().GetLock());
+        CMediaFile* pFile = Library().GetFileMap()->GetFileLocked(anSongs[1]);
+        pFile->SetSavedFlagsRaw(pFile->GetSavedFlags() | kSavedRecommendation);
+    }
+    CHVRecommendationsViewInfo place;
+    auto spView = MakeView<CRecommendationsView>(place, CWString());
+    CZNFileListCtrl* pList = spView->GetList();
+    ASSERT_NE(nullptr, pList);
+    EXPECT_STREQ("CZNSuggestionFileListCtrl", pList->GetTypeName());
+    EXPECT_EQ(pList->GetHwnd(), spView->GetPaneLayout()->FindPaneWindow(kSuggestListPane));
+    EXPECT_EQ((std::vector<int>{anSongs[1]}), KeysOf(pList->GetShownFiles())) << "listed from the start";
+    ASSERT_GT(pList->GetFileColumnCount(), 0);
+    EXPECT_EQ(CWString(u"Amazon Link URL"), pList->GetColumnAt(0)->GetNameText());
+    ::DestroyWindow(spView->GetHwnd());
 }
 
 // Opens a plain child window per plug-in and records the calls.

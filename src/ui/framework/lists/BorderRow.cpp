@@ -1,16 +1,18 @@
-#include "ui/framework/kit/BorderRow.h"
+#include "ui/framework/lists/BorderRow.h"
 
 #include <algorithm>
 #include <numeric>
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/gdi/Text.h"
 #include "system/tools/Skinning.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/ItemHostWnd.h"
+#include "ui/framework/lists/HeaderListCtrl.h"
 #include "ui/framework/SkinMetrics.h"
 #include "ui/framework/WndRef.h"
 
@@ -39,39 +41,13 @@ int BorderRowMetric(const CWString& strSection, std::u16string_view strKey, int 
     return pSkinning ? pSkinning->GetInt(strSection.View(), strKey, nDefault) : nDefault;
 }
 
-// Takes width from the widest texts first until the texts fit the space; the text at nFixed
-// (-1: none) keeps its width.
+// The texts fitted into the space, one pixel at a time off the widest that is not at nFixed
+// (-1: none); texts that fit keep their widths.
 std::vector<int> BorderRowFitWidths(const std::vector<int>& anWidths, int nSpace, int nFixed)
 {
     std::vector<int> anFitted = anWidths;
-    int nAvailable = nSpace;
-    std::vector<int> anOthers;
-    for (size_t i = 0; i < anWidths.size(); ++i) {
-        if (static_cast<int>(i) == nFixed)
-            nAvailable -= anWidths[i];
-        else
-            anOthers.push_back(anWidths[i]);
-    }
-    nAvailable = std::max(nAvailable, 0);
-    if (std::accumulate(anOthers.begin(), anOthers.end(), 0) <= nAvailable)
-        return anFitted;
-    // The largest cap under which the other texts fit.
-    std::sort(anOthers.begin(), anOthers.end());
-    int nCap = 0;
-    int nUsed = 0;
-    for (size_t i = 0; i < anOthers.size(); ++i) {
-        const int nLeft = static_cast<int>(anOthers.size() - i);
-        const int nCapHere = (nAvailable - nUsed) / nLeft;
-        if (nCapHere < anOthers[i]) {
-            nCap = nCapHere;
-            break;
-        }
-        nUsed += anOthers[i];
-        nCap = anOthers[i];
-    }
-    for (size_t i = 0; i < anFitted.size(); ++i)
-        if (static_cast<int>(i) != nFixed)
-            anFitted[i] = std::min(anFitted[i], nCap);
+    const std::vector<int> anFixed = nFixed >= 0 ? std::vector<int>{nFixed} : std::vector<int>{};
+    (void)VXHeaderListCtrl::DistributeWidths(anFitted, anWidths, std::max(nSpace, 0), 3, 0, anFixed);
     return anFitted;
 }
 

@@ -12,8 +12,6 @@
 // Rulings:
 // - The row places its own text and "Close" items in the host; the host owns them, the row
 //   removes them at each layout.
-// - Narrowing to the maximum width takes width from the widest texts first (the current
-//   button's text is kept whole while the others can give enough).
 // - The image module's colour adjustment of the current button is not applied: the view
 //   header passes no adjustment.
 // - Without a "Button" skin item a button is a plain opaque rectangle.

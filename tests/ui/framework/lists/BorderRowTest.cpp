@@ -1,4 +1,4 @@
-#include "ui/framework/kit/BorderRow.h"
+#include "ui/framework/lists/BorderRow.h"
 
 #include <map>
 #include <string>
