@@ -235,6 +235,8 @@ TEST_F(StorePagesTest, TemplatesCountLoopAndNameTheListsEntriesInAnyLetterCase)
         {"[FeaturedPlaylist.LinkURL(99)]", ""},
         {"[TopSong.TrackPlayLink(5)]", ""},
         {"[TopSong.ArtistLink(0)]", "vxstore://command?type=nonav"},
+        // A property the list lacks: empty for a top song, the address that does nothing elsewhere.
+        {"[TopSong.AlbumName(0)][TopSong.Bogus(0)]", ""},
         {"[AlbumImageURL]", "vxstore://command?type=nonav"},
         {"[ArtistLinkWiki]", "https://en.wikipedia.org/wiki/Special:Search?search=&amp;go=Go"},
         {"[ArtistLinkAmazon]", "https://www.amazon.com/s/ref=nb_ss_gw?url=search-alias%3Dpopular&amp;field-keywords="},
