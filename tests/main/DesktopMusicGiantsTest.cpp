@@ -346,12 +346,12 @@ TEST_F(DesktopMusicGiantsTest,
     }
     EXPECT_EQ(astrCommerce, (std::vector<std::string>{"LoginUser", "ClearShoppingCart", "AddAudioTrackToShoppingCart",
                                                       "PurchaseShoppingCart"}));
-    // The store's panes are the header's drop-downs. The Album drop-down lists the catalog's
-    // album; a click on it opens the album's page, whose tracks replace the search's rows.
-    const RECT rcAlbums = GiantsLoggedRect(0, "CStoreViewHeaderWnd\tDrop-downs: ", "Album at ");
+    // The store's panes are the header's drop-downs; the search kept their selection, the
+    // album's page's, so the Album drop-down names the album and lists it.
+    const RECT rcAlbums = GiantsLoggedRect(0, "CStoreViewHeaderWnd\tDrop-downs: ", "Harbour Songs at ");
     ASSERT_GT(rcAlbums.right, rcAlbums.left) << "the header shows no Album drop-down";
     EXPECT_GT(GiantsLoggedRect(0, "CStoreViewHeaderWnd\tDrop-downs: ", "Genre at ").right, 0);
-    EXPECT_GT(GiantsLoggedRect(0, "CStoreViewHeaderWnd\tDrop-downs: ", "Artist at ").right, 0);
+    EXPECT_GT(GiantsLoggedRect(0, "CStoreViewHeaderWnd\tDrop-downs: ", "Harbour Lights at ").right, 0);
     const SScreenImage beforeDropdown = SettledScreen();
     nMark = ProgramLogMark();
     Desktop().Click((rcAlbums.left + rcAlbums.right) / 2, (rcAlbums.top + rcAlbums.bottom) / 2);
@@ -362,15 +362,16 @@ TEST_F(DesktopMusicGiantsTest,
     })) << "no drop-down on the screen";
     const RECT rcSongs = GiantsLoggedRect(nMark, "CCategoryPaneWnd\tPane 2 shows: ", "Harbour Songs at ");
     ASSERT_GT(rcSongs.bottom, rcSongs.top) << "the Album drop-down does not list the stored album";
+    // Escape closes the drop-down; Back returns to the album's page, whose tracks replace the
+    // search's rows.
+    Desktop().PressKey("Escape");
     (void)SettledScreen();
     nMark = ProgramLogMark();
-    Desktop().Click(rcSongs.left + 20, (rcSongs.top + rcSongs.bottom) / 2);
+    Desktop().PressKey("XF86Back");
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Album: Harbour Songs: "))
-        << "the pane's album opened no album page";
+        << "Back did not return to the album's page";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tGroup Harbour Songs ("))
         << "the album's tracks are not in the list";
-    // Escape closes the drop-down over the album's page.
-    Desktop().PressKey("Escape");
     const POINT ptAlbumPage{rcSongs.left + 20, (rcSongs.top + rcSongs.bottom) / 2};
     EXPECT_TRUE(WaitForScreen("giants-pane-album", [&](const SScreenImage& screen) {
         return screen.At(ptAlbumPage.x, ptAlbumPage.y) == kGiantsAlbumPageColour;
