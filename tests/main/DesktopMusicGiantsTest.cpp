@@ -1,18 +1,20 @@
 // The Music Giants store on the desktop: the product names "Music Giants", whose services are a
 // fake on a loopback server of the test, and the store database holds one album from an earlier
 // session. A click on the store in the tree shows its home page with the tracks of that album,
-// asked of the catalog; a click on the album shows its page from the album table's record,
-// without asking the catalog for the album. Words typed into the search box then are the
-// catalog's keyword search, whose tracks fill the store list. A row's buy button then buys its
-// track: the buy menu's download, the login dialog typed into, the price question answered Yes;
-// the service sees the login and the cart calls, and the bought file lands in the music folder's
-// "Music Giants" as a library record whose tags TagLib reads back. Neither the session id nor
-// the password reaches the log. The store's pages are updated on disk while its album page
-// shows, and a link that switches the language (a new look for every window) shows the page
-// again from the new template in the skin's theme, in the same store view; that page, the
-// store's own, reaches the program's automation object. Its link to the store site's home page
-// shows the store's home without the browser going there; the home page's link to another page
-// of the site opens that page in the view, and Back returns to the home page.
+// asked of the catalog, and the album among its popular ones; a click on the album shows its page
+// from the album table's record, without asking the catalog for the album. Words typed into the
+// search box then are the catalog's keyword search, whose tracks fill the store list. A row's buy
+// button then buys its track: the buy menu's download, the login dialog typed into, the price
+// question answered Yes; the service sees the login and the cart calls, and the bought file lands
+// in the music folder's "Music Giants" as a library record whose tags TagLib reads back. Neither
+// the session id nor the password reaches the log. The search kept the panes' selection, which the
+// header's Album drop-down shows; Escape closes it and Back returns to the album's page. The
+// store's pages are updated on disk while its album page shows, and a link that switches the
+// language (a new look for every window) shows the page again from the new template in the skin's
+// theme, in the same store view; that page, the store's own, reaches the program's automation
+// object. Its link to the store site's home page shows the store's home without the browser going
+// there; the home page's link to another page of the site opens that page in the view, and Back
+// returns to the home page.
 
 #include <algorithm>
 #include <cstdio>
@@ -346,12 +348,12 @@ TEST_F(DesktopMusicGiantsTest,
     }
     EXPECT_EQ(astrCommerce, (std::vector<std::string>{"LoginUser", "ClearShoppingCart", "AddAudioTrackToShoppingCart",
                                                       "PurchaseShoppingCart"}));
-    // The store's panes are the header's drop-downs. The Album drop-down lists the catalog's
-    // album; a click on it opens the album's page, whose tracks replace the search's rows.
-    const RECT rcAlbums = GiantsLoggedRect(0, "CStoreViewHeaderWnd\tDrop-downs: ", "Album at ");
+    // The store's panes are the header's drop-downs; the search kept their selection, the
+    // album's page's, so the Album drop-down names the album and lists it.
+    const RECT rcAlbums = GiantsLoggedRect(0, "CStoreViewHeaderWnd\tDrop-downs: ", "Harbour Songs at ");
     ASSERT_GT(rcAlbums.right, rcAlbums.left) << "the header shows no Album drop-down";
     EXPECT_GT(GiantsLoggedRect(0, "CStoreViewHeaderWnd\tDrop-downs: ", "Genre at ").right, 0);
-    EXPECT_GT(GiantsLoggedRect(0, "CStoreViewHeaderWnd\tDrop-downs: ", "Artist at ").right, 0);
+    EXPECT_GT(GiantsLoggedRect(0, "CStoreViewHeaderWnd\tDrop-downs: ", "Harbour Lights at ").right, 0);
     const SScreenImage beforeDropdown = SettledScreen();
     nMark = ProgramLogMark();
     Desktop().Click((rcAlbums.left + rcAlbums.right) / 2, (rcAlbums.top + rcAlbums.bottom) / 2);
@@ -362,18 +364,20 @@ TEST_F(DesktopMusicGiantsTest,
     })) << "no drop-down on the screen";
     const RECT rcSongs = GiantsLoggedRect(nMark, "CCategoryPaneWnd\tPane 2 shows: ", "Harbour Songs at ");
     ASSERT_GT(rcSongs.bottom, rcSongs.top) << "the Album drop-down does not list the stored album";
+    // Escape closes the drop-down; Back returns to the album's page, whose tracks replace the
+    // search's rows.
+    Desktop().PressKey("Escape");
     (void)SettledScreen();
     nMark = ProgramLogMark();
-    Desktop().Click(rcSongs.left + 20, (rcSongs.top + rcSongs.bottom) / 2);
+    Desktop().PressKey("XF86Back");
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Album: Harbour Songs: "))
-        << "the pane's album opened no album page";
+        << "Back did not return to the album's page";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tGroup Harbour Songs ("))
         << "the album's tracks are not in the list";
-    // Escape closes the drop-down over the album's page.
-    Desktop().PressKey("Escape");
-    const POINT ptAlbumPage{rcSongs.left + 20, (rcSongs.top + rcSongs.bottom) / 2};
+    // Where the drop-down's album was, the page's header shows again, the page's title over it.
+    const RECT& rcAlbumPage = rcSongs;
     EXPECT_TRUE(WaitForScreen("giants-pane-album", [&](const SScreenImage& screen) {
-        return screen.At(ptAlbumPage.x, ptAlbumPage.y) == kGiantsAlbumPageColour;
+        return screen.ShareOfColour(rcAlbumPage, kGiantsAlbumPageColour) > 0.5;
     })) << "the album's page is not on the screen";
 
     // The store's album template changes on disk; a new look of the windows (here a new
@@ -420,7 +424,7 @@ TEST_F(DesktopMusicGiantsTest,
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tReload: Music Giants: Album: Harbour Songs"))
         << "the new look did not reload the store's page";
     EXPECT_TRUE(WaitForScreen("giants-album-reloaded", [&](const SScreenImage& screen) {
-        return screen.At(ptAlbumPage.x, ptAlbumPage.y) == kGiantsUpdatedAlbumColour &&
+        return screen.ShareOfColour(rcAlbumPage, kGiantsUpdatedAlbumColour) > 0.5 &&
                screen.ShareOfColour(rcPane, kGiantsThemeColour) > 0.3;
     })) << "the reloaded page is not the updated template's in the skin's theme";
     EXPECT_EQ(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark).find("VXStoreView::Initialize"), std::string::npos)

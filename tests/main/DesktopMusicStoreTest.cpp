@@ -13,7 +13,8 @@
 // the album in the catalog, its tracks stand under its header row, and the header's tabs mark
 // the album and lead to the artist's page, whose "Play this artist" plays the artist's top
 // track, the bought one, from its file. Words typed into the search box there go to the
-// service's track search and its tracks fill the store list; a double click on a found track
+// service's track search; when it finds nothing the empty list names the panes' selection,
+// which a double click on it lets go; found tracks fill the store list; a double click on a found track
 // that is not bought plays its sample, streamed from where the service says; the popup under
 // the box offers the catalog's album, whose page Enter opens. In the library the box searches
 // the library again. At the walk's end the bought file, handed to the program as a file manager
@@ -536,12 +537,39 @@ TEST_F(DesktopMusicStoreTest,
         << "the artist page's tabs do not mark the artist";
     ASSERT_NO_FATAL_FAILURE(PlayArtistFromItsPage());
 
-    // Words typed into the search box go to the service's track search, whose tracks the
-    // store list shows; the first row is the service's first track.
-    m_service.SetAnswer("SearchTracks", SearchTracksAnswer());
+    // Words the service finds nothing for, typed on the artist's page whose artist the panes
+    // hold: the empty list says the search stayed inside that selection, and a double click on
+    // it lets the panes go, so the search runs over the whole store.
+    m_service.SetAnswer("SearchTracks", "<SearchTracksResponse><out><totalResults>0</totalResults><tracks>"
+                                        "</tracks></out></SearchTracksResponse>");
     const POINT ptBox{MainWindow().right + kMusicSearchBox.x, MainWindow().top + kMusicSearchBox.y};
     nMark = ProgramLogMark();
     Desktop().Click(ptBox.x, ptBox.y);
+    Desktop().TypeText("nowhere");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Search: nowhere: 0 tracks, loaded"))
+        << "the search box did not search the store";
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().Click((rcView.left + rcView.right) / 2, (rcView.top + rcView.bottom) / 2);
+    Desktop().Click((rcView.left + rcView.right) / 2, (rcView.top + rcView.bottom) / 2);
+    EXPECT_TRUE(WaitForProgramLogAfter(
+        nMark, "VXStoreListCtrl\tDouble click on the empty list: No search results inside current pane selection."))
+        << "the empty list does not name the pane selection";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPane selection cleared"))
+        << "the double click did not let the panes go";
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().Click((rcView.left + rcView.right) / 2, (rcView.top + rcView.bottom) / 2);
+    Desktop().Click((rcView.left + rcView.right) / 2, (rcView.top + rcView.bottom) / 2);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tDouble click on the empty list: No items found."))
+        << "without a pane selection the empty list still names one";
+
+    // Words typed into the search box go to the service's track search, whose tracks the
+    // store list shows; the first row is the service's first track.
+    m_service.SetAnswer("SearchTracks", SearchTracksAnswer());
+    nMark = ProgramLogMark();
+    Desktop().Click(ptBox.x, ptBox.y);
+    Desktop().PressKey("a", {"Control_L"});
     Desktop().TypeText("harbour");
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Search: harbour: 2 tracks, loaded"))
         << "the search box did not search the store";

@@ -6,6 +6,7 @@
 #include "core/Encoding.h"
 #include "core/MathExpression.h"
 #include "core/NumberText.h"
+#include "core/Stopwatch.h"
 #include "core/TextCleanup.h"
 #include "core/WStringArray.h"
 #include "library/storage/MediaFile.h"
@@ -268,79 +269,124 @@ void EnsureCharsetMeta(CWString& strText)
         strText = u"<meta charset=\"utf-8\">" + strText;
 }
 
-CWString PropertyOfEntry(VXStoreContentInformation& content, CMediaFile* pFile, int nIndex, const CWString& strPrefix,
-                         const CWString& strProperty, bool& bEmptyAsNoNavigation)
-{
-    VXStore* pStore = content.GetStore();
-    CWString strImage;
-    const auto fnIs = [&strProperty](const char16_t* psz) { return strProperty.CompareNoCase(psz) == 0; };
-    bEmptyAsNoNavigation = !fnIs(u"Name") && !fnIs(u"ArtistName") && !fnIs(u"Index") && !fnIs(u"AlbumName") &&
-                           !fnIs(u"TrackId") && !fnIs(u"TrackName") && !fnIs(u"TrackNameWithIndex");
-    if (fnIs(u"Index"))
-        return IntToText(nIndex + 1);
-    if (fnIs(u"Name") || fnIs(u"TrackName"))
-        return Escaped(FieldOf(pFile, u"Name"));
-    if (fnIs(u"ArtistName"))
-        return Escaped(FieldOf(pFile, u"Artist"));
-    if (fnIs(u"AlbumName"))
-        return Escaped(FieldOf(pFile, u"Album"));
-    if (fnIs(u"TrackId"))
-        return Escaped(FieldOf(pFile, kStoreFieldTrackId));
-    if (fnIs(u"TrackNameWithIndex"))
-        return Escaped(CWString::FormatNew(u"%d. %s", nIndex + 1, FieldOf(pFile, u"Name").GetString()));
-    if (fnIs(u"ArtistLink") || fnIs(u"ArtistLinkURL"))
-        return Escaped(MakeStoreArtistLinkForFile(pFile));
-    const bool bPlaylist = strPrefix.CompareNoCase(u"FeaturedPlaylist.") == 0;
-    const bool bVideo = strPrefix.CompareNoCase(u"FeaturedVideo.") == 0 ||
-                        strPrefix.CompareNoCase(u"PopularVideo.") == 0;
-    const CWString strTrackId = FieldOf(pFile, kStoreFieldTrackId);
-    const CWString strPlaylistId = FieldOf(pFile, u"Store Field: Playlist Guid");
-    if (fnIs(u"AlbumLink"))
-        return Escaped(MakeStoreAlbumLink(FieldOf(pFile, kStoreFieldAlbumId), FieldOf(pFile, u"Album"),
-                                          FieldOf(pFile, kStoreFieldArtistId), FieldOf(pFile, u"Artist"), false, true));
-    if (fnIs(u"LinkURL"))
-        return Escaped(MakeStorePlaylistLink(strPlaylistId, FieldOf(pFile, u"Name")));
-    if (fnIs(u"TrackPlayLink"))
-        return strTrackId.IsEmpty() ? CWString()
-                                    : u"vxstore://command?type=playtrack&amp;id=" + UrlEncodeUtf8(strTrackId);
-    if (fnIs(u"PlayURL")) {
-        const CWString strId = bPlaylist ? strPlaylistId : strTrackId;
-        return strId.IsEmpty() ? CWString()
-                               : CWString(bPlaylist ? u"vxstore://command?type=playplaylist&amp;id="
-                                                    : u"vxstore://command?type=playvideo&amp;id=") +
-                                     UrlEncodeUtf8(strId);
-    }
-    if (fnIs(u"ImageURL"))
-        return Escaped(bPlaylist ? pStore->GetImageURL(strImage, 3, strPlaylistId)
-                                 : pStore->GetImageURL(strImage, bVideo ? 4 : 0, strTrackId));
-    if (fnIs(u"AlbumImageURL")) {
-        const CWString strFile = FieldOf(pFile, u"Image File");
-        return Escaped(
-            strFile.Find(u"://") >= 0 ? strFile : pStore->GetImageURL(strImage, 0, FieldOf(pFile, kStoreFieldAlbumId)));
-    }
-    if (fnIs(u"ArtistImageURL"))
-        return Escaped(pStore->GetImageURL(strImage, 1, FieldOf(pFile, kStoreFieldArtistId)));
-    if (fnIs(u"ArtistImageWideURL"))
-        return Escaped(pStore->GetImageURL(strImage, 2, FieldOf(pFile, kStoreFieldArtistId)));
-    return CWString();
-}
+enum class EListFamily { Video, Playlist, Album, TopSong };
 
 struct SListPrefix {
     const char16_t* pszPrefix;
     int nSection; // -1 the albums, -2 the tracks
+    EListFamily eFamily;
 };
 
 constexpr SListPrefix kListPrefixes[] = {
-    {u"FeaturedVideo.", eSectionFeaturedVideos},
-    {u"PopularVideo.", eSectionPopularVideos},
-    {u"FeaturedPlaylist.", eSectionFeaturedPlaylists},
-    {u"NewReleaseAlbum.", eSectionNewReleases},
-    {u"PopularAlbum.", eSectionPopularAlbums},
-    {u"FeaturedAlbum.", eSectionFeaturedAlbums},
-    {u"DiscographyAlbum.", -1},
-    {u"FeaturedArtist.", eSectionFeaturedArtists},
-    {u"TopSong.", -2},
+    {u"FeaturedVideo.", eSectionFeaturedVideos, EListFamily::Video},
+    {u"PopularVideo.", eSectionPopularVideos, EListFamily::Video},
+    {u"FeaturedPlaylist.", eSectionFeaturedPlaylists, EListFamily::Playlist},
+    {u"NewReleaseAlbum.", eSectionNewReleases, EListFamily::Album},
+    {u"PopularAlbum.", eSectionPopularAlbums, EListFamily::Album},
+    {u"FeaturedAlbum.", eSectionFeaturedAlbums, EListFamily::Album},
+    {u"DiscographyAlbum.", -1, EListFamily::Album},
+    {u"FeaturedArtist.", eSectionFeaturedArtists, EListFamily::Album},
+    {u"TopSong.", -2, EListFamily::TopSong},
 };
+
+CWString PlayAddress(const char16_t* pszType, const CWString& strId)
+{
+    return strId.IsEmpty() ? CWString()
+                           : CWString::FormatNew(u"vxstore://command?type=%s&amp;id=", pszType) + UrlEncodeUtf8(strId);
+}
+
+// A property its list does not have is empty.
+CWString PropertyOfEntry(VXStoreContentInformation& content, CMediaFile* pFile, int nIndex, EListFamily eFamily,
+                         const CWString& strProperty)
+{
+    VXStore* pStore = content.GetStore();
+    CWString strImage;
+    const auto fnIs = [&strProperty](const char16_t* psz) { return strProperty.CompareNoCase(psz) == 0; };
+    const CWString strTrackId = FieldOf(pFile, kStoreFieldTrackId);
+    const CWString strArtistId = FieldOf(pFile, kStoreFieldArtistId);
+    if (fnIs(u"Index"))
+        return IntToText(nIndex + 1);
+    if (fnIs(u"ArtistName") && eFamily != EListFamily::Playlist)
+        return Escaped(FieldOf(pFile, u"Artist"));
+    switch (eFamily) {
+    case EListFamily::Video:
+        if (fnIs(u"Name"))
+            return Escaped(FieldOf(pFile, u"Name"));
+        if (fnIs(u"ArtistLinkURL"))
+            return Escaped(MakeStoreArtistLinkForFile(pFile));
+        if (fnIs(u"ImageURL"))
+            return Escaped(pStore->GetImageURL(strImage, 4, strTrackId));
+        if (fnIs(u"PlayURL"))
+            return PlayAddress(u"playvideo", strTrackId);
+        break;
+    case EListFamily::Playlist: {
+        const CWString strPlaylistId = FieldOf(pFile, u"Store Field: Playlist Guid");
+        if (fnIs(u"Name"))
+            return Escaped(FieldOf(pFile, u"Name"));
+        if (fnIs(u"LinkURL"))
+            return Escaped(MakeStorePlaylistLink(strPlaylistId, FieldOf(pFile, u"Name")));
+        if (fnIs(u"ImageURL"))
+            return Escaped(pStore->GetImageURL(strImage, 3, strPlaylistId));
+        if (fnIs(u"PlayURL"))
+            return PlayAddress(u"playplaylist", strPlaylistId);
+        break;
+    }
+    case EListFamily::Album: {
+        if (fnIs(u"AlbumName"))
+            return Escaped(FieldOf(pFile, u"Album"));
+        if (fnIs(u"AlbumLink"))
+            return Escaped(MakeStoreAlbumLink(FieldOf(pFile, kStoreFieldAlbumId), FieldOf(pFile, u"Album"), strArtistId,
+                                              FieldOf(pFile, u"Artist"), false, true));
+        if (fnIs(u"ArtistLink"))
+            return Escaped(MakeStoreArtistLinkForFile(pFile));
+        const CWString strFile = FieldOf(pFile, u"Image File");
+        if (fnIs(u"AlbumImageURL"))
+            return Escaped(strFile.Find(u"://") >= 0
+                               ? strFile
+                               : pStore->GetImageURL(strImage, 0, FieldOf(pFile, kStoreFieldAlbumId)));
+        if (fnIs(u"ArtistImageURL"))
+            return Escaped(pStore->GetImageURL(strImage, 1, strArtistId));
+        if (fnIs(u"ArtistImageWideURL"))
+            return Escaped(pStore->GetImageURL(strImage, 2, strArtistId));
+        break;
+    }
+    case EListFamily::TopSong:
+        if (fnIs(u"TrackId"))
+            return Escaped(strTrackId);
+        if (fnIs(u"TrackName"))
+            return Escaped(FieldOf(pFile, u"Name"));
+        if (fnIs(u"TrackNameWithIndex"))
+            return Escaped(CWString::FormatNew(u"%d. %s", nIndex + 1, FieldOf(pFile, u"Name").GetString()));
+        if (fnIs(u"ArtistLink"))
+            return Escaped(MakeStoreArtistLinkForFile(pFile));
+        if (fnIs(u"TrackPlayLink"))
+            return PlayAddress(u"playtrack", strTrackId);
+        if (fnIs(u"AlbumImageURL"))
+            return Escaped(pStore->GetImageURL(strImage, 0, FieldOf(pFile, kStoreFieldAlbumId)));
+        if (fnIs(u"ArtistImageURL"))
+            return Escaped(pStore->GetImageURL(strImage, 1, strArtistId));
+        break;
+    }
+    return CWString();
+}
+
+// Which empty values become the address that does nothing: a top song's two links; in the
+// other lists everything after "Index", a property the list lacks included.
+bool EmptyMeansNoNavigation(EListFamily eFamily, const CWString& strProperty)
+{
+    const auto fnIs = [&strProperty](const char16_t* psz) { return strProperty.CompareNoCase(psz) == 0; };
+    switch (eFamily) {
+    case EListFamily::TopSong:
+        return fnIs(u"ArtistLink") || fnIs(u"TrackPlayLink");
+    case EListFamily::Video:
+        return !fnIs(u"Name") && !fnIs(u"ArtistName") && !fnIs(u"Index");
+    case EListFamily::Playlist:
+        return !fnIs(u"Name") && !fnIs(u"Index");
+    case EListFamily::Album:
+        return !fnIs(u"AlbumName") && !fnIs(u"ArtistName") && !fnIs(u"Index");
+    }
+    return false;
+}
 
 bool ResolveListToken(VXStoreContentInformation& content, const CWString& strToken, CWString& strOut)
 {
@@ -358,10 +404,8 @@ bool ResolveListToken(VXStoreContentInformation& content, const CWString& strTok
                                                                : content.GetSectionList(prefix.nSection);
         if (!pList || nIndex < 0 || nIndex >= pList->GetCount())
             return true;
-        bool bNoNavigation = false;
-        strOut = PropertyOfEntry(content, pList->GetFileAt(nIndex), nIndex, prefix.pszPrefix, strProperty,
-                                 bNoNavigation);
-        if (bNoNavigation && strOut.IsEmpty())
+        strOut = PropertyOfEntry(content, pList->GetFileAt(nIndex), nIndex, prefix.eFamily, strProperty);
+        if (strOut.IsEmpty() && EmptyMeansNoNavigation(prefix.eFamily, strProperty))
             strOut = c_pszNoNavigation;
         return true;
     }
@@ -531,25 +575,34 @@ void ApplyStoreTheme(const CWString& strTheme, CWString& strText)
 
 CWString RenderStorePage(VXStoreContentInformation& content, const CWString& strTemplatePath)
 {
+    // Each step is timed: the page is rendered on the UI thread.
+    CStopwatch stopwatch;
     CWString strText;
     if (strTemplatePath.IsNotEmpty())
         (void)LoadTextFromFileOrUrl(strTemplatePath, strText);
+    stopwatch.TraceElapsed(u"Render page 1: ");
     ReadDrawInfo(strText, content.DrawInfo());
+    stopwatch.TraceElapsed(u"Render page 2: ");
     const auto fnResolve = [&content](const CWString& strToken, CWString& strReplacement) {
         content.ResolveToken(strToken, strReplacement);
     };
     content.SetRenderPass(0);
     ReplaceDelimitedTokens(strText, u"[", u"]", fnResolve);
+    stopwatch.TraceElapsed(u"Render page 3: ");
     content.SetRenderPass(1);
     ExpandLoops(strText);
+    stopwatch.TraceElapsed(u"Render page 4: ");
     content.SetRenderPass(2);
     ReplaceDelimitedTokens(strText, u"[", u"]", fnResolve);
+    stopwatch.TraceElapsed(u"Render page 5: ");
     ApplyStoreTheme(content.GetThemeName(), strText);
     EnsureCharsetMeta(strText);
+    stopwatch.TraceElapsed(u"Render page 6: ");
     CWString strPath;
     content.GetStore()->GetWebPagePath(strPath, u"current");
     if (!SaveTextFile(strText, strPath, eTextFileUtf8))
         LogLine(eLogStore, u"RenderStorePage", u"The page could not be written: %s", strPath.GetString());
+    stopwatch.TraceElapsed(u"Render page 7: ");
     return strPath;
 }
 

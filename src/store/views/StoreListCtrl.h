@@ -22,6 +22,16 @@ inline constexpr int kStoreListRecommendedRows = 10;
 inline constexpr int kStoreListPlaylistTracks = 2000;
 inline constexpr int kHVCClearPaneSelection = 26023;
 
+// What the store list asks of its view: the view's search, a search inside the shown page.
+class VXStoreListSource final : public IFileListView {
+public:
+    explicit VXStoreListSource(std::function<CWString()> fnSearch) : m_fnSearch(std::move(fnSearch)) {}
+    CWString GetSearch() const override { return m_fnSearch ? m_fnSearch() : CWString(); }
+
+private:
+    std::function<CWString()> m_fnSearch;
+};
+
 // One header row of the list and the tracks under it.
 struct SStoreAlbumGroup {
     CWString strHeading;

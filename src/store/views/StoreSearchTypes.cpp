@@ -4,6 +4,7 @@
 #include "store/framework/StoreManager.h"
 #include "store/views/StoreView.h"
 #include "system/log/LogScope.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 
 namespace {
@@ -83,12 +84,16 @@ bool VXStoreSearchTypes::SearchCatalog(const CWString& strStore, const CWString&
     VXStoreView* pView = SearchedStoreView(*pStore);
     if (!pView)
         return false;
+    // The words are the view's search too: its list names the panes when they narrowed it away.
+    if (CHVViewInfo* pViewInfo = pView->GetViewInfo())
+        pViewInfo->SetSearch(strText, CWString());
     // An emptied box leaves the page shown.
     if (strText.IsEmpty())
         return true;
     LogLine(eLogStore, u"VXStoreSearchTypes", u"%s searches its catalog for %s", strStore.GetString(),
             strText.GetString());
-    (void)pView->NavigateToLink(VXStoreLink(kStoreLinkSearch, 0, strText));
+    // The panes keep their selection; the list says when nothing was found inside it.
+    (void)pView->NavigateToLink(VXStoreLink(kStoreLinkSearch, 0, strText), false, true);
     return true;
 }
 

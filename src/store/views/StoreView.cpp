@@ -26,6 +26,7 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
+#include "store/config/StoreConfiguration.h"
 #include "store/framework/SimilarArtistPlayer.h"
 #include "store/framework/StoreFavorites.h"
 #include "store/framework/StoreFields.h"
@@ -55,7 +56,7 @@
 namespace {
 
 constexpr int kHVCGoHome = 22020;
-constexpr int kHVCStoreSearchLast = 35005;
+constexpr int kHVCPartnerCheckout = 35006;
 constexpr int kQueryAlbumOfRecord = 5;
 constexpr int kQueryPlaylistTracks = 7;
 constexpr int kAlbumDownloadTracks = 50;
@@ -162,6 +163,8 @@ bool ShouldRefreshStoreList(int nContentCount, int nListCount, bool bLoaded, uin
 
 CWString StoreWebSearchAddress(int nCode, const CWString& strArtist)
 {
+    if (nCode == kHVCPartnerCheckout)
+        return VXMNStoreConfiguration().m_strPartnerCheckoutPage;
     for (const SWebSearch& search : kWebSearches) {
         if (search.nCode != nCode)
             continue;
@@ -193,7 +196,11 @@ CWString StorePageAddress(const CWString& strPath)
     return CWString::FromUtf8(strOut);
 }
 
-VXStoreView::VXStoreView() : CWebView(CWString())
+VXStoreView::VXStoreView()
+    : CWebView(CWString()), m_listSource([this] {
+          const CHVViewInfo* pViewInfo = GetViewInfo();
+          return pViewInfo ? pViewInfo->GetSearch() : CWString();
+      })
 {
 }
 
@@ -263,7 +270,7 @@ bool VXStoreView::SyncStoreList()
     auto spList = MakeVXWnd<VXStoreListCtrl>(m_pStore->GetStoreDatabase(true), m_pNavigator);
     if (!spList->Create(VXWndRef::FromHwnd(GetHwnd()), VXRect()))
         return false;
-    spList->AttachView(nullptr);
+    spList->AttachView(&m_listSource);
     spList->SetPaneSelectionCheck([this] { return m_spPanes && m_spPanes->HasSelection(); });
     ::ShowWindow(spList->GetHwnd(), SW_SHOW);
     m_spList = std::move(spList);
@@ -727,7 +734,7 @@ void VXStoreView::ForgetWebSteps()
 
 int VXStoreView::OnViewNotify(int nCode, intptr_t nParam)
 {
-    if (nCode >= HVC_STORE_SEARCH_CD && nCode <= kHVCStoreSearchLast && m_pStore)
+    if (nCode >= HVC_STORE_SEARCH_CD && nCode <= kHVCPartnerCheckout && m_pStore)
         return ShowWebSearch(nCode, nParam);
     // The list's buttons post to whoever has the focus, which is the view.
     const int nCommand = nCode < 0 ? -nCode : nCode;

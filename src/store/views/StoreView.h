@@ -54,7 +54,8 @@ inline constexpr int kStoreLinkPageFilesAlbum = 10;
 // Whether the list refills now for a page update: always for an empty page or list or a page
 // that finished loading, else once the second since the last refill has passed.
 bool ShouldRefreshStoreList(int nContentCount, int nListCount, bool bLoaded, uint64_t nSinceLastMs);
-// The page a web search for the artist opens (35002-35005), empty for another code.
+// The page a web search for the artist opens (35002-35005), or the partner's checkout page
+// (35006, no artist); empty for another code or without a page.
 CWString StoreWebSearchAddress(int nCode, const CWString& strArtist);
 
 // A tab of the store header over an artist or album page: the tab of the page shown has its
@@ -169,6 +170,8 @@ private:
     CWString m_strUnreachable;
     CWString m_strFailedUrl;
     CWString m_strLocation;
+    // Before the list, which reads it until it goes.
+    VXStoreListSource m_listSource;
     VXWndPtr<VXStoreListCtrl> m_spList;
     VXWndPtr<VXStoreInfoPaneWnd> m_spInfoPane;
     VXWndPtr<CPanesWnd> m_spPanes;

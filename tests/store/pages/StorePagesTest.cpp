@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -24,6 +27,7 @@
 #include "store/pages/StoreTemplate.h"
 #include "support/HalvoraTest.h"
 #include "system/files/TextFile.h"
+#include "system/folders/Folders.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"
@@ -235,6 +239,8 @@ TEST_F(StorePagesTest, TemplatesCountLoopAndNameTheListsEntriesInAnyLetterCase)
         {"[FeaturedPlaylist.LinkURL(99)]", ""},
         {"[TopSong.TrackPlayLink(5)]", ""},
         {"[TopSong.ArtistLink(0)]", "vxstore://command?type=nonav"},
+        // A property the list lacks: empty for a top song, the address that does nothing elsewhere.
+        {"[TopSong.AlbumName(0)][TopSong.Bogus(0)]", ""},
         {"[AlbumImageURL]", "vxstore://command?type=nonav"},
         {"[ArtistLinkWiki]", "https://en.wikipedia.org/wiki/Special:Search?search=&amp;go=Go"},
         {"[ArtistLinkAmazon]", "https://www.amazon.com/s/ref=nb_ss_gw?url=search-alias%3Dpopular&amp;field-keywords="},
@@ -437,6 +443,69 @@ TEST_F(StorePagesTest, AnAlbumPageTakesEachAlbumOnceByItsOwnRecord)
                   "<a href=\"https://lookup.example/?p=1&amp;command=Artist%3dAnn%20%26%20Bob%26Album%3d%26Title%3d\""
                   " title=\"AMG\""),
               std::string::npos);
+}
+
+// The shipped templates ask each list only for properties it carries: another one renders as
+// nothing, a dead link on the page.
+TEST_F(StorePagesTest, EveryShippedTemplateAsksItsListsOnlyForTheirOwnProperties)
+{
+    const std::map<std::string, std::set<std::string>> mapFamilies = {
+        {"video", {"name", "artistname", "index", "artistlinkurl", "imageurl", "playurl"}},
+        {"playlist", {"name", "index", "linkurl", "imageurl", "playurl"}},
+        {"album",
+         {"albumname", "artistname", "index", "albumlink", "artistlink", "albumimageurl", "artistimageurl",
+          "artistimagewideurl"}},
+        {"topsong",
+         {"trackid", "trackname", "tracknamewithindex", "artistname", "artistlink", "trackplaylink", "index",
+          "albumimageurl", "artistimageurl"}},
+    };
+    const std::map<std::string, std::string> mapLists = {
+        {"featuredvideo", "video"},    {"popularvideo", "video"},   {"featuredplaylist", "playlist"},
+        {"newreleasealbum", "album"},  {"popularalbum", "album"},   {"featuredalbum", "album"},
+        {"discographyalbum", "album"}, {"featuredartist", "album"}, {"topsong", "topsong"},
+    };
+    const auto fnLower = [](std::string str) {
+        std::transform(str.begin(), str.end(), str.begin(), [](unsigned char c) { return std::tolower(c); });
+        return str;
+    };
+    const std::regex token(R"(\[([A-Za-z]+)\.([A-Za-z]+)\()");
+    int nTemplates = 0;
+    int nTokens = 0;
+    const std::filesystem::path stores = (GetInstallFolder() + u"Data/Stores").ToUtf8();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(stores)) {
+        if (entry.path().extension() != ".html" || entry.path().parent_path().filename() != "Webpages")
+            continue;
+        ++nTemplates;
+        const std::string strText = LoadTextFromFileOrUrl(CWString::FromUtf8(entry.path().string())).ToUtf8();
+        for (std::sregex_iterator it(strText.begin(), strText.end(), token), end; it != end; ++it) {
+            ++nTokens;
+            const auto list = mapLists.find(fnLower((*it)[1]));
+            ASSERT_NE(list, mapLists.end()) << entry.path() << ": " << it->str();
+            EXPECT_TRUE(mapFamilies.at(list->second).count(fnLower((*it)[2])))
+                << entry.path() << ": " << it->str() << " is no property of its list";
+        }
+    }
+    EXPECT_GE(nTemplates, 20) << stores;
+    EXPECT_GT(nTokens, 0);
+}
+
+// The Music Giants home page leads from each popular album to the album's page.
+TEST_F(StorePagesTest, TheMusicGiantsHomePageLinksItsPopularAlbumsToTheirPages)
+{
+    m_store.m_nAlbums = 2;
+    m_store.m_tracks[4] = {"Morning Tide"};
+    m_store.DeclareCatalogFields(*m_store.GetStoreDatabase(true), false);
+    VXStoreContentInformation content(&m_store, nullptr);
+    content.Load(VXStoreLink(kStoreLinkHome, 0, CWString()));
+    LoadFully(content);
+    const CWString strTemplate = GetInstallFolder() + u"Data/Stores/Music Giants/Webpages/home.html";
+    const std::string strPage = LoadTextFromFileOrUrl(RenderStorePage(content, strTemplate)).ToUtf8();
+    for (const char* pszAlbum : {"A0", "A1"})
+        EXPECT_NE(strPage.find(std::string("href=\"vxstore://command?type=albumlink&amp;album_id=") + pszAlbum),
+                  std::string::npos)
+            << strPage;
+    EXPECT_NE(strPage.find("Morning Tide"), std::string::npos) << strPage;
+    EXPECT_EQ(strPage.find("href=\"\""), std::string::npos) << strPage;
 }
 
 } // namespace

@@ -569,6 +569,9 @@ int CCategoryPaneWnd::HandleKey(UINT nKey, int bIsChar)
         m_pPanes->FocusNeighbour(m_nIndex, nKey == VK_LEFT ? -1 : 1);
         return 1;
     }
+    // Shown as a drop-down, the pane closes on Escape as any drop-down does.
+    if (!bIsChar && nKey == VK_ESCAPE && m_pPanes && m_pPanes->CloseDropdown(m_nIndex))
+        return 1;
     return CKeyedTreeListCtrl::HandleKey(nKey, bIsChar);
 }
 

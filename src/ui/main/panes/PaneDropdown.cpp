@@ -9,6 +9,7 @@ VXWndRef CPaneDropdown::GetControlWindow()
     CCategoryPaneBase* pPane = m_panes.GetPane(m_nIndex);
     if (!pPane)
         return VXWndRef();
+    m_hFocusBefore = ::GetFocus();
     pPane->Reload();
     return pPane->GetWindowRef();
 }
@@ -36,6 +37,13 @@ void CPaneDropdown::OnClosed()
     ::ShowWindow(hPane, SW_HIDE);
     if (::IsWindow(m_panes.GetHwnd()))
         ::SetParent(hPane, m_panes.GetHwnd());
+    // The keyboard goes back where it was (else to the panes' top window), not to the hidden pane.
+    HWND hFocus = m_hFocusBefore;
+    m_hFocusBefore = nullptr;
+    if (!::IsWindow(hFocus) || !::IsWindowVisible(hFocus))
+        hFocus = ::IsWindow(m_panes.GetHwnd()) ? ::GetAncestor(m_panes.GetHwnd(), GA_ROOT) : nullptr;
+    if (hFocus)
+        (void)::SetFocus(hFocus);
 }
 
 int CPanesWnd::ShowDropdown(int nIndex, const VXRect& rcAnchor, const VXWndRef& refOwner, int nGraceMs)
@@ -45,6 +53,15 @@ int CPanesWnd::ShowDropdown(int nIndex, const VXRect& rcAnchor, const VXWndRef& 
     bool bDestroyed = false;
     m_aspDropdowns[static_cast<size_t>(nIndex)]->Show(refOwner, nIndex, rcAnchor, nGraceMs, &bDestroyed);
     return 1;
+}
+
+bool CPanesWnd::CloseDropdown(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_aspDropdowns.size()) ||
+        !m_aspDropdowns[static_cast<size_t>(nIndex)]->hostMenu)
+        return false;
+    m_aspDropdowns[static_cast<size_t>(nIndex)]->Close();
+    return true;
 }
 
 void CPanesWnd::CreateDropdown(int nIndex)

@@ -102,7 +102,8 @@ int CPaneSearchEdit::OnKeyDown(UINT nKey, int bCtrl, int bShift)
             return 0;
         break;
     case VK_ESCAPE:
-        if (CPanesWnd* pPanes = m_pane.GetPanes())
+        // A pane shown as a drop-down closes; one in its panes gives the keyboard to them.
+        if (CPanesWnd* pPanes = m_pane.GetPanes(); pPanes && !pPanes->CloseDropdown(m_pane.GetIndex()))
             ::SetFocus(pPanes->GetHwnd());
         return 0;
     case VK_UP:

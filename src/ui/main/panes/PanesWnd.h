@@ -128,6 +128,8 @@ public:
     void CollectPaneWindows(std::vector<HWND>& aWindows) const;
     // Opens drop-down nIndex under the rectangle (screen); 0 for an index without a record.
     int ShowDropdown(int nIndex, const VXRect& rcAnchor, const VXWndRef& refOwner, int nGraceMs);
+    // Closes the pane's drop-down; false when it is not open.
+    bool CloseDropdown(int nIndex);
 
     // ---- State the panes read
     HVDB* GetDatabase() const { return m_pDatabase; }
