@@ -47,6 +47,8 @@ bool IHVFileCommandServices::AskStreamAddress(CWString& strAddress, bool& bShowO
 namespace {
 
 constexpr int kBusyDelayMs = 0;
+// The views that show library files reload them (as after a synchronisation).
+constexpr intptr_t kUpdateViewsForLibraryFiles = 14;
 
 CPlaylistsExDB* CurrentPlaylists()
 {
@@ -195,6 +197,33 @@ public:
         command.target = -1;
         command.withinWindow = hView;
         return SendHVCommand(command);
+    }
+    CWString WhyLibraryIsNotClearable() override
+    {
+        HVDB* pDatabase = GetHVDB();
+        if (!pDatabase || !pDatabase->IsLoaded())
+            return Translate(u"No library is loaded.");
+        if (pDatabase->IsClearable())
+            return CWString();
+        if (pDatabase->IsServerClient())
+            return Translate(u"Not available while a library server's library is loaded.");
+        if (pDatabase->IsPartyMode())
+            return Translate(u"Not available in Party Mode.");
+        return Translate(u"Not available while the library is open read-only.");
+    }
+    bool ClearLibrary(bool bRevertFields, CWString& strError) override
+    {
+        HVDB* pDatabase = GetHVDB();
+        if (!pDatabase)
+            return false;
+        bool bCleared = false;
+        {
+            std::unique_ptr<CBusyDisplay> spBusy = ShowBusy(Translate(u"Clearing library..."));
+            bCleared = pDatabase->ClearLibrary(bRevertFields);
+        }
+        strError = pDatabase->GetSaveError();
+        (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateViewsForLibraryFiles);
+        return bCleared;
     }
     CWString GetLibraryFolder() override
     {
