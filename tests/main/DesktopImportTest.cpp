@@ -27,9 +27,9 @@ constexpr int kLargeLibrarySongs = ScaledUnderSanitizers(10000);
 constexpr POINT kFileTitle{15, 14};
 constexpr POINT kLibraryItem{40, 104};
 constexpr POINT kImportItem{226, 104};
-constexpr POINT kClearLibraryItem{226, 184};
+constexpr POINT kClearLibraryItem{226, 214};
 // Clear Library in the Confirm Clear Library dialog's client area.
-constexpr POINT kClearLibraryButton{228, 118};
+constexpr POINT kClearLibraryButton{229, 134};
 // In the folder chooser, from its client area's top left corner: the path box above the tree.
 // The folder box and Import in the Import Folder dialog's client area.
 constexpr POINT kFolderBox{147, 88};
@@ -39,6 +39,8 @@ constexpr POINT kSummaryOk{-57, -28};
 // The Audio view's song rows in the Name column, from the view's top left corner: below their
 // album's heading.
 constexpr RECT kAudioNameCells{172, kFirstSongInAudio.y - 7, 310, 660};
+// The Audio view's Artist and Album panes below their "All" rows, from the view's top left corner.
+constexpr RECT kPaneValueRows{4, 70, 340, 130};
 
 class DesktopImportTest : public CDesktopTest {
 protected:
@@ -157,6 +159,10 @@ TEST_F(DesktopImportTest, ClearLibraryFromTheFileMenusLibraryAsksFirstAndEmpties
     SetProgramEnvironment("HALVORA_LOG_MENUS", "1");
     ASSERT_TRUE(StartOnDesktop());
     ASSERT_EQ(ShowAudioRows(kClearedSongs), kClearedSongs) << "rows of names in the Audio view";
+    const POINT ptView = PointIn("Main Frame - HV View 1", POINT{0, 0});
+    const RECT rcPaneValues{ptView.x + kPaneValueRows.left, ptView.y + kPaneValueRows.top,
+                            ptView.x + kPaneValueRows.right, ptView.y + kPaneValueRows.bottom};
+    ASSERT_EQ(TextLines(SettledScreen(), rcPaneValues), 1) << "the panes show the one artist and album";
 
     size_t nMark = ProgramLogMark();
     ASSERT_TRUE(OpenLibraryMenu());
@@ -174,6 +180,9 @@ TEST_F(DesktopImportTest, ClearLibraryFromTheFileMenusLibraryAsksFirstAndEmpties
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "HVDB::ClearLibrary\tFields reverted: 0; saved: 1"))
         << "the library was not cleared";
     EXPECT_EQ(ListedAudioRows(nMark, 0, "audio-cleared"), 0) << "rows of names left in the Audio view";
+    EXPECT_TRUE(WaitForScreen("panes-cleared", [&](const SScreenImage& now) {
+        return TextLines(now, rcPaneValues) == 0;
+    })) << "the panes still show the artist and album";
     int nSongs = 0;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         nSongs += entry.is_regular_file() ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "app/core/UICore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDBCore.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileName.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
@@ -150,7 +151,7 @@ LRESULT CFileCommandHelper::ClearLibrary()
         return 1;
     }
     bool bRevertFields = false;
-    if (!ClearLibraryDialog()(nullptr, bRevertFields)) {
+    if (!ClearLibraryDialog()(GetCommandFrameWindow(), bRevertFields)) {
         scope.Log(u"Cancelled");
         return 1;
     }

@@ -47,8 +47,11 @@ bool IHVFileCommandServices::AskStreamAddress(CWString& strAddress, bool& bShowO
 namespace {
 
 constexpr int kBusyDelayMs = 0;
-// The views that show library files reload them (as after a synchronisation).
+// The views that show library files reload them (as after a synchronisation), and the panes
+// of category values refresh with every selection cleared (26023 with -1, PanesWnd.h).
 constexpr intptr_t kUpdateViewsForLibraryFiles = 14;
+constexpr int kRefreshPanesCommand = 26023;
+constexpr intptr_t kEveryPane = -1;
 
 CPlaylistsExDB* CurrentPlaylists()
 {
@@ -223,6 +226,7 @@ public:
         }
         strError = pDatabase->GetSaveError();
         (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateViewsForLibraryFiles);
+        (void)PostHVCommandArgs(kRefreshPanesCommand, kEveryPane);
         return bCleared;
     }
     CWString GetLibraryFolder() override
