@@ -1,6 +1,6 @@
 // The file commands: codes it does not take, Open File's list of chosen files, the active view's
-// commands, the playlist export and its message, leaving modes or closing, and the sharing flags
-// of a playlist.
+// commands, the playlist export and its message, leaving modes or closing, the sharing flags
+// of a playlist, and Clear Library's question and greyed state.
 
 #include "ui/main/commands/FileCommandHelper.h"
 
