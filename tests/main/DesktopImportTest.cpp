@@ -1,8 +1,9 @@
 // Importing on the desktop: the user chooses File > Library > Import..., types the folder of 20
 // tagged songs into the folder chooser and takes it with Enter; the summary tells the import,
-// and the Audio view then lists the 20 songs, a row each. And the time from the program's start
-// to its first frame on the screen with a library of 10,000 songs, printed for a person to
-// follow.
+// and the Audio view then lists the 20 songs, a row each. File > Library > Clear Library... asks
+// first and then empties the Audio view, the songs staying on disk. And the time from the
+// program's start to its first frame on the screen with a library of 10,000 songs, printed for
+// a person to follow.
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kImportedSongs = 20;
+constexpr int kClearedSongs = 6;
 // The sanitizer builds check the same road with a tenth: their speed tells nothing.
 constexpr int kLargeLibrarySongs = ScaledUnderSanitizers(10000);
 
@@ -25,6 +27,9 @@ constexpr int kLargeLibrarySongs = ScaledUnderSanitizers(10000);
 constexpr POINT kFileTitle{15, 14};
 constexpr POINT kLibraryItem{40, 104};
 constexpr POINT kImportItem{226, 104};
+constexpr POINT kClearLibraryItem{226, 214};
+// Clear Library in the Confirm Clear Library dialog's client area.
+constexpr POINT kClearLibraryButton{229, 134};
 // In the folder chooser, from its client area's top left corner: the path box above the tree.
 // The folder box and Import in the Import Folder dialog's client area.
 constexpr POINT kFolderBox{147, 88};
@@ -34,10 +39,60 @@ constexpr POINT kSummaryOk{-57, -28};
 // The Audio view's song rows in the Name column, from the view's top left corner: below their
 // album's heading.
 constexpr RECT kAudioNameCells{172, kFirstSongInAudio.y - 7, 310, 660};
+// The Audio view's Artist and Album panes below their "All" rows, from the view's top left corner.
+constexpr RECT kPaneValueRows{4, 70, 340, 130};
 
 class DesktopImportTest : public CDesktopTest {
 protected:
     POINT InMainWindow(POINT pt) const { return POINT{MainWindow().left + pt.x, MainWindow().top + pt.y}; }
+
+    // File, then Library: its submenu opens beside it.
+    bool OpenLibraryMenu()
+    {
+        const POINT ptFile = InMainWindow(kFileTitle);
+        Desktop().MovePointer(ptFile.x, ptFile.y);
+        SScreenImage before = SettledScreen();
+        Desktop().Click(ptFile.x, ptFile.y);
+        const RECT rcBelowBar{MainWindow().left, MainWindow().top + kMenuBarHeight, MainWindow().left + 400,
+                              MainWindow().top + 400};
+        RECT rcFileMenu{};
+        if (!WaitForScreen("file-menu", [&](const SScreenImage& now) {
+                return ShowsPopup(before, now, rcBelowBar, kMenuSize, &rcFileMenu);
+            })) {
+            ADD_FAILURE() << "File showed no menu";
+            return false;
+        }
+        before = SettledScreen();
+        const POINT ptLibrary = InMainWindow(kLibraryItem);
+        Desktop().MovePointer(ptLibrary.x, ptLibrary.y);
+        const RECT rcBeside{rcFileMenu.right, rcFileMenu.top, rcFileMenu.right + 400, rcFileMenu.top + 400};
+        if (!WaitForScreen("library-menu",
+                           [&](const SScreenImage& now) { return ShowsPopup(before, now, rcBeside, kMenuSize); })) {
+            ADD_FAILURE() << "File > Library showed no submenu";
+            return false;
+        }
+        return true;
+    }
+    // Audio in the tree, and the rows of names its view shows once it listed nFiles files.
+    int ShowAudioRows(int nFiles)
+    {
+        const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+        const size_t nMark = ProgramLogMark();
+        Desktop().Click(ptAudio.x, ptAudio.y);
+        return ListedAudioRows(nMark, nFiles, "audio-listed");
+    }
+    int ListedAudioRows(size_t nMark, int nFiles, const std::string& strScreen)
+    {
+        EXPECT_TRUE(
+            WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t" + std::to_string(nFiles) + " files"))
+            << "the Audio view did not list " << nFiles << " files";
+        const POINT ptView = PointIn("Main Frame - HV View 1", POINT{0, 0});
+        const RECT rcNames{ptView.x + kAudioNameCells.left, ptView.y + kAudioNameCells.top,
+                           ptView.x + kAudioNameCells.right, ptView.y + kAudioNameCells.bottom};
+        int nLines = 0;
+        WaitForScreen(strScreen, [&](const SScreenImage& now) { return (nLines = TextLines(now, rcNames)) == nFiles; });
+        return nLines;
+    }
 
     // The lines of text (or a selected row's band) down a rectangle of the screen: runs of
     // pixel rows holding a dark pixel.
@@ -64,24 +119,7 @@ TEST_F(DesktopImportTest, ImportFromTheFileMenusLibraryListsTheTypedFoldersSongs
     WriteTaggedSongs(folder, kImportedSongs);
     ASSERT_TRUE(StartOnDesktop());
 
-    // File, then Library: its submenu opens beside it.
-    const POINT ptFile = InMainWindow(kFileTitle);
-    Desktop().MovePointer(ptFile.x, ptFile.y);
-    SScreenImage before = SettledScreen();
-    Desktop().Click(ptFile.x, ptFile.y);
-    const RECT rcBelowBar{MainWindow().left, MainWindow().top + kMenuBarHeight, MainWindow().left + 400,
-                          MainWindow().top + 400};
-    RECT rcFileMenu{};
-    ASSERT_TRUE(WaitForScreen("file-menu", [&](const SScreenImage& now) {
-        return ShowsPopup(before, now, rcBelowBar, kMenuSize, &rcFileMenu);
-    })) << "File showed no menu";
-    before = SettledScreen();
-    const POINT ptLibrary = InMainWindow(kLibraryItem);
-    Desktop().MovePointer(ptLibrary.x, ptLibrary.y);
-    const RECT rcBeside{rcFileMenu.right, rcFileMenu.top, rcFileMenu.right + 400, rcFileMenu.top + 400};
-    ASSERT_TRUE(WaitForScreen("library-menu", [&](const SScreenImage& now) {
-        return ShowsPopup(before, now, rcBeside, kMenuSize);
-    })) << "File > Library showed no submenu";
+    ASSERT_TRUE(OpenLibraryMenu());
 
     // Import... opens the Import Folder dialog; the user types the folder over what its folder
     // box offers.
@@ -108,17 +146,47 @@ TEST_F(DesktopImportTest, ImportFromTheFileMenusLibraryListsTheTypedFoldersSongs
     })) << "the summary's OK did not close it";
 
     // Audio lists the songs: the program says so, and the screen shows a row for each.
-    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
-    Desktop().Click(ptAudio.x, ptAudio.y);
-    EXPECT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kImportedSongs) + " files"))
-        << "the Audio view did not list the imported songs";
+    EXPECT_EQ(ShowAudioRows(kImportedSongs), kImportedSongs) << "rows of names in the Audio view";
+}
+
+TEST_F(DesktopImportTest, ClearLibraryFromTheFileMenusLibraryAsksFirstAndEmptiesTheAudioView)
+{
+    const fs::path folder = HomePath() / "Songs";
+    WriteTaggedSongs(folder, kClearedSongs);
+    SProgramStart start;
+    start.outputFile = HomePath() / "import.txt";
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", folder.string()}, start), 4 * kProgramPatience));
+    SetProgramEnvironment("HALVORA_LOG_MENUS", "1");
+    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_EQ(ShowAudioRows(kClearedSongs), kClearedSongs) << "rows of names in the Audio view";
     const POINT ptView = PointIn("Main Frame - HV View 1", POINT{0, 0});
-    const RECT rcNames{ptView.x + kAudioNameCells.left, ptView.y + kAudioNameCells.top,
-                       ptView.x + kAudioNameCells.right, ptView.y + kAudioNameCells.bottom};
-    int nLines = 0;
-    EXPECT_TRUE(WaitForScreen(
-        "audio-listed", [&](const SScreenImage& now) { return (nLines = TextLines(now, rcNames)) == kImportedSongs; }))
-        << "the Audio view shows " << nLines << " rows of names";
+    const RECT rcPaneValues{ptView.x + kPaneValueRows.left, ptView.y + kPaneValueRows.top,
+                            ptView.x + kPaneValueRows.right, ptView.y + kPaneValueRows.bottom};
+    ASSERT_EQ(TextLines(SettledScreen(), rcPaneValues), 1) << "the panes show the one artist and album";
+
+    size_t nMark = ProgramLogMark();
+    ASSERT_TRUE(OpenLibraryMenu());
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Menu shown at depth 1"));
+    bool bOffered = false;
+    for (const SLoggedMenuItem& item : WaitForLoggedMenuLevel(nMark))
+        bOffered = bOffered || (item.strText.find("Clear Library") != std::string::npos && item.IsSelectable());
+    EXPECT_TRUE(bOffered) << "Clear Library... is not offered";
+    const POINT ptClear = InMainWindow(kClearLibraryItem);
+    Desktop().Click(ptClear.x, ptClear.y);
+    RECT rcConfirm{};
+    ASSERT_TRUE(WaitForWindow("confirm-clear", "Confirm Clear Library", rcConfirm)) << "Clear Library... asked nothing";
+    nMark = ProgramLogMark();
+    Desktop().Click(rcConfirm.left + kClearLibraryButton.x, rcConfirm.top + kClearLibraryButton.y);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "HVDB::ClearLibrary\tFields reverted: 0; saved: 1"))
+        << "the library was not cleared";
+    EXPECT_EQ(ListedAudioRows(nMark, 0, "audio-cleared"), 0) << "rows of names left in the Audio view";
+    EXPECT_TRUE(WaitForScreen("panes-cleared", [&](const SScreenImage& now) {
+        return TextLines(now, rcPaneValues) == 0;
+    })) << "the panes still show the artist and album";
+    int nSongs = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        nSongs += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(nSongs, kClearedSongs) << "the songs stay on disk";
 }
 
 // Not a check: the figure is printed, and the benchmarks keep the speed goals.

@@ -381,6 +381,21 @@ bool CFieldArray::RemoveField(const CWString& strName)
     return true;
 }
 
+void CFieldArray::RevertToDefaultFields()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CFieldArray stock(nullptr);
+    stock.AddBuiltInFields(MergeNone);
+    CWStringArray aExtra;
+    for (const CLibraryField* pField : m_aFields) {
+        if (!stock.FindField(pField->m_strName))
+            aExtra.Add(pField->m_strName);
+    }
+    for (const CWString& strName : aExtra)
+        (void)RemoveField(strName);
+    AddBuiltInFields(MergeEverything);
+}
+
 bool CFieldArray::IsStoreFileTaken(const CWString& strName, const CLibraryField* pExcept) const
 {
     const CWString strFileName = MakeStoreFileName(strName);

@@ -61,6 +61,9 @@ public:
 
     // The stock fields, in the stored order of a new library, added or merged by the mode.
     void AddBuiltInFields(int nMergeMode);
+    // The field set of a new library: every field outside the stock table goes (its store
+    // with it) and the stock fields revert to their definitions. Takes the database lock.
+    void RevertToDefaultFields();
     // Fields outside the stock table, added (or brought to their definitions) when needed.
     void AddPodcastFields();
     void AddTaggingFields();

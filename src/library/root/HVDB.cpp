@@ -556,6 +556,53 @@ CWString HVDB::GetSaveError() const
     return m_strSaveError;
 }
 
+bool HVDB::IsClearable()
+{
+    const CDatabaseRights* pRights = GetDatabaseRights();
+    CScopedLock lock(m_csDatabase);
+    return IsLoaded() && !m_bLoadFailed && !IsServerClient() && !pRights->IsReadOnly() && !pRights->IsPartyMode();
+}
+
+bool HVDB::ClearLibrary(bool bRevertFields)
+{
+    CLogScope scope(eLogDatabase, u"HVDB::ClearLibrary");
+    if (!IsClearable()) {
+        scope.Log(u"The library may not be cleared: nothing changes");
+        return false;
+    }
+    CMediaDatabase* pMFDB = GetMFDB();
+    // Tag edits made before the clear still reach their files.
+    (void)pMFDB->GetFileMap()->FlushPendingTagWrites(true, 1);
+    std::vector<CCurPlaylistDB*> apZones;
+    {
+        CScopedLock lock(m_csDatabase);
+        for (const auto& spPlaylist : m_aCPLDBs) {
+            if (spPlaylist)
+                apZones.push_back(spPlaylist.get());
+        }
+    }
+    // The host stops a zone without the lock held: stopping may wait for another thread.
+    for (CCurPlaylistDB* pPlaylist : apZones) {
+        CallHost(eHostStopZone, pPlaylist->GetZone());
+        CScopedLock lock(m_csDatabase);
+        pPlaylist->SetFiles(CMediaInfoArray(this));
+    }
+    {
+        CScopedLock lock(m_csDatabase);
+        pMFDB->RemoveAllFiles();
+        m_spDamagedRecords->Clear();
+        if (bRevertFields)
+            pMFDB->GetFieldArray()->RevertToDefaultFields();
+    }
+    CThumbnailsDatabase* pThumbnails = GetThumbnailsDB();
+    pThumbnails->ResetPartialThumbnails();
+    (void)pThumbnails->EraseAll(false);
+    const bool bSaved = Save(true, true);
+    scope.Log(u"Fields reverted: %d; saved: %d", bRevertFields ? 1 : 0, bSaved ? 1 : 0);
+    CallHost(eHostPlaylistsChanged);
+    return bSaved;
+}
+
 bool HVDB::SaveMediaDatabase(bool bForce, ECommit eCommit, std::vector<CWrittenContainer> aWritten)
 {
     CLogScope scope(eLogDatabase, u"HVDB::SaveMediaDatabase");

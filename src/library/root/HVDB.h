@@ -175,6 +175,15 @@ public:
     // Why the last save wrote nothing, told to the user; empty when it wrote, or when one of its
     // files failed on its own.
     CWString GetSaveError() const;
+    // Whether the user may clear the library: loaded, written in place (not read-only, not in
+    // party mode) and not a library server's copy.
+    bool IsClearable();
+    // Empties the library the user asked to clear: the zones stop and their lists empty, every
+    // record leaves (the files on disk stay), with bRevertFields the field set becomes a new
+    // library's, the thumbnails are reset and erased, and the library is saved with clean-up
+    // (the playlists keep no entries). UI thread, without the lock. False when the library may
+    // not be cleared (nothing changes) or the save failed (GetSaveError may say why).
+    bool ClearLibrary(bool bRevertFields);
     // Saves first when asked, then drops every record and database. False when the save was
     // asked for a loaded library and failed.
     bool Unload(bool bSave);

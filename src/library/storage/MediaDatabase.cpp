@@ -1113,6 +1113,19 @@ bool CMediaDatabase::RemovePlaylistFile(CMediaFile* pRecord)
     return true;
 }
 
+void CMediaDatabase::RemoveAllFiles()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CDynArray<CMediaFile*> aRecords;
+    m_spFileMap->GetAllFiles(aRecords, UINT32_MAX);
+    LogLine(eLogDatabase, u"CMediaDatabase::RemoveAllFiles", u"%d records", aRecords.GetCount());
+    for (CMediaFile* pRecord : aRecords)
+        (void)m_spFileMap->RemoveFile(pRecord, false);
+    m_bSaveHeldBack = false;
+    SetChangedFull();
+    SetAlbumAnalysisPending();
+}
+
 void CMediaDatabase::RemoveTemporaryFiles(const CMediaInfoArray* pKeep)
 {
     CScopedLock lock(m_pDatabase->GetLock());

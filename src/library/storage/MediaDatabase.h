@@ -163,6 +163,11 @@ public:
     // A playlist file imported only as a playlist leaves (remembered); otherwise it stays and
     // loses the playlist-file flag.
     bool RemovePlaylistFile(CMediaFile* pRecord);
+    // Every record leaves the library (none is remembered) and the files on disk stay. The
+    // records are destroyed with the library, as removed ones are, and the key counter goes on,
+    // so that no key an old list still holds names a new record. Lifts the hold on a library
+    // file read in part: the records it lacked are given up with the others.
+    void RemoveAllFiles();
     // Strips the temporary sources from every record the keep list (may be null) lacks; a
     // record with nothing lasting left goes.
     void RemoveTemporaryFiles(const CMediaInfoArray* pKeep);

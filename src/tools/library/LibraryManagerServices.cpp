@@ -3,8 +3,10 @@
 #include "app/startup/AppCommandLineActions.h"
 #include "app/startup/IncompleteShutdown.h"
 #include "system/log/LogScope.h"
+#include "tools/library/ConfirmClearLibraryDlg.h"
 #include "tools/library/LibraryList.h"
 #include "tools/library/LibraryManagerDlg.h"
+#include "ui/main/commands/FileCommandHelper.h"
 
 namespace {
 
@@ -34,4 +36,11 @@ void InstallLibraryManager()
     };
     InstallLibraryManagerServices(std::move(services));
     InstallResetDefaultLibraryAction([] { (void)SelectLibraryByName(kDefaultLibraryName); });
+    SetClearLibraryDialog([](HWND hOwner, bool& bRevertFields) {
+        CConfirmClearLibraryDlg dialog(CWnd::FromHandle(hOwner));
+        if (dialog.DoModal() != IDOK)
+            return false;
+        bRevertFields = dialog.m_nRevertFields != 0;
+        return true;
+    });
 }

@@ -2,13 +2,18 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "library/databases/CurPlaylistDB.h"
 #include "library/databases/DatabaseRights.h"
+#include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserPath.h"
 #include "library/organise/BrowserScheme.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/BrowserDB.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
@@ -26,6 +31,14 @@ protected:
     {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static std::set<std::u16string> FieldNames(HVDB& library)
+    {
+        std::set<std::u16string> setNames;
+        const CFieldArray& fields = *library.GetFieldArray();
+        for (int i = 0; i < fields.GetCount(); ++i)
+            setNames.insert(fields.GetAt(i)->m_strName.GetString());
+        return setNames;
     }
 };
 
@@ -142,6 +155,73 @@ TEST_F(CHVDBLifecycleTest, AnOpenViewsPathFindsItsSchemeAfterTheLibraryLoadsAgai
     ASSERT_TRUE(spScheme);
     EXPECT_EQ(spScheme->GetID(), nAudio);
     EXPECT_EQ(spScheme.Get(), pSchemes->GetScheme(nAudio).Get()) << "the scheme loaded now, not the one before";
+}
+
+// Clearing the library takes out every record (and so the zones' and playlists' entries) and
+// leaves the media files on disk; the library reads back empty, with the field set of a new
+// library when the fields were reverted and with the user's own field otherwise. A read-only
+// copy of the library may not be cleared.
+TEST_F(CHVDBLifecycleTest, ClearLibraryKeepsTheMediaFilesAndReadsBackEmpty)
+{
+    HVDB fresh(u"Fresh", CWString::FromUtf8((HomePath() / "Fresh").string()) + u"/");
+    ASSERT_TRUE(fresh.Load());
+    const std::set<std::u16string> setDefaults = FieldNames(fresh);
+    fresh.Unload(false);
+    ASSERT_GT(setDefaults.size(), 100u);
+    ASSERT_EQ(setDefaults.count(u"My Notes"), 0u);
+
+    for (const bool bRevert : {false, true}) {
+        SCOPED_TRACE(bRevert ? "fields reverted" : "fields kept");
+        Reopen();
+        Db().SetMergeBuiltInFields(true);
+        ASSERT_TRUE(Db().Load());
+        AddField(u"My Notes");
+        std::vector<fs::path> aMedia;
+        CMediaInfoArray files(&Db());
+        for (const char* pszName : {"a.mp3", "b.flac"}) {
+            aMedia.push_back(HomePath() / "Media" / pszName);
+            fs::create_directories(aMedia.back().parent_path());
+            std::ofstream(aMedia.back()) << "sound";
+            CMediaFile* pRecord = AddRecord();
+            pRecord->SetString(u"Filename", CWString::FromUtf8(aMedia.back().string()), false);
+            pRecord->SetString(u"My Notes", u"mine", false);
+            files.Append(pRecord->GetKey());
+        }
+        const int nPlaylist = Db().GetPLDB()->CreatePlaylistByPath(
+            bRevert ? u"Second Mix" : u"Mix", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+        ASSERT_NE(nPlaylist, 0);
+        Db().GetPLDB()->AddFilesToPlaylist(nPlaylist, files, false);
+        Db().GetCPLDB(0)->SetFiles(files);
+        ASSERT_TRUE(Db().Save(false, true));
+
+        {
+            HVDB readOnly(u"Test", LibraryFolder());
+            ASSERT_TRUE(readOnly.Load());
+            EXPECT_FALSE(readOnly.IsClearable());
+            EXPECT_FALSE(readOnly.ClearLibrary(true));
+            EXPECT_EQ(readOnly.GetFileMap()->GetCount(), 2);
+            readOnly.Unload(false);
+        }
+        ASSERT_TRUE(Db().IsClearable());
+        ASSERT_TRUE(Db().ClearLibrary(bRevert));
+        EXPECT_EQ(FileMap().GetCount(), 0);
+
+        Reopen();
+        ASSERT_TRUE(Db().Load());
+        EXPECT_EQ(FileMap().GetCount(), 0);
+        EXPECT_EQ(Db().GetCPLDB(0)->GetList().GetCount(), 0);
+        CMediaInfoArray listed(&Db());
+        ASSERT_TRUE(Db().GetPLDB()->GetPlaylistByID(nPlaylist)) << "the playlist stays";
+        Db().GetPLDB()->GetPlaylistFiles(nPlaylist, listed);
+        EXPECT_EQ(listed.GetCount(), 0);
+        for (const fs::path& media : aMedia)
+            EXPECT_EQ(ReadBytes(media), "sound") << media;
+        const std::set<std::u16string> setNames = FieldNames(Db());
+        if (bRevert)
+            EXPECT_EQ(setNames, setDefaults);
+        else
+            EXPECT_EQ(setNames.count(u"My Notes"), 1u);
+    }
 }
 
 } // namespace

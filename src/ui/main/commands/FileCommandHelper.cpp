@@ -8,6 +8,7 @@
 #include "app/core/UICore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDBCore.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileName.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
@@ -32,6 +33,12 @@ std::function<void(HWND)>& LibrarySyncCommand()
     return s_fnCommand;
 }
 
+std::function<bool(HWND, bool&)>& ClearLibraryDialog()
+{
+    static std::function<bool(HWND, bool&)> s_fnDialog;
+    return s_fnDialog;
+}
+
 // The folder of a path, with its last "/".
 CWString FolderOf(const CWString& strPath)
 {
@@ -44,6 +51,11 @@ CWString FolderOf(const CWString& strPath)
 void SetLibrarySyncCommand(std::function<void(HWND hOwner)> fnCommand)
 {
     LibrarySyncCommand() = std::move(fnCommand);
+}
+
+void SetClearLibraryDialog(std::function<bool(HWND hOwner, bool& bRevertFields)> fnDialog)
+{
+    ClearLibraryDialog() = std::move(fnDialog);
 }
 
 CFileCommandHelper::CFileCommandHelper(IHVFileCommandServices* pServices)
@@ -88,6 +100,8 @@ LRESULT CFileCommandHelper::HandleCommand(int nCode, intptr_t nParam)
         return m_services.ShowRoduravadProperties(static_cast<int>(nParam)) ? SetShareFlag(nParam, u"RuVeru", true) : 1;
     case HVC_RUVERU_OFF:
         return SetShareFlag(nParam, u"RuVeru", false);
+    case HVC_CLEAR_LIBRARY:
+        return ClearLibrary();
     case HVC_LIBRARY_SYNC:
         if (!LibrarySyncCommand())
             return 0;
@@ -103,7 +117,6 @@ LRESULT CFileCommandHelper::AnswerQuery(int nCode)
     switch (nCode) {
     case HVC_UPLOAD_FTP:
     case HVC_EMAIL_FILES:
-    case HVC_CLEAR_LIBRARY:
     case HVC_BACKUP_LIBRARY:
     case HVC_RESTORE_LIBRARY:
     case HVC_LOAD_LIBRARY_FOLDER:
@@ -112,11 +125,46 @@ LRESULT CFileCommandHelper::AnswerQuery(int nCode)
     case HVC_RECOMMEND_PODCAST:
     case HVC_LOAD_LIBRARY_EXTRA:
         return kHVQueryDisabled;
+    case HVC_CLEAR_LIBRARY:
+        return ClearLibraryDialog() && m_services.WhyLibraryIsNotClearable().IsEmpty() ? 0 : kHVQueryDisabled;
     case HVC_LIBRARY_SYNC:
         return LibrarySyncCommand() ? 0 : kHVQueryDisabled;
     default:
         return 0;
     }
+}
+
+CWString CFileCommandHelper::DescribeDisabledCommand(int nCode)
+{
+    if (nCode != HVC_CLEAR_LIBRARY || !ClearLibraryDialog())
+        return CWString();
+    return m_services.WhyLibraryIsNotClearable();
+}
+
+LRESULT CFileCommandHelper::ClearLibrary()
+{
+    CLogScope scope(eLogGeneral, u"CFileCommandHelper::ClearLibrary");
+    // The menu may have been built before the library became read-only.
+    const CWString strWhy = m_services.WhyLibraryIsNotClearable();
+    if (strWhy.IsNotEmpty() || !ClearLibraryDialog()) {
+        scope.Log(u"Not cleared: %s", strWhy);
+        return 1;
+    }
+    bool bRevertFields = false;
+    if (!ClearLibraryDialog()(GetCommandFrameWindow(), bRevertFields)) {
+        scope.Log(u"Cancelled");
+        return 1;
+    }
+    CWString strError;
+    const bool bCleared = m_services.ClearLibrary(bRevertFields, strError);
+    scope.Log(u"Fields reverted: %d; saved: %d", bRevertFields ? 1 : 0, bCleared ? 1 : 0);
+    if (!bCleared) {
+        CWString strText = Translate(u"The library was cleared, but it could not be saved.");
+        if (strError.IsNotEmpty())
+            strText += u"\r\n\r\n" + strError;
+        m_services.ShowMessage(strText, Translate(u"Error"));
+    }
+    return 1;
 }
 
 LRESULT CFileCommandHelper::ExportLibraryXml()

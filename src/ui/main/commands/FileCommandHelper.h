@@ -55,11 +55,17 @@ public:
     explicit CFileCommandHelper(IHVFileCommandServices* pServices = nullptr);
 
     LRESULT HandleCommand(int nCode, intptr_t nParam) override;
+    // Why a greyed command of the block is greyed, for its menu item; empty when it is not
+    // greyed or nothing can be said.
+    CWString DescribeDisabledCommand(int nCode);
 
 private:
     // The block's commands whose parts are not in this program (printing, backups, library
-    // switching and clearing, sharing, the server dialog) are offered greyed.
-    static LRESULT AnswerQuery(int nCode);
+    // switching, sharing, the server dialog) are offered greyed; so is Clear Library while the
+    // library may not be cleared.
+    LRESULT AnswerQuery(int nCode);
+    // Asks with "Confirm Clear Library" (Cancel is its default), then clears the library.
+    LRESULT ClearLibrary();
     LRESULT ExportLibraryXml();
     LRESULT ImportPlaylists();
     LRESULT OpenFile();
@@ -74,6 +80,10 @@ private:
     // Open URL's "Show web media options" choice, kept until the program ends.
     bool m_bShowStreamOptions = false;
 };
+
+// The "Confirm Clear Library" dialog (start-up): true for "Clear Library", with the choice to
+// revert the fields to their defaults; none: Clear Library is greyed.
+void SetClearLibraryDialog(std::function<bool(HWND hOwner, bool& bRevertFields)> fnDialog);
 
 // What "Synchronize Libraries..." runs (start-up; none: the command is greyed).
 void SetLibrarySyncCommand(std::function<void(HWND hOwner)> fnCommand);

@@ -47,6 +47,11 @@ bool IHVFileCommandServices::AskStreamAddress(CWString& strAddress, bool& bShowO
 namespace {
 
 constexpr int kBusyDelayMs = 0;
+// The views that show library files reload them (as after a synchronisation), and the panes
+// of category values refresh with every selection cleared (26023 with -1, PanesWnd.h).
+constexpr intptr_t kUpdateViewsForLibraryFiles = 14;
+constexpr int kRefreshPanesCommand = 26023;
+constexpr intptr_t kEveryPane = -1;
 
 CPlaylistsExDB* CurrentPlaylists()
 {
@@ -195,6 +200,34 @@ public:
         command.target = -1;
         command.withinWindow = hView;
         return SendHVCommand(command);
+    }
+    CWString WhyLibraryIsNotClearable() override
+    {
+        HVDB* pDatabase = GetHVDB();
+        if (!pDatabase || !pDatabase->IsLoaded())
+            return Translate(u"No library is loaded.");
+        if (pDatabase->IsClearable())
+            return CWString();
+        if (pDatabase->IsServerClient())
+            return Translate(u"Not available while a library server's library is loaded.");
+        if (pDatabase->IsPartyMode())
+            return Translate(u"Not available in Party Mode.");
+        return Translate(u"Not available while the library is open read-only.");
+    }
+    bool ClearLibrary(bool bRevertFields, CWString& strError) override
+    {
+        HVDB* pDatabase = GetHVDB();
+        if (!pDatabase)
+            return false;
+        bool bCleared = false;
+        {
+            std::unique_ptr<CBusyDisplay> spBusy = ShowBusy(Translate(u"Clearing library..."));
+            bCleared = pDatabase->ClearLibrary(bRevertFields);
+        }
+        strError = pDatabase->GetSaveError();
+        (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateViewsForLibraryFiles);
+        (void)PostHVCommandArgs(kRefreshPanesCommand, kEveryPane);
+        return bCleared;
     }
     CWString GetLibraryFolder() override
     {

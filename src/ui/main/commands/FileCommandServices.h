@@ -70,6 +70,12 @@ public:
     // Sends the command with the zone word -1 to the active view tab's window; 0 without one.
     virtual LRESULT SendToActiveView(int nCode, intptr_t nParam) = 0;
 
+    // Why the current library may not be cleared (none loaded, read-only, party mode, a library
+    // server's); empty when it may.
+    virtual CWString WhyLibraryIsNotClearable() = 0;
+    // Clears the current library (its records, not the media files) and tells the views; false
+    // when it could not be saved, with the reason in strError when one is known.
+    virtual bool ClearLibrary(bool bRevertFields, CWString& strError) = 0;
     // The current library's folder (ends in "/"); empty without a library.
     virtual CWString GetLibraryFolder() = 0;
     // Every playlist as an .m3u file into the folder; the number written.

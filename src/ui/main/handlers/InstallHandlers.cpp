@@ -2,6 +2,7 @@
 
 #include "app/core/Factory.h"
 #include "app/core/RecentCommands.h"
+#include "ui/main/commands/FileCommandHelper.h"
 #include "ui/main/handlers/HelpCommandHandler.h"
 #include "ui/main/handlers/PlaylistsCommandHandler.h"
 #include "ui/main/handlers/ToolsCommandHandler.h"
@@ -25,8 +26,11 @@ public:
     CMRUCommandHelper* GetRecentCommands() override { return GetDefaultMenuServices().GetRecentCommands(); }
     CWString GetDisabledReason(int nCode, intptr_t nParam) override
     {
-        const CWString strWhy = CHVToolsCommandHandler().DescribeDisabledCommand(nCode, nParam);
-        return strWhy.IsEmpty() ? CHVHelpCommandHandler().DescribeDisabledCommand(nCode) : strWhy;
+        if (CWString strWhy = CHVToolsCommandHandler().DescribeDisabledCommand(nCode, nParam); strWhy.IsNotEmpty())
+            return strWhy;
+        if (CWString strWhy = CFileCommandHelper().DescribeDisabledCommand(nCode); strWhy.IsNotEmpty())
+            return strWhy;
+        return CHVHelpCommandHandler().DescribeDisabledCommand(nCode);
     }
 };
 

@@ -1,6 +1,6 @@
 // The file commands: codes it does not take, Open File's list of chosen files, the active view's
-// commands, the playlist export and its message, leaving modes or closing, and the sharing flags
-// of a playlist.
+// commands, the playlist export and its message, leaving modes or closing, the sharing flags
+// of a playlist, and Clear Library's question and greyed state.
 
 #include "ui/main/commands/FileCommandHelper.h"
 
@@ -93,6 +93,13 @@ public:
         m_astrLog.push_back(u"copy " + std::u16string(strText.GetString()));
         return true;
     }
+    CWString WhyLibraryIsNotClearable() override { return m_strNotClearable; }
+    bool ClearLibrary(bool bRevertFields, CWString& strError) override
+    {
+        m_astrLog.push_back(bRevertFields ? u"clear, fields reverted" : u"clear");
+        strError = m_strClearError;
+        return m_strClearError.IsEmpty();
+    }
     CWString GetLibraryFolder() override { return u"/lib/"; }
     int ExportAllPlaylists(const CWString& strFolder) override
     {
@@ -135,6 +142,8 @@ public:
     bool m_bRoduravadOk = true;
     CWString m_strSaveAs;
     CWString m_strDownloaded;
+    CWString m_strNotClearable;
+    CWString m_strClearError;
 };
 
 class FileCommandHandlerTest : public CHalvoraTest {
@@ -365,6 +374,56 @@ TEST_F(FileCommandHandlerTest, ExportLibraryAndImportPlaylistsUseTheChosenFilesA
     EXPECT_EQ(m_handler.HandleCommand(HVC_LIBRARY_SYNC, 0), 1);
     EXPECT_EQ(1, nRuns);
     SetLibrarySyncCommand({});
+}
+
+TEST_F(FileCommandHandlerTest, ClearLibraryAsksFirstAndIsGreyedWithItsReasonWhileTheLibraryMayNotBeCleared)
+{
+    // Without the dialog it is greyed and says nothing.
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_CLEAR_LIBRARY, 0), kHVQueryDisabled);
+    EXPECT_TRUE(m_handler.DescribeDisabledCommand(HVC_CLEAR_LIBRARY).IsEmpty());
+    std::vector<bool> abAnswers;
+    SetClearLibraryDialog([&](HWND, bool& bRevert) {
+        const bool bOk = abAnswers.front();
+        bRevert = abAnswers.size() > 1 && abAnswers[1];
+        abAnswers.clear();
+        return bOk;
+    });
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_CLEAR_LIBRARY, 0), 0);
+
+    struct SCase {
+        std::vector<bool> abAnswers; // Clear Library pressed, the revert box ticked
+        CWString strError;
+        std::vector<std::u16string> astrLog;
+    };
+    const SCase aCases[] = {
+        {{false}, {}, {}},
+        {{true, false}, {}, {u"clear"}},
+        {{true, true}, {}, {u"clear, fields reverted"}},
+        {{true, false},
+         u"the disk is full",
+         {u"clear", u"message Error: The library was cleared, but it could not be saved.\r\n\r\nthe disk is full"}},
+    };
+    for (const SCase& testCase : aCases) {
+        m_services.m_astrLog.clear();
+        abAnswers = testCase.abAnswers;
+        m_services.m_strClearError = testCase.strError;
+        EXPECT_EQ(m_handler.HandleCommand(HVC_CLEAR_LIBRARY, 0), 1);
+        EXPECT_EQ(m_services.m_astrLog, testCase.astrLog);
+        EXPECT_TRUE(abAnswers.empty()) << "the dialog was shown";
+    }
+
+    // A library that may not be cleared greys the command with the reason, and a command
+    // posted before the change neither asks nor clears.
+    m_services.m_astrLog.clear();
+    m_services.m_strNotClearable = u"Not available in Party Mode.";
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_CLEAR_LIBRARY, 0), kHVQueryDisabled);
+    EXPECT_EQ(m_handler.DescribeDisabledCommand(HVC_CLEAR_LIBRARY), CWString(u"Not available in Party Mode."));
+    EXPECT_TRUE(m_handler.DescribeDisabledCommand(HVC_PRINT).IsEmpty());
+    abAnswers = {true, true};
+    EXPECT_EQ(m_handler.HandleCommand(HVC_CLEAR_LIBRARY, 0), 1);
+    EXPECT_FALSE(abAnswers.empty()) << "no dialog";
+    EXPECT_TRUE(m_services.m_astrLog.empty());
+    SetClearLibraryDialog({});
 }
 
 } // namespace
