@@ -372,7 +372,7 @@ void VXItemView::EndUpdate(VXItemViewLock& lock)
     if (lock.bHadWindow && !IsWindow(lock.hWnd))
         return;
     --m_nUpdateDepth;
-    if (lock.bArmed && CanUpdateNow()) {
+    if (lock.bArmed && CanFlush()) {
         ++m_nUpdateDepth;
         FlushChanges();
         --m_nUpdateDepth;

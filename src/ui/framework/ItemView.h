@@ -306,7 +306,7 @@ public:
     virtual int UpdateNow() { return 1; }
     virtual int OnSelectionChanged() { return 1; }
     virtual int MatchesPrefix(const CWString& strText, VXViewItem* pItem);
-    virtual int CanUpdateNow() { return m_nUpdateDepth <= 0 ? 1 : 0; }
+    virtual int CanFlush() { return m_nUpdateDepth <= 0 ? 1 : 0; }
     virtual int FlushChanges() { return 1; }
     // Virtual rows: a record the list levels still hold (pressed, clicked, edited, dragged),
     // kept by ReleaseIdleRows.

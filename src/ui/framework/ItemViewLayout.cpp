@@ -83,7 +83,7 @@ void VXListItemView::RecalcLayout(int bForce)
         if (m_rcItemsArea.Width() > 0 && m_rcItemsArea.Height() > 0) {
             pAnchor = PickAnchor();
             if (pAnchor)
-                nAnchorCentre = (pAnchor->m_rect.top + pAnchor->m_rect.bottom) / 2 - m_nScrollY;
+                nAnchorCentre = AnchorClientCentre(pAnchor);
         }
 
         RECT rc{};
@@ -134,8 +134,8 @@ void VXListItemView::RecalcLayout(int bForce)
         }
         PlaceScrollBars(rcVertical, rcHorizontal, rcCorner);
         if (pAnchor && !pAnchor->m_rect.IsEmpty()) {
-            const int64_t nCentre = (pAnchor->m_rect.top + pAnchor->m_rect.bottom) / 2 - m_nScrollY;
-            SetScrollPosition(-1, m_nScrollY + (nCentre - nAnchorCentre));
+            // In client coordinates: a header strip that came or went leaves the row on its pixel.
+            SetScrollPosition(-1, m_nScrollY + (AnchorClientCentre(pAnchor) - nAnchorCentre));
             if (pAnchor->m_rect.Height() * 3 >= m_rcItemsArea.Height())
                 EnsureItemVisible(pAnchor, 0, 4);
         }
@@ -526,6 +526,11 @@ int VXListItemView::EnsureItemVisible(VXViewItem* pItem, int bWithChildren, int 
 
 // ---------------------------------------------------------------------------------------
 // Keeping the user's place
+
+int64_t VXListItemView::AnchorClientCentre(const VXViewItem* pAnchor) const
+{
+    return (pAnchor->m_rect.top + pAnchor->m_rect.bottom) / 2 - m_nScrollY + m_rcItemsArea.top;
+}
 
 VXViewItem* VXListItemView::PickAnchor()
 {

@@ -111,6 +111,8 @@ protected:
     // The deepest item whose subtree starts at or before the target, by top or by index.
     VXViewItem* FindLastStartingAt(int64_t nTarget, bool bByIndex);
     VXViewItem* PickAnchor();
+    // The vertical centre of the anchor's rectangle in client coordinates.
+    int64_t AnchorClientCentre(const VXViewItem* pAnchor) const;
     VXViewItem* HitTestFrom(VXViewItem* pStart, int x, int y, int bAllowOutside);
 
     int m_bBorder = 0;

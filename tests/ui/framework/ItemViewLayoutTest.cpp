@@ -283,6 +283,40 @@ TEST_F(ItemViewLayoutTest, TheUsersPlaceIsKeptWhenRowsAreInsertedAbove)
     EXPECT_EQ(55, view.GetItemIndex(pFifty));
 }
 
+// A view whose header hook takes a strip of a chosen height off the top.
+class CItemViewHeaderView : public CItemViewTestView {
+public:
+    int LayoutHeader(VXRect& rcArea) override
+    {
+        rcArea.top += m_nHeaderHeight;
+        return 1;
+    }
+    int m_nHeaderHeight = 0;
+};
+
+TEST_F(ItemViewLayoutTest, TheUsersPlaceStaysOnItsPixelWhenAHeaderStripComesOrGoes)
+{
+    struct Case {
+        int nBefore;
+        int nAfter;
+    };
+    for (const Case c : {Case{0, 20}, Case{20, 0}, Case{10, 30}}) {
+        SCOPED_TRACE(testing::Message() << c.nBefore << " -> " << c.nAfter);
+        CItemViewHeaderView view;
+        view.m_nHeaderHeight = c.nBefore;
+        Bind(view);
+        view.AddRows(100);
+        VXViewItem* pFifty = view.GetItemByIndex(50);
+        view.SelectItem(pFifty, 0, 1, 0);
+        view.SetScrollPosition(-1, 50 * kItemViewRowHeight - 100);
+        const int64_t nTop = view.GetItemRect(pFifty, 1, 1, 0).top;
+        view.m_nHeaderHeight = c.nAfter;
+        view.MarkDirty(kDirtyLayout);
+        EXPECT_EQ(nTop, view.GetItemRect(pFifty, 1, 1, 0).top);
+        EXPECT_EQ(c.nAfter, view.GetItemsArea().top);
+    }
+}
+
 // An item whose exact width is its data word, counting the exact measurements.
 class CItemViewWidthItem : public VXViewItem {
 public:

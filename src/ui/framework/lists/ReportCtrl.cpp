@@ -130,7 +130,7 @@ int VXReportCtrl::EndRefill()
     OnRefillItemsRestored();
     RestoreViewState(m_savedViewState, 1, 0, 1);
     --m_nUpdateDepth;
-    if (CanUpdateNow()) {
+    if (CanFlush()) {
         ++m_nUpdateDepth;
         FlushChanges();
         --m_nUpdateDepth;
@@ -172,7 +172,7 @@ int VXReportCtrl::OnSelectionChanged()
     return 1;
 }
 
-int VXReportCtrl::CanUpdateNow()
+int VXReportCtrl::CanFlush()
 {
     if (GetUpdateDepth() > 0 || m_bReplaced || !GetHwnd())
         return 0;

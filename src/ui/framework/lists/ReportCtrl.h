@@ -80,7 +80,7 @@ public:
     int OnCaretRemoved() override;
     int UpdateNow() override;
     int OnSelectionChanged() override;
-    int CanUpdateNow() override;
+    int CanFlush() override;
     int FlushChanges() override;
     int ShowItemMenu(const VXItemList& items, POINT ptScreen) override;
     void GetScrollBarSizes(int& nVerticalWidth, int& nHorizontalHeight) override;
