@@ -367,6 +367,7 @@ int CImageColumn::PrepareCell(VXListCellInfo& info, CMediaFile* pFile)
     info.nImageStrips = 1;
     info.nImageOpacity = 255;
     info.nImageAlign = 1;
+    info.bNoText = 1;
     info.bInteractive = 1;
     if (IsPointOnImage(info, 0)) {
         info.nImage = 1;
@@ -377,6 +378,9 @@ int CImageColumn::PrepareCell(VXListCellInfo& info, CMediaFile* pFile)
 
 int CImageColumn::OnCellClick(VXListCellInfo& info)
 {
+    // A column shown in no list has no row to act for.
+    if (!m_pOwnerList)
+        return 0;
     CMediaFile* pFile = GetRowFile(info);
     if (m_strName == u"Stack Icon") {
         if (!GetProductOption(kProductOptionFileStacks) || !pFile || pFile->GetSourceKind() == kSourceAggregate)

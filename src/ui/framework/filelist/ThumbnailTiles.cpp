@@ -530,7 +530,8 @@ const char16_t* CThumbnailTile::GetCursorName(VXPoint pt)
     if (!CanUseButtons())
         return nullptr;
     for (VXSkinItem* pChild : m_apChildren) {
-        if (pChild->GetInt(u"Enabled", 1) && pChild->HitTest(pt, true) && pChild->GetCursor(pt) == kTileCursorHand)
+        if (pChild->GetInt(u"Enabled", 1) && pChild->GetInt(u"Visible", 1) && pChild->HitTest(pt, true) &&
+            pChild->GetCursor(pt) == kTileCursorHand)
             return u"Hand";
     }
     return nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FileListTestSupport.h"
+#include "platform/gdi/ImageList.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Monitors.h"
 #include "system/tools/ProductInfo.h"
@@ -253,6 +254,46 @@ TEST_F(FileListColumnTypesTest, ADownloadButtonCellIsEmptyForAFileTheStoreDoesNo
         EXPECT_EQ(nRow == 0 ? 0 : -1, info.nItem) << "an empty cell has no row";
     }
     SetFileListCellServices(nullptr);
+}
+
+TEST_F(FileListColumnTypesTest, AColumnWithoutAnOwnerListAnswersNoClick)
+{
+    HVDB& library = m_spLibrary->Library();
+    CreateRatingList();
+    CListColumnFactory factory(&library);
+    // A cell laid out as a list lays out a button, the pointer on its picture.
+    HIMAGELIST hButton = ImageList_Create(20, 16, ILC_COLOR32, 1, 0);
+    for (const char16_t* szKind : {u"Stack Icon", u"Download Button", u"Buy Button", u"Play Button"}) {
+        SCOPED_TRACE(CWString(szKind).ToUtf8());
+        std::unique_ptr<CFileColumn> spColumn = factory.CreateImageColumn(szKind);
+        VXListCellInfo info;
+        InitCellInfo(info, m_spList.get(), 0, 1);
+        info.rcCell = VXRect(0, 0, 30, 18);
+        info.ptClient = POINT{15, 9};
+        info.bMouseOverCell = 1;
+        SetCellImage(info, hButton, 0, 1, 1, 1);
+        EXPECT_EQ(0, AsCellColumn(spColumn.get())->OnCellClick(info));
+    }
+    ImageList_Destroy(hButton);
+}
+
+TEST_F(FileListColumnTypesTest, AButtonCellDrawsItsPictureWithoutText)
+{
+    m_skin.AddItem(u"List", u"BuyButton", SIZE{20, 16});
+    CreateRatingList();
+    CImageColumn column(&m_spLibrary->Library(), u"Buy Button");
+    column.SetOwnerList(m_spList.get());
+    VXPaintImage surface;
+    ASSERT_TRUE(surface.SetSize(10, 10));
+    VXListCellInfo info;
+    InitCellInfo(info, m_spList.get(), 0, 1);
+    info.hDC = surface.GetDC();
+    info.rcCell = VXRect(0, 0, 30, 18);
+    column.PrepareCell(info, m_spList->GetShownFiles().GetFileAt(0));
+    EXPECT_NE(nullptr, info.hImageList);
+    EXPECT_EQ(1, info.nImageAlign) << "centred";
+    EXPECT_EQ(255, info.nImageOpacity);
+    EXPECT_EQ(1, info.bNoText);
 }
 
 } // namespace
