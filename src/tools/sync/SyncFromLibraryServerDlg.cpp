@@ -162,15 +162,8 @@ BOOL CSyncFromLibraryServerDlg::OnInitDialog()
     SetWindowText(Translate(GetWindowText()).GetString());
     for (int nId : {kSyncSearchId, IDOK, IDCANCEL})
         SetDlgItemText(nId, Translate(GetDlgItemText(nId)).GetString());
-    // The list takes the place the template keeps for it.
-    RECT rcList{};
-    if (CWnd* pPlace = GetDlgItem(kSyncOptionListId)) {
-        pPlace->GetWindowRect(&rcList);
-        ScreenToClient(&rcList);
-        ::ShowWindow(pPlace->m_hWnd, SW_HIDE);
-    }
-    (void)m_spRows->Create(VXWndRef::FromHwnd(m_hWnd), VXRect(rcList.left, rcList.top, rcList.right, rcList.bottom),
-                           kSyncOptionListId + 1);
+    // The list takes the place and the id the template keeps for it.
+    (void)m_spRows->CreateInPlaceOf(VXWndRef::FromHwnd(m_hWnd), kSyncOptionListId, 0);
     m_encoders.LoadSettings();
     m_options.LoadSettings();
     m_rowModel.Fill(*m_spRows);

@@ -310,7 +310,12 @@ int VXHeaderListCtrl::GetCellRect(VXViewItem* pItem, int nColumn, VXRect& rc)
                     static_cast<int>(rcItem.bottom));
         return 1;
     }
-    rc = VXRect(rcColumn.left, static_cast<int>(rcItem.top), rcColumn.right, static_cast<int>(rcItem.bottom));
+    // Cut to the item, so the first column starts at the row's indent, as it is painted.
+    const int nLeft = std::max(rcColumn.left, static_cast<int>(rcItem.left));
+    const int nRight = std::min(rcColumn.right, static_cast<int>(rcItem.right));
+    if (nRight <= nLeft)
+        return 0;
+    rc = VXRect(nLeft, static_cast<int>(rcItem.top), nRight, static_cast<int>(rcItem.bottom));
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "ui/framework/BasicWnd.h"
 #include "ui/framework/lists/ItemDrawing.h"
 
 namespace {
@@ -70,7 +71,8 @@ int VXReportCtrl::CreateInPlaceOf(const VXWndRef& refParent, UINT nId, int bClie
     const HWND hPlaceholder = hParent ? GetDlgItem(hParent, static_cast<int>(nId)) : nullptr;
     if (!hPlaceholder)
         return 0;
-    const VXRect rc = VXWndRef::FromHwnd(hPlaceholder).GetRectInParent();
+    // The placeholder is a plain dialog control, not a kit window.
+    const VXRect rc = VXBasicWnd(hPlaceholder).GetWindowRectInParent();
     if (!Create(refParent, VXRect(), nId))
         return 0;
     SetWindowLongW(hPlaceholder, GWL_ID, 0);

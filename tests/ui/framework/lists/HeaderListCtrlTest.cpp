@@ -354,3 +354,24 @@ TEST_F(HeaderListCtrlTestFixture, SetItemTextsReplacesTheRowsAndSelectsOne)
     ASSERT_EQ(1u, selected.size());
     EXPECT_EQ(m_spList->GetItemByIndex(1), selected.front());
 }
+
+TEST_F(HeaderListCtrlTestFixture, ANestedRowsFirstCellStartsAtItsIndent)
+{
+    CreateList({120, 80}, 300);
+    VXViewItem* pChild = nullptr;
+    {
+        VXItemViewUpdate update(*m_spList);
+        VXViewItem* pParent = m_spList->InsertItemWithText(nullptr, u"Parent", -1, 0);
+        pChild = m_spList->InsertItemWithText(pParent, u"Child", -1, 0);
+        m_spList->ExpandItem(pParent, 1, 0);
+    }
+    Settle();
+    const VXItemRect rcItem = m_spList->GetItemRect(pChild, 1, 1, 0);
+    ASSERT_GT(rcItem.left, HeaderItemInList(0).left) << "the child is indented";
+    VXRect rcCell;
+    ASSERT_EQ(1, m_spList->GetCellRect(pChild, 0, rcCell));
+    EXPECT_EQ(rcItem.left, rcCell.left);
+    EXPECT_EQ(HeaderItemInList(0).right, rcCell.right);
+    ASSERT_EQ(1, m_spList->GetCellRect(pChild, 1, rcCell));
+    EXPECT_EQ(HeaderItemInList(1).left, rcCell.left);
+}

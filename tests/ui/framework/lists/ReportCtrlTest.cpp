@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "ListsTestSupport.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
@@ -268,3 +269,21 @@ TEST_F(ReportCtrlTest, WheelScrollsByTheBarsLineStep)
 }
 
 } // namespace
+
+TEST_F(ReportCtrlTest, CreateInPlaceOfTakesThePlaceholdersPlaceAndId)
+{
+    const HWND hParent = m_spParent->GetHwnd();
+    EXPECT_EQ(0, m_spList->CreateInPlaceOf(VXWndRef::FromWnd(m_spParent.get()), 1876, 0)) << "no placeholder";
+    EXPECT_FALSE(m_spList->IsWindow());
+
+    const HWND hPlace = MakeForeign(WS_CHILD | WS_VISIBLE, hParent, RECT{20, 30, 220, 230});
+    SetWindowLongW(hPlace, GWL_ID, 1876);
+    ASSERT_EQ(1, m_spList->CreateInPlaceOf(VXWndRef::FromWnd(m_spParent.get()), 1876, 1));
+    Settle();
+    EXPECT_EQ(m_spList->GetHwnd(), GetDlgItem(hParent, 1876));
+    EXPECT_EQ(0, GetWindowLongW(hPlace, GWL_ID));
+    EXPECT_FALSE(IsWindowVisible(hPlace));
+    EXPECT_TRUE(IsWindowVisible(m_spList->GetHwnd()));
+    EXPECT_EQ(VXRect(20, 30, 220, 230), VXWndRef::FromWnd(m_spList.get()).GetRectInParent());
+    EXPECT_EQ(1, m_spList->clientEdge);
+}
