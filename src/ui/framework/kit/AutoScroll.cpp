@@ -162,8 +162,10 @@ VXMiddleScrollWnd* VXMiddleScrollWnd::Start(VXAutoScrollSink* pSink, int nDiviso
     pWnd->m_nDirections = nDirections;
     pWnd->m_ptStart = ptStart;
     const VXRect rc = VXRect::FromOriginSize(ptStart.x - 17, ptStart.y - 17, c_nSize, c_nSize);
-    if (!VXWnd::Create(pWnd, WS_EX_NOACTIVATE, kVXMiddleScrollClassName, u"", WS_POPUP | WS_VISIBLE, 0, nullptr, true,
-                       true, rc, VXWndRef())) {
+    // A transient surface of the desktop, out of the taskbar: the window manager leaves it where
+    // it is asked to be, above the list.
+    if (!VXWnd::Create(pWnd, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kVXMiddleScrollClassName, u"",
+                       WS_POPUP | WS_VISIBLE, 0, nullptr, true, true, rc, VXWndRef())) {
         VXMessageWnd::DeleteWhenIdle(pWnd);
         return nullptr;
     }
