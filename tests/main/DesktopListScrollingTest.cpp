@@ -58,8 +58,11 @@ protected:
     // The bar's length between its arrows, on the screen: below the up arrow, above the down
     // arrow (which stands on the horizontal bar).
     int DownArrowY() const { return View().bottom - kBarThickness - kBarThickness / 2 - 1; }
-    RECT Band() const { return RECT{View().left + kBandLeft, View().top + kRowsTop, View().left + kBandRight,
-                                    View().bottom - 2 * kBarThickness}; }
+    RECT Band() const
+    {
+        return RECT{View().left + kBandLeft, View().top + kRowsTop, View().left + kBandRight,
+                    View().bottom - 2 * kBarThickness};
+    }
 
     SHandle FindHandle(const SScreenImage& screen) const
     {
@@ -70,9 +73,9 @@ protected:
         std::map<uint32_t, int> mapCount;
         for (int y = nFrom; y < nTo; ++y)
             ++mapCount[screen.At(x, y)];
-        const uint32_t nTrack =
-            std::max_element(mapCount.begin(), mapCount.end(), [](auto& a, auto& b) { return a.second < b.second; })
-                ->first;
+        const uint32_t nTrack = std::max_element(mapCount.begin(), mapCount.end(), [](auto& a, auto& b) {
+                                    return a.second < b.second;
+                                })->first;
         // The longest run of other colours below the up arrow is the handle.
         SHandle best;
         int nRunTop = -1;

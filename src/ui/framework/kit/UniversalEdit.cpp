@@ -338,7 +338,8 @@ bool VXEditFrame::PreTranslateMessage(MSG* pMsg)
     case VK_DOWN:
         if (m_nKind != 0 && m_nKind != 2 && m_nKind != 5 && m_nKind != 6)
             return false;
-        if (bDropped || EditFrameKeyDown(VK_SHIFT))
+        // Shift (selecting in the combo box's list) and an open list keep the key.
+        if (m_pCombo && (bDropped || EditFrameKeyDown(VK_SHIFT)))
             return false;
         Notify(c_nCodeKey, nKey);
         return true;
