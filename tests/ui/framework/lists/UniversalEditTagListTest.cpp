@@ -132,6 +132,21 @@ TEST_F(UniversalEditTagListTest, AClickOnARowsTextTogglesItsTag)
     EXPECT_EQ(EditLine(), "Pop");
 }
 
+TEST_F(UniversalEditTagListTest, TheIdealHeightHoldsEveryTagRowBelowTheLineAndButton)
+{
+    SetValue(List(u"Jazz"), CWStringArray());
+    auto* pList = dynamic_cast<VXTagListCtrl*>(GetVXEditFrameTagRows(*m_spFrame));
+    ASSERT_NE(pList, nullptr);
+    const VXItemRect rcLast = pList->GetItemRect(pList->GetItemByIndex(2), 0, 0, 0);
+    const VXSize three = m_spFrame->GetIdealSize();
+    EXPECT_GE(three.cx, 200);
+    EXPECT_GT(three.cy, rcLast.bottom) << "the three rows and the edit line above them";
+    for (const char16_t* psz : {u"Blues", u"Folk", u"Soul"})
+        m_aAllTags.Add(psz);
+    SetValue(List(u"Jazz"), CWStringArray());
+    EXPECT_EQ(m_spFrame->GetIdealSize().cy - three.cy, 3 * rcLast.Height()) << "three more rows";
+}
+
 TEST_F(UniversalEditTagListTest, ValuesThatAreNoVersionOneHolderLeaveTheListAlone)
 {
     SetValue(List(u"Pop"), CWStringArray());
