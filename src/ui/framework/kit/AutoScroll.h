@@ -5,9 +5,8 @@
 // VXAutoScrollSink. The next button press, key or wheel turn ends it: the window loses the
 // capture, destroys itself and the object deletes itself.
 //
-// Rulings:
-// - The window system has no cursor shapes yet: the nine direction cursors are kept as
-//   indexes (GetCursorIndex), which is what a cursor set would be chosen by.
+// The icon it shows and the nine direction cursors are drawn in memory for its direction set:
+// triangles (11 wide, 6 rows) and corner triangles (legs of 8) around a 5 x 5 diamond.
 // Thread: the UI thread (the hooks are thread hooks and find the window through one
 // process-wide pointer, so at most one auto-scroll runs at a time).
 
@@ -56,8 +55,9 @@ public:
     int GetHorizontalStep() const { return m_nHorizontalStep; }
     int GetVerticalStep() const { return m_nVerticalStep; }
     int GetCursorIndex() const { return m_nCursor; }
+    // The cursor of an index; null when the direction set has no such direction.
+    HCURSOR GetCursorHandle(int nIndex) const;
     bool HasMoved() const { return m_bMoved != 0; }
-    int GetCursorId(VXPoint pt) override;
 
 protected:
     void OnDestroy() override;
@@ -73,6 +73,7 @@ protected:
     void OnXButtonDown(VXPoint pt, UINT nButton) override;
     void OnXButtonUp(VXPoint pt, UINT nButton) override;
     void OnCaptureChanged(const VXWndRef& refGaining) override;
+    bool OnSetCursor(const VXWndRef& refWnd, int nHitCode, UINT nMouseMessage) override;
     void OnDestroyed() override;
 
 private:
@@ -82,6 +83,9 @@ private:
     static LRESULT CALLBACK MouseHook(int nCode, WPARAM wParam, LPARAM lParam);
     void OnButtonDown();
     void OnButtonUp();
+    void ComputeSteps(VXPoint ptCursor);
+    void BuildImages();
+    void DestroyImages();
 
     HHOOK m_hKeyboardHook = nullptr;
     HHOOK m_hMouseHook = nullptr;
@@ -89,6 +93,8 @@ private:
     int m_bMoved = 0;
     VXPoint m_ptStart;
     VXWndRef m_refTarget;
+    HCURSOR m_ahCursors[9] = {};
+    HICON m_hIcon = nullptr;
     int m_nCursor = CursorNeutral;
     int m_nDirections = 0;
     int m_nHorizontalStep = 0;

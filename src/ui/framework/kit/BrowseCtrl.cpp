@@ -141,6 +141,7 @@ VXSize VXBrowseCtrl::GetIdealSize()
 
 void VXBrowseCtrl::LayoutChildren(VXLayoutRect& area)
 {
+    VXContainerWnd::LayoutChildren(area);
     PlaceChildRight(area, kBrowseCtrlGap, button);
     PlaceChildCentered(area, edit);
 }

@@ -29,7 +29,8 @@ public:
     // The edit's text once the edit exists, else the stored path.
     CWString GetPath();
     void SetPath(const CWString& strPath);
-    VXWndRef GetEditRef() const { return VXWndRef::FromHwnd(edit.GetHwnd()); }
+    // A copy (kind and value, no wrapper shared); empty before the children exist.
+    VXWndRef GetEditRef() const { return edit; }
     void OnBrowse();
     void OnEditChanged();
 

@@ -13,6 +13,7 @@
 #include "platform/window/Window.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Skinning.h"
+#include "system/window/WindowGeometry.h"
 
 namespace {
 
@@ -302,18 +303,12 @@ void VXScrollBar::NotifyOwner(bool bRedrawSelf)
     const bool bAddClip = hParent && !(GetWindowLongW(hParent, GWL_STYLE) & WS_CLIPCHILDREN);
     if (bAddClip)
         SetWindowLongW(hParent, GWL_STYLE, GetWindowLongW(hParent, GWL_STYLE) | WS_CLIPCHILDREN);
-    const HWND hOwnerParent = ::GetParent(hOwner);
-    if (hOwnerParent) {
-        ::UpdateWindow(hOwnerParent);
-        ::SendMessageW(hOwnerParent, WM_SETREDRAW, FALSE, 0);
-    }
+    SetParentRedraw(hOwner, FALSE);
     send();
     if (bAddClip && ::IsWindow(hParent))
         SetWindowLongW(hParent, GWL_STYLE, GetWindowLongW(hParent, GWL_STYLE) & ~WS_CLIPCHILDREN);
-    if (hOwnerParent && ::IsWindow(hOwnerParent))
-        ::SendMessageW(hOwnerParent, WM_SETREDRAW, TRUE, 0);
-    if (::IsWindow(hOwner) && ::IsWindowVisible(hOwner))
-        ::RedrawWindow(hOwner, nullptr, nullptr, kScrollBarRepaintFlags);
+    if (::IsWindow(hOwner))
+        SetParentRedraw(hOwner, TRUE);
 }
 
 void VXScrollBar::ScrollByWheel(int nDelta)
@@ -355,6 +350,11 @@ void VXScrollBar::OnLButtonDown(VXPoint pt)
     }
     m_bPressed = 1;
     VXSkinWnd::OnLButtonDown(pt);
+}
+
+void VXScrollBar::OnLButtonDblClk(VXPoint pt)
+{
+    OnLButtonDown(pt);
 }
 
 void VXScrollBar::OnLButtonUp(VXPoint pt)

@@ -83,6 +83,8 @@ protected:
     void OnTimer(UINT_PTR nId) override;
     void OnMouseMove(VXPoint pt) override;
     void OnLButtonDown(VXPoint pt) override;
+    // A second click soon after the first is a press as well: clicking an arrow quickly steps on.
+    void OnLButtonDblClk(VXPoint pt) override;
     void OnLButtonUp(VXPoint pt) override;
     void OnMouseWheel(UINT nDelta, VXPoint ptClient) override;
 

@@ -12,6 +12,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/Edit.h"
 #include "ui/framework/kit/KitChildren.h"
 #include "ui/framework/KitServices.h"
 
@@ -168,10 +169,21 @@ void VXStepCtrl::OnEditNotify(VXMessageWnd* pSender, UINT nCode)
     VXBasicWnd* pEdit = edit.GetRegisteredWnd();
     if (pEdit && pSender == pEdit && nCode == kStepCtrlChanged && !updating) {
         const CWString strTyped = pEdit->GetWindowText();
-        if (!strTyped.IsEmpty())
+        if (!strTyped.IsEmpty()) {
             SetValue(true, true, TextToDouble(strTyped));
+            if (pEdit->GetWindowText() != strTyped)
+                RestoreEditCaret();
+        }
     }
     VXContainerWnd::OnEditNotify(pSender, nCode);
+}
+
+void VXStepCtrl::RestoreEditCaret()
+{
+    // Rewriting the text ends the edit's typing session: the user types on at its end.
+    auto* pEdit = dynamic_cast<VXEdit*>(edit.GetRegisteredWnd());
+    if (pEdit && pEdit->GetHwnd() && ::GetFocus() == pEdit->GetHwnd())
+        pEdit->BeginEdit(pEdit->GetTextEnd(), 0);
 }
 
 bool VXStepCtrl::EnableWindow(bool bEnable)
@@ -203,6 +215,7 @@ void VXStepCtrl::PlaceStepColumn(VXLayoutRect& area)
 
 void VXStepCtrl::LayoutChildren(VXLayoutRect& area)
 {
+    VXContainerWnd::LayoutChildren(area);
     switch (mode) {
     case 0: {
         int nLabelWidth = area.GetArea(1).Width();

@@ -62,6 +62,7 @@ protected:
 private:
     void OnScroll();
     void PostNotice();
+    void RestoreEditCaret();
     void AddStepButtons();
     void PlaceStepColumn(VXLayoutRect& area);
 };

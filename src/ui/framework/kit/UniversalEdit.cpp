@@ -12,6 +12,7 @@
 #include "ui/framework/controls/Button.h"
 #include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/controls/Edit.h"
+#include "ui/framework/HandleMap.h"
 #include "ui/framework/LayoutRect.h"
 #include "ui/framework/SkinMetrics.h"
 
@@ -217,12 +218,10 @@ VXSize VXEditFrame::GetIdealSize()
     } else if (m_pCombo) {
         size = m_pCombo->GetData()->GetIdealSize();
     } else if (m_nKind == 3) {
+        // The list's own ideal size: its rows' extent.
         VXSize list(0, 0);
-        if (m_hList) {
-            RECT rc{};
-            ::GetWindowRect(m_hList, &rc);
-            list = VXSize(rc.right - rc.left, rc.bottom - rc.top);
-        }
+        if (auto* pList = m_hList ? dynamic_cast<VXBasicWnd*>(KitObjectFromHandle(m_hList)) : nullptr)
+            list = pList->GetIdealSize();
         size.cx = std::max(list.cx, kEditFrameTagListMinWidth);
         size.cy = list.cy + GetSkinFrameHeight() + TextLinesHeightPadded(1) + 5;
     }
@@ -338,7 +337,8 @@ bool VXEditFrame::PreTranslateMessage(MSG* pMsg)
     case VK_DOWN:
         if (m_nKind != 0 && m_nKind != 2 && m_nKind != 5 && m_nKind != 6)
             return false;
-        if (bDropped || EditFrameKeyDown(VK_SHIFT))
+        // Shift (selecting in the combo box's list) and an open list keep the key.
+        if (m_pCombo && (bDropped || EditFrameKeyDown(VK_SHIFT)))
             return false;
         Notify(c_nCodeKey, nKey);
         return true;

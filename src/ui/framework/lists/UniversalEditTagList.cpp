@@ -4,16 +4,24 @@
 #include "ui/framework/HandleMap.h"
 #include "ui/framework/kit/UniversalEditValues.h"
 
+namespace {
+
+constexpr DWORD kTagListStyle = WS_CHILD | WS_BORDER | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_REPORT;
+
+} // namespace
+
 HWND VXTagListCtrl::CreateFor(HWND hEditor, UINT nId)
 {
     auto* pList = new VXTagListCtrl();
-    if (!pList->Create(VXWndRef::FromHwnd(hEditor), VXRect(), nId)) {
+    pList->listViewExStyle = LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT;
+    // A click anywhere on a row toggles its tag.
+    pList->checkOnClick = 1;
+    if (!pList->CreateWithStyle(VXWndRef::FromHwnd(hEditor), kTagListStyle, VXRect(), nId)) {
         VXMessageWnd::DeleteWhenIdle(pList);
         return nullptr;
     }
     pList->m_bOwnedByWindow = true;
-    pList->SetListStyle(pList->GetListStyle() | LVS_REPORT | LVS_NOCOLUMNHEADER);
-    pList->SetShowChecks(1);
+    pList->ModifyStyle(0, WS_BORDER);
     pList->InsertColumn(nullptr, 0, 0, -1);
     return pList->GetHwnd();
 }

@@ -3,6 +3,11 @@
 #include <vector>
 
 #include "../KitTestSupport.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Icon.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "ui/framework/kit/AutoScroll.h"
@@ -72,7 +77,67 @@ TEST_F(AutoScrollTest, StepsGrowWithTheDistanceOutsideTheDeadZone)
         EXPECT_EQ(pWnd->GetHorizontalStep(), c.nHorizontal);
         EXPECT_EQ(pWnd->GetVerticalStep(), c.nVertical);
         EXPECT_EQ(pWnd->GetCursorIndex(), c.nCursor);
+        EXPECT_NE(pWnd->GetCursorHandle(c.nCursor), nullptr);
+        EXPECT_EQ(::GetCursor(), pWnd->GetCursorHandle(c.nCursor)) << "the pointer shows the direction";
     }
+}
+
+// The cursor's pixel, drawn over green: 0 where it is black, green where it is clear.
+COLORREF CursorPixel(HCURSOR hCursor, int x, int y)
+{
+    VXDrawContext dc;
+    if (!dc.Prepare(32, 32))
+        return CLR_INVALID;
+    dc.FillRect(VXRect(0, 0, 32, 32), RGB(0, 255, 0));
+    DrawIconEx(dc.GetDC(), 0, 0, reinterpret_cast<HICON>(hCursor), 0, 0, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    return GetPixel(dc.GetDC(), x, y);
+}
+
+TEST_F(AutoScrollTest, EachCursorPointsItsWayFromTheHotSpot)
+{
+    VXMiddleScrollWnd* pWnd = Start(VXMiddleScrollWnd::c_nVertical | VXMiddleScrollWnd::c_nHorizontal);
+    ASSERT_NE(pWnd, nullptr);
+    struct SCase {
+        int nCursor;
+        POINT ptShape;
+        POINT ptClear;
+    };
+    const SCase kCases[] = {
+        {VXMiddleScrollWnd::CursorNeutral, {15, 3}, {6, 6}},   {VXMiddleScrollWnd::CursorUp, {15, 9}, {15, 21}},
+        {VXMiddleScrollWnd::CursorDown, {15, 21}, {15, 9}},    {VXMiddleScrollWnd::CursorLeft, {9, 15}, {21, 15}},
+        {VXMiddleScrollWnd::CursorRight, {21, 15}, {9, 15}},   {VXMiddleScrollWnd::CursorUpLeft, {6, 6}, {24, 24}},
+        {VXMiddleScrollWnd::CursorUpRight, {24, 6}, {6, 24}},  {VXMiddleScrollWnd::CursorDownRight, {24, 24}, {6, 6}},
+        {VXMiddleScrollWnd::CursorDownLeft, {6, 24}, {24, 6}},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.nCursor);
+        const HCURSOR hCursor = pWnd->GetCursorHandle(c.nCursor);
+        ASSERT_NE(hCursor, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(hCursor), &info));
+        EXPECT_EQ(info.xHotspot, 15u);
+        EXPECT_EQ(info.yHotspot, 15u);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        EXPECT_EQ(CursorPixel(hCursor, 15, 15), RGB(0, 0, 0)) << "the centre diamond";
+        EXPECT_EQ(CursorPixel(hCursor, 15, 12), RGB(255, 255, 255)) << "the diamond's outline";
+        EXPECT_EQ(CursorPixel(hCursor, c.ptShape.x, c.ptShape.y), RGB(0, 0, 0));
+        EXPECT_EQ(CursorPixel(hCursor, c.ptClear.x, c.ptClear.y), RGB(0, 255, 0));
+    }
+}
+
+TEST_F(AutoScrollTest, AVerticalOnlyScrollHasNoSidewaysCursors)
+{
+    VXMiddleScrollWnd* pWnd = Start(VXMiddleScrollWnd::c_nVertical);
+    ASSERT_NE(pWnd, nullptr);
+    EXPECT_NE(pWnd->GetCursorHandle(VXMiddleScrollWnd::CursorUp), nullptr);
+    for (int n : {VXMiddleScrollWnd::CursorLeft, VXMiddleScrollWnd::CursorRight, VXMiddleScrollWnd::CursorUpLeft,
+                  VXMiddleScrollWnd::CursorDownRight})
+        EXPECT_EQ(pWnd->GetCursorHandle(n), nullptr) << n;
+    const HCURSOR hNeutral = pWnd->GetCursorHandle(VXMiddleScrollWnd::CursorNeutral);
+    EXPECT_EQ(CursorPixel(hNeutral, 15, 3), RGB(0, 0, 0)) << "the up triangle near the edge";
+    EXPECT_EQ(CursorPixel(hNeutral, 3, 15), RGB(0, 255, 0)) << "no left triangle";
 }
 
 TEST_F(AutoScrollTest, EveryTickScrollsTheTargetUntilAClickEndsIt)
@@ -93,6 +158,7 @@ TEST_F(AutoScrollTest, EveryTickScrollsTheTargetUntilAClickEndsIt)
     Clock().Advance(60);
     Pump();
     EXPECT_EQ(m_sink.m_aSteps.size(), 2u) << "no scrolling after the end";
+    EXPECT_EQ(GetCursorShape(::GetCursor()), ECursorShape::Arrow) << "the direction cursor went with the window";
 }
 
 TEST_F(AutoScrollTest, APlainMiddleClickKeepsScrollingUntilTheNextClick)

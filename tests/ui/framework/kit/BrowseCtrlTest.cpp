@@ -76,7 +76,9 @@ TEST_F(BrowseCtrlTestFixture, BrowseStartsFromWhatWasTypedInTheModesWay)
 TEST_F(BrowseCtrlTestFixture, EditsReachTheParentAndDisablingGreysBothChildren)
 {
     VXBrowseCtrl ctrl;
+    EXPECT_EQ(ctrl.GetEditRef().GetKind(), VXWndRef::None) << "no edit before the children exist";
     ASSERT_TRUE(ctrl.Create(u"/a", VXBrowseCtrl::ModeFolder, CWString(), VXWndRef::FromWnd(&m_parent)));
+    EXPECT_EQ(ctrl.GetEditRef().GetHwnd(), ctrl.edit.GetHwnd());
     m_parent.m_astrCalls.clear();
     ctrl.SetPath(u"/b");
     Pump();

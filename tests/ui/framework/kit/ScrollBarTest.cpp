@@ -162,6 +162,14 @@ TEST_F(ScrollBarTest, ArrowClickMovesThreeLinesAndRepeatsWhileHeld)
     Clock().Advance(100);
     Pump();
     EXPECT_EQ(m_spBar->GetPos(), 45);
+
+    // Two quick clicks (a double click to the window system) are two steps.
+    for (int i = 0; i < 2; ++i) {
+        CInputInjector::MouseButton(EMouseButton::Left, EKeyAction::Press);
+        CInputInjector::MouseButton(EMouseButton::Left, EKeyAction::Release);
+        Pump();
+    }
+    EXPECT_EQ(m_spBar->GetPos(), 75) << "the second of two quick clicks is lost";
 }
 
 TEST_F(ScrollBarTest, TrackPressPagesTowardsTheCursorUntilTheHandleIsUnderIt)

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/controls/Trackbar.h"
+#include "platform/window/Input.h"
+#include "platform/window/InputInjector.h"
+#include "platform/window/Keyboard.h"
 #include "ui/framework/kit/StepCtrl.h"
 #include "ui/framework/KitTestSupport.h"
 
@@ -140,6 +143,39 @@ TEST_F(StepCtrlTestFixture, TypingInTheEditSetsTheValueEvenWhenEqual)
         pContainer->Destroy();
         VXMessageWnd::DeleteWhenIdle(pContainer);
     }
+}
+
+TEST_F(StepCtrlTestFixture, TypingOnAfterAClampedValueGoesOnAtItsEnd)
+{
+    auto* pContainer = new VXContainerWnd();
+    ASSERT_TRUE(VXWnd::Create(pContainer, 0, u"Halvora Step Test Container", u"", WS_CHILD | WS_VISIBLE, 0, nullptr,
+                              true, true, VXRect(0, 0, 300, 40), VXWndRef::FromWnd(&m_parent)));
+    VXStepCtrl* pCtrl = AddStepControl(*pContainer);
+    ASSERT_NE(pCtrl, nullptr);
+    ::SetWindowPos(pCtrl->GetHwnd(), nullptr, 0, 0, 300, 30, SWP_NOZORDER | SWP_SHOWWINDOW);
+    pCtrl->SetValue(false, true, 0);
+    Pump();
+    VXBasicWnd* pEdit = pCtrl->edit.GetRegisteredWnd();
+    ASSERT_NE(pEdit, nullptr);
+    ::SetFocus(pEdit->GetHwnd());
+    Pump();
+    // Each key as a user types it, the edit's change report due before the next.
+    const auto type = [&](BYTE nKey) {
+        CInputInjector::TypeKey(nKey);
+        Pump();
+        Clock().Advance(1000);
+        Pump();
+    };
+    for (BYTE nKey : {BYTE('5'), BYTE('0'), BYTE('0')})
+        type(nKey);
+    EXPECT_EQ(pEdit->GetWindowText(), CWString(u"100")) << "500 is clamped to the maximum";
+    type(VK_BACK);
+    EXPECT_EQ(pEdit->GetWindowText(), CWString(u"10")) << "Backspace takes the clamped value's last digit";
+    EXPECT_DOUBLE_EQ(pCtrl->value, 10.0);
+    type('5');
+    EXPECT_EQ(pEdit->GetWindowText(), CWString(u"100")) << "typing goes on after a clamp: 105 is clamped again";
+    pContainer->Destroy();
+    VXMessageWnd::DeleteWhenIdle(pContainer);
 }
 
 } // namespace

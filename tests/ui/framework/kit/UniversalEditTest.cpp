@@ -103,6 +103,7 @@ TEST_F(UniversalEditTest, KeysEndOrSteerEditingByKind)
         std::vector<std::pair<int, int>> aNotices;
         int nEndReason;
         const char* szWhy;
+        bool bShift = false;
     };
     const SCase kCases[] = {
         {0, VK_RETURN, false, {{1, 0}}, 2, "Enter confirms"},
@@ -115,13 +116,16 @@ TEST_F(UniversalEditTest, KeysEndOrSteerEditingByKind)
         {0, VK_HOME, false, {}, 0, "Home alone stays in the text"},
         {0, VK_END, true, {{0, VK_END}}, 0, "Ctrl+End goes to the owner"},
         {0, VK_TAB, false, {{0, VK_TAB}}, 0, "Tab goes to the owner"},
+        {0, VK_UP, false, {{0, VK_UP}}, 0, "Shift+Up without a drop-down goes to the owner", true},
+        {6, VK_UP, false, {{0, VK_UP}}, 0, "Up in a drop-down kind goes to the owner"},
+        {6, VK_UP, false, {}, 0, "Shift+Up stays in a drop-down kind", true},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
         m_spFrame = MakeVXWnd<VXEditFrame>(false);
         m_sink.m_aNotices.clear();
         Open(c.nKind);
-        Press(c.nKey, c.bCtrl);
+        Press(c.nKey, c.bCtrl, c.bShift);
         EXPECT_EQ(m_sink.m_aNotices, c.aNotices);
         EXPECT_EQ(m_spFrame->GetEndReason(), c.nEndReason);
     }

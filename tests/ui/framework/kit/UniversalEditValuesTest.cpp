@@ -67,6 +67,20 @@ TEST_F(UniversalEditValuesTest, TheSeparatorReachesTheComboBox)
     EXPECT_EQ(m_spFrame->GetCombo()->separator, CWString(u", "));
 }
 
+TEST_F(UniversalEditValuesTest, AComboEditorShowsItsValueFullySelected)
+{
+    for (int nKind : {2, 6}) {
+        SCOPED_TRACE(nKind);
+        Make(nKind);
+        CWStringArray aChoices;
+        aChoices.Add(u"Rock");
+        aChoices.Add(u"Pop");
+        m_spFrame->SetValueText(u"Rock", &aChoices);
+        EXPECT_EQ(m_spFrame->GetValueText(), CWString(u"Rock"));
+        EXPECT_EQ(m_spFrame->GetCombo()->GetText(1), CWString(u"Rock")) << "typing replaces the value";
+    }
+}
+
 TEST_F(UniversalEditValuesTest, TagListValueTextsReadBackOnlyAtVersionOne)
 {
     CWStringArray aChecked;

@@ -3,8 +3,10 @@
 #include <functional>
 
 #include "../KitTestSupport.h"
+#include "platform/window/InputInjector.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
+#include "platform/window/Window.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ToolsModule.h"
 #include "system/xml/XmlPropertyHolder.h"
@@ -105,6 +107,44 @@ TEST_F(UniversalEditTagListTest, TogglingTheGreyedRowChecksItAndTheLineFollows)
     EXPECT_EQ(Rows(), "Rock=1,Jazz=1,Pop=0");
     EXPECT_EQ(EditLine(), "Rock;Jazz");
     EXPECT_EQ(Result(), "Rock;Jazz|");
+}
+
+TEST_F(UniversalEditTagListTest, AClickOnARowsTextTogglesItsTag)
+{
+    SetValue(List(u"Jazz"), CWStringArray());
+    auto* pList = dynamic_cast<VXTagListCtrl*>(GetVXEditFrameTagRows(*m_spFrame));
+    ASSERT_NE(pList, nullptr);
+    EXPECT_TRUE(GetWindowLongW(pList->GetHwnd(), GWL_STYLE) & WS_BORDER);
+    const auto clickRow = [&](int nRow) {
+        const VXItemRect rc = pList->GetItemRect(pList->GetItemByIndex(nRow), 1, 1, 0);
+        POINT pt{static_cast<LONG>(rc.right - 20), static_cast<LONG>((rc.top + rc.bottom) / 2)};
+        ::ClientToScreen(pList->GetHwnd(), &pt);
+        CInputInjector::Click(pt.x, pt.y);
+        Pump();
+        Clock().Advance(1000);
+        Pump();
+    };
+    clickRow(2);
+    EXPECT_EQ(Rows(), "Jazz=1,Rock=0,Pop=1") << "Pop checked by a click on its text";
+    EXPECT_EQ(EditLine(), "Jazz;Pop");
+    clickRow(0);
+    EXPECT_EQ(Rows(), "Jazz=0,Rock=0,Pop=1");
+    EXPECT_EQ(EditLine(), "Pop");
+}
+
+TEST_F(UniversalEditTagListTest, TheIdealHeightHoldsEveryTagRowBelowTheLineAndButton)
+{
+    SetValue(List(u"Jazz"), CWStringArray());
+    auto* pList = dynamic_cast<VXTagListCtrl*>(GetVXEditFrameTagRows(*m_spFrame));
+    ASSERT_NE(pList, nullptr);
+    const VXItemRect rcLast = pList->GetItemRect(pList->GetItemByIndex(2), 0, 0, 0);
+    const VXSize three = m_spFrame->GetIdealSize();
+    EXPECT_GE(three.cx, 200);
+    EXPECT_GT(three.cy, rcLast.bottom) << "the three rows and the edit line above them";
+    for (const char16_t* psz : {u"Blues", u"Folk", u"Soul"})
+        m_aAllTags.Add(psz);
+    SetValue(List(u"Jazz"), CWStringArray());
+    EXPECT_EQ(m_spFrame->GetIdealSize().cy - three.cy, 3 * rcLast.Height()) << "three more rows";
 }
 
 TEST_F(UniversalEditTagListTest, ValuesThatAreNoVersionOneHolderLeaveTheListAlone)
