@@ -92,6 +92,11 @@ VXDrawContext& VXSkinWnd::GetDrawContext()
     return *m_spDrawContext;
 }
 
+void VXSkinWnd::DiscardAnimation()
+{
+    m_spAnimation.reset();
+}
+
 VXPopupAnimation& VXSkinWnd::GetAnimation()
 {
     if (!m_spAnimation)

@@ -50,6 +50,8 @@ public:
     bool PaintToDC(HDC hDC, const VXRect& rc);
     // The content now fades out over what is painted during the next nDuration ms.
     bool StartAnimation(int nDuration, const VXRect& rc);
+    // Drops a running fade (the content under it moved).
+    void DiscardAnimation();
 
     bool keepBuffer = false;
     bool releaseBufferAfterPaint = true;

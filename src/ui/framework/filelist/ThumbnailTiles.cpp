@@ -15,6 +15,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "system/commands/HVCommand.h"
@@ -525,14 +526,14 @@ void CThumbnailTile::Animate(VXPoint ptCursor, bool bOverWindow, uint32_t /*nEla
     }
 }
 
-const char16_t* CThumbnailTile::GetCursorName(VXPoint pt)
+LPCWSTR CThumbnailTile::GetCursorName(VXPoint pt)
 {
     if (!CanUseButtons())
         return nullptr;
     for (VXSkinItem* pChild : m_apChildren) {
         if (pChild->GetInt(u"Enabled", 1) && pChild->GetInt(u"Visible", 1) && pChild->HitTest(pt, true) &&
             pChild->GetCursor(pt) == kTileCursorHand)
-            return u"Hand";
+            return IDC_HAND;
     }
     return nullptr;
 }

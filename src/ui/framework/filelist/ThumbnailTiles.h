@@ -99,7 +99,7 @@ public:
     int OnClick(VXPoint pt) override;
     VXRect GetRect() const override { return m_rcTile; }
     void Animate(VXPoint ptCursor, bool bOverWindow, uint32_t nElapsedMs) override;
-    const char16_t* GetCursorName(VXPoint pt) override;
+    LPCWSTR GetCursorName(VXPoint pt) override;
 
     // ---- State, for the list and for tests
     int GetRowIndex() const { return m_nRow; }

@@ -128,7 +128,7 @@ void LayoutCell(VXListCellInfo& info, VXRect& rcCheck, VXRect& rcImage, VXRect& 
                 const int nLeft = rcItem.left + kListCellImageInset;
                 const int nTop = rcItem.top + (rcItem.Height() - cy) / 2;
                 rcCheck = VXRect(nLeft, nTop, nLeft + cx, nTop + cy);
-                nAdvance = rcCheck.right - rcCell.left + kListCellBoxGap;
+                nAdvance = cx + kListCellBoxGap;
             }
         }
         if (info.nImage >= 0 && (info.hImageList || pList->rowImages || bState)) {

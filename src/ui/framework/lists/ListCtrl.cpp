@@ -804,10 +804,10 @@ int VXListCtrl::DrawItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint
     return VXHeaderListCtrl::DrawItem(nPass, pItem, paint);
 }
 
-void VXListCtrl::DrawListBackground(HDC hDC, const VXRect& rcItems, const VXRect& rcPaint)
+void VXListCtrl::DrawListBackground(VXDrawContext& dc, const VXRect& rcItems, const VXRect& rcPaint)
 {
-    VXHeaderListCtrl::DrawListBackground(hDC, rcItems, rcPaint);
-    PaintListBackground(hDC, rcItems);
+    VXHeaderListCtrl::DrawListBackground(dc, rcItems, rcPaint);
+    PaintListBackground(dc.GetDC(), rcItems);
 }
 
 void VXListCtrl::PaintListBackground(HDC hDC, const VXRect& rcItems)

@@ -131,7 +131,7 @@ public:
     VXViewItem* NewItem(VXViewItem* pParentHint) override;
     int IsItemInUse(const VXViewItem* pItem) override;
     int DrawItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint) override;
-    void DrawListBackground(HDC hDC, const VXRect& rcItems, const VXRect& rcPaint) override;
+    void DrawListBackground(VXDrawContext& dc, const VXRect& rcItems, const VXRect& rcPaint) override;
     void PaintListBackground(HDC hDC, const VXRect& rcItems);
 
     int plainSelection = 0;

@@ -16,6 +16,7 @@
 #include "platform/gdi/ImageList.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/gdi/Text.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
@@ -106,7 +107,8 @@ void VXListWnd::LoadSkin()
     MarkDirty(0xFFFFFFFF);
     SetListFont(nullptr, false);
     ReadColours();
-    m_bBackgroundSkin = false;
+    background = VXFillSpec(GetSkinning(false));
+    background.SetColor(colours.back);
     if (!treeLook)
         return;
     const auto product = [](int nId, COLORREF cr) { return ListWndProductColour(nId, cr); };
@@ -118,8 +120,10 @@ void VXListWnd::LoadSkin()
     colours.selection = product(21, colours.selection);
     colours.gridLine = product(22, colours.gridLine);
     horizontalBarMode = 3;
+    background.SetColor(colours.back);
     const CVXSkinning* pSkinning = GetSkinning(false);
-    m_bBackgroundSkin = pSkinning && pSkinning->GetItem(u"Tree", u"Background");
+    if (pSkinning && pSkinning->GetItem(u"Tree", u"Background"))
+        background.SetSkinItem(u"Tree", u"Background");
 }
 
 namespace {
@@ -249,20 +253,11 @@ void VXListWnd::PrepareItemFonts()
     m_topFont.CreateFontIndirect(logFont);
 }
 
-void VXListWnd::DrawListBackground(HDC hDC, const VXRect& rcItems, const VXRect& rcPaint)
+void VXListWnd::DrawListBackground(VXDrawContext& dc, const VXRect& rcItems, const VXRect& rcPaint)
 {
     VXRect rc;
-    if (!VXRect::IntersectRect(&rcItems, &rcPaint, &rc))
-        return;
-    if (m_bBackgroundSkin) {
-        if (const CVXSkinning* pSkinning = GetSkinning(false)) {
-            if (const CVXSkinItem* pItem = pSkinning->GetItem(u"Tree", u"Background")) {
-                pItem->Draw(hDC, rcItems.ToRECT(), 0, 255);
-                return;
-            }
-        }
-    }
-    FillSolidRect(hDC, rc, colours.back);
+    if (VXRect::IntersectRect(&rcItems, &rcPaint, &rc))
+        background.Draw(dc, rcItems, rc);
 }
 
 void VXListWnd::DrawCheckBox(int nState, HDC hDC, int x, int y, int nSize)
@@ -320,7 +315,7 @@ bool VXListWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint 
     m_bCursorOver = IsMouseInside() && VXRect::PtInRect(&rcClient, ptCursor.x, ptCursor.y);
     m_bPaintFocus = HasFocus() != 0;
     const VXRect rcItems = GetItemsArea();
-    DrawListBackground(hDC, rcItems, rcPaint);
+    DrawListBackground(dc, rcItems, rcPaint);
     PrepareItemFonts();
 
     // The items in view (one earlier too, for what it draws below itself) that meet the
@@ -517,8 +512,13 @@ int VXListWnd::UpdatePresenters(int bForce)
         return 0;
     m_nLastPresenterScrollX = GetScrollX();
     m_nLastPresenterScrollY = GetScrollY();
+    // A fade under way shows what was there before the content moved.
+    DiscardAnimation();
     if (!presentersEnabled || !presenterFactory) {
-        ReleasePresenters();
+        // Releasing forgets the position: done only when there is something to release, so a
+        // list without presenters is not updated again on every paint.
+        if (!m_mapPresenters.empty() || !m_aFreePresenters.empty())
+            ReleasePresenters();
         return 1;
     }
     presenterFactory->OnUpdateStart();
@@ -611,8 +611,12 @@ bool VXListWnd::OnSetCursor(const VXWndRef& refWnd, int nHitCode, UINT nMouseMes
             const VXRect rc = entry.second->GetRect();
             if (!VXRect::PtInRect(&rc, pt.x, pt.y))
                 continue;
-            if (entry.second->GetCursorName(VXPoint(pt.x, pt.y)))
-                return true;
+            if (const LPCWSTR pszCursor = entry.second->GetCursorName(VXPoint(pt.x, pt.y))) {
+                if (const HCURSOR hCursor = ::LoadCursorW(nullptr, pszCursor)) {
+                    ::SetCursor(hCursor);
+                    return true;
+                }
+            }
         }
     }
     return VXSkinWnd::OnSetCursor(refWnd, nHitCode, nMouseMessage);

@@ -25,6 +25,7 @@
 
 #include "core/WString.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/framework/FillSpec.h"
 #include "ui/framework/ItemViewLayout.h"
 #include "ui/framework/SkinWnd.h"
 
@@ -58,8 +59,8 @@ public:
     virtual void Animate(VXPoint /*ptCursor*/, bool /*bOverWindow*/, uint32_t /*nElapsedMs*/) {}
     // A click at the point (client coordinates); 1 when the presenter handled it.
     virtual int OnClick(VXPoint /*pt*/) { return 0; }
-    // A system cursor's name for the point, or null.
-    virtual const char16_t* GetCursorName(VXPoint /*pt*/) { return nullptr; }
+    // A system cursor's name for the point (as LoadCursorW takes it, IDC_HAND), or null.
+    virtual LPCWSTR GetCursorName(VXPoint /*pt*/) { return nullptr; }
     virtual void Reset() {}
 };
 
@@ -117,7 +118,8 @@ public:
     virtual int UpdatePresenters(int bForce);
     virtual int GetDrawThreadCount() { return 1; }
     virtual void LoadSkin();
-    virtual void DrawListBackground(HDC hDC, const VXRect& rcItems, const VXRect& rcPaint);
+    // The items area's part of the paint rectangle, with the background fill.
+    virtual void DrawListBackground(VXDrawContext& dc, const VXRect& rcItems, const VXRect& rcPaint);
     virtual int DrawOverlay(HDC /*hDC*/, const VXRect& /*rcItems*/, const VXRect& /*rcPaint*/) { return 1; }
     virtual int PaintFinished(HDC /*hDC*/, const VXRect& /*rcPaint*/) { return 1; }
     virtual void DrawCheckBox(int nState, HDC hDC, int x, int y, int nSize);
@@ -160,6 +162,9 @@ public:
     CWString selectionItemName{u"Selection"};
     int insertMarkRow = -1;
     int insertMarkIndent = 0;
+    // The items area's fill: the "Tree" skin's "Background" in the tree look when the skin has
+    // it, else the back colour (set by LoadSkin).
+    VXFillSpec background{nullptr};
     int treeLook = 0;
     int topFontHeightPercent = 100;
     int topFontWeightPercent = 100;
@@ -208,5 +213,4 @@ protected:
     // The paint threads' band surfaces, kept from one paint to the next.
     std::vector<std::unique_ptr<VXPaintImage>> m_aspBandImages;
     int m_nPaintsSinceProbe = 0;
-    bool m_bBackgroundSkin = false;
 };

@@ -133,6 +133,27 @@ TEST_F(ListCellTestFixture, LayoutReservesImagesAndText)
     EXPECT_TRUE(rcText.IsRectEmpty());
 }
 
+TEST_F(ListCellTestFixture, ACheckBoxGlyphAdvancesByItsWidthPlusThree)
+{
+    CreateList({100, 150});
+    m_spList->listViewExStyle = LVS_EX_CHECKBOXES;
+    m_spList->SetListStyle(LVS_REPORT);
+    AddRows(1);
+    Settle();
+    VXListCellInfo info;
+    InitCellInfo(info, m_spList.get(), 0, 0);
+    m_spList->GetCellRect(m_spList->GetItemByIndex(0), 0, info.rcCell);
+    SetCellImage(info, m_hImages, 0, 0, 0, 1);
+    VXRect rcCheck;
+    VXRect rcImage;
+    VXRect rcText;
+    LayoutCell(info, rcCheck, rcImage, rcText);
+    ASSERT_FALSE(rcCheck.IsRectEmpty());
+    const int nAdvance = rcCheck.Width() + 3;
+    EXPECT_EQ(info.rcCell.left + 2 + nAdvance, rcImage.left);
+    EXPECT_EQ(info.rcCell.left + 2 + nAdvance + 20 + 4 + 5, rcText.left);
+}
+
 TEST_F(ListCellTestFixture, ACellWithNoTextMeasuresNone)
 {
     struct CNoTextList : VXListCtrl {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "../SkinItemTestSupport.h"
 #include "ListsTestSupport.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/window/Cursor.h"
+#include "platform/window/InputInjector.h"
 #include "ui/framework/lists/ToolTipListCtrl.h"
 
 namespace {
@@ -20,6 +24,7 @@ public:
     }
     VXRect GetRect() const override { return m_rc; }
     void Animate(VXPoint, bool, uint32_t nElapsed) override { m_nElapsed += nElapsed; }
+    LPCWSTR GetCursorName(VXPoint) override { return m_nIndex == 1 ? IDC_HAND : nullptr; }
 
     VXRect m_rc;
     int m_nIndex = -2;
@@ -87,6 +92,25 @@ TEST_F(ListWndTest, PresentersBindToRowsInViewAndRecycle)
     EXPECT_EQ(m_spList->GetFreePresenterCount(), 0);
 }
 
+TEST_F(ListWndTest, APresenterNamingACursorShowsIt)
+{
+    CreateList(10);
+    m_spList->presenterFactory = &m_factory;
+    m_spList->presentersEnabled = 1;
+    m_spList->UpdatePresenters(1);
+    const auto shapeOverRow = [&](int nRow) {
+        const POINT pt = RowPoint(nRow);
+        CInputInjector::MoveMouse(pt.x, pt.y);
+        Pump();
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        SendMessageW(m_spList->GetHwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(m_spList->GetHwnd()),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursorShape(GetCursor());
+    };
+    EXPECT_EQ(shapeOverRow(1), ECursorShape::Hand);
+    EXPECT_EQ(shapeOverRow(3), ECursorShape::Arrow) << "a presenter without a cursor leaves the kit's";
+}
+
 TEST_F(ListWndTest, PresentersDrawInPassOneAndAnimateOnTheirTimer)
 {
     CreateList(20);
@@ -119,6 +143,28 @@ TEST_F(ListWndTest, FontSetsTheLineHeight)
     EXPECT_GT(m_spList->averageCharWidth, 2);
     EXPECT_NE(m_spList->GetFont(), nullptr);
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(m_spList->GetHwnd(), WM_GETFONT, 0, 0)), m_spList->GetFont());
+}
+
+TEST_F(ListWndTest, BackgroundIsTheTreeSkinItemInTheTreeLookElseTheBackColour)
+{
+    CreateList(0);
+    skin_item_test::CTestSkinning skinning;
+    skinning.AddItem(u"Tree", u"Background", SIZE{8, 8}, 1);
+    const auto paintedBackground = [&] {
+        VXDrawContext dc;
+        EXPECT_TRUE(dc.Prepare(300, 400));
+        m_spList->PaintContent(dc, VXRect(0, 0, 300, 400), VXPoint(-1, -1));
+        return GetPixel(dc.GetDC(), 150, 200);
+    };
+    m_spList->LoadSkin();
+    EXPECT_EQ(m_spList->background.GetKind(), VXFillSpec::Color) << "the list look ignores the tree's item";
+    EXPECT_EQ(paintedBackground(), m_spList->colours.back);
+    m_spList->treeLook = 1;
+    m_spList->LoadSkin();
+    EXPECT_EQ(m_spList->background.GetKind(), VXFillSpec::SkinItem);
+    EXPECT_EQ(paintedBackground(), RGB(40, 80, 120));
+    ASSERT_FALSE(skinning.drawn.empty());
+    EXPECT_EQ(skinning.drawn.back().strItem, u"Background");
 }
 
 TEST_F(ListWndTest, TreeLookNeverShowsAHorizontalBar)
