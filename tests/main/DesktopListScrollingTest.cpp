@@ -173,10 +173,11 @@ TEST_F(DesktopListScrollingTest, AMiddleClickScrollsTowardsThePointerUntilTheNex
     EXPECT_GT(handleMoving.nTop, handleBefore.nTop) << "the list did not scroll towards the pointer";
     EXPECT_GT(handleLater.nTop, handleMoving.nTop) << "the list stopped scrolling before a click";
 
+    // The handle tells: the row under the resting pointer may show its tooltip meanwhile.
     Desktop().Click(ptStart.x, ptStart.y + 100);
-    const SScreenImage ended = SettledScreen();
+    const SHandle handleEnded = FindHandle(SettledScreen());
     std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(FindScreenChange(ended, Desktop().Capture(), View()).IsEmpty()) << "the list went on scrolling";
+    EXPECT_EQ(FindHandle(Desktop().Capture()).nTop, handleEnded.nTop) << "the list went on scrolling";
 }
 
 } // namespace
