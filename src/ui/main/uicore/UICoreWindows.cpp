@@ -9,6 +9,7 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
+#include "playback/zones/ZoneServices.h"
 #include "ui/framework/WndRef.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
@@ -132,6 +133,8 @@ public:
         if (CHVMainUIHelper* pHelper = pWnd ? pWnd->GetHelper() : nullptr)
             pHelper->SetStatusText(strText, false);
     }
+    // The views answer through the zones' services, which they install.
+    int GetCurrentViewFileCount() override { return GetPlayerZoneServices().fnGetViewFileCount(); }
 };
 
 CFrameMainUIWindowHost g_frameHost;
