@@ -294,6 +294,17 @@ constexpr const char* kPlayingNowShown = "Playing Now shows 1 entries";
 
 enum class EShown { MainWindow, TheaterView };
 
+// Each row once with the main window and once with Theater View, timed by the row itself.
+void TheaterBesideMainWindow(benchmark::internal::Benchmark* pBench)
+{
+    pBench->ArgName("theater")
+        ->Arg(int(EShown::MainWindow))
+        ->Arg(int(EShown::TheaterView))
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+}
+
 // Theater View at home beside the main window, each left alone after the first 15 s.
 void BM_TheaterViewIdleCpu(benchmark::State& state)
 {
@@ -308,13 +319,7 @@ void BM_TheaterViewIdleCpu(benchmark::State& state)
         state.counters["idle_core_pct"] = cpu->second * 100 / double(kTheaterIdleTime.count());
     }
 }
-BENCHMARK(BM_TheaterViewIdleCpu)
-    ->ArgName("theater")
-    ->Arg(int(EShown::MainWindow))
-    ->Arg(int(EShown::TheaterView))
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+BENCHMARK(BM_TheaterViewIdleCpu)->Apply(TheaterBesideMainWindow);
 
 // The song's seconds go on while Playing Now shows it: the main window playing it beside.
 void BM_TheaterViewPlayingNowCpu(benchmark::State& state)
@@ -356,13 +361,7 @@ void BM_TheaterViewPlayingNowCpu(benchmark::State& state)
         state.counters["core_pct"] = cpu->second * 100 / double(kPlaybackTime.count());
     }
 }
-BENCHMARK(BM_TheaterViewPlayingNowCpu)
-    ->ArgName("theater")
-    ->Arg(int(EShown::MainWindow))
-    ->Arg(int(EShown::TheaterView))
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+BENCHMARK(BM_TheaterViewPlayingNowCpu)->Apply(TheaterBesideMainWindow);
 
 constexpr auto kWalkTime = 5min;
 constexpr auto kWalkKeyGap = 400ms;
