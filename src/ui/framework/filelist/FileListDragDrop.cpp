@@ -12,6 +12,7 @@
 #include "system/files/FileName.h"
 #include "system/modules/FieldNames.h"
 #include "system/tools/Skinning.h"
+#include "ui/framework/controls/Edit.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
@@ -324,6 +325,8 @@ void CZNFileListCtrl::ToggleFindBar()
     if (!findActive)
         ClearQuickSearch();
     RecalcLayout(1);
+    if (findActive && GetFindBar() && GetFindBar()->GetEdit())
+        ::SetFocus(GetFindBar()->GetEdit()->GetHwnd());
     if (GetHwnd())
         ::InvalidateRect(GetHwnd(), nullptr, FALSE);
 }

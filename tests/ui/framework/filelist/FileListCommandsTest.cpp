@@ -1,6 +1,8 @@
 #include "FileListOpsTestSupport.h"
 #include "library/storage/MediaFile.h"
+#include "platform/window/Input.h"
 #include "platform/window/InputInjector.h"
+#include "ui/framework/controls/Edit.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 
 namespace {
@@ -111,6 +113,19 @@ TEST_F(FileListCommandsTest, Availability)
     }
     EXPECT_EQ((std::vector<int>{2, 1, 2, 1}), anModes) << "without album mode the step cycles";
     EXPECT_EQ(kCommandUnavailable, m_spList->OnCommand(-22008, 3)) << "album mode is not allowed";
+}
+
+TEST_F(FileListCommandsTest, FindOpensTheBarWithTheTypingInItsEditAndClosesItAgain)
+{
+    OpenList();
+    m_spList->OnCommand(21008, 0);
+    Pump();
+    ASSERT_NE(nullptr, m_spList->GetFindBar());
+    ASSERT_NE(nullptr, m_spList->GetFindBar()->GetEdit());
+    EXPECT_EQ(m_spList->GetFindBar()->GetEdit()->GetHwnd(), ::GetFocus());
+    m_spList->OnCommand(21008, 0);
+    Pump();
+    EXPECT_EQ(nullptr, m_spList->GetFindBar());
 }
 
 TEST_F(FileListCommandsTest, StepSelectionWrapsIntoTheRows)
