@@ -8,6 +8,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DcObject.h"
 #include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/gdi/ImageFile.h"
 #include "platform/gdi/PixelImage.h"
 
@@ -137,6 +138,22 @@ HICON CreateIconIndirect(const ICONINFO* pIconInfo)
     const int xHotspot = pIconInfo->fIcon ? image.nWidth / 2 : static_cast<int>(pIconInfo->xHotspot);
     const int yHotspot = pIconInfo->fIcon ? image.nHeight / 2 : static_cast<int>(pIconInfo->yHotspot);
     return InsertIcon(std::move(image), pIconInfo->fIcon != FALSE, xHotspot, yHotspot);
+}
+
+std::shared_ptr<const SCursorImage> GetCursorImage(HCURSOR hCursor)
+{
+    auto spIcon = CIconTable::Find(reinterpret_cast<HICON>(hCursor));
+    if (!spIcon)
+        return nullptr;
+    auto spImage = std::make_shared<SCursorImage>();
+    spImage->nWidth = spIcon->image.nWidth;
+    spImage->nHeight = spIcon->image.nHeight;
+    spImage->ptHotspot = POINT{spIcon->xHotspot, spIcon->yHotspot};
+    spImage->anPixels.reserve(spIcon->image.anPixels.size());
+    for (const uint32_t nPixel : spIcon->image.anPixels)
+        spImage->anPixels.push_back(UnpremultiplyArgb(nPixel));
+    spImage->spSource = spIcon;
+    return spImage;
 }
 
 HICON CopyIcon(HICON hIcon)

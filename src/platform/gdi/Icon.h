@@ -4,6 +4,10 @@
 // premultiplied image. Loading reads .ico, .bmp and .png files.
 // Thread: any (the table is locked).
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "platform/Forward.h"
 #include "platform/gdi/WinGdi.h"
 
@@ -33,6 +37,18 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON hIcon);
 // the first entry's own size, or kDefaultIconSize with LR_DEFAULTSIZE); IMAGE_BITMAP reads
 // .bmp and .png (scaled when cx, cy are given). Null for anything else or a damaged file.
 HANDLE LoadImageW(HINSTANCE hInstance, LPCWSTR pszName, UINT nType, int cx, int cy, UINT nFlags);
+
+// A cursor's pixels for a display: straight (not premultiplied) 0xAARRGGBB, rows top first.
+// spSource stands for the cursor's image: the same while the cursor lives.
+struct SCursorImage {
+    int nWidth = 0;
+    int nHeight = 0;
+    POINT ptHotspot{};
+    std::vector<uint32_t> anPixels;
+    std::shared_ptr<const void> spSource;
+};
+// Null when the handle is not an icon or cursor of the table.
+std::shared_ptr<const SCursorImage> GetCursorImage(HCURSOR hCursor);
 
 // For the layers above: an icon (bIcon) or cursor made from a copy of a surface.
 HICON CreateIconFromSurface(const CGdiSurface& surface, int xHotspot, int yHotspot, bool bIcon);

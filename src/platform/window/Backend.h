@@ -16,6 +16,8 @@
 #include "platform/base/WinTypes.h"
 #include "platform/window/Cursor.h"
 
+struct SCursorImage;
+
 struct SMonitorDesc {
     RECT rcMonitor;
     RECT rcWork;
@@ -48,6 +50,8 @@ public:
 
     // The pointer's cursor changed (SetCursor): the backend shows that shape over its windows.
     virtual void SetCursorShape(ECursorShape eShape) { (void)eShape; }
+    // Before SetCursorShape(Custom): the pixels and hot spot of the program's own cursor.
+    virtual void SetCursorImage(std::shared_ptr<const SCursorImage> spImage) { (void)spImage; }
 
     // The desktop's clipboard text, which the clipboard's text formats go through. A
     // backend without a desktop clipboard answers false and the clipboard stays within

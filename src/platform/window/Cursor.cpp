@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/gdi/Icon.h"
 #include "platform/window/WindowManager.h"
 
 namespace {
@@ -53,7 +54,10 @@ HCURSOR SetCursor(HCURSOR hCursor)
 {
     const HCURSOR hPrevious = g_hCursor.exchange(hCursor);
     // Told every time: a backend installed since the last change learns the shape too.
-    CWindowManager::Get().Backend().SetCursorShape(GetCursorShape(hCursor));
+    const ECursorShape eShape = GetCursorShape(hCursor);
+    if (eShape == ECursorShape::Custom)
+        CWindowManager::Get().Backend().SetCursorImage(GetCursorImage(hCursor));
+    CWindowManager::Get().Backend().SetCursorShape(eShape);
     return hPrevious;
 }
 

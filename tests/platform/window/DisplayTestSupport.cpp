@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -132,6 +133,25 @@ bool ReadScreenPixel(int x, int y, uint32_t& nRgb)
     if (pImage) {
         nRgb = static_cast<uint32_t>(XGetPixel(pImage, 0, 0)) & 0xFFFFFF;
         XDestroyImage(pImage);
+    }
+    XCloseDisplay(pDisplay);
+    return pImage != nullptr;
+}
+
+bool ReadX11CursorAt(int x, int y, SX11Cursor& cursor)
+{
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return false;
+    XWarpPointer(pDisplay, None, DefaultRootWindow(pDisplay), 0, 0, 0, 0, x, y);
+    XSync(pDisplay, False);
+    XFixesCursorImage* pImage = XFixesGetCursorImage(pDisplay);
+    if (pImage) {
+        cursor.nWidth = pImage->width;
+        cursor.nHeight = pImage->height;
+        cursor.ptHotspot = POINT{pImage->xhot, pImage->yhot};
+        cursor.anPixels.assign(pImage->pixels, pImage->pixels + static_cast<size_t>(pImage->width) * pImage->height);
+        XFree(pImage);
     }
     XCloseDisplay(pDisplay);
     return pImage != nullptr;

@@ -34,6 +34,15 @@ private:
 
 // The 0xRRGGBB colour of a screen pixel as the X server shows it; false when it cannot be read.
 bool ReadScreenPixel(int x, int y, uint32_t& nRgb);
+// The cursor the X server shows with the pointer at a screen point (the pointer is moved there):
+// its size, hot spot and 0xAARRGGBB pixels. False when it cannot be read.
+struct SX11Cursor {
+    int nWidth = 0;
+    int nHeight = 0;
+    POINT ptHotspot{};
+    std::vector<uint32_t> anPixels;
+};
+bool ReadX11CursorAt(int x, int y, SX11Cursor& cursor);
 // How the X server holds the window that shows a screen rectangle (the mapped child of the root
 // with that place and size): unmanaged (override-redirect), its window type's atom name
 // ("_NET_WM_WINDOW_TYPE_POPUP_MENU") and the window it is transient for (0 for none).

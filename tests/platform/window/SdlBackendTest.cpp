@@ -7,6 +7,9 @@
 #include "DisplayTestSupport.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/gdi/Icon.h"
+#include "platform/gdi/Region.h"
 #include "platform/window/Compositor.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/DesktopDrop.h"
@@ -19,6 +22,7 @@
 #include "platform/window/sdl/SdlWindowKind.h"
 #include "platform/window/WindowDC.h"
 #include "platform/window/WindowManager.h"
+#include "platform/window/WindowRegion.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -234,6 +238,29 @@ TEST_F(SdlBackendThreadTest, AMenuIsShownAsAPopupMenuTransientForItsOwner)
     EXPECT_EQ(menu.nTransientFor, owner.nWindow);
 }
 
+// A round window (the middle-click scroll mark) shows round: the desktop shows through its
+// corners, and its whole rectangle comes back when the region goes.
+TEST_F(SdlBackendThreadTest, AWindowWithARegionShowsOnlyItsShape)
+{
+    const HWND hPopup = MakePaintedWindow(WS_POPUP, 50, 60, 200, 100);
+    ExpectShownAsComposited(hPopup);
+    const auto Shown = [](int x, int y) {
+        uint32_t nShown = 0;
+        return ReadScreenPixel(x, y, nShown) ? nShown : 0xFFFFFFFFU;
+    };
+    const uint32_t nDesktop = Shown(20, 20);
+    ASSERT_NE(RgbOf(kLeftColour), nDesktop);
+    ASSERT_EQ(RgbOf(kLeftColour), Shown(52, 62));
+
+    ASSERT_TRUE(SetWindowRgn(hPopup, CreateEllipticRgn(0, 0, 200, 100), TRUE));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Shown(52, 62) == nDesktop; })) << "the corner shows the desktop";
+    EXPECT_EQ(RgbOf(kLeftColour), Shown(100, 110)) << "inside the ellipse";
+    EXPECT_EQ(RgbOf(kRightColour), Shown(200, 110));
+
+    ASSERT_TRUE(SetWindowRgn(hPopup, nullptr, TRUE));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Shown(52, 62) == RgbOf(kLeftColour); }));
+}
+
 TEST_F(SdlBackendThreadTest, MovingAWindowMovesItsPixelsOnTheDisplay)
 {
     const HWND hPopup = MakePaintedWindow(WS_POPUP, 50, 60, 200, 100);
@@ -413,6 +440,43 @@ TEST_F(SdlBackendThreadTest, TheCursorSetByAWindowIsTheDesktopsCursorOfThatShape
         SetCursor(LoadCursorW(nullptr, pszId));
         EXPECT_TRUE(PumpMessagesUntil([&] { return m_pBackend->ShownCursorShape() == eShape; }));
     }
+}
+
+// A cursor the program draws itself (the middle-click scroll arrows) is what the desktop shows,
+// pixel for pixel with its hot spot, and a standard shape takes its place again after it.
+TEST_F(SdlBackendThreadTest, ACursorOfTheProgramsOwnIsShownWithItsPixelsAndHotSpot)
+{
+    const HWND hPopup = ShownPopup();
+    ExpectShownAsComposited(hPopup);
+    constexpr int kSide = 16;
+    const auto spSurface = CGdiSurface::Create(kSide, kSide);
+    ASSERT_TRUE(spSurface);
+    {
+        std::lock_guard lock(spSurface->Mutex());
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                spSurface->Row(y)[x] = x < y ? 0xFF102030 : 0; // a black-blue triangle, the rest clear
+        spSurface->MarkDirty();
+    }
+    const auto hCursor = reinterpret_cast<HCURSOR>(CreateIconFromSurface(*spSurface, 3, 12, false));
+    ASSERT_NE(hCursor, nullptr);
+    SetCursor(hCursor);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return m_pBackend->ShownCursorShape() == ECursorShape::Custom; }));
+    SX11Cursor shown;
+    ASSERT_TRUE(ReadX11CursorAt(100, 100, shown));
+    ASSERT_EQ(kSide, shown.nWidth);
+    ASSERT_EQ(kSide, shown.nHeight);
+    EXPECT_EQ(3, shown.ptHotspot.x);
+    EXPECT_EQ(12, shown.ptHotspot.y);
+    EXPECT_EQ(0xFF102030U, shown.anPixels[static_cast<size_t>(10) * kSide + 2]);
+    EXPECT_EQ(0U, shown.anPixels[static_cast<size_t>(2) * kSide + 10] >> 24) << "clear stays clear";
+
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return m_pBackend->ShownCursorShape() == ECursorShape::Arrow; }));
+    ASSERT_TRUE(ReadX11CursorAt(100, 100, shown));
+    EXPECT_FALSE(shown.nWidth == kSide && shown.nHeight == kSide && shown.ptHotspot.x == 3 && shown.ptHotspot.y == 12)
+        << "the arrow is not our cursor";
+    DestroyCursor(hCursor);
 }
 
 // Restores an environment variable when it goes.

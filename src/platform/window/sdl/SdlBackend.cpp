@@ -25,6 +25,8 @@
 #include "platform/base/ThreadChecker.h"
 #include "platform/base/ThreadId.h"
 #include "platform/base/Waitable.h"
+#include "platform/gdi/Icon.h"
+#include "platform/gdi/Region.h"
 #include "platform/window/Compositor.h"
 #include "platform/window/DesktopDrop.h"
 #include "platform/window/Input.h"
@@ -61,6 +63,7 @@ struct SShown {
     DWORD dwExStyle = 0;
     CWString strTitle;
     BYTE nAlpha = 255;
+    std::shared_ptr<const CRegion> spShape; // the window's region last given to the display
     // Places the user gave the window (through the window manager) that the program may yet
     // take, oldest first, each with the number of the task that hands it over. The program
     // taking one is not sent back: the window would go back to where it stood a moment before,
@@ -92,6 +95,7 @@ struct SWindowState {
     CWString strTitle;
     CWString strClass;
     HWND hOwner = nullptr;
+    std::shared_ptr<const CRegion> spShape;
 };
 
 constexpr Uint32 kKindFlags = SDL_WINDOW_POPUP_MENU | SDL_WINDOW_TOOLTIP | SDL_WINDOW_UTILITY;
@@ -108,6 +112,7 @@ bool ReadWindowState(HWND hWnd, SWindowState& state)
     state.strTitle = spWnd->m_strText;
     state.strClass = spWnd->m_spClass ? spWnd->m_spClass->m_strName : CWString();
     state.hOwner = spWnd->m_hOwner;
+    state.spShape = spWnd->m_spWindowRegion;
     return true;
 }
 
@@ -234,6 +239,10 @@ public:
     {
         Request([&] { m_eCursorWanted = eShape; });
     }
+    void CursorImageChanged(std::shared_ptr<const SCursorImage> spImage)
+    {
+        Request([&] { m_spCursorImageWanted = std::move(spImage); });
+    }
     bool SetClipboardText(const CWString& strText);
     bool GetClipboardText(CWString& strText);
     std::vector<SDisplayModeDesc> DisplayModes(int nMonitor);
@@ -279,6 +288,7 @@ private:
     // locked target.
     void CopyBox(const CGdiSurface& source, POINT ptOffset, const RECT& rc, SDL_Surface* pTarget) const;
     void ShowCursorShape(ECursorShape eShape);
+    void ShowCustomCursor(const std::shared_ptr<const SCursorImage>& spImage);
     void HandleEvent(const SDL_Event& event);
     // The event and every one queued behind it; the wake event only clears its mark.
     void HandleEvents(SDL_Event& event, Uint32 nWakeEvent);
@@ -308,6 +318,7 @@ private:
     std::deque<std::function<void()>> m_aCalls;
     std::map<HWND, uint32_t> m_mapIds;
     ECursorShape m_eCursorWanted = ECursorShape::Arrow;
+    std::shared_ptr<const SCursorImage> m_spCursorImageWanted;
     // Written by the display thread once SDL shows the shape.
     std::atomic<ECursorShape> m_eCursorShown{ECursorShape::Arrow};
     // Requests wake the display thread: on X11 by the eventfd beside the X server's socket
@@ -335,6 +346,9 @@ private:
     bool m_bFocusLostPending = false;
     ECursorShape m_eCursorApplied = ECursorShape::Arrow;
     std::map<SDL_SystemCursor, SDL_Cursor*> m_mapCursors;
+    // The program's own cursor last shown, and the image it was made of.
+    SDL_Cursor* m_pCustomCursor = nullptr;
+    std::shared_ptr<const void> m_spCustomSource;
     // The drop being gathered between SDL_DROPBEGIN and SDL_DROPCOMPLETE.
     SDesktopDrop m_dropPending;
 };
@@ -553,6 +567,10 @@ void CSdlDisplay::Run()
     for (auto& [eId, pCursor] : m_mapCursors)
         m_sdl.FreeCursor(pCursor);
     m_mapCursors.clear();
+    if (m_pCustomCursor)
+        m_sdl.FreeCursor(m_pCustomCursor);
+    m_pCustomCursor = nullptr;
+    m_spCustomSource.reset();
     {
         std::lock_guard lock(m_mutex);
         m_nWakeEvent = 0;
@@ -643,16 +661,23 @@ void CSdlDisplay::ServeRequests()
     std::set<HWND> setChanged;
     std::map<HWND, std::vector<RECT>> mapDirty;
     ECursorShape eCursor;
+    std::shared_ptr<const SCursorImage> spCursorImage;
     {
         std::lock_guard lock(m_mutex);
         aCalls.swap(m_aCalls);
         setChanged.swap(m_setChanged);
         mapDirty.swap(m_mapDirty);
         eCursor = m_eCursorWanted;
+        spCursorImage = m_spCursorImageWanted;
     }
-    if (eCursor != m_eCursorApplied) {
+    const bool bNewCustom = eCursor == ECursorShape::Custom && spCursorImage &&
+                            spCursorImage->spSource != m_spCustomSource;
+    if (eCursor != m_eCursorApplied || bNewCustom) {
         m_eCursorApplied = eCursor;
-        ShowCursorShape(eCursor);
+        if (eCursor == ECursorShape::Custom && spCursorImage)
+            ShowCustomCursor(spCursorImage);
+        else
+            ShowCursorShape(eCursor);
     }
     for (const auto& fnCall : aCalls)
         fnCall();
@@ -681,6 +706,32 @@ void CSdlDisplay::ShowCursorShape(ECursorShape eShape)
     m_sdl.SetCursor(pCursor);
     m_sdl.ShowCursor(SDL_ENABLE);
     m_eCursorShown = eShape;
+}
+
+void CSdlDisplay::ShowCustomCursor(const std::shared_ptr<const SCursorImage>& spImage)
+{
+    if (spImage->spSource == m_spCustomSource && m_pCustomCursor) {
+        m_sdl.SetCursor(m_pCustomCursor);
+        m_sdl.ShowCursor(SDL_ENABLE);
+        m_eCursorShown = ECursorShape::Custom;
+        return;
+    }
+    SDL_Surface* pSurface = m_sdl.CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(spImage->anPixels.data()),
+                                                                 spImage->nWidth, spImage->nHeight, 32,
+                                                                 spImage->nWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Cursor* pCursor = pSurface ? m_sdl.CreateColorCursor(pSurface, spImage->ptHotspot.x, spImage->ptHotspot.y)
+                                   : nullptr;
+    if (pSurface)
+        m_sdl.FreeSurface(pSurface);
+    if (!pCursor)
+        return; // the display takes no cursor of that image: the one shown stays
+    m_sdl.SetCursor(pCursor);
+    m_sdl.ShowCursor(SDL_ENABLE);
+    if (m_pCustomCursor)
+        m_sdl.FreeCursor(m_pCustomCursor);
+    m_pCustomCursor = pCursor;
+    m_spCustomSource = spImage->spSource;
+    m_eCursorShown = ECursorShape::Custom;
 }
 
 void CSdlDisplay::Sync(HWND hWnd)
@@ -746,6 +797,16 @@ void CSdlDisplay::Sync(HWND hWnd)
     const BYTE nAlpha = image.bLayered && !image.bPerPixelAlpha ? image.nAlpha : 255;
     if (nAlpha != shown.nAlpha)
         m_sdl.SetWindowOpacity(pWindow, nAlpha / 255.0f);
+    if (state.spShape != shown.spShape) {
+        std::vector<RECT> aShape;
+        if (state.spShape) {
+            CRegion shape = *state.spShape;
+            shape.Offset(-shown.ptOffset.x, -shown.ptOffset.y);
+            aShape = shape.Rects();
+        }
+        SetX11WindowShape(m_sdl, pWindow, state.spShape ? &aShape : nullptr);
+        shown.spShape = state.spShape;
+    }
     if (!shown.bVisible) {
         shown.bPlacing = bFramed;
         m_sdl.ShowWindow(pWindow);
@@ -1100,6 +1161,11 @@ void CSdlBackend::OnTopLevelChanged(HWND hWnd)
 void CSdlBackend::SetCursorShape(ECursorShape eShape)
 {
     m_spDisplay->CursorChanged(eShape);
+}
+
+void CSdlBackend::SetCursorImage(std::shared_ptr<const SCursorImage> spImage)
+{
+    m_spDisplay->CursorImageChanged(std::move(spImage));
 }
 
 void CSdlBackend::WakeDisplay()

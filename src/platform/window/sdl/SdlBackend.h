@@ -33,6 +33,7 @@ public:
     void OnSurfaceChanged(HWND hWnd, const RECT& rcDirty) override;
     // Marshalled to the display thread, which shows the desktop's cursor of that shape.
     void SetCursorShape(ECursorShape eShape) override;
+    void SetCursorImage(std::shared_ptr<const SCursorImage> spImage) override;
     // Marshalled to the display thread; false when it does not answer within 500 ms.
     bool SetDesktopClipboardText(const CWString& strText) override;
     bool GetDesktopClipboardText(CWString& strText) override;

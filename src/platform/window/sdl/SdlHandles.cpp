@@ -67,6 +67,9 @@ bool OpenSdlLibrary(const char* pszLibrary, SSdlApi& api, CWString& strError)
     HV_TAKE_SDL(SetCursor);
     HV_TAKE_SDL(ShowCursor);
     HV_TAKE_SDL(FreeCursor);
+    HV_TAKE_SDL(CreateColorCursor);
+    HV_TAKE_SDL(CreateRGBSurfaceWithFormatFrom);
+    HV_TAKE_SDL(FreeSurface);
     HV_TAKE_SDL(CreateWindow);
     HV_TAKE_SDL(DestroyWindow);
     HV_TAKE_SDL(GetWindowID);

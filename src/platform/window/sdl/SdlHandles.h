@@ -41,6 +41,9 @@ struct SSdlApi {
     decltype(&SDL_SetCursor) SetCursor = nullptr;
     decltype(&SDL_ShowCursor) ShowCursor = nullptr;
     decltype(&SDL_FreeCursor) FreeCursor = nullptr;
+    decltype(&SDL_CreateColorCursor) CreateColorCursor = nullptr;
+    decltype(&SDL_CreateRGBSurfaceWithFormatFrom) CreateRGBSurfaceWithFormatFrom = nullptr;
+    decltype(&SDL_FreeSurface) FreeSurface = nullptr;
     decltype(&SDL_CreateWindow) CreateWindow = nullptr;
     decltype(&SDL_DestroyWindow) DestroyWindow = nullptr;
     decltype(&SDL_GetWindowID) GetWindowID = nullptr;

@@ -2,6 +2,7 @@
 
 // Xlib's names (None, Status, Bool ...) stay in this file.
 #include <SDL_syswm.h>
+#include <X11/extensions/shape.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -74,4 +75,28 @@ int X11ConnectionFd(const SSdlApi& sdl, SDL_Window* pWindow)
 {
     SX11Window x11;
     return GetX11Window(sdl, pWindow, x11) ? ConnectionNumber(static_cast<Display*>(x11.pDisplay)) : -1;
+}
+
+void SetX11WindowShape(const SSdlApi& sdl, SDL_Window* pWindow, const std::vector<RECT>* pRects)
+{
+    SX11Window x11;
+    if (!GetX11Window(sdl, pWindow, x11))
+        return;
+    Display* pDisplay = static_cast<Display*>(x11.pDisplay);
+    int nEventBase = 0, nErrorBase = 0;
+    if (!XShapeQueryExtension(pDisplay, &nEventBase, &nErrorBase))
+        return;
+    if (!pRects) {
+        XShapeCombineMask(pDisplay, x11.nWindow, ShapeBounding, 0, 0, None, ShapeSet);
+    } else {
+        std::vector<XRectangle> aRects;
+        aRects.reserve(pRects->size());
+        for (const RECT& rc : *pRects)
+            aRects.push_back(XRectangle{static_cast<short>(rc.left), static_cast<short>(rc.top),
+                                        static_cast<unsigned short>(rc.right - rc.left),
+                                        static_cast<unsigned short>(rc.bottom - rc.top)});
+        XShapeCombineRectangles(pDisplay, x11.nWindow, ShapeBounding, 0, 0, aRects.data(),
+                                static_cast<int>(aRects.size()), ShapeSet, Unsorted);
+    }
+    XFlush(pDisplay);
 }

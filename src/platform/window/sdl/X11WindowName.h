@@ -4,9 +4,13 @@
 // an encoding name ("UTF-8") that X tools do not read (`xdotool search --name`, window lists).
 // The title goes to WM_NAME again as UTF8_STRING; other video drivers are left alone.
 // A window that must not take the keyboard when it shows says so to the window manager.
+// A window with a region is shaped by the X server's shape extension.
 // Thread: the display thread.
 
 #include <string>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
 
 #include "platform/window/sdl/SdlHandles.h"
 
@@ -29,6 +33,10 @@ void RingX11Bell(const SSdlApi& sdl, SDL_Window* pWindow);
 
 // The urgency hint of the window's WM_HINTS, by which window managers and taskbars draw it out.
 void SetX11Urgency(const SSdlApi& sdl, SDL_Window* pWindow, bool bUrgent);
+
+// The window's shape: only those rectangles (window coordinates) show and take the mouse; an
+// empty list hides it all, none gives back the whole rectangle.
+void SetX11WindowShape(const SSdlApi& sdl, SDL_Window* pWindow, const std::vector<RECT>* pRects);
 
 // The socket of the connection to the X server that the window belongs to; -1 on other video
 // drivers.
