@@ -234,7 +234,7 @@ TEST_F(DXTextFontTest, CaptionsShowInTheirBandFadeAndGo)
 // itself, over them: the frame leaves them out, and the window's copy has the frame's pixels.
 TEST_F(DXTextFontTest, AWindowDrawsTheTextAndCaptionsAsTheFrameWould)
 {
-    const auto drawnByWindow = [this](const std::function<void(HDC)>& fnDraw) {
+    const auto drawnByWindow = [](const std::function<void(HDC)>& fnDraw) {
         VXPaintImage image;
         EXPECT_TRUE(image.SetSize(kFontFrameWidth, kFontFrameHeight));
         std::fill_n(image.GetBits(), kFontFrameWidth * kFontFrameHeight, 0xFF000000U);
@@ -277,7 +277,7 @@ TEST_F(DXTextFontTest, AWindowDrawsTheTextAndCaptionsAsTheFrameWould)
     EXPECT_EQ(0, Cover(Frame(0.0F)).nLit);
     const std::vector<uint32_t> anWindowCaption = drawnByWindow([pList](HDC hdc) { pList->DrawTo(hdc); });
     const SCoverage windowCaption = Cover(anWindowCaption);
-    for (const auto [nFrame, nWindow] : {std::pair{frameCaption.bounds.left, windowCaption.bounds.left},
+    for (const auto& [nFrame, nWindow] : {std::pair{frameCaption.bounds.left, windowCaption.bounds.left},
                                          std::pair{frameCaption.bounds.right, windowCaption.bounds.right},
                                          std::pair{frameCaption.bounds.top, windowCaption.bounds.top},
                                          std::pair{frameCaption.bounds.bottom, windowCaption.bounds.bottom}})
