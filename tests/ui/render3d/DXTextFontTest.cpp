@@ -278,9 +278,9 @@ TEST_F(DXTextFontTest, AWindowDrawsTheTextAndCaptionsAsTheFrameWould)
     const std::vector<uint32_t> anWindowCaption = drawnByWindow([pList](HDC hdc) { pList->DrawTo(hdc); });
     const SCoverage windowCaption = Cover(anWindowCaption);
     for (const auto& [nFrame, nWindow] : {std::pair{frameCaption.bounds.left, windowCaption.bounds.left},
-                                         std::pair{frameCaption.bounds.right, windowCaption.bounds.right},
-                                         std::pair{frameCaption.bounds.top, windowCaption.bounds.top},
-                                         std::pair{frameCaption.bounds.bottom, windowCaption.bounds.bottom}})
+                                          std::pair{frameCaption.bounds.right, windowCaption.bounds.right},
+                                          std::pair{frameCaption.bounds.top, windowCaption.bounds.top},
+                                          std::pair{frameCaption.bounds.bottom, windowCaption.bounds.bottom}})
         EXPECT_NEAR(nFrame, nWindow, 2);
     const auto brightness = [](const std::vector<uint32_t>& anPixels) {
         double dSum = 0.0;
