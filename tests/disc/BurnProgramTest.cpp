@@ -107,8 +107,7 @@ SBurnSteps DropAndBurn(const fs::path& home, const fs::path& writer, const std::
     const std::string strPoint = TreeRowPoint(rcTree, kFirstDeviceRow);
     // The writer's item is chosen first (the tree drops on its current item); its name is longer
     // than the tree is wide, so a tooltip may stand where the songs are dropped.
-    const bool bClicked = steps.bDetected && WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) +
-                                                                          "click " + strPoint + '\n');
+    const bool bClicked = steps.bDetected && ClickFirstDevicePlace(input, rcTree);
     steps.bViewShown = bClicked && WaitForProgramLog("CCDView::Initialize\t0 tracks on");
     const bool bDropped = steps.bViewShown && WriteProgramInput(input, "drop " + strPoint + ' ' + strSongs + '\n');
     steps.bQueued = bDropped && WaitForProgramLog(strQueuedLog);

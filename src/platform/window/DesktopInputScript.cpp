@@ -23,11 +23,19 @@ namespace {
 
 // A line acts once the input of the lines before it has been retrieved, as a user's next
 // action follows what the last one showed. Input is retrieved after posted messages, so a
-// line that finds input waiting steps back behind it on a timer, which is retrieved last.
+// line that finds that input waiting steps back behind it on a timer, which is retrieved last.
+// Only the input there when the last line ran holds it: the desktop's own input (the pointer
+// entering a tooltip that shows under it, over and over) must not hold it for good.
 std::deque<std::function<void()>>& WaitingLines()
 {
     static std::deque<std::function<void()>> s_aLines;
     return s_aLines;
+}
+
+uint64_t& InputBeforeNextLine()
+{
+    static uint64_t s_nCount = 0;
+    return s_nCount;
 }
 
 void CALLBACK RunWaitingLinesLater(HWND, UINT, UINT_PTR, DWORD);
@@ -36,7 +44,7 @@ void RunWaitingLines()
 {
     std::deque<std::function<void()>>& aLines = WaitingLines();
     while (!aLines.empty()) {
-        if (GetQueueStatus(QS_INPUT) & QS_INPUT) {
+        if (IsInputWaiting(InputBeforeNextLine())) {
             // An extra timer only finds the lines run already.
             SetTimer(nullptr, 0, 0, RunWaitingLinesLater);
             return;
@@ -44,6 +52,7 @@ void RunWaitingLines()
         std::function<void()> fnLine = std::move(aLines.front());
         aLines.pop_front();
         fnLine();
+        InputBeforeNextLine() = GetInputPostedCount();
     }
 }
 

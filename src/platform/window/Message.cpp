@@ -520,6 +520,20 @@ DWORD GetQueueStatus(UINT nFlags)
     return (dwStatus << 16) | dwStatus;
 }
 
+uint64_t GetInputPostedCount()
+{
+    auto spQueue = CThreadQueue::ForCurrentThread();
+    CWaitLock lock;
+    return spQueue->InputPostedLocked();
+}
+
+bool IsInputWaiting(uint64_t nCount)
+{
+    auto spQueue = CThreadQueue::ForCurrentThread();
+    CWaitLock lock;
+    return spQueue->HasInputUpToLocked(nCount);
+}
+
 UINT RegisterWindowMessageW(LPCWSTR pszName)
 {
     if (!pszName || !*pszName)

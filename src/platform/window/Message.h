@@ -52,6 +52,10 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* phHandles, BOOL bWai
                                 DWORD dwWakeMask);
 // The QS_ kinds present now in the high word, and the same in the low word.
 DWORD GetQueueStatus(UINT nFlags);
+// For input scripts: the number of the last input message posted to this thread's queue (input
+// is numbered across all threads), and whether one numbered up to nCount is still waiting here.
+uint64_t GetInputPostedCount();
+bool IsInputWaiting(uint64_t nCount);
 
 // 0xC000-0xFFFF; the same number for the same name, names compared case-insensitively;
 // 0 for an empty name or when the range is used up.

@@ -110,12 +110,16 @@ bool CThreadQueue::PostLocked(const MSG& msg)
     return true;
 }
 
+uint64_t CThreadQueue::s_nLastInputNumber = 0;
+
 bool CThreadQueue::PostInputLocked(const MSG& msg)
 {
     if (m_bClosed)
         return false;
     m_aInput.push_back(msg);
     m_aInput.back().time = static_cast<DWORD>(QueueNow());
+    m_nInputPosted = ++s_nLastInputNumber;
+    m_anInputNumbers.push_back(m_nInputPosted);
     SignalLocked(InputStatusBit(msg.message));
     return true;
 }
@@ -197,8 +201,11 @@ bool CThreadQueue::TakePostedLocked(const SMessageFilter& filter, bool bRemove, 
                 continue;
             msg = *it;
             msg.hwnd = hWnd;
-            if (bRemove)
+            if (bRemove) {
+                if (paQueue == &m_aInput)
+                    m_anInputNumbers.erase(m_anInputNumbers.begin() + (it - paQueue->begin()));
                 paQueue->erase(it);
+            }
             return true;
         }
     }
@@ -338,6 +345,7 @@ void CThreadQueue::CloseLocked()
     m_bClosed = true;
     m_aPosted.clear();
     m_aInput.clear();
+    m_anInputNumbers.clear();
     m_aTimers.clear();
     m_ahPaint.clear();
     // Senders still waiting on this thread get 0 rather than waiting forever.

@@ -94,6 +94,13 @@ public:
     bool HasSentLocked() const { return !m_aspSent.empty(); }
     // QS_ bits of what is present now (for MsgWaitForMultipleObjects, GetQueueStatus).
     UINT GetStatusLocked() const;
+    // The number of the last input message posted here (input is numbered across every queue,
+    // from 1), and whether one numbered up to nCount is still waiting to be taken.
+    uint64_t InputPostedLocked() const { return m_nInputPosted; }
+    bool HasInputUpToLocked(uint64_t nCount) const
+    {
+        return !m_anInputNumbers.empty() && m_anInputNumbers.front() <= nCount;
+    }
     // The wake mask of the coming wait; clears what the owner has already seen.
     void PrepareWaitLocked(UINT nWakeMask);
 
@@ -138,6 +145,9 @@ private:
     const DWORD m_dwThreadId;
     std::deque<MSG> m_aPosted;
     std::deque<MSG> m_aInput;
+    std::deque<uint64_t> m_anInputNumbers; // beside m_aInput, rising
+    uint64_t m_nInputPosted = 0;
+    static uint64_t s_nLastInputNumber;
     std::deque<std::shared_ptr<SSentMessage>> m_aspSent;
     bool m_bQuit = false;
     int m_nExitCode = 0;

@@ -115,4 +115,25 @@ TEST_F(CDesktopInputScriptTest, ALineActsAfterTheInputOfTheLinesBeforeIt)
     EXPECT_EQ(anClicksAtSnapshot, (std::vector<size_t>{2, 4}));
 }
 
+// Input that came from elsewhere and waits while the loop running now leaves it (a loop that
+// takes no mouse messages) holds no line: only the input of the lines before it does.
+TEST_F(CDesktopInputScriptTest, InputFromElsewhereThatWaitsHoldsNoLine)
+{
+    const HWND hWnd = MakeWindow(WS_POPUP | WS_VISIBLE);
+    ASSERT_TRUE(SetWindowPos(hWnd, nullptr, 0, 0, 100, 100, SWP_NOZORDER));
+    int nSnapshots = 0;
+    SetDesktopSnapshotHandler([&](const std::string&) { ++nSnapshots; });
+    CInputInjector::MoveMouse(30, 30);
+    ASSERT_TRUE(RunDesktopInputLine("snapshot /tmp/a.png"));
+    for (int i = 0; i < 4; ++i, Clock().Advance(USER_TIMER_MINIMUM)) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, WM_MOUSEFIRST - 1, PM_REMOVE) ||
+               PeekMessageW(&msg, nullptr, WM_MOUSELAST + 1, 0xFFFFFFFF, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    SetDesktopSnapshotHandler({});
+    EXPECT_EQ(1, nSnapshots);
+    DispatchAll();
+}
+
 } // namespace
