@@ -44,6 +44,8 @@ public:
 private:
     // The field a line item links to now; empty for an item that is no link.
     CWString LinkFieldOf(VXSkinItem* pItem);
+    // The caption buttons at the top right; the menu bar at the skin's place, as wide as they leave.
+    void LayoutCaptionAndMenuBar();
     static void HideItem(VXSkinItem* pItem);
 
     int m_bNoFileYet = 1;
