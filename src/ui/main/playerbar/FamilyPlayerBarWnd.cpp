@@ -6,7 +6,6 @@
 #include "app/core/UICore.h"
 #include "platform/window/Window.h"
 #include "system/commands/HVCommand.h"
-#include "system/tools/Skinning.h"
 #include "ui/framework/kit/ToolbarWnd.h"
 #include "ui/framework/LayoutRect.h"
 #include "ui/framework/SkinButtonItem.h"
@@ -257,13 +256,8 @@ void CFamilyPlayerBarWnd::LayoutCaptionAndMenuBar()
     const VXSize ideal = m_pMenuBar->GetIdealSize();
     const int nRoom = m_rcClient.Width() - GetLeftBorderWidth() - GetRightBorderWidth() - nCaption - nOffsetX;
     const int nWidth = std::max(0, std::min(int(ideal.cx), nRoom));
-    const CVXSkinning* pSkinning = GetSkinning(false);
-    const RECT rcSkin = pSkinning ? pSkinning->GetRect(u"Toolbars", u"TopBar", RECT{}) : RECT{};
-    int x = rcSkin.left;
-    const int y = rcSkin.top;
-    if (x == 0 && y == 0)
-        x = GetLeftBorderWidth();
-    ::SetWindowPos(m_pMenuBar->GetHwnd(), nullptr, m_rcClient.left + x, m_rcClient.top + y, nWidth,
+    const POINT ptOrigin = GetMenuBarSkinOrigin();
+    ::SetWindowPos(m_pMenuBar->GetHwnd(), nullptr, m_rcClient.left + ptOrigin.x, m_rcClient.top + ptOrigin.y, nWidth,
                    std::max(0, int(ideal.cy)), SWP_NOZORDER);
 }
 
