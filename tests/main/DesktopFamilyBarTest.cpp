@@ -56,9 +56,8 @@ TEST_F(DesktopFamilyBarTest, ChoosingClassicalInTheDisplayMenuTurnsTheFirstLineR
                            rcBar.top + kFirstLineTop + kFirstLineHeight};
     ASSERT_LT(rcFirstLine.left, rcFirstLine.right) << "the bar is too narrow for its display";
 
-    ASSERT_TRUE(WaitForScreen("popular", [&](const SScreenImage& now) {
-        return ShowsText(now, rcFirstLine);
-    })) << "the first line shows nothing while the tone plays";
+    ASSERT_TRUE(WaitForScreen("popular", [&](const SScreenImage& now) { return ShowsText(now, rcFirstLine); }))
+        << "the first line shows nothing while the tone plays";
     const SScreenImage popular = SettledScreen();
 
     const POINT ptDisplay{(rcFirstLine.left + rcFirstLine.right) / 2, rcFirstLine.bottom + 8};

@@ -32,6 +32,7 @@ public:
     void AppendDisplayTexts(CWString& strOut) override;
     bool UsesStoppedPictureRect(int /*nState*/) override { return m_bNoFileYet != 0; }
     bool IsPointOnDisplay(int x, int y) override { return CPlayerBarWnd::IsPointOnDisplay(x, y); }
+    bool HostsSearchBoxInSlimView() const override { return true; }
 
     // Places the three lines in the display text rectangle.
     virtual void LayoutDisplayText();
