@@ -88,6 +88,7 @@ typedef DELETEITEMSTRUCT* LPDELETEITEMSTRUCT;
 // An item whose text (or image) the parent gives on request (the views' GETDISPINFO notices).
 inline const LPWSTR LPSTR_TEXTCALLBACKW = reinterpret_cast<LPWSTR>(static_cast<INT_PTR>(-1));
 inline constexpr int I_IMAGECALLBACK = -1;
+inline constexpr int I_IMAGENONE = -2;
 
 // Registers every standard control class; later calls do nothing.
 void RegisterStandardControls();

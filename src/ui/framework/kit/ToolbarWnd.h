@@ -114,6 +114,8 @@ public:
     const VXToolbarItemList& GetItems() const { return m_items; }
     VXToolbarHost* GetHost() const { return m_pHost; }
     int GetTextMode() const { return m_nTextMode; }
+    // The small icons the entries draw; null without a strip.
+    const CVXImage* GetIconStrip() const { return m_spIconStrip.get(); }
     int GetOpenMenu() const { return m_nOpenMenu; }
     int GetHighlighted() const { return m_nHighlighted; }
     int GetPressed() const { return m_nPressed; }

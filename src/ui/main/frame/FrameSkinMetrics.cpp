@@ -62,3 +62,12 @@ int GetRightBorderWidth()
 {
     return MainFrameItemSize(u"RightBorder").cx;
 }
+
+POINT GetMenuBarSkinOrigin()
+{
+    const CVXSkinning* pSkinning = GetSkinning(false);
+    const RECT rcSkin = pSkinning ? pSkinning->GetRect(u"Toolbars", u"TopBar", RECT{}) : RECT{};
+    if (rcSkin.left == 0 && rcSkin.top == 0)
+        return POINT{GetLeftBorderWidth(), 0};
+    return POINT{rcSkin.left, rcSkin.top};
+}

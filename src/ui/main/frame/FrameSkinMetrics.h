@@ -5,6 +5,7 @@
 // Thread: the UI thread.
 
 #include "core/WString.h"
+#include "platform/base/WinTypes.h"
 
 class CVXSkinItem;
 
@@ -19,6 +20,9 @@ int GetTopBorderHeight();
 int GetBottomBorderHeight();
 int GetLeftBorderWidth();
 int GetRightBorderWidth();
+// Where the menu bar stands in its row: the skin's place for "Toolbars"::"TopBar", or right of
+// the left border when the skin gives none.
+POINT GetMenuBarSkinOrigin();
 
 // The skin's integer of a section; the default without a skin engine.
 int GetFrameSkinInt(const CWString& strSection, const CWString& strKey, int nDefault);

@@ -5,10 +5,14 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/ListView.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/DrawContext.h"
 
 namespace {
 
@@ -19,7 +23,32 @@ void TranslateTexts(CDialog& dialog, std::initializer_list<int> anIds)
         dialog.SetDlgItemText(nId, Translate(dialog.GetDlgItemText(nId)).GetString());
 }
 
+// The strip's squares as an image list; null without a strip.
+HIMAGELIST MakeIconImages(const CVXImage* pStrip)
+{
+    if (!pStrip || !pStrip->IsValid() || pStrip->GetHeight() <= 0)
+        return nullptr;
+    const int cx = pStrip->GetWidth();
+    const int cy = pStrip->GetHeight();
+    VXPaintImage bits;
+    if (!bits.SetSize(cx, cy))
+        return nullptr;
+    GdiFlush();
+    if (!pStrip->ReadPixels(bits.GetBits(), cx, true))
+        return nullptr;
+    const HIMAGELIST hList = ImageList_Create(cy, cy, ILC_COLOR32, cx / cy, 0);
+    if (hList)
+        (void)ImageList_Add(hList, static_cast<HBITMAP>(GetCurrentObject(bits.GetDC(), OBJ_BITMAP)), nullptr);
+    return hList;
+}
+
 } // namespace
+
+CCustomizeHVBarDlg::~CCustomizeHVBarDlg()
+{
+    if (m_hIcons)
+        ImageList_Destroy(m_hIcons);
+}
 
 CCustomizeHVBarDlg::CCustomizeHVBarDlg(std::vector<VXToolbarWnd*> aToolbars, const CWString& strCurrentName,
                                        CWnd* pParentWnd)
@@ -112,9 +141,21 @@ BOOL CCustomizeHVBarDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult
     return CDialog::OnNotify(wParam, lParam, pResult);
 }
 
+void CCustomizeHVBarDlg::SetIconImages()
+{
+    const VXToolbarWnd* pToolbar = m_customizer.GetToolbar();
+    const HIMAGELIST hIcons = MakeIconImages(pToolbar ? pToolbar->GetIconStrip() : nullptr);
+    for (const int nId : {kCustomizeAvailableId, kCustomizeCurrentId})
+        GetDlgItem(nId)->SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(hIcons));
+    if (m_hIcons)
+        ImageList_Destroy(m_hIcons);
+    m_hIcons = hIcons;
+}
+
 void CCustomizeHVBarDlg::SelectToolbar(int nIndex)
 {
     m_customizer.SelectToolbar(nIndex);
+    SetIconImages();
     FillList(kCustomizeCurrentId, m_customizer.GetCurrentLines());
     FillList(kCustomizeAvailableId, m_customizer.GetAvailableLines());
     GetDlgItem(kCustomizeTextOptionsId)->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(m_customizer.GetTextMode()));
@@ -126,9 +167,10 @@ void CCustomizeHVBarDlg::FillList(int nId, const std::vector<SCustomizeLine>& aL
     pList->SendMessage(LVM_DELETEALLITEMS);
     for (size_t i = 0; i < aLines.size(); ++i) {
         LVITEMW item{};
-        item.mask = LVIF_TEXT;
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
         item.iItem = static_cast<int>(i);
         item.pszText = const_cast<LPWSTR>(aLines[i].strText.GetString());
+        item.iImage = aLines[i].nIcon >= 0 ? aLines[i].nIcon : I_IMAGENONE;
         pList->SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
 }

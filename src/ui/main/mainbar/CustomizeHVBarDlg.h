@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/afx/Dialog.h"
+#include "platform/gdi/ImageList.h"
 #include "ui/main/mainbar/ToolbarCustomizer.h"
 
 inline constexpr UINT kCustomizeToolbarDlgId = 642;
@@ -25,6 +26,9 @@ class CCustomizeHVBarDlg : public CDialog {
 public:
     CCustomizeHVBarDlg(std::vector<VXToolbarWnd*> aToolbars, const CWString& strCurrentName,
                        CWnd* pParentWnd = nullptr);
+    ~CCustomizeHVBarDlg() override;
+    CCustomizeHVBarDlg(const CCustomizeHVBarDlg&) = delete;
+    CCustomizeHVBarDlg& operator=(const CCustomizeHVBarDlg&) = delete;
 
     BOOL OnInitDialog() override;
     BOOL OnCmdMsg(UINT nID, int nCode) override;
@@ -43,6 +47,10 @@ private:
     void RemoveEntry();
     void MoveEntry(int nStep);
 
+    // Both lists draw their icons from the selected toolbar's strip.
+    void SetIconImages();
+
     CToolbarCustomizer m_customizer;
     bool m_bInitialised = false;
+    HIMAGELIST m_hIcons = nullptr;
 };

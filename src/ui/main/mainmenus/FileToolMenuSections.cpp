@@ -101,10 +101,12 @@ void CLibraryToolsMenuSection::FillTools(VXMenuLevel* pTools, CHVMenu& menu, boo
     IMainMenuServices& services = GetMainMenuServices();
     IContextMenuServices& tools = GetContextMenuServices();
     const bool bReadOnly = tools.IsLibraryReadOnly();
-    auto add = [&](int nId, const char16_t* pszText) {
-        pTools->AddItem(nId, Translate(pszText), bReadOnly || !tools.HasLibraryTool(nId) ? kVXMenuDisabled : 0);
+    auto add = [&](int nId, const char16_t* pszText, const char16_t* pszAfter = u"") {
+        pTools->AddItem(nId, Translate(pszText) + pszAfter,
+                        bReadOnly || !tools.HasLibraryTool(nId) ? kVXMenuDisabled : 0);
     };
-    add(eToolRenameMoveCopy, u"Rename, Move, & Copy Files...");
+    // The dialog's own title, so one translation serves both.
+    add(eToolRenameMoveCopy, u"Rename, Move, & Copy Files", u"...");
     add(eToolFillFromFilename, u"Fill Properties From Filename...");
     pTools->AddSeparator();
     const std::pair<int, std::pair<int, const char16_t*>> aOptional[] = {

@@ -80,6 +80,8 @@ std::unique_ptr<VXCommandHandler> MakeMainMenuSection(int nMenu)
         return std::make_unique<CTreeFavoritesMenuSection>(MainTreeFavorites());
     case kMainMenuQuickPlay:
         return std::make_unique<CQuickPlayMenuSection>();
+    case kMainMenuMode:
+        return std::make_unique<CUIModeMenuSection>(false, -1);
     case kMainMenuZones:
         return std::make_unique<CZonesMenuSection>();
     default:

@@ -91,13 +91,9 @@ void CTopBarWnd::LayoutChildren(VXLayoutRect& area)
         return;
     const VXSize ideal = m_pMenuBar->GetIdealSize();
     const int nWidth = std::max(0, std::min(ideal.cx, rc.Width()));
-    const CVXSkinning* pSkinning = GetSkinning(false);
-    const RECT rcSkin = pSkinning ? pSkinning->GetRect(u"Toolbars", u"TopBar", RECT{}) : RECT{};
-    int x = rcSkin.left;
-    int y = rcSkin.top;
-    if (x == 0 && y == 0)
-        x = GetLeftBorderWidth();
-    ::SetWindowPos(m_pMenuBar->GetHwnd(), nullptr, rc.left + x, rc.top + y, nWidth, ideal.cy, SWP_NOZORDER);
+    const POINT ptOrigin = GetMenuBarSkinOrigin();
+    ::SetWindowPos(m_pMenuBar->GetHwnd(), nullptr, rc.left + ptOrigin.x, rc.top + ptOrigin.y, nWidth, ideal.cy,
+                   SWP_NOZORDER);
 }
 
 bool CTopBarWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor)

@@ -5,6 +5,8 @@
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
+#include "ui/framework/kit/ToolbarWnd.h"
 #include "ui/framework/LayoutRect.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
@@ -44,6 +46,8 @@ constexpr const char16_t* kFamilyClassical[kFamilyLineCount] = {
     u"[Copyright]"};
 
 constexpr int kFamilyTransportColumn = 200;
+// The menu bar keeps this much room beside the caption buttons.
+constexpr int kFamilyCaptionSpace = 15;
 constexpr int kFamilySearchColumn = 175;
 
 int FamilySkinWidth(const char16_t* pszItem)
@@ -94,6 +98,10 @@ int CFamilyPlayerBarWnd::SetDisplayFont(HFONT hFont, bool bRepaint)
                     keys.pszColour, keys.pszSize, 100, keys.pszWeight, 100);
         m_apLines[i]->SetInt(u"Text Underline On Mouse Over", 0);
     }
+    if (IsHostingMenuBar())
+        m_pMenuBar->Reload();
+    if (hFont && IsHostingSearchBox())
+        ::SendMessageW(m_pSearchBox->GetHwnd(), WM_SETFONT, WPARAM(hFont), 1);
     return CSkinnedPlayerBarWnd::SetDisplayFont(hFont, bRepaint);
 }
 
@@ -151,11 +159,7 @@ void CFamilyPlayerBarWnd::Layout()
     const CHVUICore* pUICore = GetUICore();
     const int nMode = pUICore ? pUICore->GetMode() : kUIModeUnset;
     const int nRightBorder = GetRightBorderWidth();
-    LayoutCaptionButtons(m_rcClient, true);
-    int nCaptionLeft = 0;
-    int nCaptionHeight = 0;
-    GetCaptionExtent(nCaptionLeft, nCaptionHeight);
-    LayoutMenuBar(nCaptionLeft);
+    LayoutCaptionAndMenuBar();
 
     VXLayoutRect edges;
     edges.Init(m_rcClient);
@@ -231,6 +235,30 @@ void CFamilyPlayerBarWnd::Layout()
         HideItem(m_pBuy);
         HideItem(m_pDownload);
     }
+}
+
+void CFamilyPlayerBarWnd::LayoutCaptionAndMenuBar()
+{
+    const HWND hFrame = GetCommandFrameWindow();
+    GetItem(Maximize)->SetString(u"Tessark Item Name",
+                                 hFrame && ::IsZoomed(hFrame) ? u"RestoreButton" : u"MaximizeButton");
+    LayoutCaptionButtons(m_rcClient, true);
+    int nCaptionLeft = m_rcClient.right;
+    for (const EItem eItem : {Minimize, Maximize, Close}) {
+        const VXRect rc = GetItem(eItem)->GetRect();
+        if (!rc.IsRectEmpty())
+            nCaptionLeft = std::min(nCaptionLeft, int(rc.right));
+    }
+    if (!IsHostingMenuBar())
+        return;
+    const int nCaption = m_rcClient.right - nCaptionLeft + kFamilyCaptionSpace;
+    const int nOffsetX = SkinInt(u"Toolbars::TopBar", u"OffsetX", 0);
+    const VXSize ideal = m_pMenuBar->GetIdealSize();
+    const int nRoom = m_rcClient.Width() - GetLeftBorderWidth() - GetRightBorderWidth() - nCaption - nOffsetX;
+    const int nWidth = std::max(0, std::min(int(ideal.cx), nRoom));
+    const POINT ptOrigin = GetMenuBarSkinOrigin();
+    ::SetWindowPos(m_pMenuBar->GetHwnd(), nullptr, m_rcClient.left + ptOrigin.x, m_rcClient.top + ptOrigin.y, nWidth,
+                   std::max(0, int(ideal.cy)), SWP_NOZORDER);
 }
 
 int CFamilyPlayerBarWnd::RefreshDisplay()

@@ -32,6 +32,7 @@ public:
     void AppendDisplayTexts(CWString& strOut) override;
     bool UsesStoppedPictureRect(int /*nState*/) override { return m_bNoFileYet != 0; }
     bool IsPointOnDisplay(int x, int y) override { return CPlayerBarWnd::IsPointOnDisplay(x, y); }
+    bool HostsSearchBoxInSlimView() const override { return true; }
 
     // Places the three lines in the display text rectangle.
     virtual void LayoutDisplayText();
@@ -44,6 +45,8 @@ public:
 private:
     // The field a line item links to now; empty for an item that is no link.
     CWString LinkFieldOf(VXSkinItem* pItem);
+    // The caption buttons at the top right; the menu bar at the skin's place, as wide as they leave.
+    void LayoutCaptionAndMenuBar();
     static void HideItem(VXSkinItem* pItem);
 
     int m_bNoFileYet = 1;

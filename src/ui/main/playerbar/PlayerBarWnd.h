@@ -129,6 +129,8 @@ public:
     // then places it.
     void HostSearchBox(VXWnd* pSearchBox);
     bool IsHostingSearchBox() const;
+    // Whether the bar takes the search box also when it is made in the slim view.
+    virtual bool HostsSearchBoxInSlimView() const { return false; }
     // The hosted search box searches at once, as Enter in it does.
     void RunHostedSearch();
     // The host a menu bar made as this bar's child paints through; null: the bar places no

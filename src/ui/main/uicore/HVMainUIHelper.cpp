@@ -159,7 +159,7 @@ void CHVMainUIHelper::CreatePlayerBar()
     auto spPlayerBar = MakePlayerBarForSkinFamily(GetCurrentSkinFamily());
     if (spPlayerBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd()))) {
         // The bar lays the search box out, or hides it where it has no place for it.
-        if (m_mainUI.GetUIMode() != kModeSlim)
+        if (m_mainUI.GetUIMode() != kModeSlim || spPlayerBar->HostsSearchBoxInSlimView())
             spPlayerBar->HostSearchBox(m_spSearchBox.get());
         m_spPlayerBar = std::move(spPlayerBar);
     }

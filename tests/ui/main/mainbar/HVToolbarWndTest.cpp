@@ -18,6 +18,8 @@
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
+#include "system/tools/Image.h"
+#include "system/tools/SmallIcons.h"
 #include "ui/framework/KitTestSupport.h"
 #include "ui/main/commands/ResourceHelper.h"
 #include "ui/main/mainbar/CustomizeHVBarDlg.h"
@@ -32,7 +34,7 @@ public:
     int GetUIMode() override { return m_nMode; }
     bool IsProductOption(int nOption) override { return m_setOptions.count(nOption) != 0; }
     bool AllowsCustomizing() override { return true; }
-    int GetIconIndex(const CWString&) override { return -1; }
+    int GetIconIndex(const CWString& strName) override { return GetSmallIconHelper().GetIconIndex(strName); }
     void BindMenuMnemonic(char16_t chMnemonic, int nMenu) override
     {
         m_resources.BindCommandKey(CWString(u"Alt;") + CWString(chMnemonic), HVC_OPEN_BAR_MENU, nMenu);
@@ -92,6 +94,7 @@ protected:
     {
         m_spBar.reset();
         m_spParent.reset();
+        GetSmallIconHelper().Clear();
         SetMenuServices(nullptr);
         SetToolbarServices(nullptr);
         kit_test::CKitTest::TearDown();
@@ -264,8 +267,13 @@ void Click(HWND hDialog, int nId)
     ::SendMessageW(::GetDlgItem(hDialog, nId), BM_CLICK, 0, 0);
 }
 
-TEST_F(HVToolbarWndTest, TheDialogShowsTheListsAndAddsASeparatorAtOnce)
+TEST_F(HVToolbarWndTest, TheDialogShowsTheListsWithTheirIconsAndAddsASeparatorAtOnce)
 {
+    std::unique_ptr<CVXImage> spIcon = CreateVXImage();
+    ASSERT_TRUE(spIcon && spIcon->CreateBlank(16, 16, RGB(200, 0, 0), 255));
+    const CWString strIcon = CWString::FromUtf8((HomePath() / "burn.png").string());
+    ASSERT_TRUE(spIcon->SavePng(strIcon));
+    ASSERT_EQ(GetSmallIconHelper().RegisterIconFile(u"BurnCD", strIcon), 0);
     ASSERT_TRUE(AttachUiThread());
     CHVToolbarWnd& bar = MakeBar(BarKindTop);
     ASSERT_TRUE(PostToUiThread([&bar] {
@@ -274,6 +282,24 @@ TEST_F(HVToolbarWndTest, TheDialogShowsTheListsAndAddsASeparatorAtOnce)
         EXPECT_EQ(LineCount(hDialog, kCustomizeCurrentId), 6);
         EXPECT_EQ(LineCount(hDialog, kCustomizeAvailableId), 1 + 61) << "Separator, then the catalogue";
         EXPECT_EQ(::SendMessageW(::GetDlgItem(hDialog, kCustomizeTextOptionsId), CB_GETCOUNT, 0, 0), 2);
+        // The burn button shows the toolbar's icon; the separator line none.
+        const HWND hAvailable = ::GetDlgItem(hDialog, kCustomizeAvailableId);
+        const auto hIcons = reinterpret_cast<HIMAGELIST>(::SendMessageW(hAvailable, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+        ASSERT_NE(nullptr, hIcons);
+        EXPECT_EQ(1, ImageList_GetImageCount(hIcons));
+        std::vector<int> anImages;
+        for (int i = 0; i < LineCount(hDialog, kCustomizeAvailableId); ++i) {
+            char16_t szText[64] = {};
+            LVITEMW item{};
+            item.mask = LVIF_TEXT | LVIF_IMAGE;
+            item.iItem = i;
+            item.pszText = szText;
+            item.cchTextMax = 64;
+            ::SendMessageW(hAvailable, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            if (CWString(szText) == u"Burn CD" || i == 0)
+                anImages.push_back(item.iImage);
+        }
+        EXPECT_EQ((std::vector<int>{I_IMAGENONE, 0}), anImages);
         SelectLine(hDialog, kCustomizeAvailableId, 0);
         Click(hDialog, kCustomizeAddId);
         EXPECT_EQ(LineCount(hDialog, kCustomizeCurrentId), 7);

@@ -168,6 +168,15 @@ TEST_F(ContextMenuSectionsTest, LibraryToolsKeepTheirOrderGreyedWhenReadOnlyAndN
     EXPECT_EQ(m_bus.m_recent.GetItems()[0]->GetType(), eMRULibraryTool);
 }
 
+TEST_F(ContextMenuSectionsTest, TheRenameToolTakesTheRenameDialogsTranslatedTitleWithThreeDots)
+{
+    UsePseudoTranslation(R"(<Entry from="Rename, Move, &amp; Copy Files" to="Umbenennen"/>)");
+    VXMenuLevel* pTools = OpenSubmenu(Fill(std::make_unique<CLibraryToolsMenuSection>(m_files)), u"Library Tools");
+    ASSERT_NE(pTools, nullptr);
+    ASSERT_GT(pTools->GetCount(), 0);
+    EXPECT_EQ(u"Umbenennen...", pTools->GetItem(0)->text);
+}
+
 TEST_F(ContextMenuSectionsTest, CoverArtOfAudioWithoutAnImageGreysOnlyTheFirstFileItems)
 {
     m_services.m_setOptionsOff = {100};

@@ -2,15 +2,10 @@
 // moving next to play, removing a selection, and the delete and value boxes told apart by the
 // pressed button, also when a translation gives the buttons one text; a TV entry's own actions.
 
-#include <filesystem>
-#include <fstream>
-
-#include "MainMenusTestSupport.h"
-#include "system/folders/Folders.h"
-#include "system/settings/SettingsKey.h"
-#include "system/tools/Translation.h"
-#include "ui/framework/filelist/FileListTestSupport.h"
 #include "ui/main/mainmenus/FullScreenMenuSections.h"
+#include "MainMenusTestSupport.h"
+#include "system/settings/SettingsKey.h"
+#include "ui/framework/filelist/FileListTestSupport.h"
 
 using namespace mainmenus_test;
 
@@ -113,24 +108,6 @@ protected:
             anOrder.push_back(m_host.m_library.FindKey(m_host.m_playing.GetKeyAt(i)));
         return anOrder;
     }
-    void UsePseudoTranslation(const std::string& strEntries)
-    {
-        CTranslationHelper* pHelper = GetTranslationHelper();
-        ASSERT_NE(pHelper, nullptr);
-        const std::filesystem::path folder = std::filesystem::path(GetApplicationDataFolder().ToUtf8()) / "Languages";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "Pseudo.xml")
-            << R"(<Translation version="1" language="Pseudo">)" + strEntries + "</Translation>";
-        pHelper->LoadLanguages(CWString::FromUtf8(folder.string()).View());
-        ASSERT_TRUE(pHelper->SwitchLanguage(u"Pseudo"));
-    }
-    void TearDown() override
-    {
-        if (CTranslationHelper* pHelper = GetTranslationHelper())
-            (void)pHelper->SwitchLanguage(u"English");
-        CMainMenusTest::TearDown();
-    }
-
     CFakeFullScreenHost m_host;
     std::unique_ptr<filelist_test::CFileListTestLibrary> m_spLibrary;
 };

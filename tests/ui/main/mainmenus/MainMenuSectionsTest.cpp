@@ -9,6 +9,8 @@
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "MainMenusTestSupport.h"
+#include "ui/main/mainbar/MainBarCatalogue.h"
+#include "ui/main/mainmenus/MainMenus.h"
 #include "ui/main/mainmenus/PlayerMenuSections.h"
 #include "ui/main/mainmenus/ZoneMenuSections.h"
 
@@ -129,6 +131,16 @@ TEST_F(MainMenuSectionsTest, TheViewMenuEndsAfterTheUIModesOutsideTheStandardVie
     pRoot->TrimSeparators();
     EXPECT_EQ(Texts(pRoot),
               (std::vector<CWString>{u"Command 22000/0", u"Command 22000/1", u"Command 22000/2", u"Command 22000/3"}));
+}
+
+TEST_F(MainMenuSectionsTest, TheModeMenuButtonOffersTheUIModesAndMenusEightAndNineHaveNone)
+{
+    m_services.m_nUIMode = kUIModeStandard;
+    VXMenuLevel* pRoot = Fill(MakeMainMenuSection(kMainMenuMode));
+    EXPECT_EQ(Texts(pRoot),
+              (std::vector<CWString>{u"Command 22000/0", u"Command 22000/1", u"Command 22000/2", u"Command 22000/3"}));
+    for (const int nMenu : {8, 9})
+        EXPECT_EQ(nullptr, MakeMainMenuSection(nMenu));
 }
 
 TEST_F(MainMenuSectionsTest, EveryMenuKeepsItsSeparatorsApart)

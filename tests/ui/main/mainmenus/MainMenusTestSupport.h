@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,6 +14,8 @@
 
 #include "app/core/RecentCommands.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "system/folders/Folders.h"
+#include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/KitTestSupport.h"
 #include "ui/main/commands/SendToInfo.h"
@@ -291,6 +295,9 @@ protected:
     }
     void TearDown() override
     {
+        if (m_bPseudoTranslation)
+            if (CTranslationHelper* pHelper = GetTranslationHelper())
+                (void)pHelper->SwitchLanguage(u"English");
         m_spMenu.reset();
         SetMainMenuServices(nullptr);
         SetMenuServices(nullptr);
@@ -298,6 +305,19 @@ protected:
         CWindowManager::Get().InstallBackend(nullptr);
     }
     VXMenuLevel* Root() { return m_spMenu->GetRootPopup(); }
+    // A language file of the given entries, switched to until the test ends.
+    void UsePseudoTranslation(const std::string& strEntries)
+    {
+        CTranslationHelper* pHelper = GetTranslationHelper();
+        ASSERT_NE(pHelper, nullptr);
+        const std::filesystem::path folder = std::filesystem::path(GetApplicationDataFolder().ToUtf8()) / "Languages";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "Pseudo.xml")
+            << R"(<Translation version="1" language="Pseudo">)" + strEntries + "</Translation>";
+        pHelper->LoadLanguages(CWString::FromUtf8(folder.string()).View());
+        ASSERT_TRUE(pHelper->SwitchLanguage(u"Pseudo"));
+        m_bPseudoTranslation = true;
+    }
     // Runs the chosen item as the menu does after tracking.
     int Choose(VXMenuItem* pItem)
     {
@@ -309,6 +329,7 @@ protected:
     CFakeCommandBus m_bus;
     CFakeMainMenuServices m_services;
     std::unique_ptr<CHVMenu> m_spMenu;
+    bool m_bPseudoTranslation = false;
 };
 
 } // namespace mainmenus_test

@@ -2,6 +2,7 @@
 // which bar width, the lines of the family bar, and the panel bar's column and its display
 // choice.
 
+#include <algorithm>
 #include <vector>
 
 #include "../../framework/SkinItemTestSupport.h"
@@ -9,6 +10,7 @@
 #include "app/core/UICore.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "playback/zones/NowPlayingState.h"
@@ -41,6 +43,18 @@ public:
         return VXWnd::WindowProc(nMessage, wParam, lParam);
     }
     std::vector<WPARAM> aKeys;
+};
+
+// A menu bar of ten titles, wider than any bar of the tests.
+class CWideMenuBar final : public VXToolbarWnd {
+public:
+    CWideMenuBar() : VXToolbarWnd(BarKindTop) {}
+    void FillDefaultItems(VXToolbarItemList& list, int /*nKind*/) override
+    {
+        list.RemoveAll();
+        for (int i = 1; i <= 10; ++i)
+            list.Add(VXToolbarItem(ItemMenu, i, CWString(), -1, u"Menu title", CWString(), 0));
+    }
 };
 
 class SkinnedPlayerBarsTest : public CPlayerBarTest {
@@ -273,6 +287,38 @@ TEST_F(SkinnedPlayerBarsTest, TheFamilyBarShowsNothingBeforeAFilePlaysAndTheLine
     EXPECT_EQ(nLine, bar.GetLineItem(eFirstStart)->GetRect().Height());
     EXPECT_EQ(-nLine, bar.GetLineItem(eThird)->GetInt(u"Text Size Scale"));
     EXPECT_TRUE(bar.GetLeftAnalyserRect().IsRectEmpty());
+}
+
+TEST_F(SkinnedPlayerBarsTest, TheFamilyBarsMenuBarStopsShortOfTheCaptionButtonsAndTheBorders)
+{
+    m_skin.AddItem(u"MainFrame", u"LeftBorder", SIZE{6, 16}, 1);
+    m_skin.AddItem(u"MainFrame", u"RightBorder", SIZE{7, 16}, 1);
+    for (const char16_t* pszItem : {u"MinimizeButton", u"MaximizeButton", u"CloseButton"})
+        m_skin.AddItem(u"MainFrame", pszItem, SIZE{20, 18}, 4);
+    m_skin.SetInt(u"Toolbars::TopBar", u"OffsetX", 9);
+    auto& bar = MakeBar<CFamilyPlayerBarWnd>(500, 130);
+    auto spMenuBar = MakeVXWnd<CWideMenuBar>();
+    ASSERT_TRUE(spMenuBar->Create(&bar, VXWndRef::FromHwnd(bar.GetHwnd())));
+    ASSERT_GT(spMenuBar->GetIdealSize().cx, 500);
+    bar.HostMenuBar(spMenuBar.get());
+    bar.RecalcLayout(false);
+    Pump();
+    int nCaptionLeft = 500;
+    for (const auto eItem : {CPlayerBarWnd::Minimize, CPlayerBarWnd::Maximize, CPlayerBarWnd::Close}) {
+        ASSERT_FALSE(bar.GetItem(eItem)->GetRect().IsRectEmpty());
+        nCaptionLeft = std::min(nCaptionLeft, int(bar.GetItem(eItem)->GetRect().right));
+    }
+    EXPECT_EQ(u"MaximizeButton", bar.GetItem(CPlayerBarWnd::Maximize)->GetString(u"Tessark Item Name"));
+    // Without a skin place the bar starts after the left border; its width leaves both
+    // borders, the skin's offset and the caption buttons with 15 pixels to spare.
+    RECT rcMenu{};
+    GetWindowRect(spMenuBar->GetHwnd(), &rcMenu);
+    POINT ptMenu{rcMenu.left, rcMenu.top};
+    ScreenToClient(bar.GetHwnd(), &ptMenu);
+    EXPECT_EQ(6, ptMenu.x);
+    EXPECT_EQ(500 - 6 - 7 - (500 - nCaptionLeft + 15) - 9, rcMenu.right - rcMenu.left);
+    bar.HostMenuBar(nullptr);
+    spMenuBar->Destroy();
 }
 
 TEST_F(SkinnedPlayerBarsTest, ThePanelBarShowsThePopularDisplayAndNeverStoresItsOwnChoice)

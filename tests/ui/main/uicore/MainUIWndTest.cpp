@@ -15,6 +15,8 @@
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/Skinning.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
+#include "ui/main/uicore/HVMainUIHelper.h"
+#include "ui/main/uicore/MainUIPartWnd.h"
 
 namespace {
 
@@ -609,6 +611,13 @@ TEST_F(MainUIWndTest, TheSkinFamilyPutsTheLogoOverTheTreeAndANewSkinBringsItsFam
     CFamilyTestSkinning skinning;
     skinning.m_strFamily = u"Orvelle - HV12";
     CVXSkinning* pOldSkinning = SetSkinningForTests(&skinning);
+    SetSearchBoxMaker([](const VXWndRef& refParent) -> VXWndPtr<VXWnd> {
+        auto spBox = MakeVXWnd<VXWnd>();
+        if (!VXWnd::CreateChildWindow(spBox.get(), CWString(), CMainUIPartWnd::c_pszClassName, WS_CHILD, VXRect(),
+                                      refParent))
+            return nullptr;
+        return spBox;
+    });
     g_pCore.Reset(new CHVPlayerAppCore);
     ASSERT_TRUE(g_pCore->CreateUI());
     ASSERT_TRUE(g_pCore->CreateRouter());
@@ -643,6 +652,19 @@ TEST_F(MainUIWndTest, TheSkinFamilyPutsTheLogoOverTheTreeAndANewSkinBringsItsFam
     EXPECT_EQ(hLogo, mainUI.GetAppHelper()->GetFamilyWindow(EFamilyWindow::Logo)) << "the family keeps the logo";
     EXPECT_NE(nullptr, mainUI.GetLayout()->GetModel().FindPane(u"Main Frame - Logo Window"));
 
+    // The family's bar takes the search box also when it is made in the slim view; others not.
+    CHVUICore* pUICore = GetUICore();
+    ASSERT_NE(nullptr, pUICore);
+    const int nMode = pUICore->GetMode();
+    pUICore->StoreMode(kUIModeSlimView);
+    EXPECT_EQ(1, SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34043, 0));
+    ASSERT_NE(nullptr, helper.GetSearchBox());
+    EXPECT_EQ(helper.GetPlayerBar(), GetParent(helper.GetSearchBox()));
+    skinning.m_strFamily = u"Orvelle - HV12";
+    EXPECT_EQ(1, SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34043, 0));
+    EXPECT_NE(helper.GetPlayerBar(), GetParent(helper.GetSearchBox()));
+    pUICore->StoreMode(nMode);
+
     skinning.m_strFamily = u"Orvelle - Slate";
     EXPECT_EQ(1, SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34043, 0));
     mainUI.RequestLayout();
@@ -650,5 +672,6 @@ TEST_F(MainUIWndTest, TheSkinFamilyPutsTheLogoOverTheTreeAndANewSkinBringsItsFam
     EXPECT_FALSE(IsWindow(hLogo)) << "another family drops the logo";
     EXPECT_EQ(nullptr, mainUI.GetLayout()->GetModel().FindPane(u"Main Frame - Logo Window"));
     m_spMainUI.reset();
+    SetSearchBoxMaker(nullptr);
     SetSkinningForTests(pOldSkinning);
 }
