@@ -1,5 +1,6 @@
 // The disc header's buttons: a data disc with folders offers the subfolder switch, whose click
-// flips the flavor's setting; an empty drive offers Play only.
+// flips the flavor's setting; an empty drive offers Play only; while a rip runs its Cancel Rip
+// stops the rip.
 
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
 
@@ -9,6 +10,9 @@
 
 #include "../uicore/UICoreTestSupport.h"
 #include "app/core/Flavor.h"
+#include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "platform/controls/CommonControls.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
@@ -20,6 +24,22 @@ class CDiscPlace final : public CHVViewInfo {
 public:
     CDiscPlace() : CHVViewInfo(eViewKindDisc) {}
     CWString GetDisplayName() const override { return u"Drive"; }
+};
+
+class CBusyRipManager final : public CRipManager {
+public:
+    explicit CBusyRipManager(int& nCancels) : m_nCancels(nCancels) {}
+    bool IsIdle() const override { return m_nCancels > 0; }
+    void CancelRip() override { ++m_nCancels; }
+
+private:
+    int& m_nCancels;
+};
+
+// A core with the tools, whose rip worker the header asks.
+class CRipToolsCore final : public CHVCore {
+public:
+    bool Create() override { return CreateUI() && CreateRouter() && CreateTools(); }
 };
 
 class DiscViewHeaderWndTest : public CUICoreTest {
@@ -34,6 +54,7 @@ protected:
     {
         GetFlavorOrBase().SetShowSubfolderFiles(0);
         CUICoreTest::TearDown();
+        CHVToolsCore::SetToolCreator(EHVTool::RipHelper, {});
     }
     std::vector<CWString> Buttons(CDiscViewHeaderWnd& header)
     {
@@ -86,6 +107,30 @@ TEST_F(DiscViewHeaderWndTest, AnEmptyDriveOffersPlayOnlyAndTheInsertHint)
     EXPECT_EQ(std::vector<CWString>{u"Play"}, Buttons(empty));
     ASSERT_NE(nullptr, empty.GetTextItem());
     EXPECT_EQ(CWString(u"Insert a CD and press F5"), empty.GetTextItem()->GetString(u"Text"));
+}
+
+TEST_F(DiscViewHeaderWndTest, WhileARipRunsCancelRipStandsForTheRipButtonAndStopsIt)
+{
+    int nCancels = 0;
+    CHVToolsCore::SetToolCreator(EHVTool::RipHelper,
+                                 [&](CHVToolsCore&, intptr_t) -> CHVTool* { return new CBusyRipManager(nCancels); });
+    g_pCore.Reset(new CRipToolsCore);
+    ASSERT_TRUE(g_pCore->Create());
+    {
+        CDiscViewHeaderWnd header([] { return 1; }, [] { return false; });
+        ASSERT_TRUE(header.CreateHeader(VXWndRef::FromHwnd(m_hView), &m_place, nullptr));
+        header.UpdateUI();
+        const std::vector<CWString> astrRipping = {u"Play", u"Cancel Rip", u"Edit Disc Information"};
+        EXPECT_EQ(astrRipping, Buttons(header));
+        header.OnItemClicked(0, ButtonNamed(header, u"Cancel Rip"));
+        EXPECT_EQ(1, nCancels);
+        EXPECT_EQ(1, header.IsUpdateNotification(34026, 0)) << "the rip's end refreshes it";
+        header.UpdateUI();
+        EXPECT_NE(nullptr, ButtonNamed(header, u"Rip Tracks"));
+    }
+    // The rip worker goes with the core, before the count it reports to.
+    DestroyHVCore();
+    CHVToolsCore::SetToolCreator(EHVTool::RipHelper, {});
 }
 
 } // namespace
