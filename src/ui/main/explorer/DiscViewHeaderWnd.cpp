@@ -71,16 +71,17 @@ bool IsPlaceholderValue(const char16_t* pszField, const CWString& strTitle)
     return pField && pField->IsUnknownValueText(strTitle);
 }
 
+// The rip workers as far as they exist: one not made yet rips nothing.
 CRipManager* RipWorker()
 {
     CHVToolsCore* pTools = GetToolsCore();
-    return pTools ? pTools->GetRipHelper() : nullptr;
+    return pTools ? pTools->GetRipHelper(false) : nullptr;
 }
 
 CDVDRipHelper* DVDRipWorker()
 {
     CHVToolsCore* pTools = GetToolsCore();
-    return pTools ? pTools->GetDVDRipHelper() : nullptr;
+    return pTools ? pTools->GetDVDRipHelper(false) : nullptr;
 }
 
 } // namespace

@@ -116,6 +116,8 @@ TEST_F(DiscViewHeaderWndTest, WhileARipRunsCancelRipStandsForTheRipButtonAndStop
                                  [&](CHVToolsCore&, intptr_t) -> CHVTool* { return new CBusyRipManager(nCancels); });
     g_pCore.Reset(new CRipToolsCore);
     ASSERT_TRUE(g_pCore->Create());
+    // The rip started: its worker exists.
+    ASSERT_NE(nullptr, GetToolsCore()->GetRipHelper());
     {
         CDiscViewHeaderWnd header([] { return 1; }, [] { return false; });
         ASSERT_TRUE(header.CreateHeader(VXWndRef::FromHwnd(m_hView), &m_place, nullptr));
