@@ -390,14 +390,14 @@ CBurnManager* CHVToolsCore::GetCDWriters()
     return LockGet<CBurnManager>(EHVTool::CDWriters, true);
 }
 
-CRipManager* CHVToolsCore::GetRipHelper()
+CRipManager* CHVToolsCore::GetRipHelper(bool bCreate)
 {
-    return LockGet<CRipManager>(EHVTool::RipHelper, true);
+    return LockGet<CRipManager>(EHVTool::RipHelper, bCreate);
 }
 
-CDVDRipHelper* CHVToolsCore::GetDVDRipHelper()
+CDVDRipHelper* CHVToolsCore::GetDVDRipHelper(bool bCreate)
 {
-    return LockGet<CDVDRipHelper>(EHVTool::DVDRipHelper, true);
+    return LockGet<CDVDRipHelper>(EHVTool::DVDRipHelper, bCreate);
 }
 
 CHHManagerMap* CHVToolsCore::GetHandheldEngine(bool bCreate)

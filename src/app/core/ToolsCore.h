@@ -144,8 +144,9 @@ public:
     CHVTool* EnsureDragDropHelper();
     CEventReporterThread* GetReportingHelper();
     CBurnManager* GetCDWriters();
-    CRipManager* GetRipHelper();
-    CDVDRipHelper* GetDVDRipHelper();
+    // Without bCreate, null until something made them.
+    CRipManager* GetRipHelper(bool bCreate = true);
+    CDVDRipHelper* GetDVDRipHelper(bool bCreate = true);
     // Made engines are initialised at once.
     CHHManagerMap* GetHandheldEngine(bool bCreate);
     CServerHelper* GetServerHelper();

@@ -121,6 +121,12 @@ CWString CHHDeviceServices::GetDeviceImageFilename(const CWString& strKey)
     return pManager ? pManager->GetDeviceImageFilename() : CWString();
 }
 
+HICON CHHDeviceServices::GetDeviceIcon(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager ? reinterpret_cast<HICON>(pManager->GetDeviceIcon()) : nullptr;
+}
+
 bool CHHDeviceServices::CanEject(const CWString& strKey)
 {
     CHHManager* pManager = Find(strKey);

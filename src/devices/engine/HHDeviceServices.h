@@ -35,6 +35,7 @@ public:
     bool DeviceExists(const CWString& strKey) override { return Find(strKey) != nullptr; }
     CWString GetDisplayName(const CWString& strKey) override;
     CWString GetDeviceImageFilename(const CWString& strKey) override;
+    HICON GetDeviceIcon(const CWString& strKey) override;
     bool GetTransfer(const CWString& strKey, SDeviceTransfer& transfer) override;
     bool CanEject(const CWString& strKey) override;
     void Eject(const CWString& strKey) override;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kJpegQuality = 85;
+constexpr int kJpegQuality = 80;
 
 void PutLittleEndian(std::vector<uint8_t>& aOut, uint32_t nValue, int nBytes)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/core/Flavor.h"
 #include "core/Hash.h"
 #include "core/ScopedLock.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -67,9 +68,10 @@ bool CVolumeDiscAnalyzer::Analyze(const CWString& strDrive, const CWString& strP
     const SVolumeInfo* pVolume = FindVolume(aVolumes, strDrive);
     if (!pLibrary || !pVolume || pVolume->m_strMountPoint.IsEmpty())
         return false;
-    // A disc's files: every media file on it or below the folder.
+    // A disc's files: the media files of the folder, and of its subfolders when the disc
+    // header's switch shows them.
     SExplorerListOptions options;
-    options.bRecursive = true;
+    options.bRecursive = GetFlavorOrBase().GetShowSubfolderFiles() != 0;
     options.bDataFiles = false;
     ExplorerListFolder(*pLibrary, ExplorerFolderPath(pVolume->m_strMountPoint) + strPath, files, options);
     return true;

@@ -162,7 +162,8 @@ CViewHeaderWnd* CHVDiscViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intp
 {
     const CWString strDrive = GetDrive();
     auto spHeader = std::make_unique<CDiscViewHeaderWnd>(
-        [strDrive] { return CHVDiscViewInfo(strDrive, CWString()).GetDiscType(); });
+        [strDrive] { return CHVDiscViewInfo(strDrive, CWString()).GetDiscType(); },
+        [strDrive] { return CHVDiscViewInfo(strDrive, CWString()).HasChildItems(); });
     if (!spHeader->CreateHeader(refParent, this, reinterpret_cast<CZNFileListCtrl*>(nParam)))
         return nullptr;
     return spHeader.release();
@@ -172,6 +173,14 @@ int CHVDiscViewInfo::GetDiscType() const
 {
     IDiscAnalyzer* pAnalyzer = GetDiscAnalyzer();
     return HasNoDrive() || !pAnalyzer ? kDiscContentNone : pAnalyzer->GetDiscType(GetDrive());
+}
+
+bool CHVDiscViewInfo::HasChildItems() const
+{
+    if (HasNoDrive())
+        return false;
+    const int nType = GetDiscType();
+    return nType == kDiscContentUnknown || nType == kDiscContentData;
 }
 
 std::unique_ptr<CHVViewInfo> CHVDiscViewInfo::Clone() const

@@ -49,6 +49,8 @@ public:
 
     // What is in the drive, as the disc analyser reports it (kDiscContentNone ...).
     int GetDiscType() const;
+    // Whether the disc holds folders: a disc of data files or of another kind.
+    bool HasChildItems() const;
     // The drive's current disc serial into "Volume ID"; whether it differs from the stored one.
     bool RefreshVolumeID();
 };

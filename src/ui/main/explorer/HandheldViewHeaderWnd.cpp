@@ -75,9 +75,16 @@ CWString CHandheldViewHeaderWnd::GetDeviceKey() const
 
 CWString CHandheldViewHeaderWnd::GetDefaultImage()
 {
+    CLogScope scope(eLogGeneral, u"CHandheldViewHeaderWnd::GetDefaultImage");
     IDeviceJobs* pDevices = JobServices().pDevices;
     const CWString strKey = GetViewInfo() ? GetDeviceKey() : CWString();
-    const CWString strPicture = pDevices && strKey.IsNotEmpty() ? pDevices->GetDeviceImageFilename(strKey) : CWString();
+    CWString strPicture;
+    if (pDevices && strKey.IsNotEmpty() && !m_hIcon) {
+        strPicture = pDevices->GetDeviceImageFilename(strKey);
+        // Without a picture the device's own icon stands in the picture box.
+        if (strPicture.IsEmpty())
+            m_hIcon = pDevices->GetDeviceIcon(strKey);
+    }
     return strPicture.IsNotEmpty() ? strPicture : CWString(u"image:ViewHeaderHandheld");
 }
 

@@ -30,6 +30,7 @@
 namespace {
 
 constexpr int kCollectAll = 3;
+constexpr int kAutoMenuGraceMs = 500;
 
 CWString RollupSettingName(const CWString& strPaneName)
 {
@@ -113,11 +114,13 @@ int CViewHeaderWnd::FillItemMenu(CHVMenu& menu, const CWString& strItem)
     return PlaceFillMenu(m_pViewInfo, menu, refTarget);
 }
 
-int CViewHeaderWnd::OnBarItemMenu(CHVBarWnd* pBar, const CWString& strItem, const VXRect& rcScreen, int)
+int CViewHeaderWnd::OnBarItemMenu(CHVBarWnd* pBar, const CWString& strItem, const VXRect& rcScreen, int nFlags)
 {
-    if (pBar != m_spTitleBar.get())
+    if (!pBar || (pBar != m_spTitleBar.get() && pBar != m_spWebLinksBar.get()))
         return 0;
     CHVMenu menu(1, 1, VXWndRef::FromWnd(this));
+    // A menu the resting pointer opened closes when the pointer leaves it soon after.
+    menu.GetKitMenu().ownerGraceMs = (nFlags & kToolbarHowAutoMenu) != 0 ? kAutoMenuGraceMs : -1;
     if (!FillItemMenu(menu, strItem))
         return 0;
     LogLine(eLogGeneral, u"CViewHeaderWnd", u"Menu of the path element %s", strItem.GetString());

@@ -141,6 +141,8 @@ public:
     virtual bool GetTransfer(const CWString& strKey, SDeviceTransfer& transfer) = 0;
     // The path of the device's picture; empty when it has none.
     virtual CWString GetDeviceImageFilename(const CWString& /*strKey*/) { return CWString(); }
+    // The icon the device's plug-in gives for it, which the caller then owns; null without one.
+    virtual HICON GetDeviceIcon(const CWString& /*strKey*/) { return nullptr; }
     // Whether the device is served by a plug-in that can eject it.
     virtual bool CanEject(const CWString& strKey) = 0;
     virtual void Eject(const CWString& strKey) = 0;

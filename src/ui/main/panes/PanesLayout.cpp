@@ -7,7 +7,9 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/modules/IToolsSkinning.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/lists/HeaderListCtrl.h"
 #include "ui/framework/SkinDrawing.h"
@@ -47,6 +49,25 @@ SPaneTitleColours GetPaneTitleColours()
     if (crText != crBack)
         return {crText, crBack, GetProductInfoInt(kPaneTitleHighlight)};
     return {GetProductInfoInt(kPlainText), GetProductInfoInt(kPlainBack), GetProductInfoInt(kSelection)};
+}
+
+// The skin's header bar picture of the panes ("List::BrowseHeaderBar", else the lists'
+// "List::HeaderBar") and its text colour; without one the strips take the title colours.
+const CVXSkinItem* FindHeaderBar(const CVXSkinning* pSkinning, COLORREF& crText)
+{
+    if (!pSkinning || !pSkinning->IsActive())
+        return nullptr;
+    for (const char16_t* pszItem : {u"BrowseHeaderBar", u"HeaderBar"}) {
+        if (const CVXSkinItem* pItem = pSkinning->GetItem(u"List", pszItem)) {
+            int nColour = pSkinning->GetInt(u"List::BrowseHeaderBar", u"TextColor", -1);
+            if (nColour == -1)
+                nColour = pSkinning->GetInt(u"List::HeaderBar", u"TextColor", -1);
+            if (nColour != -1)
+                crText = static_cast<COLORREF>(nColour);
+            return pItem;
+        }
+    }
+    return nullptr;
 }
 
 bool IsRow(int nAlignment)
@@ -189,12 +210,14 @@ void CPanesWnd::PaintHeaders(VXDrawContext& dc)
     POINT ptCursor{};
     ::GetCursorPos(&ptCursor);
     ::ScreenToClient(GetHwnd(), &ptCursor);
-    const SPaneTitleColours colours = GetPaneTitleColours();
+    SPaneTitleColours colours = GetPaneTitleColours();
+    const CVXSkinItem* pHeaderBar = FindHeaderBar(GetSkinning(false), colours.crText);
     const int nStrips = std::max(1, GetPaneCount());
     for (int i = 0; i < nStrips; ++i) {
         VXRect rcHeader = m_aspPanes.empty() ? VXRect(0, 0, GetClientRect().Width(), GetHeaderHeight())
                                              : GetHeaderRect(i);
-        FillSolidRect(dc.GetDC(), rcHeader, colours.crBack);
+        if (!pHeaderBar || !pHeaderBar->Draw(dc.GetDC(), rcHeader.ToRECT(), 0, 255))
+            FillSolidRect(dc.GetDC(), rcHeader, colours.crBack);
         CCategoryPaneBase* pPane = GetPane(i);
         const CWString strCaption = pPane && pPane->GetCategory().GetKind() != BROWSER_CATEGORY_EMPTY
                                         ? pPane->GetPaneCaption(false, false)

@@ -12,6 +12,8 @@
 #include "library/storage/MediaFileMap.h"
 #include "system/commands/HVCommand.h"
 #include "system/modules/FieldNames.h"
+#include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
 
@@ -61,12 +63,20 @@ int CHVMediaModeHelper::ShowMediaMode(int nMode)
     CHVViewTab* pTab = GetActiveViewTab();
     if (!pSchemes || !pTab || nMode < 0 || nMode >= kMediaModeCount)
         return 0;
+    // A media mode opens with an empty search, not with the tab's last one.
+    CMainUIWnd* pMain = GetMainUIWnd();
+    if (pMain)
+        pMain->SetCarriedSearch(CWString(), CWString());
     (void)SendHVCommandArgs(kHVCPrepareMediaMode, 0, -1, nullptr, 1);
     const int nSchemeID = pSchemes->GetMediaTypeSchemeID(true, nMode);
-    if (nSchemeID == 0)
-        return 0;
-    CHVLibraryViewInfo place(nSchemeID);
-    return CHVViewTabView::Of(*pTab).ShowViewInfo(place, 0, false) ? 1 : 0;
+    int nResult = 0;
+    if (nSchemeID != 0) {
+        CHVLibraryViewInfo place(nSchemeID);
+        nResult = CHVViewTabView::Of(*pTab).ShowViewInfo(place, 0, false) ? 1 : 0;
+    }
+    if (pMain)
+        pMain->ClearCarriedSearch();
+    return nResult;
 }
 
 int CHVMediaModeHelper::UpdateMediaModeSchemes(bool bForce)

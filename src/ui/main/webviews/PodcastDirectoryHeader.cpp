@@ -1,5 +1,6 @@
 #include "ui/main/webviews/PodcastDirectoryHeader.h"
 
+#include "app/core/Flavor.h"
 #include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/SkinButtonItem.h"
@@ -30,7 +31,9 @@ std::unique_ptr<CPodcastDirectoryViewHeaderWnd> CPodcastDirectoryViewHeaderWnd::
     if (!spHeader->CreateHeader(VXWndRef::FromHwnd(view.GetHwnd()), &viewInfo, nullptr))
         return nullptr;
     spHeader->CopyPage();
-    // Favorites (the program keeps podcast favorites), home, add feed, auto download, default feeds.
+    // Favorites (when the flavor keeps podcast favorites), home, add feed, auto download, default
+    // feeds.
+    const bool bFavorites = GetFlavorOrBase().ShowPodcastHeaderButtons() == 1;
     const struct {
         EButton eButton;
         const char16_t* pszText;
@@ -40,6 +43,8 @@ std::unique_ptr<CPodcastDirectoryViewHeaderWnd> CPodcastDirectoryViewHeaderWnd::
                     {eAutoDownload, u"Enable Auto Download"},
                     {eDefaultFeeds, u"Add Default Feeds"}};
     for (const auto& b : aButtons) {
+        if (b.eButton == eFavorites && !bFavorites)
+            continue;
         auto* pButton = new CSkinButtonItem(spHeader.get(), u"Frame", u"Button", Translate(b.pszText));
         spHeader->AddChild(VXWndRef::FromItem(pButton));
         spHeader->m_apButtons[b.eButton] = pButton;

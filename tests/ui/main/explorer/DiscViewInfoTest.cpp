@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/core/Factory.h"
+#include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -79,8 +80,13 @@ TEST_F(DiscViewInfoTest, ADriveListsItsDiscsMediaFilesAndAFolderOnlyItsOwn)
     EXPECT_EQ(1, drive.IsWholeDrive());
     EXPECT_EQ("Album", drive.GetSmallIconImageName().ToUtf8());
     EXPECT_EQ(0x1234ABCD, static_cast<uint32_t>(drive.GetInt(u"Volume ID", 0)));
+    EXPECT_TRUE(drive.HasChildItems()) << "a data disc may hold folders";
     CMediaInfoArray files(GetHVDB());
     ASSERT_EQ(1, drive.GetFiles(files, nullptr, -1));
+    EXPECT_EQ("Disc Song", Names(files)) << "the subfolder switch is off at first";
+    GetFlavorOrBase().SetShowSubfolderFiles(1);
+    ASSERT_EQ(1, drive.GetFiles(files, nullptr, -1));
+    GetFlavorOrBase().SetShowSubfolderFiles(0);
     EXPECT_EQ(2, files.GetCount());
     EXPECT_NE(std::string::npos, Names(files).find("Disc Song"));
     EXPECT_NE(std::string::npos, Names(files).find("Extra Song"));
@@ -97,8 +103,11 @@ TEST_F(DiscViewInfoTest, AZonesPlayDiscTakesTheTracksOfTheDiscInTheDrive)
 {
     CMediaInfoArray files(GetHVDB());
     GetPlayerZoneServices().fnGetDiscTracks(CWString(), files);
-    EXPECT_EQ(2, files.GetCount()) << "the first drive's disc, as its view lists it";
-    EXPECT_NE(std::string::npos, Names(files).find("Disc Song"));
+    EXPECT_EQ("Disc Song", Names(files)) << "the first drive's disc, as its view lists it";
+    GetFlavorOrBase().SetShowSubfolderFiles(1);
+    GetPlayerZoneServices().fnGetDiscTracks(CWString(), files);
+    GetFlavorOrBase().SetShowSubfolderFiles(0);
+    EXPECT_EQ(2, files.GetCount()) << "with the files in subfolders shown";
     m_volumes.EjectDisc(u"/dev/sr0");
     Clock().Advance(5000);
     CMediaInfoArray none(GetHVDB());
@@ -157,7 +166,7 @@ TEST_F(DiscViewInfoTest, TheHeaderSaysWhatIsInTheDriveAndWhatItsTracksShare)
     SDiscHeaderTexts texts = MakeDiscHeaderTexts(1, tracks, u"Drive");
     EXPECT_EQ("Blue", texts.strTitle.ToUtf8());
     EXPECT_EQ("by Miles", texts.strText.ToUtf8());
-    EXPECT_EQ("2 files\r\nGenre: Jazz\r\nReleased: ", texts.strDescription.ToUtf8());
+    EXPECT_EQ("2 Files\r\nGenre: Jazz\r\nReleased: ", texts.strDescription.ToUtf8());
     EXPECT_EQ("Rip Tracks", texts.strRip.ToUtf8());
     EXPECT_TRUE(texts.bEditInfo);
 
@@ -169,7 +178,14 @@ TEST_F(DiscViewInfoTest, TheHeaderSaysWhatIsInTheDriveAndWhatItsTracksShare)
     tracks.Append(add(u"Notes", u"", u"", u"Data"));
     texts = MakeDiscHeaderTexts(4, tracks, u"Drive");
     EXPECT_EQ("Drive", texts.strTitle.ToUtf8());
-    EXPECT_EQ("4 files", texts.strText.ToUtf8());
+    EXPECT_EQ("4 Files", texts.strText.ToUtf8());
+
+    // While a rip runs, its cancel stands in the rip button's place.
+    texts = MakeDiscHeaderTexts(1, tracks, u"Drive", false, false);
+    EXPECT_TRUE(texts.strRip.IsEmpty());
+    EXPECT_TRUE(texts.bCancelRip);
+    texts = MakeDiscHeaderTexts(2, tracks, u"Drive", true, true);
+    EXPECT_TRUE(texts.bCancelRip) << "a running DVD rip job";
 
     const struct {
         int nType;
@@ -178,14 +194,15 @@ TEST_F(DiscViewInfoTest, TheHeaderSaysWhatIsInTheDriveAndWhatItsTracksShare)
         const char* pszRip;
     } aCases[] = {{0, "No CD in drive", "Insert a CD and press F5", ""},
                   {5, "Blank CD", "", ""},
-                  {2, "Drive", "0 files", "Rip Disc"},
-                  {3, "Drive", "0 files", ""}};
+                  {2, "Drive", "0 Files", "Rip Disc"},
+                  {3, "Drive", "0 Files", ""}};
     CMediaInfoArray none(GetHVDB());
     for (const auto& c : aCases) {
         texts = MakeDiscHeaderTexts(c.nType, none, u"Drive");
         EXPECT_EQ(c.pszTitle, texts.strTitle.ToUtf8()) << c.nType;
         EXPECT_EQ(c.pszText, texts.strText.ToUtf8()) << c.nType;
         EXPECT_EQ(c.pszRip, texts.strRip.ToUtf8()) << c.nType;
+        EXPECT_FALSE(texts.bEnterInfo) << "the application's flavor offers no CD info entry";
     }
     m_volumes.EjectDisc(u"/dev/sr0");
     EXPECT_EQ(0, drive.GetDiscType());
