@@ -2,7 +2,11 @@
 
 #include "app/startup/AppCommandLineActions.h"
 #include "app/startup/IncompleteShutdown.h"
+#include "library/root/HVDBCore.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
+#include "system/tools/Dialogs.h"
+#include "system/tools/Translation.h"
 #include "tools/library/ConfirmClearLibraryDlg.h"
 #include "tools/library/LibraryList.h"
 #include "tools/library/LibraryManagerDlg.h"
@@ -15,6 +19,58 @@ namespace {
 bool IsLoadableLocation(const CWString& strLocation)
 {
     return strLocation.IsNotEmpty();
+}
+
+// Makes the named library the current one and loads it in place of the one in use; when it
+// fails to load, the library before comes back. False when the library in use stays.
+bool LoadNamedLibrary(const CWString& strName, bool bReadOnly)
+{
+    CLogScope scope(eLogGeneral, u"LoadNamedLibrary");
+    CLibraryManagerDlg manager;
+    const CWString strBefore = manager.GetCurrentFolder();
+    const CWString strBeforeName = manager.GetLibraryName(strBefore, false);
+    const CWString strLocation = manager.GetLibraryLocation(strName);
+    // An unusable location is reported by the manager, and the library in use stays.
+    if (strLocation.IsEmpty() || manager.SelectLibrary(strName, true) != strLocation)
+        return false;
+    const int nResult = LoadDefaultLibrary(bReadOnly, -1);
+    scope.Log(u"Library %s at %s: result %d", strName, strLocation, nResult);
+    if (nResult == kLibraryKept) {
+        (void)manager.SelectLibrary(strBeforeName, true);
+        return false;
+    }
+    const bool bLoaded = nResult == eLibraryLoaded;
+    if (!bLoaded && strBeforeName.IsNotEmpty() && strBeforeName != strName) {
+        (void)manager.SelectLibrary(strBeforeName, true);
+        (void)LoadDefaultLibrary(false, -1);
+    }
+    // At once: the open views' lists still point at the records of the library before.
+    (void)SendHVCommandArgs(HVC_RELOAD_UI);
+    return bLoaded;
+}
+
+SLibraryLoadCommands MakeLibraryLoadCommands()
+{
+    SLibraryLoadCommands commands;
+    commands.fnGetListedName = [](int nIndex) { return CLibraryList().GetName(nIndex); };
+    commands.fnLoadListed = [](int nIndex, bool bReadOnly) {
+        const CLibraryList list;
+        if (nIndex < 0 || nIndex >= list.GetCount())
+            return false;
+        if (list.IsServerSearch(nIndex)) {
+            LogLine(eLogGeneral, u"LoadNamedLibrary", u"The server search is no library to load");
+            return false;
+        }
+        return LoadNamedLibrary(list.GetName(nIndex), bReadOnly);
+    };
+    commands.fnLoadChosenFolder = [](HWND hOwner) {
+        CLibraryManagerDlg manager;
+        const CWString strFolder = BrowseForFolder(hOwner, Translate(u"Library Directory"), manager.GetCurrentFolder());
+        if (strFolder.IsEmpty())
+            return false;
+        return LoadNamedLibrary(manager.GetLibraryName(strFolder, true), false);
+    };
+    return commands;
 }
 
 } // namespace
@@ -35,6 +91,7 @@ void InstallLibraryManager()
         return IsLoadableLocation(strLocation) ? strLocation : CWString();
     };
     InstallLibraryManagerServices(std::move(services));
+    SetLibraryLoadCommands(MakeLibraryLoadCommands());
     InstallResetDefaultLibraryAction([] { (void)SelectLibraryByName(kDefaultLibraryName); });
     SetClearLibraryDialog([](HWND hOwner, bool& bRevertFields) {
         CConfirmClearLibraryDlg dialog(CWnd::FromHandle(hOwner));

@@ -26,6 +26,8 @@ constexpr int kExitToStandardMode = -2;
 constexpr int kExitSlimMode = 0;
 constexpr int kExitBaseDisplay = 2;
 constexpr int kExitBaseDivanta = 3;
+// The product string that holds the product's web address.
+constexpr int kProductAddressString = 1;
 
 std::function<void(HWND)>& LibrarySyncCommand()
 {
@@ -37,6 +39,18 @@ std::function<bool(HWND, bool&)>& ClearLibraryDialog()
 {
     static std::function<bool(HWND, bool&)> s_fnDialog;
     return s_fnDialog;
+}
+
+SLibraryLoadCommands& LibraryLoadCommands()
+{
+    static SLibraryLoadCommands s_commands;
+    return s_commands;
+}
+
+std::function<void(const CWString&, const CWString&)>& MessageMailer()
+{
+    static std::function<void(const CWString&, const CWString&)> s_fnMail;
+    return s_fnMail;
 }
 
 // The folder of a path, with its last "/".
@@ -53,6 +67,29 @@ void SetLibrarySyncCommand(std::function<void(HWND hOwner)> fnCommand)
     LibrarySyncCommand() = std::move(fnCommand);
 }
 
+void SetLibraryLoadCommands(SLibraryLoadCommands commands)
+{
+    LibraryLoadCommands() = std::move(commands);
+}
+
+void SetMessageMailer(std::function<void(const CWString& strBody, const CWString& strSubject)> fnMail)
+{
+    MessageMailer() = std::move(fnMail);
+}
+
+CWString MakePodcastRecommendation(const CWString& strFeedName, const CWString& strFeedAddress,
+                                   const CWString& strProductName, const CWString& strProductAddress)
+{
+    CWString strAddress = strFeedAddress;
+    strAddress.Replace(u"pcast://", u"http://");
+    CWString strBody = CWString::FormatNew(Translate(u"Check out this Podcast -- it's called \"%s\":\n").GetString(),
+                                           strFeedName.GetString());
+    strBody += strAddress + u"\n" + Translate(u"(copy the line above and paste into your browser)") + u"\n\n" +
+               Translate(u"Message sent by my favorite media player:") +
+               CWString::FormatNew(u"\n%s ( %s ).", strProductName.GetString(), strProductAddress.GetString());
+    return strBody;
+}
+
 void SetClearLibraryDialog(std::function<bool(HWND hOwner, bool& bRevertFields)> fnDialog)
 {
     ClearLibraryDialog() = std::move(fnDialog);
@@ -66,7 +103,7 @@ CFileCommandHelper::CFileCommandHelper(IHVFileCommandServices* pServices)
 LRESULT CFileCommandHelper::HandleCommand(int nCode, intptr_t nParam)
 {
     if (nCode < 0)
-        return AnswerQuery(-nCode);
+        return AnswerQuery(-nCode, nParam);
     switch (nCode) {
     case HVC_EXPORT_LIBRARY_XML:
         return ExportLibraryXml();
@@ -107,24 +144,84 @@ LRESULT CFileCommandHelper::HandleCommand(int nCode, intptr_t nParam)
             return 0;
         LibrarySyncCommand()(nullptr);
         return 1;
+    case HVC_UPLOAD_FTP:
+        (void)m_services.ShareLibraryFiles(kFtpDestination);
+        return 1;
+    case HVC_EMAIL_FILES:
+        (void)m_services.ShareLibraryFiles(kMailDestination);
+        return 1;
+    case HVC_LOAD_LIBRARY:
+    case HVC_LOAD_LIBRARY_EXTRA:
+        return LoadListedLibrary(nParam, nCode == HVC_LOAD_LIBRARY_EXTRA);
+    case HVC_LOAD_LIBRARY_FOLDER:
+        return LoadLibraryFolder();
+    case HVC_RECOMMEND_PODCAST:
+        return RecommendPodcast();
     default:
         return 0;
     }
 }
 
-LRESULT CFileCommandHelper::AnswerQuery(int nCode)
+LRESULT CFileCommandHelper::LoadListedLibrary(intptr_t nIndex, bool bReadOnly)
+{
+    CLogScope scope(eLogGeneral, u"CFileCommandHelper::LoadListedLibrary");
+    const SLibraryLoadCommands& commands = LibraryLoadCommands();
+    if (!commands.fnLoadListed || nIndex < 0)
+        return 1;
+    const bool bLoaded = commands.fnLoadListed(static_cast<int>(nIndex), bReadOnly);
+    scope.Log(u"Library %d%s: loaded %d", static_cast<int>(nIndex), bReadOnly ? u" (read-only)" : u"", bLoaded ? 1 : 0);
+    return 1;
+}
+
+LRESULT CFileCommandHelper::LoadLibraryFolder()
+{
+    if (m_services.IsProductOption(kOptionLoadLibraryFolder) && LibraryLoadCommands().fnLoadChosenFolder)
+        (void)LibraryLoadCommands().fnLoadChosenFolder(GetCommandFrameWindow());
+    return 1;
+}
+
+LRESULT CFileCommandHelper::RecommendPodcast()
+{
+    CWString strName;
+    CWString strAddress;
+    if (!MessageMailer() || !m_services.GetActivePodcastFeed(strName, strAddress))
+        return 1;
+    MessageMailer()(MakePodcastRecommendation(strName, strAddress, GetProductDisplayName(),
+                                              GetProductString(kProductAddressString)),
+                    Translate(u"Recommended Podcast"));
+    return 1;
+}
+
+LRESULT CFileCommandHelper::AnswerQuery(int nCode, intptr_t nParam)
 {
     switch (nCode) {
-    case HVC_UPLOAD_FTP:
-    case HVC_EMAIL_FILES:
     case HVC_BACKUP_LIBRARY:
     case HVC_RESTORE_LIBRARY:
-    case HVC_LOAD_LIBRARY_FOLDER:
     case HVC_PRINT:
-    case HVC_LOAD_LIBRARY:
-    case HVC_RECOMMEND_PODCAST:
-    case HVC_LOAD_LIBRARY_EXTRA:
         return kHVQueryDisabled;
+    case HVC_UPLOAD_FTP:
+        return m_services.IsShareAvailable(kFtpDestination) ? 0 : kHVQueryDisabled;
+    case HVC_EMAIL_FILES:
+        return m_services.IsShareAvailable(kMailDestination) ? 0 : kHVQueryDisabled;
+    case HVC_LOAD_LIBRARY_FOLDER:
+        return m_services.IsProductOption(kOptionLoadLibraryFolder) && LibraryLoadCommands().fnLoadChosenFolder
+                   ? 0
+                   : kHVQueryDisabled;
+    case HVC_LOAD_LIBRARY:
+    case HVC_LOAD_LIBRARY_EXTRA: {
+        const SLibraryLoadCommands& commands = LibraryLoadCommands();
+        if (!commands.fnGetListedName || !commands.fnLoadListed)
+            return kHVQueryDisabled;
+        const CWString strName = commands.fnGetListedName(static_cast<int>(nParam));
+        m_services.SetCommandText(nCode, strName);
+        return strName.IsNotEmpty() && strName == m_services.GetCurrentLibraryName() ? kHVQueryEnabled | kHVQueryChecked
+                                                                                     : kHVQueryEnabled;
+    }
+    case HVC_RECOMMEND_PODCAST: {
+        CWString strName;
+        CWString strAddress;
+        return MessageMailer() && m_services.GetActivePodcastFeed(strName, strAddress) ? 0 : kHVQueryDisabled;
+    }
     case HVC_CLEAR_LIBRARY:
         return ClearLibraryDialog() && m_services.WhyLibraryIsNotClearable().IsEmpty() ? 0 : kHVQueryDisabled;
     case HVC_LIBRARY_SYNC:

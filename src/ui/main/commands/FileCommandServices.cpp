@@ -2,8 +2,11 @@
 
 #include "ui/main/commands/OpenStreamURLDlg.h"
 #include "ui/main/commands/RoduravadPropertiesDlg.h"
+#include "ui/main/commands/SendToExecutor.h"
+#include "ui/main/commands/SendToServices.h"
 
 #include "app/core/HVCore.h"
+#include "app/core/Router.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
@@ -26,7 +29,9 @@
 #include "system/modules/IToolsMessageBox.h"
 #include "system/net/HttpRequest.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/filelist/FileListOpsServices.h"
 #include "ui/main/transfer/ClipboardHelper.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
@@ -258,6 +263,45 @@ public:
             return false;
         spPlaylist->SetProperty(strName, strValue);
         return true;
+    }
+    bool ShareLibraryFiles(const CWString& strDestination) override
+    {
+        EShareTarget eTarget = EShareTarget::Mail;
+        if (!IsShareAvailable(strDestination) || !ShareTargetFromName(strDestination, eTarget))
+            return false;
+        // The current view fills the list anew with its selected files (all when none is).
+        CMediaInfoArray* pLibraryList = GetFileListOpsServices().GetLibraryFileList();
+        if (!pLibraryList)
+            return false;
+        pLibraryList->Clear();
+        (void)SendHVCommandArgs(HVC_LIBRARY_LIST_CHANGED);
+        const CMediaInfoArray files(*pLibraryList);
+        GetProgramSendToServices().ShareFiles(eTarget, files, -1);
+        return true;
+    }
+    bool IsShareAvailable(const CWString& strDestination) override
+    {
+        return IsShareDestinationAvailable(strDestination);
+    }
+    CWString GetCurrentLibraryName() override
+    {
+        const HVDB* pDatabase = GetHVDB();
+        return pDatabase && pDatabase->IsLoaded() ? pDatabase->GetLibraryName() : CWString();
+    }
+    bool GetActivePodcastFeed(CWString& strName, CWString& strAddress) override
+    {
+        const CHVViewInfo* pViewInfo = GetCurrentViewInfo();
+        if (!pViewInfo || pViewInfo->GetKind() != eViewKindPodcastFeed || pViewInfo->GetFeedURL().IsEmpty())
+            return false;
+        strName = pViewInfo->GetDisplayName();
+        strAddress = pViewInfo->GetFeedURL();
+        return true;
+    }
+    bool IsProductOption(int nOption) override { return GetProductOption(nOption); }
+    void SetCommandText(int nCode, const CWString& strText) override
+    {
+        if (CHVRouter* pRouter = GetRouter())
+            ::SetCommandText(strText, nCode, pRouter->GetCommandTexts());
     }
     void ShowMessage(const CWString& strText, const CWString& strCaption) override
     {

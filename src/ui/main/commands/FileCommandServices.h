@@ -84,6 +84,36 @@ public:
     virtual bool GetPlaylistProperty(int nPlaylistId, const CWString& strName, CWString& strValue) = 0;
     virtual bool SetPlaylistProperty(int nPlaylistId, const CWString& strName, const CWString& strValue) = 0;
 
+    // The library's current file list (the current view's files) sent to a sharing destination
+    // by its untranslated name ("Mail Recipient..."); false when that destination has no tool.
+    virtual bool ShareLibraryFiles(const CWString& strDestination)
+    {
+        (void)strDestination;
+        return false;
+    }
+    // Whether a sharing destination has its tool.
+    virtual bool IsShareAvailable(const CWString& strDestination)
+    {
+        (void)strDestination;
+        return false;
+    }
+    // The name of the library in use; empty without one.
+    virtual CWString GetCurrentLibraryName() { return CWString(); }
+    // The name and address of the podcast feed the active view tab shows; false when it shows
+    // none.
+    virtual bool GetActivePodcastFeed(CWString& strName, CWString& strAddress)
+    {
+        (void)strName, (void)strAddress;
+        return false;
+    }
+    virtual bool IsProductOption(int nOption)
+    {
+        (void)nOption;
+        return false;
+    }
+    // Stores a command's text in the router's text map.
+    virtual void SetCommandText(int nCode, const CWString& strText) { (void)nCode, (void)strText; }
+
     virtual void ShowMessage(const CWString& strText, const CWString& strCaption) = 0;
     virtual std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText) = 0;
 
