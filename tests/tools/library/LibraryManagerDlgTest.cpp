@@ -14,7 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/HVCore.h"
 #include "app/startup/AppCommandLineActions.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListView.h"
@@ -33,7 +36,9 @@
 #include "system/tools/ToolsModule.h"
 #include "tools/library/ConfirmClearLibraryDlg.h"
 #include "tools/library/LibraryList.h"
+#include "tools/library/LibraryManagerServices.h"
 #include "tools/library/LibraryPropertiesDlg.h"
+#include "ui/main/commands/FileCommandHelper.h"
 
 namespace {
 
@@ -363,6 +368,50 @@ TEST_F(LibraryManagerDlgTest, LoadMakesTheChosenLibraryCurrentAndAsksForASelecti
     EXPECT_EQ(std::vector<std::string>{"Please select library you want to load."}, m_aMessages);
     EXPECT_EQ(CWString(u"$HALVORA_HOME/second/"), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
     EXPECT_EQ(Folder("second"), CLibraryManagerDlg().GetCurrentFolder());
+}
+
+// File > Library's entries: the one in use is checked, choosing another loads it in its place
+// and makes it current for the next start; one at a place that cannot hold a library is
+// reported and the library in use stays.
+TEST_F(LibraryManagerDlgTest, TheFileMenusLibraryEntryLoadsThatLibraryInPlaceOfTheOneInUse)
+{
+    CLibraryList().SetLibrary(u"Main", Folder("main"));
+    CLibraryList().SetLibrary(u"Second", Folder("second"));
+    CLibraryList().SetLibrary(u"Broken", u"/proc/no-library-here/");
+    (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, Folder("main"));
+    g_pCore.Reset(new CHVCore);
+    ASSERT_TRUE(g_pCore->CreateDB());
+    InstallLibraryManager();
+    ASSERT_EQ(eLibraryLoaded, LoadDefaultLibrary(false, -1));
+    ASSERT_EQ(CWString(u"Main"), GetHVDB()->GetLibraryName());
+
+    const CLibraryList list;
+    auto indexOf = [&list](const char16_t* pszName) {
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetName(i) == pszName)
+                return i;
+        return -1;
+    };
+    CFileCommandHelper commands;
+    EXPECT_EQ(kHVQueryEnabled | kHVQueryChecked, commands.HandleCommand(-HVC_LOAD_LIBRARY, indexOf(u"Main")));
+    EXPECT_EQ(kHVQueryEnabled, commands.HandleCommand(-HVC_LOAD_LIBRARY, indexOf(u"Second")));
+
+    EXPECT_EQ(1, commands.HandleCommand(HVC_LOAD_LIBRARY, indexOf(u"Second")));
+    EXPECT_EQ(CWString(u"Second"), GetHVDB()->GetLibraryName());
+    EXPECT_TRUE(GetHVDB()->IsLoaded());
+    EXPECT_EQ(Folder("second"), GetHVDB()->GetLibraryFolder());
+    EXPECT_EQ(CWString(u"$HALVORA_HOME/second/"), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
+    EXPECT_EQ(kHVQueryEnabled | kHVQueryChecked, commands.HandleCommand(-HVC_LOAD_LIBRARY, indexOf(u"Second")));
+
+    m_aMessages.clear();
+    EXPECT_EQ(1, commands.HandleCommand(HVC_LOAD_LIBRARY, indexOf(u"Broken")));
+    EXPECT_EQ(1u, m_aMessages.size()) << "the unusable place is reported";
+    EXPECT_EQ(CWString(u"Second"), GetHVDB()->GetLibraryName());
+    EXPECT_TRUE(GetHVDB()->IsLoaded());
+    EXPECT_EQ(1, commands.HandleCommand(HVC_LOAD_LIBRARY, 99)) << "an index outside the list loads nothing";
+    EXPECT_EQ(CWString(u"Second"), GetHVDB()->GetLibraryName());
+    SetLibraryLoadCommands({});
+    DestroyHVCore();
 }
 
 TEST_F(LibraryManagerDlgTest, ClearingTheLibraryIsConfirmedWithTheChoiceToRevertTheFields)
