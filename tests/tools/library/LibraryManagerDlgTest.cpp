@@ -18,6 +18,8 @@
 #include "app/startup/AppCommandLineActions.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListView.h"
@@ -27,14 +29,17 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
+#include "system/archive/Zip.h"
 #include "system/folders/Folders.h"
 #include "system/modules/IToolsProduct.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"
 #include "tools/library/ConfirmClearLibraryDlg.h"
+#include "tools/library/LibraryBackup.h"
 #include "tools/library/LibraryList.h"
 #include "tools/library/LibraryManagerServices.h"
 #include "tools/library/LibraryPropertiesDlg.h"
@@ -411,6 +416,71 @@ TEST_F(LibraryManagerDlgTest, TheFileMenusLibraryEntryLoadsThatLibraryInPlaceOfT
     EXPECT_EQ(1, commands.HandleCommand(HVC_LOAD_LIBRARY, 99)) << "an index outside the list loads nothing";
     EXPECT_EQ(CWString(u"Second"), GetHVDB()->GetLibraryName());
     SetLibraryLoadCommands({});
+    DestroyHVCore();
+}
+
+// Back Up Library... zips the saved library; Restore Library... puts it back in place of what
+// the library holds since, and refuses an archive that holds no library.
+TEST_F(LibraryManagerDlgTest, ABackupRestoresTheLibraryAsItWasAndAnotherArchiveChangesNothing)
+{
+    g_pCore.Reset(new CHVCore);
+    ASSERT_TRUE(g_pCore->CreateDB());
+    ASSERT_EQ(eLibraryLoaded, g_pCore->GetDBCore()->LoadLibrary(u"Main", Folder("main"), false, -1));
+    auto addSong = [](const char16_t* pszName) {
+        CMediaFile* pRecord = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        pRecord->SetString(u"Filename", CWString(u"/music/") + pszName + u".mp3", false);
+        pRecord->SetString(u"Name", pszName, false);
+    };
+    addSong(u"First");
+    CWString strChosen;
+    SetFileDialogResponder([&](const SFileDialogRequest&) {
+        SFileDialogAnswer answer;
+        answer.m_bChosen = strChosen.IsNotEmpty();
+        answer.m_astrPaths = {strChosen.GetString()};
+        return answer;
+    });
+    const CWString strArchive = CWString::FromUtf8((HomePath() / "backups" / "main.zip").string());
+    fs::create_directories(HomePath() / "backups");
+    strChosen = strArchive;
+    ASSERT_TRUE(BackupLibrary(nullptr));
+    EXPECT_TRUE(fs::exists(strArchive.ToUtf8()));
+    EXPECT_EQ(std::vector<std::string>{"Library backup successful."}, m_aMessages);
+
+    addSong(u"Second");
+    {
+        CScopedLock lock(GetHVDB()->GetLock());
+        ASSERT_TRUE(GetHVDB()->Save(false, false));
+    }
+    ASSERT_EQ(2, GetHVDB()->GetFileMap()->GetCount());
+
+    // A zip of something else is refused before the library goes.
+    const fs::path other = HomePath() / "notes.txt";
+    std::ofstream(other) << "not a library";
+    const CWString strOther = CWString::FromUtf8((HomePath() / "notes.zip").string());
+    CWStringArray astrOther;
+    astrOther.Add(CWString::FromUtf8(other.string()));
+    ASSERT_TRUE(ZipFiles(strOther, astrOther, 6));
+    m_aMessages.clear();
+    strChosen = strOther;
+    EXPECT_FALSE(RestoreLibrary(nullptr));
+    EXPECT_EQ(std::vector<std::string>{"This file is no library backup."}, m_aMessages);
+    EXPECT_EQ(2, GetHVDB()->GetFileMap()->GetCount());
+
+    m_aMessages.clear();
+    strChosen = strArchive;
+    EXPECT_TRUE(RestoreLibrary(nullptr));
+    EXPECT_EQ(std::vector<std::string>{"Library restore successful."}, m_aMessages);
+    ASSERT_TRUE(GetHVDB()->IsLoaded());
+    EXPECT_EQ(1, GetHVDB()->GetFileMap()->GetCount());
+    EXPECT_FALSE(fs::exists(HomePath() / "main" / ".restore-backup"));
+    EXPECT_FALSE(fs::exists(HomePath() / "main" / ".restore-library"));
+
+    // Inside the library's own folder the archive would read itself.
+    m_aMessages.clear();
+    strChosen = Folder("main") + u"in-place.zip";
+    EXPECT_FALSE(BackupLibrary(nullptr));
+    EXPECT_FALSE(fs::exists(HomePath() / "main" / "in-place.zip"));
+    SetFileDialogResponder(nullptr);
     DestroyHVCore();
 }
 

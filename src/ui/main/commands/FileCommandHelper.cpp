@@ -47,6 +47,12 @@ SLibraryLoadCommands& LibraryLoadCommands()
     return s_commands;
 }
 
+SLibraryBackupCommands& LibraryBackupCommands()
+{
+    static SLibraryBackupCommands s_commands;
+    return s_commands;
+}
+
 std::function<void(const CWString&, const CWString&)>& MessageMailer()
 {
     static std::function<void(const CWString&, const CWString&)> s_fnMail;
@@ -70,6 +76,11 @@ void SetLibrarySyncCommand(std::function<void(HWND hOwner)> fnCommand)
 void SetLibraryLoadCommands(SLibraryLoadCommands commands)
 {
     LibraryLoadCommands() = std::move(commands);
+}
+
+void SetLibraryBackupCommands(SLibraryBackupCommands commands)
+{
+    LibraryBackupCommands() = std::move(commands);
 }
 
 void SetMessageMailer(std::function<void(const CWString& strBody, const CWString& strSubject)> fnMail)
@@ -155,6 +166,15 @@ LRESULT CFileCommandHelper::HandleCommand(int nCode, intptr_t nParam)
         return LoadListedLibrary(nParam, nCode == HVC_LOAD_LIBRARY_EXTRA);
     case HVC_LOAD_LIBRARY_FOLDER:
         return LoadLibraryFolder();
+    case HVC_BACKUP_LIBRARY:
+        if (LibraryBackupCommands().fnBackup)
+            (void)LibraryBackupCommands().fnBackup(GetCommandFrameWindow());
+        return 1;
+    case HVC_RESTORE_LIBRARY:
+        // The menu may have been built before the library became read-only.
+        if (LibraryBackupCommands().fnRestore && m_services.WhyLibraryIsNotClearable().IsEmpty())
+            (void)LibraryBackupCommands().fnRestore(GetCommandFrameWindow());
+        return 1;
     case HVC_RECOMMEND_PODCAST:
         return RecommendPodcast();
     default:
@@ -195,10 +215,14 @@ LRESULT CFileCommandHelper::RecommendPodcast()
 LRESULT CFileCommandHelper::AnswerQuery(int nCode, intptr_t nParam)
 {
     switch (nCode) {
-    case HVC_BACKUP_LIBRARY:
-    case HVC_RESTORE_LIBRARY:
     case HVC_PRINT:
         return kHVQueryDisabled;
+    case HVC_BACKUP_LIBRARY:
+        return LibraryBackupCommands().fnBackup && m_services.GetCurrentLibraryName().IsNotEmpty() ? 0
+                                                                                                   : kHVQueryDisabled;
+    case HVC_RESTORE_LIBRARY:
+        return LibraryBackupCommands().fnRestore && m_services.WhyLibraryIsNotClearable().IsEmpty() ? 0
+                                                                                                    : kHVQueryDisabled;
     case HVC_UPLOAD_FTP:
         return m_services.IsShareAvailable(kFtpDestination) ? 0 : kHVQueryDisabled;
     case HVC_EMAIL_FILES:
@@ -233,7 +257,9 @@ LRESULT CFileCommandHelper::AnswerQuery(int nCode, intptr_t nParam)
 
 CWString CFileCommandHelper::DescribeDisabledCommand(int nCode)
 {
-    if (nCode != HVC_CLEAR_LIBRARY || !ClearLibraryDialog())
+    const bool bAsksClearable = (nCode == HVC_CLEAR_LIBRARY && ClearLibraryDialog()) ||
+                                (nCode == HVC_RESTORE_LIBRARY && LibraryBackupCommands().fnRestore);
+    if (!bAsksClearable)
         return CWString();
     return m_services.WhyLibraryIsNotClearable();
 }

@@ -64,9 +64,10 @@ public:
     CWString DescribeDisabledCommand(int nCode);
 
 private:
-    // The block's commands whose parts are not in this program (printing, backups) are offered
-    // greyed; so are the others while their tools are missing, and Clear Library while the
-    // library may not be cleared. A listed library is checked while it is the one in use.
+    // Print is offered greyed: the image module's print wizard is not in this program. The
+    // others are greyed while their tools are missing, Back Up Library without a library, and
+    // Clear Library and Restore Library while the library may not be cleared. A listed library is checked while it is
+    // the one in use.
     LRESULT AnswerQuery(int nCode, intptr_t nParam);
     LRESULT LoadListedLibrary(intptr_t nIndex, bool bReadOnly);
     LRESULT LoadLibraryFolder();
@@ -102,6 +103,13 @@ struct SLibraryLoadCommands {
     std::function<bool(HWND hOwner)> fnLoadChosenFolder;
 };
 void SetLibraryLoadCommands(SLibraryLoadCommands commands);
+
+// What Back Up Library... and Restore Library... run (start-up; without them they are greyed).
+struct SLibraryBackupCommands {
+    std::function<bool(HWND hOwner)> fnBackup;
+    std::function<bool(HWND hOwner)> fnRestore;
+};
+void SetLibraryBackupCommands(SLibraryBackupCommands commands);
 
 // What mails a message without files: body and subject (start-up; none: Recommend Podcast is
 // greyed).
