@@ -12,6 +12,8 @@
 #include "DesktopTest.h"
 #include "platform/window/Window.h"
 #include "support/ProgramProcess.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +30,8 @@ constexpr POINT kFileTitle{15, 14};
 constexpr POINT kLibraryItem{40, 104};
 constexpr POINT kImportItem{226, 104};
 constexpr POINT kClearLibraryItem{226, 214};
+// The second listed library in the Library submenu, below Default.
+constexpr POINT kSecondLibraryItem{226, 186};
 // Clear Library in the Confirm Clear Library dialog's client area.
 constexpr POINT kClearLibraryButton{229, 134};
 // In the folder chooser, from its client area's top left corner: the path box above the tree.
@@ -187,6 +191,46 @@ TEST_F(DesktopImportTest, ClearLibraryFromTheFileMenusLibraryAsksFirstAndEmpties
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         nSongs += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(nSongs, kClearedSongs) << "the songs stay on disk";
+}
+
+// File > Library lists the libraries; choosing the second, empty one loads it in place of the
+// one in use: the Audio view empties, and the next start opens it.
+TEST_F(DesktopImportTest, ALibraryChosenInTheFileMenusLibraryTakesThePlaceOfTheOneInUse)
+{
+    const fs::path folder = HomePath() / "Songs";
+    WriteTaggedSongs(folder, kClearedSongs);
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", folder.string()}), 4 * kProgramPatience));
+    const fs::path second = HomePath() / "Second Library";
+    fs::create_directories(second);
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(u"Properties\\Libraries", key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Second", CWString::FromUtf8(second.string() + "/")));
+    }
+    CloseSettingsRegistry();
+    SetProgramEnvironment("HALVORA_LOG_MENUS", "1");
+    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_EQ(ShowAudioRows(kClearedSongs), kClearedSongs) << "rows of names in the Audio view";
+
+    size_t nMark = ProgramLogMark();
+    ASSERT_TRUE(OpenLibraryMenu());
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Menu shown at depth 1"));
+    std::vector<std::string> aLibraries;
+    for (const SLoggedMenuItem& item : WaitForLoggedMenuLevel(nMark)) {
+        if (item.strText == "Default" || item.strText == "Second")
+            aLibraries.push_back(item.strState + " " + item.strText);
+    }
+    ASSERT_EQ(aLibraries, (std::vector<std::string>{"enabled Default", "enabled Second"}));
+    nMark = ProgramLogMark();
+    const POINT ptSecond = InMainWindow(kSecondLibraryItem);
+    Desktop().Click(ptSecond.x, ptSecond.y);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "LoadNamedLibrary\tLibrary Second at")) << "Second was not loaded";
+    EXPECT_EQ(ShowAudioRows(0), 0) << "rows of the library before left in the Audio view";
+    ASSERT_TRUE(EndOnDesktop());
+    ASSERT_TRUE(OpenPreferencesKey());
+    EXPECT_NE(g_PreferencesKey.ReadString(u"Library Directory").ToUtf8().find("Second Library"), std::string::npos)
+        << "the next start would not open Second";
+    ClosePreferencesKey();
 }
 
 // Not a check: the figure is printed, and the benchmarks keep the speed goals.

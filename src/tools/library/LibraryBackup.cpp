@@ -67,9 +67,8 @@ CWString ChooseArchive(HWND hOwner, bool bSave, const CWString& strProposed)
     CWString strPath = strProposed;
     const CWString strFolder = g_PreferencesKey.ReadString(kLastLibraryBackupFolderSetting);
     const int nMode = static_cast<int>(bSave ? EFileDialogMode::Save : EFileDialogMode::Open);
-    if (!ShowFileDialog(nMode, strPath,
-                        Translate(bSave ? u"Save Library Backup" : u"Select Library Backup"), strFolder, kZipFilter,
-                        hOwner, strProposed))
+    if (!ShowFileDialog(nMode, strPath, Translate(bSave ? u"Save Library Backup" : u"Select Library Backup"), strFolder,
+                        kZipFilter, hOwner, strProposed))
         return CWString();
     (void)g_PreferencesKey.WriteString(kLastLibraryBackupFolderSetting, FolderOf(strPath));
     return strPath;
