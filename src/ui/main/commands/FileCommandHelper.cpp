@@ -177,6 +177,8 @@ LRESULT CFileCommandHelper::HandleCommand(int nCode, intptr_t nParam)
         return 1;
     case HVC_RECOMMEND_PODCAST:
         return RecommendPodcast();
+    case HVC_PRINT:
+        return Print(nParam);
     default:
         return 0;
     }
@@ -200,6 +202,24 @@ LRESULT CFileCommandHelper::LoadLibraryFolder()
     return 1;
 }
 
+LRESULT CFileCommandHelper::Print(intptr_t nFileKey)
+{
+    CLogScope scope(eLogGeneral, u"CFileCommandHelper::Print");
+    if (!m_services.CanPrintPictures())
+        return 1;
+    if (m_bPrinting) {
+        m_services.ShowMessage(Translate(u"There is already a print task running.  Please finish and try again."),
+                               Translate(u"Information"));
+        return 1;
+    }
+    const std::vector<CWString> aPictures = m_services.GetPicturesToPrint(nFileKey);
+    scope.Log(u"%d pictures", static_cast<int>(aPictures.size()));
+    m_bPrinting = true;
+    (void)m_services.PrintPictures(aPictures);
+    m_bPrinting = false;
+    return 1;
+}
+
 LRESULT CFileCommandHelper::RecommendPodcast()
 {
     CWString strName;
@@ -216,7 +236,7 @@ LRESULT CFileCommandHelper::AnswerQuery(int nCode, intptr_t nParam)
 {
     switch (nCode) {
     case HVC_PRINT:
-        return kHVQueryDisabled;
+        return m_services.CanPrintPictures() ? 0 : kHVQueryDisabled;
     case HVC_BACKUP_LIBRARY:
         return LibraryBackupCommands().fnBackup && m_services.GetCurrentLibraryName().IsNotEmpty() ? 0
                                                                                                    : kHVQueryDisabled;

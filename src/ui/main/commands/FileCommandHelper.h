@@ -7,6 +7,8 @@
 // does not take answer 0 and go on to the registered windows.
 // Rulings:
 // - Open File hands the chosen files on as a list: a name may hold ";" or "|".
+// - Print shows the program's own print preview of the pictures, one to a page, in place of
+//   the image module's print wizard.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -64,15 +66,16 @@ public:
     CWString DescribeDisabledCommand(int nCode);
 
 private:
-    // Print is offered greyed: the image module's print wizard is not in this program. The
-    // others are greyed while their tools are missing, Back Up Library without a library, and
-    // Clear Library and Restore Library while the library may not be cleared. A listed library is checked while it is
-    // the one in use.
+    // The block's commands are greyed while their tools are missing, Back Up Library without a
+    // library, and Clear Library and Restore Library while the library may not be cleared. A listed library is checked
+    // while it is the one in use.
     LRESULT AnswerQuery(int nCode, intptr_t nParam);
     LRESULT LoadListedLibrary(intptr_t nIndex, bool bReadOnly);
     LRESULT LoadLibraryFolder();
     // Mails the active podcast feed's address.
     LRESULT RecommendPodcast();
+    // Prints the pictures of the library's current list (-1) or of one file, one at a time.
+    LRESULT Print(intptr_t nFileKey);
     // Asks with "Confirm Clear Library" (Cancel is its default), then clears the library.
     LRESULT ClearLibrary();
     LRESULT ExportLibraryXml();
@@ -88,6 +91,8 @@ private:
     IHVFileCommandServices& m_services;
     // Open URL's "Show web media options" choice, kept until the program ends.
     bool m_bShowStreamOptions = false;
+    // While a print runs (its preview is modal, and a command may come from its loop).
+    bool m_bPrinting = false;
 };
 
 // The "Confirm Clear Library" dialog (start-up): true for "Clear Library", with the choice to

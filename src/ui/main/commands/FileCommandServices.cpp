@@ -32,6 +32,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
+#include "ui/framework/lists/ImagePrint.h"
 #include "ui/main/transfer/ClipboardHelper.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
@@ -62,6 +63,19 @@ CPlaylistsExDB* CurrentPlaylists()
 {
     HVDB* pDatabase = GetHVDB();
     return pDatabase ? pDatabase->GetPLDB() : nullptr;
+}
+
+// A copy of the library's current file list: the current view fills it anew with its selected
+// files (all when none is). False without one.
+bool CopyLibraryFileList(CMediaInfoArray& files)
+{
+    CMediaInfoArray* pLibraryList = GetFileListOpsServices().GetLibraryFileList();
+    if (!pLibraryList)
+        return false;
+    pLibraryList->Clear();
+    (void)SendHVCommandArgs(HVC_LIBRARY_LIST_CHANGED);
+    files = *pLibraryList;
+    return true;
 }
 
 class CProgramFileCommandServices final : public IHVFileCommandServices {
@@ -267,18 +281,33 @@ public:
     bool ShareLibraryFiles(const CWString& strDestination) override
     {
         EShareTarget eTarget = EShareTarget::Mail;
-        if (!IsShareAvailable(strDestination) || !ShareTargetFromName(strDestination, eTarget))
+        CMediaInfoArray files(GetHVDB());
+        if (!IsShareAvailable(strDestination) || !ShareTargetFromName(strDestination, eTarget) ||
+            !CopyLibraryFileList(files))
             return false;
-        // The current view fills the list anew with its selected files (all when none is).
-        CMediaInfoArray* pLibraryList = GetFileListOpsServices().GetLibraryFileList();
-        if (!pLibraryList)
-            return false;
-        pLibraryList->Clear();
-        (void)SendHVCommandArgs(HVC_LIBRARY_LIST_CHANGED);
-        const CMediaInfoArray files(*pLibraryList);
         GetProgramSendToServices().ShareFiles(eTarget, files, -1);
         return true;
     }
+    std::vector<CWString> GetPicturesToPrint(intptr_t nFileKey) override
+    {
+        CMediaInfoArray files(GetHVDB());
+        if (nFileKey == -1)
+            (void)CopyLibraryFileList(files);
+        else
+            files.Append(static_cast<int>(nFileKey));
+        std::vector<CWString> aNames;
+        for (int i = 0; i < files.GetCount(); ++i) {
+            if (files.GetFieldByNameAt(i, u"Media Type").CompareNoCase(u"Image") == 0)
+                aNames.push_back(files.GetFieldByNameAt(i, u"Filename"));
+        }
+        return aNames;
+    }
+    bool PrintPictures(const std::vector<CWString>& aFiles) override
+    {
+        (void)PrintImages(aFiles, Translate(u"Print"));
+        return true;
+    }
+    bool CanPrintPictures() override { return true; }
     bool IsShareAvailable(const CWString& strDestination) override
     {
         return IsShareDestinationAvailable(strDestination);

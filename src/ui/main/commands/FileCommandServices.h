@@ -111,6 +111,20 @@ public:
         (void)nOption;
         return false;
     }
+    // The file names of the pictures among the library's current file list (refreshed first) for
+    // -1, else of the file with that key; duplicates kept.
+    virtual std::vector<CWString> GetPicturesToPrint(intptr_t nFileKey)
+    {
+        (void)nFileKey;
+        return {};
+    }
+    // Prints the pictures through the print preview; false when it cannot print at all.
+    virtual bool PrintPictures(const std::vector<CWString>& aFiles)
+    {
+        (void)aFiles;
+        return false;
+    }
+    virtual bool CanPrintPictures() { return false; }
     // Stores a command's text in the router's text map.
     virtual void SetCommandText(int nCode, const CWString& strText) { (void)nCode, (void)strText; }
 

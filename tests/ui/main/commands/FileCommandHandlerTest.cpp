@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -147,6 +148,22 @@ public:
         return m_strFeedAddress.IsNotEmpty();
     }
     bool IsProductOption(int nOption) override { return nOption == m_nOption; }
+    std::vector<CWString> GetPicturesToPrint(intptr_t nFileKey) override
+    {
+        m_astrLog.push_back(CWString::FormatNew(u"pictures of %d", static_cast<int>(nFileKey)).GetString());
+        return m_aPictures;
+    }
+    bool PrintPictures(const std::vector<CWString>& aFiles) override
+    {
+        std::u16string str = u"print";
+        for (const CWString& strFile : aFiles)
+            str += u" " + std::u16string(strFile.GetString());
+        m_astrLog.push_back(str);
+        if (m_fnWhilePrinting)
+            m_fnWhilePrinting();
+        return true;
+    }
+    bool CanPrintPictures() override { return m_bCanPrint; }
     void SetCommandText(int nCode, const CWString& strText) override
     {
         m_astrLog.push_back(CWString::FormatNew(u"text %d ", nCode).GetString() + std::u16string(strText.GetString()));
@@ -168,6 +185,9 @@ public:
     CWString m_strFeedName;
     CWString m_strFeedAddress;
     int m_nOption = 0;
+    bool m_bCanPrint = false;
+    std::vector<CWString> m_aPictures;
+    std::function<void()> m_fnWhilePrinting;
 };
 
 class FileCommandHandlerTest : public CHalvoraTest {
@@ -527,6 +547,32 @@ TEST_F(FileCommandHandlerTest, UploadAndEmailSendTheLibraryListAndAPodcastIsReco
                        u"(copy the line above and paste into your browser)\n\nMessage sent by my favorite media "
                        u"player:\nHalvora ( www.example.org )."));
     SetMessageMailer({});
+}
+
+} // namespace
+
+namespace {
+
+// Print takes the pictures of the library's list or of one file, and a second print while one
+// runs is refused with a message.
+TEST_F(FileCommandHandlerTest, PrintShowsThePicturesAndRefusesASecondPrintWhileOneRuns)
+{
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_PRINT, -1), kHVQueryDisabled);
+    m_services.m_bCanPrint = true;
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_PRINT, -1), 0);
+    m_services.m_aPictures = {u"/p/a.jpg", u"/p/a.jpg"};
+    m_services.m_fnWhilePrinting = [this] { EXPECT_EQ(m_handler.HandleCommand(HVC_PRINT, 7), 1); };
+    EXPECT_EQ(m_handler.HandleCommand(HVC_PRINT, -1), 1);
+    EXPECT_EQ(m_services.m_astrLog,
+              (std::vector<std::u16string>{
+                  u"pictures of -1", u"print /p/a.jpg /p/a.jpg",
+                  u"message Information: There is already a print task running.  Please finish and try again."}));
+
+    m_services.m_astrLog.clear();
+    m_services.m_fnWhilePrinting = nullptr;
+    m_services.m_aPictures.clear();
+    EXPECT_EQ(m_handler.HandleCommand(HVC_PRINT, 7), 1);
+    EXPECT_EQ(m_services.m_astrLog, (std::vector<std::u16string>{u"pictures of 7", u"print"}));
 }
 
 } // namespace
