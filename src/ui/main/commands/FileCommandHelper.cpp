@@ -26,6 +26,8 @@ constexpr int kExitToStandardMode = -2;
 constexpr int kExitSlimMode = 0;
 constexpr int kExitBaseDisplay = 2;
 constexpr int kExitBaseDivanta = 3;
+// A quick address opens without the busy display flashing up.
+constexpr int kOpeningUrlBusyDelayMs = 250;
 // The product string that holds the product's web address.
 constexpr int kProductAddressString = 1;
 
@@ -383,7 +385,7 @@ LRESULT CFileCommandHelper::OpenURL()
     CMediaInfoArray files(GetHVDB());
     switch (url.eAction) {
     case EOpenUrlAction::Play: {
-        std::unique_ptr<CBusyDisplay> spBusy = m_services.ShowBusy(Translate(u"Opening URL..."));
+        std::unique_ptr<CBusyDisplay> spBusy = m_services.ShowBusy(Translate(u"Opening URL..."), kOpeningUrlBusyDelayMs);
         m_services.AddAddressToList(url.strArgument, files);
         break;
     }
@@ -430,7 +432,7 @@ LRESULT CFileCommandHelper::ExportPlaylists(intptr_t nParam)
 {
     const CWString strFolder = m_services.GetLibraryFolder() + u"Playlists/";
     {
-        std::unique_ptr<CBusyDisplay> spBusy = m_services.ShowBusy(Translate(u"Exporting playlists..."));
+        std::unique_ptr<CBusyDisplay> spBusy = m_services.ShowBusy(Translate(u"Exporting playlists..."), 0);
         m_services.ExportAllPlaylists(strFolder);
     }
     if (!nParam) {

@@ -52,7 +52,6 @@ bool IHVFileCommandServices::AskStreamAddress(CWString& strAddress, bool& bShowO
 
 namespace {
 
-constexpr int kBusyDelayMs = 0;
 // The views that show library files reload them (as after a synchronisation), and the panes
 // of category values refresh with every selection cleared (26023 with -1, PanesWnd.h).
 constexpr intptr_t kUpdateViewsForLibraryFiles = 14;
@@ -240,7 +239,7 @@ public:
             return false;
         bool bCleared = false;
         {
-            std::unique_ptr<CBusyDisplay> spBusy = ShowBusy(Translate(u"Clearing library..."));
+            std::unique_ptr<CBusyDisplay> spBusy = ShowBusy(Translate(u"Clearing library..."), 0);
             bCleared = pDatabase->ClearLibrary(bRevertFields);
         }
         strError = pDatabase->GetSaveError();
@@ -336,10 +335,10 @@ public:
     {
         ShowMessageBox(strText, strCaption);
     }
-    std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText) override
+    std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText, int nDelayMs) override
     {
         CVXMessageBoxHelper* pHelper = GetMessageBoxHelper();
-        return pHelper ? pHelper->CreateBusyDisplay(GetCommandFrameWindow(), strText.View(), kBusyDelayMs, 0, nullptr)
+        return pHelper ? pHelper->CreateBusyDisplay(GetCommandFrameWindow(), strText.View(), nDelayMs, 0, nullptr)
                        : nullptr;
     }
     int GetUIMode() override

@@ -129,7 +129,8 @@ public:
     virtual void SetCommandText(int nCode, const CWString& strText) { (void)nCode, (void)strText; }
 
     virtual void ShowMessage(const CWString& strText, const CWString& strCaption) = 0;
-    virtual std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText) = 0;
+    // Shows after the delay (milliseconds) unless it closed before.
+    virtual std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText, int nDelayMs) = 0;
 
     // The concrete UI mode and the one before it.
     virtual int GetUIMode() = 0;

@@ -125,7 +125,7 @@ public:
     {
         m_astrLog.push_back(u"message " + std::u16string(strCaption.GetString()) + u": " + strText.GetString());
     }
-    std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText) override
+    std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText, int /*nDelayMs*/) override
     {
         m_astrLog.push_back(u"busy " + std::u16string(strText.GetString()));
         return nullptr;
