@@ -385,7 +385,8 @@ LRESULT CFileCommandHelper::OpenURL()
     CMediaInfoArray files(GetHVDB());
     switch (url.eAction) {
     case EOpenUrlAction::Play: {
-        std::unique_ptr<CBusyDisplay> spBusy = m_services.ShowBusy(Translate(u"Opening URL..."), kOpeningUrlBusyDelayMs);
+        std::unique_ptr<CBusyDisplay> spBusy = m_services.ShowBusy(Translate(u"Opening URL..."),
+                                                                   kOpeningUrlBusyDelayMs);
         m_services.AddAddressToList(url.strArgument, files);
         break;
     }
