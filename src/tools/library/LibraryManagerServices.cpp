@@ -1,10 +1,12 @@
 #include "tools/library/LibraryManagerServices.h"
 
+#include "app/core/HVCore.h"
 #include "app/startup/AppCommandLineActions.h"
 #include "app/startup/IncompleteShutdown.h"
 #include "library/root/HVDBCore.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
+#include "system/settings/Preferences.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Translation.h"
 #include "tools/library/ConfirmClearLibraryDlg.h"
@@ -33,18 +35,40 @@ bool LoadNamedLibrary(const CWString& strName, bool bReadOnly)
     // An unusable location is reported by the manager, and the library in use stays.
     if (strLocation.IsEmpty() || manager.SelectLibrary(strName, true) != strLocation)
         return false;
+    // The library before becomes the current one again (a folder no entry names by its place).
+    auto restoreCurrent = [&] {
+        if (strBeforeName.IsNotEmpty())
+            (void)manager.SelectLibrary(strBeforeName, true);
+        else
+            (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, StoredLibraryLocation(strBefore));
+    };
     const int nResult = LoadDefaultLibrary(bReadOnly, -1);
     scope.Log(u"Library %s at %s: result %d", strName, strLocation, nResult);
     if (nResult == kLibraryKept) {
-        (void)manager.SelectLibrary(strBeforeName, true);
+        restoreCurrent();
         return false;
     }
     const bool bLoaded = nResult == eLibraryLoaded;
-    if (!bLoaded && strBeforeName.IsNotEmpty() && strBeforeName != strName) {
-        (void)manager.SelectLibrary(strBeforeName, true);
+    if (!bLoaded && strBeforeName != strName) {
+        restoreCurrent();
         (void)LoadDefaultLibrary(false, -1);
     }
     // At once: the open views' lists still point at the records of the library before.
+    (void)SendHVCommandArgs(HVC_RELOAD_UI);
+    return bLoaded;
+}
+
+// The search for library servers loads the server it finds for this run only: the library kept
+// as current stays the one the next start opens, and comes back when none is found.
+bool LoadFoundServerLibrary(const CWString& strName, bool bReadOnly)
+{
+    CHVDBCore* pDBCore = GetDBCore();
+    if (!pDBCore || !StopToolsForLibrarySwitch())
+        return false;
+    const bool bLoaded = pDBCore->LoadLibrary(strName, kLibraryServerSearchLocation, bReadOnly, -1) == eLibraryLoaded;
+    LogLine(eLogGeneral, u"LoadNamedLibrary", u"Library server search: loaded %d", bLoaded ? 1 : 0);
+    if (!bLoaded)
+        (void)LoadDefaultLibrary(false, -1);
     (void)SendHVCommandArgs(HVC_RELOAD_UI);
     return bLoaded;
 }
@@ -57,10 +81,8 @@ SLibraryLoadCommands MakeLibraryLoadCommands()
         const CLibraryList list;
         if (nIndex < 0 || nIndex >= list.GetCount())
             return false;
-        if (list.IsServerSearch(nIndex)) {
-            LogLine(eLogGeneral, u"LoadNamedLibrary", u"The server search is no library to load");
-            return false;
-        }
+        if (list.IsServerSearch(nIndex))
+            return LoadFoundServerLibrary(list.GetName(nIndex), bReadOnly);
         return LoadNamedLibrary(list.GetName(nIndex), bReadOnly);
     };
     commands.fnLoadChosenFolder = [](HWND hOwner) {
