@@ -17,6 +17,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/FileCommandHelper.h"
+#include "ui/main/commands/FileCommandServices.h"
 
 namespace fs = std::filesystem;
 
@@ -202,6 +203,7 @@ bool RestoreLibrary(HWND hOwner)
     scope.Log(u"%s restored: %d, loaded: %d", strArchive, bSwapped ? 1 : 0, bLoaded ? 1 : 0);
     // At once: the open views' lists still point at the records of the library before.
     (void)SendHVCommandArgs(HVC_RELOAD_UI);
+    NotifyLibraryFilesChanged();
     Tell(bSwapped && bLoaded ? u"Library restore successful." : u"Library restore failed.");
     return bSwapped && bLoaded;
 }

@@ -13,6 +13,7 @@
 #include "tools/library/LibraryList.h"
 #include "tools/library/LibraryManagerDlg.h"
 #include "ui/main/commands/FileCommandHelper.h"
+#include "ui/main/commands/FileCommandServices.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ bool LoadNamedLibrary(const CWString& strName, bool bReadOnly)
     }
     // At once: the open views' lists still point at the records of the library before.
     (void)SendHVCommandArgs(HVC_RELOAD_UI);
+    NotifyLibraryFilesChanged();
     return bLoaded;
 }
 
@@ -70,6 +72,7 @@ bool LoadFoundServerLibrary(const CWString& strName, bool bReadOnly)
     if (!bLoaded)
         (void)LoadDefaultLibrary(false, -1);
     (void)SendHVCommandArgs(HVC_RELOAD_UI);
+    NotifyLibraryFilesChanged();
     return bLoaded;
 }
 

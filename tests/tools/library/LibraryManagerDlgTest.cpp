@@ -452,6 +452,13 @@ TEST_F(LibraryManagerDlgTest, ABackupRestoresTheLibraryAsItWasAndAnotherArchiveC
         ASSERT_TRUE(GetHVDB()->Save(false, false));
     }
     ASSERT_EQ(2, GetHVDB()->GetFileMap()->GetCount());
+    ASSERT_TRUE(GetHVDB()->ClearLibrary(false));
+    addSong(u"Second");
+    addSong(u"Third");
+    {
+        CScopedLock lock(GetHVDB()->GetLock());
+        ASSERT_TRUE(GetHVDB()->Save(false, false));
+    }
 
     // A zip of something else is refused before the library goes.
     const fs::path other = HomePath() / "notes.txt";

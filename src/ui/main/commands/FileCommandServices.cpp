@@ -52,12 +52,6 @@ bool IHVFileCommandServices::AskStreamAddress(CWString& strAddress, bool& bShowO
 
 namespace {
 
-// The views that show library files reload them (as after a synchronisation), and the panes
-// of category values refresh with every selection cleared (26023 with -1, PanesWnd.h).
-constexpr intptr_t kUpdateViewsForLibraryFiles = 14;
-constexpr int kRefreshPanesCommand = 26023;
-constexpr intptr_t kEveryPane = -1;
-
 CPlaylistsExDB* CurrentPlaylists()
 {
     HVDB* pDatabase = GetHVDB();
@@ -243,8 +237,7 @@ public:
             bCleared = pDatabase->ClearLibrary(bRevertFields);
         }
         strError = pDatabase->GetSaveError();
-        (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateViewsForLibraryFiles);
-        (void)PostHVCommandArgs(kRefreshPanesCommand, kEveryPane);
+        NotifyLibraryFilesChanged();
         return bCleared;
     }
     CWString GetLibraryFolder() override
@@ -364,6 +357,15 @@ public:
 };
 
 } // namespace
+
+void NotifyLibraryFilesChanged()
+{
+    constexpr intptr_t kUpdateViewsForLibraryFiles = 14;
+    constexpr int kRefreshPanesCommand = 26023;
+    constexpr intptr_t kEveryPane = -1;
+    (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateViewsForLibraryFiles);
+    (void)PostHVCommandArgs(kRefreshPanesCommand, kEveryPane);
+}
 
 IHVFileCommandServices& GetProgramFileCommandServices()
 {

@@ -141,3 +141,8 @@ public:
 };
 
 IHVFileCommandServices& GetProgramFileCommandServices();
+
+// After the library's files changed as a whole (cleared, restored, another library loaded): the
+// views that show library files reload them, and the panes of category values refresh with
+// every selection cleared (26023 with -1, PanesWnd.h).
+void NotifyLibraryFilesChanged();
