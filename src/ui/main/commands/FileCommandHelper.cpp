@@ -127,7 +127,7 @@ LRESULT CFileCommandHelper::HandleCommand(int nCode, intptr_t nParam)
     case HVC_OPEN_URL:
         return OpenURL();
     case HVC_VIEW_COMMAND_1:
-        m_services.SendToActiveView(kViewCommand1, 1);
+        m_services.SendToActiveView(kViewCommand1, 0);
         return 1;
     case HVC_VIEW_COMMAND_2:
         m_services.SendToActiveView(kViewCommand2, nParam);

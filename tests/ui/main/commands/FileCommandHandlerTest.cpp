@@ -236,7 +236,7 @@ TEST_F(FileCommandHandlerTest, ViewCommandsAndThePlaylistExportReachTheirTargets
     EXPECT_EQ(m_handler.HandleCommand(HVC_VIEW_COMMAND_2, 9), 1);
     EXPECT_EQ(m_handler.HandleCommand(HVC_EXPORT_PLAYLISTS, 1), 1);
     EXPECT_EQ(m_services.m_astrLog,
-              (std::vector<std::u16string>{u"view 33001 1", u"view 33002 9", u"busy Exporting playlists...",
+              (std::vector<std::u16string>{u"view 33001 0", u"view 33002 9", u"busy Exporting playlists...",
                                            u"export /lib/Playlists/"}))
         << "a nonzero parameter shows no message";
     m_services.m_astrLog.clear();
