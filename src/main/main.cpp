@@ -83,6 +83,7 @@
 #include "tools/import/ImportFolderChoice.h"
 #include "tools/import/ImportProgressPageInstall.h"
 #include "tools/import/SynchronizeDatabase.h"
+#include "tools/library/LibraryBackup.h"
 #include "tools/library/LibraryManagerServices.h"
 #include "tools/library/LibraryTools.h"
 #include "tools/library/ScriptedRenameDialog.h"
@@ -608,6 +609,7 @@ int main(int argc, char** argv)
     InstallUICoreOperations();
     // Start-up opens the library that the library manager keeps as current.
     InstallLibraryManager();
+    InstallLibraryBackup();
     // Every "Options" command opens the Options dialog with its General and File Location pages.
     InstallOptionsDialog();
     // Each view tab starts in the view the Startup options choose.

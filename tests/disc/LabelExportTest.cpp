@@ -10,6 +10,7 @@
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
 #include "disc/burn/LabelExport.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
@@ -19,6 +20,9 @@
 #include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
+#include "ui/main/commands/SendToExecutor.h"
+#include "ui/main/commands/SendToServices.h"
+#include "ui/main/handlers/HandlerServices.h"
 
 namespace fs = std::filesystem;
 
@@ -138,6 +142,30 @@ TEST_F(LabelExportTest, TheLabelProgramIsStartedOnlyWhenASettingNamesOne)
     EXPECT_TRUE(labels.Run());
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }));
     EXPECT_EQ(ReadTextFile(out), strInf.ToUtf8() + "\n");
+}
+
+// Send To > VO Vozover and the Tools menu's label tool run the export on their files.
+TEST_F(LabelExportTest, SendToVozoverAndTheLabelToolExportTheFiles)
+{
+    EXPECT_FALSE(IsShareDestinationAvailable(u"VO Vozover"));
+    InstallLabelExport();
+    EXPECT_TRUE(IsShareDestinationAvailable(u"VO Vozover"));
+    CMediaInfoArray files(GetHVDB());
+    files.Append(Track("One", "Ann", {})->GetKey());
+    files.Append(Track("Two", "Ann", {})->GetKey());
+    CSendToInfo target;
+    target.SetExternal(u"VO Vozover");
+    EXPECT_EQ(1, SendFilesToTarget(GetProgramSendToServices(), files, target, false, false, 1));
+    ASSERT_EQ(m_astrBoxes.size(), 1u) << "the export ran and said that no label program is installed";
+    const std::string strInf = ReadTextFile((GetSharedDataFolder() + kLabelerFileName).ToUtf8());
+    EXPECT_NE(strInf.find("One"), std::string::npos);
+    EXPECT_NE(strInf.find("Two"), std::string::npos);
+
+    EXPECT_TRUE(GetProgramHandlerServices().HasTool(EHandlerTool::CDLabelExport));
+    EXPECT_FALSE(GetProgramHandlerServices().OpenTool(EHandlerTool::CDLabelExport, {{files.GetKeyAt(0), u""}}));
+    EXPECT_EQ(m_astrBoxes.size(), 2u);
+    SetLabelExporter({});
+    SetHandlerToolOpener(EHandlerTool::CDLabelExport, {});
 }
 
 } // namespace label_export_test

@@ -12,6 +12,8 @@
 #include "DesktopTest.h"
 #include "platform/window/Window.h"
 #include "support/ProgramProcess.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +30,12 @@ constexpr POINT kFileTitle{15, 14};
 constexpr POINT kLibraryItem{40, 104};
 constexpr POINT kImportItem{226, 104};
 constexpr POINT kClearLibraryItem{226, 214};
+// Back Up Library... and Restore Library... in the Library submenu of a program with one library.
+constexpr POINT kBackupLibraryItem{226, 278};
+constexpr POINT kRestoreLibraryItem{226, 296};
+// The listed libraries in the Library submenu: Default, then Second.
+constexpr POINT kDefaultLibraryItem{226, 168};
+constexpr POINT kSecondLibraryItem{226, 186};
 // Clear Library in the Confirm Clear Library dialog's client area.
 constexpr POINT kClearLibraryButton{229, 134};
 // In the folder chooser, from its client area's top left corner: the path box above the tree.
@@ -187,6 +195,117 @@ TEST_F(DesktopImportTest, ClearLibraryFromTheFileMenusLibraryAsksFirstAndEmpties
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         nSongs += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(nSongs, kClearedSongs) << "the songs stay on disk";
+}
+
+// File > Library lists the libraries; choosing the second, empty one loads it in place of the
+// one in use and the Audio view empties; choosing the first again brings its songs back, and the
+// next start opens the library chosen last.
+TEST_F(DesktopImportTest, ALibraryChosenInTheFileMenusLibraryTakesThePlaceOfTheOneInUse)
+{
+    const fs::path folder = HomePath() / "Songs";
+    WriteTaggedSongs(folder, kClearedSongs);
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", folder.string()}), 4 * kProgramPatience));
+    const fs::path second = HomePath() / "Second Library";
+    fs::create_directories(second);
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(u"Properties\\Libraries", key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Second", CWString::FromUtf8(second.string() + "/")));
+    }
+    CloseSettingsRegistry();
+    SetProgramEnvironment("HALVORA_LOG_MENUS", "1");
+    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_EQ(ShowAudioRows(kClearedSongs), kClearedSongs) << "rows of names in the Audio view";
+
+    size_t nMark = ProgramLogMark();
+    ASSERT_TRUE(OpenLibraryMenu());
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Menu shown at depth 1"));
+    std::vector<std::string> aLibraries;
+    for (const SLoggedMenuItem& item : WaitForLoggedMenuLevel(nMark)) {
+        if (item.strText == "Default" || item.strText == "Second")
+            aLibraries.push_back(item.strState + " " + item.strText);
+    }
+    ASSERT_EQ(aLibraries, (std::vector<std::string>{"enabled Default", "enabled Second"}));
+    nMark = ProgramLogMark();
+    const POINT ptSecond = InMainWindow(kSecondLibraryItem);
+    Desktop().Click(ptSecond.x, ptSecond.y);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "LoadNamedLibrary\tLibrary Second at")) << "Second was not loaded";
+    EXPECT_EQ(ShowAudioRows(0), 0) << "rows of the library before left in the Audio view";
+
+    // Back to Default: its songs come back into the Audio view that showed none.
+    nMark = ProgramLogMark();
+    ASSERT_TRUE(OpenLibraryMenu());
+    const POINT ptDefault = InMainWindow(kDefaultLibraryItem);
+    Desktop().Click(ptDefault.x, ptDefault.y);
+    EXPECT_TRUE(
+        WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t" + std::to_string(kClearedSongs) + " files"))
+        << "the view did not list the songs of Default again";
+    EXPECT_EQ(ShowAudioRows(kClearedSongs), kClearedSongs) << "the songs of Default did not come back";
+    ASSERT_TRUE(EndOnDesktop());
+    // The last choice is the library the next start opens.
+    ASSERT_TRUE(OpenPreferencesKey());
+    const std::string strNext = g_PreferencesKey.ReadString(u"Library Directory").ToUtf8();
+    EXPECT_FALSE(strNext.empty());
+    EXPECT_EQ(strNext.find("Second Library"), std::string::npos) << "the next start would open Second: " << strNext;
+    ClosePreferencesKey();
+}
+
+// File > Library > Back Up Library... saves the library into the zip the user names; after
+// Clear Library... emptied it, Restore Library... with that zip brings the songs back.
+TEST_F(DesktopImportTest, ABackupTakenFromTheFileMenuRestoresTheSongsAfterTheLibraryWasCleared)
+{
+    const fs::path folder = HomePath() / "Songs";
+    WriteTaggedSongs(folder, kClearedSongs);
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", folder.string()}), 4 * kProgramPatience));
+    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_EQ(ShowAudioRows(kClearedSongs), kClearedSongs) << "rows of names in the Audio view";
+    const fs::path archive = HomePath() / "Songs Backup.zip";
+    auto chooseFromLibraryMenu = [&](POINT ptItem, const char* pszName, const char* pszChooser) {
+        if (!OpenLibraryMenu())
+            return false;
+        const POINT pt = InMainWindow(ptItem);
+        Desktop().Click(pt.x, pt.y);
+        RECT rcChooser{};
+        if (!WaitForWindow(pszName, pszChooser, rcChooser)) {
+            ADD_FAILURE() << pszChooser << " did not open";
+            return false;
+        }
+        Desktop().PressKey("End");
+        Desktop().PressKey("Home", {"Shift_L"});
+        Desktop().TypeText(archive.string());
+        Desktop().PressKey("Return");
+        return true;
+    };
+    auto closeInformation = [&](const char* pszName, const std::string& strLog) {
+        EXPECT_TRUE(WaitForProgramLog(strLog)) << strLog;
+        RECT rcBox{};
+        ASSERT_TRUE(WaitForWindow(pszName, "Information", rcBox)) << "no message after " << pszName;
+        Desktop().PressKey("Return");
+        EXPECT_TRUE(WaitForScreen(std::string(pszName) + "-closed", [&](const SScreenImage&) {
+            RECT rc{};
+            return !Desktop().FindWindow("Information", rc);
+        }));
+    };
+
+    ASSERT_TRUE(chooseFromLibraryMenu(kBackupLibraryItem, "backup-chooser", "Save Library Backup"));
+    closeInformation("backup-done", "BackupLibrary\t");
+    ASSERT_TRUE(fs::exists(archive)) << "no backup was written";
+
+    size_t nMark = ProgramLogMark();
+    ASSERT_TRUE(OpenLibraryMenu());
+    const POINT ptClear = InMainWindow(kClearLibraryItem);
+    Desktop().Click(ptClear.x, ptClear.y);
+    RECT rcConfirm{};
+    ASSERT_TRUE(WaitForWindow("confirm-clear", "Confirm Clear Library", rcConfirm));
+    Desktop().Click(rcConfirm.left + kClearLibraryButton.x, rcConfirm.top + kClearLibraryButton.y);
+    ASSERT_EQ(ListedAudioRows(nMark, 0, "audio-cleared"), 0) << "the library was not cleared";
+
+    nMark = ProgramLogMark();
+    ASSERT_TRUE(chooseFromLibraryMenu(kRestoreLibraryItem, "restore-chooser", "Select Library Backup"));
+    closeInformation("restore-done", "RestoreLibrary\t");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "restored: 1, loaded: 1")) << "the backup was not restored";
+    EXPECT_EQ(ListedAudioRows(nMark, kClearedSongs, "audio-restored"), kClearedSongs)
+        << "the Audio view did not show the songs again";
 }
 
 // Not a check: the figure is printed, and the benchmarks keep the speed goals.

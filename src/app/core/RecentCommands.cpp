@@ -56,6 +56,12 @@ void CMRUCommandHelper::MoveToFront(size_t nIndex)
                 m_aspItems.begin() + static_cast<std::ptrdiff_t>(nIndex) + 1);
 }
 
+void CMRUCommandHelper::Compact()
+{
+    std::erase(m_aspItems, nullptr);
+    Save();
+}
+
 void CMRUCommandHelper::RemoveInvalid()
 {
     for (size_t i = m_aspItems.size(); i-- > 0;) {

@@ -72,6 +72,8 @@ public:
     void Add(SHVRecentCommand command) { Add(std::make_unique<CMRUCommandItem>(std::move(command))); }
     // Drops the items that can no longer run, last first.
     void RemoveInvalid();
+    // Drops the empty slots, then saves.
+    void Compact();
     // Item i becomes the first; an index outside the list changes nothing.
     void MoveToFront(size_t nIndex);
     const std::vector<std::unique_ptr<CMRUItem>>& GetItems() const { return m_aspItems; }

@@ -1,7 +1,8 @@
 // The burning services as the rest of the program reaches them: the tools core's CD writers,
 // the job pages' burn jobs, the queue of a writer drive as its disc view lists it, its files'
 // queue names and discs in the list's columns, the stdio: pseudo-drives of HALVORA_STDIO_WRITER
-// among the machine's drives, and the writer detection at start-up.
+// among the machine's drives, the writer detection at start-up, and the disc label export
+// that Send To > VO Vozover and the Tools menu's label tool run.
 #include <map>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/BurnTranscoder.h"
 #include "disc/burn/CDWriterDriveList.h"
+#include "disc/burn/LabelExport.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -570,6 +572,7 @@ void InstallBurnManager()
 {
     CHVToolsCore::SetToolCreator(EHVTool::CDWriters,
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CHVBurnManager; });
+    InstallLabelExport();
     static CBurnJobs s_jobs;
     SetBurnWriterLookup([](const CWString& strDrive) -> IBurnWriterEntry* {
         static CBurnWriterEntry s_entry;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "system/files/FileOps.h"
 #include "system/folders/Folders.h"
@@ -11,6 +13,8 @@
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/main/commands/SendToServices.h"
+#include "ui/main/handlers/HandlerServices.h"
 
 namespace {
 
@@ -163,4 +167,33 @@ bool CVOVozoverExport::Run()
     const bool bStarted = RunProgram(run);
     scope.Log(u"%s %s", bStarted ? u"Started" : u"Could not start", strProgram);
     return bStarted;
+}
+
+namespace {
+
+bool ExportLabels(const CMediaInfoArray& files)
+{
+    CVOVozoverExport labels;
+    for (int i = 0; i < files.GetCount(); ++i)
+        labels.AddTrack(files.GetFieldByNameAt(i, u"Filename"), files.GetFileAt(i));
+    return labels.Run();
+}
+
+bool ExportLabelsOf(const std::vector<SHandlerFile>& aFiles)
+{
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase)
+        return false;
+    CMediaInfoArray files(pDatabase);
+    for (const SHandlerFile& file : aFiles)
+        files.Append(file.nKey);
+    return ExportLabels(files);
+}
+
+} // namespace
+
+void InstallLabelExport()
+{
+    SetLabelExporter([](const CMediaInfoArray& files) { (void)ExportLabels(files); });
+    SetHandlerToolOpener(EHandlerTool::CDLabelExport, &ExportLabelsOf);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// CVOVozoverExport: a disc's tracks for a disc label program. It works out the disc's title and
+// CVOVozoverExport: a disc's tracks for a disc label program; Send To > VO Vozover and the
+// Tools menu's label tool run it on the files given (InstallLabelExport). It works out the disc's title and
 // artist ("Various" when the tracks differ), collects one picture per distinct cover (pictures
 // compared by their bytes; one that cannot be read matches nothing) and writes "VOVozover.inf",
 // an ini file with the section "Media Labeler", into the shared data folder. No label program
@@ -72,3 +73,7 @@ private:
     bool m_bArtistGiven = false;
     bool m_bTitleGiven = false;
 };
+
+// Makes the export the target of Send To > VO Vozover and of the Tools menu's label tool
+// (start-up).
+void InstallLabelExport();

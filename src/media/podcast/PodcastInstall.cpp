@@ -5,6 +5,9 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "core/Clock.h"
+#include "library/databases/DatabaseRights.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "media/download/DownloadQueue.h"
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastOptionsPage.h"
@@ -12,6 +15,7 @@
 #include "system/log/LogScope.h"
 #include "ui/framework/filelist/FileListCellServices.h"
 #include "ui/framework/speciallists/SpecialListServices.h"
+#include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"
 
 namespace {
@@ -277,6 +281,20 @@ private:
     ISpecialListServices& m_inner;
 };
 
+// 30018 and 30019: only a running engine purges, and only a library it may change.
+void PurgePodcastEpisodes(bool bForced)
+{
+    CPodcast* pPodcast = GetPodcastEngine();
+    CPodcastScheduler* pScheduler = pPodcast ? pPodcast->GetScheduler() : nullptr;
+    HVDB* pDatabase = GetHVDB();
+    const CDatabaseRights* pRights = pDatabase ? pDatabase->GetDatabaseRights() : nullptr;
+    if (!pScheduler || !pRights || pRights->IsReadOnly() || pRights->IsPartyMode())
+        return;
+    if (bForced)
+        pScheduler->SetPurgeNow();
+    pScheduler->TallyAndPurge();
+}
+
 } // namespace
 
 void InstallPodcasting()
@@ -291,6 +309,7 @@ void InstallPodcasting()
         return pPodcast;
     });
     SetPodcasting(std::make_shared<CPodcastPlaces>());
+    SetPodcastPurgeRunner(&PurgePodcastEpisodes);
     InstallPodcastOptionsPage();
     static CPodcastCellServices s_cells(GetFileListCellServices());
     SetFileListCellServices(&s_cells);

@@ -14,7 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/HVCore.h"
 #include "app/startup/AppCommandLineActions.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListView.h"
@@ -24,16 +29,21 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
+#include "system/archive/Zip.h"
 #include "system/folders/Folders.h"
 #include "system/modules/IToolsProduct.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"
 #include "tools/library/ConfirmClearLibraryDlg.h"
+#include "tools/library/LibraryBackup.h"
 #include "tools/library/LibraryList.h"
+#include "tools/library/LibraryManagerServices.h"
 #include "tools/library/LibraryPropertiesDlg.h"
+#include "ui/main/commands/FileCommandHelper.h"
 
 namespace {
 
@@ -363,6 +373,122 @@ TEST_F(LibraryManagerDlgTest, LoadMakesTheChosenLibraryCurrentAndAsksForASelecti
     EXPECT_EQ(std::vector<std::string>{"Please select library you want to load."}, m_aMessages);
     EXPECT_EQ(CWString(u"$HALVORA_HOME/second/"), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
     EXPECT_EQ(Folder("second"), CLibraryManagerDlg().GetCurrentFolder());
+}
+
+// File > Library's entries: the one in use is checked, choosing another loads it in its place
+// and makes it current for the next start; one at a place that cannot hold a library is
+// reported and the library in use stays.
+TEST_F(LibraryManagerDlgTest, TheFileMenusLibraryEntryLoadsThatLibraryInPlaceOfTheOneInUse)
+{
+    CLibraryList().SetLibrary(u"Main", Folder("main"));
+    CLibraryList().SetLibrary(u"Second", Folder("second"));
+    CLibraryList().SetLibrary(u"Broken", u"/proc/no-library-here/");
+    (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, Folder("main"));
+    g_pCore.Reset(new CHVCore);
+    ASSERT_TRUE(g_pCore->CreateDB());
+    InstallLibraryManager();
+    ASSERT_EQ(eLibraryLoaded, LoadDefaultLibrary(false, -1));
+    ASSERT_EQ(CWString(u"Main"), GetHVDB()->GetLibraryName());
+
+    const CLibraryList list;
+    auto indexOf = [&list](const char16_t* pszName) {
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetName(i) == pszName)
+                return i;
+        return -1;
+    };
+    CFileCommandHelper commands;
+    EXPECT_EQ(kHVQueryEnabled | kHVQueryChecked, commands.HandleCommand(-HVC_LOAD_LIBRARY, indexOf(u"Main")));
+    EXPECT_EQ(kHVQueryEnabled, commands.HandleCommand(-HVC_LOAD_LIBRARY, indexOf(u"Second")));
+
+    EXPECT_EQ(1, commands.HandleCommand(HVC_LOAD_LIBRARY, indexOf(u"Second")));
+    EXPECT_EQ(CWString(u"Second"), GetHVDB()->GetLibraryName());
+    EXPECT_TRUE(GetHVDB()->IsLoaded());
+    EXPECT_EQ(Folder("second"), GetHVDB()->GetLibraryFolder());
+    EXPECT_EQ(CWString(u"$HALVORA_HOME/second/"), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
+    EXPECT_EQ(kHVQueryEnabled | kHVQueryChecked, commands.HandleCommand(-HVC_LOAD_LIBRARY, indexOf(u"Second")));
+
+    m_aMessages.clear();
+    EXPECT_EQ(1, commands.HandleCommand(HVC_LOAD_LIBRARY, indexOf(u"Broken")));
+    EXPECT_EQ(1u, m_aMessages.size()) << "the unusable place is reported";
+    EXPECT_EQ(CWString(u"Second"), GetHVDB()->GetLibraryName());
+    EXPECT_TRUE(GetHVDB()->IsLoaded());
+    EXPECT_EQ(1, commands.HandleCommand(HVC_LOAD_LIBRARY, 99)) << "an index outside the list loads nothing";
+    EXPECT_EQ(CWString(u"Second"), GetHVDB()->GetLibraryName());
+    SetLibraryLoadCommands({});
+    DestroyHVCore();
+}
+
+// Back Up Library... zips the saved library; Restore Library... puts it back in place of what
+// the library holds since, and refuses an archive that holds no library.
+TEST_F(LibraryManagerDlgTest, ABackupRestoresTheLibraryAsItWasAndAnotherArchiveChangesNothing)
+{
+    g_pCore.Reset(new CHVCore);
+    ASSERT_TRUE(g_pCore->CreateDB());
+    ASSERT_EQ(eLibraryLoaded, g_pCore->GetDBCore()->LoadLibrary(u"Main", Folder("main"), false, -1));
+    auto addSong = [](const char16_t* pszName) {
+        CMediaFile* pRecord = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        pRecord->SetString(u"Filename", CWString(u"/music/") + pszName + u".mp3", false);
+        pRecord->SetString(u"Name", pszName, false);
+    };
+    addSong(u"First");
+    CWString strChosen;
+    SetFileDialogResponder([&](const SFileDialogRequest&) {
+        SFileDialogAnswer answer;
+        answer.m_bChosen = strChosen.IsNotEmpty();
+        answer.m_astrPaths = {strChosen.GetString()};
+        return answer;
+    });
+    const CWString strArchive = CWString::FromUtf8((HomePath() / "backups" / "main.zip").string());
+    fs::create_directories(HomePath() / "backups");
+    strChosen = strArchive;
+    ASSERT_TRUE(BackupLibrary(nullptr));
+    EXPECT_TRUE(fs::exists(strArchive.ToUtf8()));
+    EXPECT_EQ(std::vector<std::string>{"Library backup successful."}, m_aMessages);
+
+    addSong(u"Second");
+    {
+        CScopedLock lock(GetHVDB()->GetLock());
+        ASSERT_TRUE(GetHVDB()->Save(false, false));
+    }
+    ASSERT_EQ(2, GetHVDB()->GetFileMap()->GetCount());
+    ASSERT_TRUE(GetHVDB()->ClearLibrary(false));
+    addSong(u"Second");
+    addSong(u"Third");
+    {
+        CScopedLock lock(GetHVDB()->GetLock());
+        ASSERT_TRUE(GetHVDB()->Save(false, false));
+    }
+
+    // A zip of something else is refused before the library goes.
+    const fs::path other = HomePath() / "notes.txt";
+    std::ofstream(other) << "not a library";
+    const CWString strOther = CWString::FromUtf8((HomePath() / "notes.zip").string());
+    CWStringArray astrOther;
+    astrOther.Add(CWString::FromUtf8(other.string()));
+    ASSERT_TRUE(ZipFiles(strOther, astrOther, 6));
+    m_aMessages.clear();
+    strChosen = strOther;
+    EXPECT_FALSE(RestoreLibrary(nullptr));
+    EXPECT_EQ(std::vector<std::string>{"This file is no library backup."}, m_aMessages);
+    EXPECT_EQ(2, GetHVDB()->GetFileMap()->GetCount());
+
+    m_aMessages.clear();
+    strChosen = strArchive;
+    EXPECT_TRUE(RestoreLibrary(nullptr));
+    EXPECT_EQ(std::vector<std::string>{"Library restore successful."}, m_aMessages);
+    ASSERT_TRUE(GetHVDB()->IsLoaded());
+    EXPECT_EQ(1, GetHVDB()->GetFileMap()->GetCount());
+    EXPECT_FALSE(fs::exists(HomePath() / "main" / ".restore-backup"));
+    EXPECT_FALSE(fs::exists(HomePath() / "main" / ".restore-library"));
+
+    // Inside the library's own folder the archive would read itself.
+    m_aMessages.clear();
+    strChosen = Folder("main") + u"in-place.zip";
+    EXPECT_FALSE(BackupLibrary(nullptr));
+    EXPECT_FALSE(fs::exists(HomePath() / "main" / "in-place.zip"));
+    SetFileDialogResponder(nullptr);
+    DestroyHVCore();
 }
 
 TEST_F(LibraryManagerDlgTest, ClearingTheLibraryIsConfirmedWithTheChoiceToRevertTheFields)

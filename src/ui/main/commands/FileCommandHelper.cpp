@@ -26,6 +26,10 @@ constexpr int kExitToStandardMode = -2;
 constexpr int kExitSlimMode = 0;
 constexpr int kExitBaseDisplay = 2;
 constexpr int kExitBaseDivanta = 3;
+// A quick address opens without the busy display flashing up.
+constexpr int kOpeningUrlBusyDelayMs = 250;
+// The product string that holds the product's web address.
+constexpr int kProductAddressString = 1;
 
 std::function<void(HWND)>& LibrarySyncCommand()
 {
@@ -37,6 +41,24 @@ std::function<bool(HWND, bool&)>& ClearLibraryDialog()
 {
     static std::function<bool(HWND, bool&)> s_fnDialog;
     return s_fnDialog;
+}
+
+SLibraryLoadCommands& LibraryLoadCommands()
+{
+    static SLibraryLoadCommands s_commands;
+    return s_commands;
+}
+
+SLibraryBackupCommands& LibraryBackupCommands()
+{
+    static SLibraryBackupCommands s_commands;
+    return s_commands;
+}
+
+std::function<void(const CWString&, const CWString&)>& MessageMailer()
+{
+    static std::function<void(const CWString&, const CWString&)> s_fnMail;
+    return s_fnMail;
 }
 
 // The folder of a path, with its last "/".
@@ -53,6 +75,34 @@ void SetLibrarySyncCommand(std::function<void(HWND hOwner)> fnCommand)
     LibrarySyncCommand() = std::move(fnCommand);
 }
 
+void SetLibraryLoadCommands(SLibraryLoadCommands commands)
+{
+    LibraryLoadCommands() = std::move(commands);
+}
+
+void SetLibraryBackupCommands(SLibraryBackupCommands commands)
+{
+    LibraryBackupCommands() = std::move(commands);
+}
+
+void SetMessageMailer(std::function<void(const CWString& strBody, const CWString& strSubject)> fnMail)
+{
+    MessageMailer() = std::move(fnMail);
+}
+
+CWString MakePodcastRecommendation(const CWString& strFeedName, const CWString& strFeedAddress,
+                                   const CWString& strProductName, const CWString& strProductAddress)
+{
+    CWString strAddress = strFeedAddress;
+    strAddress.Replace(u"pcast://", u"http://");
+    CWString strBody = CWString::FormatNew(Translate(u"Check out this Podcast -- it's called \"%s\":\n").GetString(),
+                                           strFeedName.GetString());
+    strBody += strAddress + u"\n" + Translate(u"(copy the line above and paste into your browser)") + u"\n\n" +
+               Translate(u"Message sent by my favorite media player:") +
+               CWString::FormatNew(u"\n%s ( %s ).", strProductName.GetString(), strProductAddress.GetString());
+    return strBody;
+}
+
 void SetClearLibraryDialog(std::function<bool(HWND hOwner, bool& bRevertFields)> fnDialog)
 {
     ClearLibraryDialog() = std::move(fnDialog);
@@ -66,7 +116,7 @@ CFileCommandHelper::CFileCommandHelper(IHVFileCommandServices* pServices)
 LRESULT CFileCommandHelper::HandleCommand(int nCode, intptr_t nParam)
 {
     if (nCode < 0)
-        return AnswerQuery(-nCode);
+        return AnswerQuery(-nCode, nParam);
     switch (nCode) {
     case HVC_EXPORT_LIBRARY_XML:
         return ExportLibraryXml();
@@ -77,7 +127,7 @@ LRESULT CFileCommandHelper::HandleCommand(int nCode, intptr_t nParam)
     case HVC_OPEN_URL:
         return OpenURL();
     case HVC_VIEW_COMMAND_1:
-        m_services.SendToActiveView(kViewCommand1, 1);
+        m_services.SendToActiveView(kViewCommand1, 0);
         return 1;
     case HVC_VIEW_COMMAND_2:
         m_services.SendToActiveView(kViewCommand2, nParam);
@@ -107,24 +157,117 @@ LRESULT CFileCommandHelper::HandleCommand(int nCode, intptr_t nParam)
             return 0;
         LibrarySyncCommand()(nullptr);
         return 1;
+    case HVC_UPLOAD_FTP:
+        (void)m_services.ShareLibraryFiles(kFtpDestination);
+        return 1;
+    case HVC_EMAIL_FILES:
+        (void)m_services.ShareLibraryFiles(kMailDestination);
+        return 1;
+    case HVC_LOAD_LIBRARY:
+    case HVC_LOAD_LIBRARY_EXTRA:
+        return LoadListedLibrary(nParam, nCode == HVC_LOAD_LIBRARY_EXTRA);
+    case HVC_LOAD_LIBRARY_FOLDER:
+        return LoadLibraryFolder();
+    case HVC_BACKUP_LIBRARY:
+        if (LibraryBackupCommands().fnBackup)
+            (void)LibraryBackupCommands().fnBackup(GetCommandFrameWindow());
+        return 1;
+    case HVC_RESTORE_LIBRARY:
+        // The menu may have been built before the library became read-only.
+        if (LibraryBackupCommands().fnRestore && m_services.WhyLibraryIsNotClearable().IsEmpty())
+            (void)LibraryBackupCommands().fnRestore(GetCommandFrameWindow());
+        return 1;
+    case HVC_RECOMMEND_PODCAST:
+        return RecommendPodcast();
+    case HVC_PRINT:
+        return Print(nParam);
     default:
         return 0;
     }
 }
 
-LRESULT CFileCommandHelper::AnswerQuery(int nCode)
+LRESULT CFileCommandHelper::LoadListedLibrary(intptr_t nIndex, bool bReadOnly)
+{
+    CLogScope scope(eLogGeneral, u"CFileCommandHelper::LoadListedLibrary");
+    const SLibraryLoadCommands& commands = LibraryLoadCommands();
+    if (!commands.fnLoadListed || nIndex < 0)
+        return 1;
+    const bool bLoaded = commands.fnLoadListed(static_cast<int>(nIndex), bReadOnly);
+    scope.Log(u"Library %d%s: loaded %d", static_cast<int>(nIndex), bReadOnly ? u" (read-only)" : u"", bLoaded ? 1 : 0);
+    return 1;
+}
+
+LRESULT CFileCommandHelper::LoadLibraryFolder()
+{
+    if (m_services.IsProductOption(kOptionLoadLibraryFolder) && LibraryLoadCommands().fnLoadChosenFolder)
+        (void)LibraryLoadCommands().fnLoadChosenFolder(GetCommandFrameWindow());
+    return 1;
+}
+
+LRESULT CFileCommandHelper::Print(intptr_t nFileKey)
+{
+    CLogScope scope(eLogGeneral, u"CFileCommandHelper::Print");
+    if (!m_services.CanPrintPictures())
+        return 1;
+    if (m_bPrinting) {
+        m_services.ShowMessage(Translate(u"There is already a print task running.  Please finish and try again."),
+                               Translate(u"Information"));
+        return 1;
+    }
+    const std::vector<CWString> aPictures = m_services.GetPicturesToPrint(nFileKey);
+    scope.Log(u"%d pictures", static_cast<int>(aPictures.size()));
+    m_bPrinting = true;
+    (void)m_services.PrintPictures(aPictures);
+    m_bPrinting = false;
+    return 1;
+}
+
+LRESULT CFileCommandHelper::RecommendPodcast()
+{
+    CWString strName;
+    CWString strAddress;
+    if (!MessageMailer() || !m_services.GetActivePodcastFeed(strName, strAddress))
+        return 1;
+    MessageMailer()(MakePodcastRecommendation(strName, strAddress, GetProductDisplayName(),
+                                              GetProductString(kProductAddressString)),
+                    Translate(u"Recommended Podcast"));
+    return 1;
+}
+
+LRESULT CFileCommandHelper::AnswerQuery(int nCode, intptr_t nParam)
 {
     switch (nCode) {
-    case HVC_UPLOAD_FTP:
-    case HVC_EMAIL_FILES:
-    case HVC_BACKUP_LIBRARY:
-    case HVC_RESTORE_LIBRARY:
-    case HVC_LOAD_LIBRARY_FOLDER:
     case HVC_PRINT:
+        return m_services.CanPrintPictures() ? 0 : kHVQueryDisabled;
+    case HVC_BACKUP_LIBRARY:
+        return LibraryBackupCommands().fnBackup && m_services.GetCurrentLibraryName().IsNotEmpty() ? 0
+                                                                                                   : kHVQueryDisabled;
+    case HVC_RESTORE_LIBRARY:
+        return LibraryBackupCommands().fnRestore && m_services.WhyLibraryIsNotClearable().IsEmpty() ? 0
+                                                                                                    : kHVQueryDisabled;
+    case HVC_UPLOAD_FTP:
+        return m_services.IsShareAvailable(kFtpDestination) ? 0 : kHVQueryDisabled;
+    case HVC_EMAIL_FILES:
+        return m_services.IsShareAvailable(kMailDestination) ? 0 : kHVQueryDisabled;
+    case HVC_LOAD_LIBRARY_FOLDER:
+        return m_services.IsProductOption(kOptionLoadLibraryFolder) && LibraryLoadCommands().fnLoadChosenFolder
+                   ? 0
+                   : kHVQueryDisabled;
     case HVC_LOAD_LIBRARY:
-    case HVC_RECOMMEND_PODCAST:
-    case HVC_LOAD_LIBRARY_EXTRA:
-        return kHVQueryDisabled;
+    case HVC_LOAD_LIBRARY_EXTRA: {
+        const SLibraryLoadCommands& commands = LibraryLoadCommands();
+        if (!commands.fnGetListedName || !commands.fnLoadListed)
+            return kHVQueryDisabled;
+        const CWString strName = commands.fnGetListedName(static_cast<int>(nParam));
+        m_services.SetCommandText(nCode, strName);
+        return strName.IsNotEmpty() && strName == m_services.GetCurrentLibraryName() ? kHVQueryEnabled | kHVQueryChecked
+                                                                                     : kHVQueryEnabled;
+    }
+    case HVC_RECOMMEND_PODCAST: {
+        CWString strName;
+        CWString strAddress;
+        return MessageMailer() && m_services.GetActivePodcastFeed(strName, strAddress) ? 0 : kHVQueryDisabled;
+    }
     case HVC_CLEAR_LIBRARY:
         return ClearLibraryDialog() && m_services.WhyLibraryIsNotClearable().IsEmpty() ? 0 : kHVQueryDisabled;
     case HVC_LIBRARY_SYNC:
@@ -136,7 +279,9 @@ LRESULT CFileCommandHelper::AnswerQuery(int nCode)
 
 CWString CFileCommandHelper::DescribeDisabledCommand(int nCode)
 {
-    if (nCode != HVC_CLEAR_LIBRARY || !ClearLibraryDialog())
+    const bool bAsksClearable = (nCode == HVC_CLEAR_LIBRARY && ClearLibraryDialog()) ||
+                                (nCode == HVC_RESTORE_LIBRARY && LibraryBackupCommands().fnRestore);
+    if (!bAsksClearable)
         return CWString();
     return m_services.WhyLibraryIsNotClearable();
 }
@@ -240,7 +385,8 @@ LRESULT CFileCommandHelper::OpenURL()
     CMediaInfoArray files(GetHVDB());
     switch (url.eAction) {
     case EOpenUrlAction::Play: {
-        std::unique_ptr<CBusyDisplay> spBusy = m_services.ShowBusy(Translate(u"Opening URL..."));
+        std::unique_ptr<CBusyDisplay> spBusy = m_services.ShowBusy(Translate(u"Opening URL..."),
+                                                                   kOpeningUrlBusyDelayMs);
         m_services.AddAddressToList(url.strArgument, files);
         break;
     }
@@ -287,7 +433,7 @@ LRESULT CFileCommandHelper::ExportPlaylists(intptr_t nParam)
 {
     const CWString strFolder = m_services.GetLibraryFolder() + u"Playlists/";
     {
-        std::unique_ptr<CBusyDisplay> spBusy = m_services.ShowBusy(Translate(u"Exporting playlists..."));
+        std::unique_ptr<CBusyDisplay> spBusy = m_services.ShowBusy(Translate(u"Exporting playlists..."), 0);
         m_services.ExportAllPlaylists(strFolder);
     }
     if (!nParam) {

@@ -7,6 +7,8 @@
 // does not take answer 0 and go on to the registered windows.
 // Rulings:
 // - Open File hands the chosen files on as a list: a name may hold ";" or "|".
+// - Print shows the program's own print preview of the pictures, one to a page, in place of
+//   the image module's print wizard.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -48,6 +50,10 @@ inline constexpr int kViewCommand2 = 33002;
 inline constexpr char16_t kLastOpenFileFolderSetting[] = u"Directory - Last Open File";
 inline constexpr char16_t kLastExportXmlFolderSetting[] = u"Directory - Last Export To XML";
 inline constexpr char16_t kLastImportPlaylistFolderSetting[] = u"Directory - Last Import Playlist";
+// The product option that offers loading a library from a chosen folder.
+inline constexpr int kOptionLoadLibraryFolder = 52;
+inline constexpr char16_t kFtpDestination[] = u"Web or FTP Server...";
+inline constexpr char16_t kMailDestination[] = u"Mail Recipient...";
 
 class CFileCommandHelper final : public CHVCommandHandler {
 public:
@@ -60,10 +66,16 @@ public:
     CWString DescribeDisabledCommand(int nCode);
 
 private:
-    // The block's commands whose parts are not in this program (printing, backups, library
-    // switching, sharing, the server dialog) are offered greyed; so is Clear Library while the
-    // library may not be cleared.
-    LRESULT AnswerQuery(int nCode);
+    // The block's commands are greyed while their tools are missing, Back Up Library without a
+    // library, and Clear Library and Restore Library while the library may not be cleared. A listed library is checked
+    // while it is the one in use.
+    LRESULT AnswerQuery(int nCode, intptr_t nParam);
+    LRESULT LoadListedLibrary(intptr_t nIndex, bool bReadOnly);
+    LRESULT LoadLibraryFolder();
+    // Mails the active podcast feed's address.
+    LRESULT RecommendPodcast();
+    // Prints the pictures of the library's current list (-1) or of one file, one at a time.
+    LRESULT Print(intptr_t nFileKey);
     // Asks with "Confirm Clear Library" (Cancel is its default), then clears the library.
     LRESULT ClearLibrary();
     LRESULT ExportLibraryXml();
@@ -79,11 +91,38 @@ private:
     IHVFileCommandServices& m_services;
     // Open URL's "Show web media options" choice, kept until the program ends.
     bool m_bShowStreamOptions = false;
+    // While a print runs (its preview is modal, and a command may come from its loop).
+    bool m_bPrinting = false;
 };
 
 // The "Confirm Clear Library" dialog (start-up): true for "Clear Library", with the choice to
 // revert the fields to their defaults; none: Clear Library is greyed.
 void SetClearLibraryDialog(std::function<bool(HWND hOwner, bool& bRevertFields)> fnDialog);
+
+// What the library commands run (start-up; without them they are greyed): the name of the
+// listed library at an index (empty outside the list), its load (read-only for 20028; false when
+// it was not loaded), and the load of a library folder the user chooses.
+struct SLibraryLoadCommands {
+    std::function<CWString(int nIndex)> fnGetListedName;
+    std::function<bool(int nIndex, bool bReadOnly)> fnLoadListed;
+    std::function<bool(HWND hOwner)> fnLoadChosenFolder;
+};
+void SetLibraryLoadCommands(SLibraryLoadCommands commands);
+
+// What Back Up Library... and Restore Library... run (start-up; without them they are greyed).
+struct SLibraryBackupCommands {
+    std::function<bool(HWND hOwner)> fnBackup;
+    std::function<bool(HWND hOwner)> fnRestore;
+};
+void SetLibraryBackupCommands(SLibraryBackupCommands commands);
+
+// What mails a message without files: body and subject (start-up; none: Recommend Podcast is
+// greyed).
+void SetMessageMailer(std::function<void(const CWString& strBody, const CWString& strSubject)> fnMail);
+
+// The text Recommend Podcast mails for a feed.
+CWString MakePodcastRecommendation(const CWString& strFeedName, const CWString& strFeedAddress,
+                                   const CWString& strProductName, const CWString& strProductAddress);
 
 // What "Synchronize Libraries..." runs (start-up; none: the command is greyed).
 void SetLibrarySyncCommand(std::function<void(HWND hOwner)> fnCommand);

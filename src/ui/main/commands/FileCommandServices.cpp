@@ -2,8 +2,11 @@
 
 #include "ui/main/commands/OpenStreamURLDlg.h"
 #include "ui/main/commands/RoduravadPropertiesDlg.h"
+#include "ui/main/commands/SendToExecutor.h"
+#include "ui/main/commands/SendToServices.h"
 
 #include "app/core/HVCore.h"
+#include "app/core/Router.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
@@ -26,7 +29,10 @@
 #include "system/modules/IToolsMessageBox.h"
 #include "system/net/HttpRequest.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/filelist/FileListOpsServices.h"
+#include "ui/framework/lists/ImagePrint.h"
 #include "ui/main/transfer/ClipboardHelper.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
@@ -46,17 +52,23 @@ bool IHVFileCommandServices::AskStreamAddress(CWString& strAddress, bool& bShowO
 
 namespace {
 
-constexpr int kBusyDelayMs = 0;
-// The views that show library files reload them (as after a synchronisation), and the panes
-// of category values refresh with every selection cleared (26023 with -1, PanesWnd.h).
-constexpr intptr_t kUpdateViewsForLibraryFiles = 14;
-constexpr int kRefreshPanesCommand = 26023;
-constexpr intptr_t kEveryPane = -1;
-
 CPlaylistsExDB* CurrentPlaylists()
 {
     HVDB* pDatabase = GetHVDB();
     return pDatabase ? pDatabase->GetPLDB() : nullptr;
+}
+
+// A copy of the library's current file list: the current view fills it anew with its selected
+// files (all when none is). False without one.
+bool CopyLibraryFileList(CMediaInfoArray& files)
+{
+    CMediaInfoArray* pLibraryList = GetFileListOpsServices().GetLibraryFileList();
+    if (!pLibraryList)
+        return false;
+    pLibraryList->Clear();
+    (void)SendHVCommandArgs(HVC_LIBRARY_LIST_CHANGED);
+    files = *pLibraryList;
+    return true;
 }
 
 class CProgramFileCommandServices final : public IHVFileCommandServices {
@@ -221,12 +233,11 @@ public:
             return false;
         bool bCleared = false;
         {
-            std::unique_ptr<CBusyDisplay> spBusy = ShowBusy(Translate(u"Clearing library..."));
+            std::unique_ptr<CBusyDisplay> spBusy = ShowBusy(Translate(u"Clearing library..."), 0);
             bCleared = pDatabase->ClearLibrary(bRevertFields);
         }
         strError = pDatabase->GetSaveError();
-        (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateViewsForLibraryFiles);
-        (void)PostHVCommandArgs(kRefreshPanesCommand, kEveryPane);
+        NotifyLibraryFilesChanged();
         return bCleared;
     }
     CWString GetLibraryFolder() override
@@ -259,14 +270,68 @@ public:
         spPlaylist->SetProperty(strName, strValue);
         return true;
     }
+    bool ShareLibraryFiles(const CWString& strDestination) override
+    {
+        EShareTarget eTarget = EShareTarget::Mail;
+        CMediaInfoArray files(GetHVDB());
+        if (!IsShareAvailable(strDestination) || !ShareTargetFromName(strDestination, eTarget) ||
+            !CopyLibraryFileList(files))
+            return false;
+        GetProgramSendToServices().ShareFiles(eTarget, files, -1);
+        return true;
+    }
+    std::vector<CWString> GetPicturesToPrint(intptr_t nFileKey) override
+    {
+        CMediaInfoArray files(GetHVDB());
+        if (nFileKey == -1)
+            (void)CopyLibraryFileList(files);
+        else
+            files.Append(static_cast<int>(nFileKey));
+        std::vector<CWString> aNames;
+        for (int i = 0; i < files.GetCount(); ++i) {
+            if (files.GetFieldByNameAt(i, u"Media Type").CompareNoCase(u"Image") == 0)
+                aNames.push_back(files.GetFieldByNameAt(i, u"Filename"));
+        }
+        return aNames;
+    }
+    bool PrintPictures(const std::vector<CWString>& aFiles) override
+    {
+        (void)PrintImages(aFiles, Translate(u"Print"));
+        return true;
+    }
+    bool CanPrintPictures() override { return true; }
+    bool IsShareAvailable(const CWString& strDestination) override
+    {
+        return IsShareDestinationAvailable(strDestination);
+    }
+    CWString GetCurrentLibraryName() override
+    {
+        const HVDB* pDatabase = GetHVDB();
+        return pDatabase && pDatabase->IsLoaded() ? pDatabase->GetLibraryName() : CWString();
+    }
+    bool GetActivePodcastFeed(CWString& strName, CWString& strAddress) override
+    {
+        const CHVViewInfo* pViewInfo = GetCurrentViewInfo();
+        if (!pViewInfo || pViewInfo->GetKind() != eViewKindPodcastFeed || pViewInfo->GetFeedURL().IsEmpty())
+            return false;
+        strName = pViewInfo->GetDisplayName();
+        strAddress = pViewInfo->GetFeedURL();
+        return true;
+    }
+    bool IsProductOption(int nOption) override { return GetProductOption(nOption); }
+    void SetCommandText(int nCode, const CWString& strText) override
+    {
+        if (CHVRouter* pRouter = GetRouter())
+            ::SetCommandText(strText, nCode, pRouter->GetCommandTexts());
+    }
     void ShowMessage(const CWString& strText, const CWString& strCaption) override
     {
         ShowMessageBox(strText, strCaption);
     }
-    std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText) override
+    std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText, int nDelayMs) override
     {
         CVXMessageBoxHelper* pHelper = GetMessageBoxHelper();
-        return pHelper ? pHelper->CreateBusyDisplay(GetCommandFrameWindow(), strText.View(), kBusyDelayMs, 0, nullptr)
+        return pHelper ? pHelper->CreateBusyDisplay(GetCommandFrameWindow(), strText.View(), nDelayMs, 0, nullptr)
                        : nullptr;
     }
     int GetUIMode() override
@@ -292,6 +357,15 @@ public:
 };
 
 } // namespace
+
+void NotifyLibraryFilesChanged()
+{
+    constexpr intptr_t kUpdateViewsForLibraryFiles = 14;
+    constexpr int kRefreshPanesCommand = 26023;
+    constexpr intptr_t kEveryPane = -1;
+    (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateViewsForLibraryFiles);
+    (void)PostHVCommandArgs(kRefreshPanesCommand, kEveryPane);
+}
 
 IHVFileCommandServices& GetProgramFileCommandServices()
 {

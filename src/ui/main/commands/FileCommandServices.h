@@ -84,8 +84,53 @@ public:
     virtual bool GetPlaylistProperty(int nPlaylistId, const CWString& strName, CWString& strValue) = 0;
     virtual bool SetPlaylistProperty(int nPlaylistId, const CWString& strName, const CWString& strValue) = 0;
 
+    // The library's current file list (the current view's files) sent to a sharing destination
+    // by its untranslated name ("Mail Recipient..."); false when that destination has no tool.
+    virtual bool ShareLibraryFiles(const CWString& strDestination)
+    {
+        (void)strDestination;
+        return false;
+    }
+    // Whether a sharing destination has its tool.
+    virtual bool IsShareAvailable(const CWString& strDestination)
+    {
+        (void)strDestination;
+        return false;
+    }
+    // The name of the library in use; empty without one.
+    virtual CWString GetCurrentLibraryName() { return CWString(); }
+    // The name and address of the podcast feed the active view tab shows; false when it shows
+    // none.
+    virtual bool GetActivePodcastFeed(CWString& strName, CWString& strAddress)
+    {
+        (void)strName, (void)strAddress;
+        return false;
+    }
+    virtual bool IsProductOption(int nOption)
+    {
+        (void)nOption;
+        return false;
+    }
+    // The file names of the pictures among the library's current file list (refreshed first) for
+    // -1, else of the file with that key; duplicates kept.
+    virtual std::vector<CWString> GetPicturesToPrint(intptr_t nFileKey)
+    {
+        (void)nFileKey;
+        return {};
+    }
+    // Prints the pictures through the print preview; false when it cannot print at all.
+    virtual bool PrintPictures(const std::vector<CWString>& aFiles)
+    {
+        (void)aFiles;
+        return false;
+    }
+    virtual bool CanPrintPictures() { return false; }
+    // Stores a command's text in the router's text map.
+    virtual void SetCommandText(int nCode, const CWString& strText) { (void)nCode, (void)strText; }
+
     virtual void ShowMessage(const CWString& strText, const CWString& strCaption) = 0;
-    virtual std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText) = 0;
+    // Shows after the delay (milliseconds) unless it closed before.
+    virtual std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText, int nDelayMs) = 0;
 
     // The concrete UI mode and the one before it.
     virtual int GetUIMode() = 0;
@@ -96,3 +141,8 @@ public:
 };
 
 IHVFileCommandServices& GetProgramFileCommandServices();
+
+// After the library's files changed as a whole (cleared, restored, another library loaded): the
+// views that show library files reload them, and the panes of category values refresh with
+// every selection cleared (26023 with -1, PanesWnd.h).
+void NotifyLibraryFilesChanged();

@@ -72,6 +72,12 @@ std::function<int()>& ViewOptionsRunner()
     return s_fnRunner;
 }
 
+std::function<void(bool)>& PodcastPurgeRunner()
+{
+    static std::function<void(bool)> s_fnRunner;
+    return s_fnRunner;
+}
+
 std::function<int(bool)>& AudiobookActivationRunner()
 {
     static std::function<int(bool)> s_fnRunner;
@@ -205,9 +211,10 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
         return 1;
     case HVC_PODCAST_PURGE:
     case HVC_PODCAST_PURGE_FORCED:
-        // Their engines (device manager, podcast purging) are not part of
-        // this version: there is nothing to ask.
-        LogLine(eLogGeneral, u"CMainFrameOtherHelper", u"Command %d: no engine to run it", nCode);
+        if (PodcastPurgeRunner())
+            PodcastPurgeRunner()(nCode == HVC_PODCAST_PURGE_FORCED);
+        else
+            LogLine(eLogGeneral, u"CMainFrameOtherHelper", u"Command %d: no engine to run it", nCode);
         return 1;
     case -HVC_AUDIOBOOK_ACTIVATION:
         return kAvailable;
@@ -291,6 +298,11 @@ void SetTuneTelevisionHandler(std::function<void()> fnHandler)
 void SetPlayTelevisionHandler(std::function<bool()> fnHandler)
 {
     PlayTelevisionHandler() = std::move(fnHandler);
+}
+
+void SetPodcastPurgeRunner(std::function<void(bool bForced)> fnRunner)
+{
+    PodcastPurgeRunner() = std::move(fnRunner);
 }
 
 void SetAudiobookActivationRunner(std::function<int(bool bActivate)> fnRunner)

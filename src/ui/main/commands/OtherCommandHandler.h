@@ -104,6 +104,10 @@ public:
 // its result goes to the log, as the program shows nothing of its own.
 void SetAudiobookActivationRunner(std::function<int(bool bActivate)> fnRunner);
 
+// What 30018 and 30019 (forced) run: the podcast engine's purge of old episodes (the podcast
+// engine installs it at start-up).
+void SetPodcastPurgeRunner(std::function<void(bool bForced)> fnRunner);
+
 // What 30002 runs: true when a channel plays (the television installs it at start-up).
 void SetPlayTelevisionHandler(std::function<bool()> fnHandler);
 

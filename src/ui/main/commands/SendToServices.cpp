@@ -62,6 +62,14 @@ CPlaylistsExDB* GetPlaylists()
     return pDatabase ? pDatabase->GetPLDB() : nullptr;
 }
 
+constexpr char16_t kLabelExportDestination[] = u"VO Vozover";
+
+std::function<void(const CMediaInfoArray&)>& LabelExporter()
+{
+    static std::function<void(const CMediaInfoArray&)> s_fnExport;
+    return s_fnExport;
+}
+
 std::map<EShareTarget, FShareFilesHandler>& ShareHandlers()
 {
     static std::map<EShareTarget, FShareFilesHandler> s_handlers;
@@ -220,7 +228,13 @@ public:
         (void)StartProgramWithArguments(strProgram, aArguments);
     }
     void EditFile(const CWString& strFileName) override { (void)OpenUrl(strFileName); }
-    void ExportToVozover(const CMediaInfoArray& /*files*/) override { LogSendToMissing(u"VO Vozover"); }
+    void ExportToVozover(const CMediaInfoArray& files) override
+    {
+        if (LabelExporter())
+            LabelExporter()(files);
+        else
+            LogSendToMissing(u"VO Vozover");
+    }
     void ShareFiles(EShareTarget eTarget, const CMediaInfoArray& files, int nSourcePlaylistId) override
     {
         const auto it = ShareHandlers().find(eTarget);
@@ -267,8 +281,15 @@ const SDeviceSendTo& GetDeviceSendTo()
     return DeviceSendTo();
 }
 
+void SetLabelExporter(std::function<void(const CMediaInfoArray& files)> fnExport)
+{
+    LabelExporter() = std::move(fnExport);
+}
+
 bool IsShareDestinationAvailable(const CWString& strName)
 {
+    if (strName == kLabelExportDestination)
+        return static_cast<bool>(LabelExporter());
     EShareTarget eTarget = EShareTarget::Mail;
     return ShareTargetFromName(strName, eTarget) && ShareHandlers().count(eTarget) != 0;
 }

@@ -108,8 +108,12 @@ ISendToServices& GetProgramSendToServices();
 // its handler at start-up (an empty one removes it). A target without one is greyed in menus.
 using FShareFilesHandler = std::function<void(const CMediaInfoArray& files, int nSourcePlaylistId)>;
 void SetShareFilesHandler(EShareTarget eTarget, FShareFilesHandler fnHandler);
-// Whether a destination's untranslated name ("Flickr...") is a sharing target with a handler.
+// Whether a destination's untranslated name ("Flickr...") is a sharing target with a handler,
+// or "VO Vozover" with its label export.
 bool IsShareDestinationAvailable(const CWString& strName);
+
+// What "VO Vozover" does with the files: the disc label export (the burning installs it).
+void SetLabelExporter(std::function<void(const CMediaInfoArray& files)> fnExport);
 
 // The device engine's side of Send To, registered when it starts (empty ones remove it): the
 // connected devices' keys and names, and the files sent to one (1 when it took them).

@@ -5,7 +5,9 @@
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
+#include "app/core/RecentCommands.h"
 #include "app/core/Router.h"
+#include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "core/NumberText.h"
 #include "platform/base/Time.h"
@@ -84,6 +86,19 @@ public:
 private:
     CMainUIWnd& m_wnd;
 };
+
+// After a library or language switch: the recent commands are saved without the ones that no
+// longer run, and the last send-to destination is forgotten.
+void ResetRecentCommands()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    if (!pTools)
+        return;
+    if (CMRUCommandHelper* pRecent = pTools->GetMRUCommandHelper())
+        pRecent->Compact();
+    if (CMRUSendToInfo* pLast = pTools->GetMRUSendToInfo())
+        pLast->SetText(CWString());
+}
 
 } // namespace
 
@@ -803,6 +818,7 @@ LRESULT CMainUIWnd::OnHVCommand(WPARAM wParam, LPARAM /*lParam*/)
         if (!GetHwnd())
             return 1;
         LockRedraw();
+        ResetRecentCommands();
         SendHVCommandArgs(kHVCSkinChanged);
         RequestLayout();
         UnlockRedraw();

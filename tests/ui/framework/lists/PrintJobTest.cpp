@@ -18,7 +18,9 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Compositor.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Image.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/framework/lists/ImagePrint.h"
 #include "ui/framework/lists/PrintPreviewWnd.h"
 
 namespace {
@@ -140,6 +142,65 @@ TEST_F(PrintJobTest, PagesAreDrawnAt150DpiAndPrintedInGridOrder)
     EXPECT_NE(std::string::npos, m_strDocument.find("/MediaBox [ 0 0 595.44 841.68 ]")) << "A4 paper";
     const std::vector<std::pair<int, int>> aOrder = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}};
     EXPECT_EQ(aOrder, renderer.m_aCells);
+}
+
+// Pictures print one to a page, as large as the page holds them with their shape, centred; a
+// file that is no picture keeps its empty page.
+TEST_F(PrintJobTest, EachPictureFillsItsOwnPageWithItsShapeKept)
+{
+    const std::filesystem::path folder = HomePath() / "Pictures";
+    std::filesystem::create_directories(folder);
+    auto makePicture = [&](const char* pszName, int nWidth, int nHeight, COLORREF crColor) {
+        std::unique_ptr<CVXImage> spImage = CreateVXImage();
+        EXPECT_TRUE(spImage && spImage->CreateBlank(nWidth, nHeight, crColor, 255));
+        const CWString strPath = CWString::FromUtf8((folder / pszName).string());
+        EXPECT_TRUE(spImage && spImage->SavePng(strPath.View()));
+        return strPath;
+    };
+    const CWString strWide = makePicture("wide.png", 400, 100, RGB(255, 0, 0));
+    const CWString strTall = makePicture("tall.png", 100, 400, RGB(0, 0, 255));
+    const CWString strText = CWString::FromUtf8((folder / "notes.png").string());
+    std::ofstream(strText.ToUtf8()) << "no picture";
+
+    struct SPage {
+        uint32_t nCentre = 0;
+        uint32_t nCorner = 0;
+        uint32_t nMiddleLeft = 0;
+        uint32_t nMiddleTop = 0;
+    };
+    std::vector<SPage> aPages;
+    int nPageCount = -1;
+    SPrinterSystem system = SetPrinterSystem({});
+    SPrinterSystem withPreview = system;
+    withPreview.fnPreview = [&](CPrintJob& job) {
+        (void)job.Paginate();
+        nPageCount = job.GetPageCount();
+        for (int i = 0; i < job.GetPageCount(); ++i) {
+            VXPaintImage page;
+            EXPECT_TRUE(job.RenderPage(i, page));
+            GdiFlush();
+            const int w = page.GetWidth();
+            const int h = page.GetHeight();
+            const auto pixel = [&](int x, int y) { return page.GetBits()[y * w + x]; };
+            aPages.push_back(SPage{pixel(w / 2, h / 2), pixel(0, 0), pixel(1, h / 2), pixel(w / 2, 1)});
+        }
+        return 2;
+    };
+    (void)SetPrinterSystem(withPreview);
+    EXPECT_EQ(0, PrintImages({strWide, strText, strTall}, u"Pictures"));
+    (void)SetPrinterSystem(system);
+
+    ASSERT_EQ(3, nPageCount);
+    ASSERT_EQ(3u, aPages.size());
+    // The wide picture spans the page's width, not its height; the tall one its height.
+    EXPECT_EQ(0xFFFF0000u, aPages[0].nCentre);
+    EXPECT_EQ(0xFFFF0000u, aPages[0].nMiddleLeft);
+    EXPECT_EQ(0u, aPages[0].nMiddleTop);
+    EXPECT_EQ(0u, aPages[1].nCentre) << "no picture, an empty page";
+    EXPECT_EQ(0xFF0000FFu, aPages[2].nCentre);
+    EXPECT_EQ(0xFF0000FFu, aPages[2].nMiddleTop);
+    EXPECT_EQ(0u, aPages[2].nMiddleLeft);
+    EXPECT_EQ(0u, aPages[2].nCorner);
 }
 
 TEST_F(PrintJobTest, PrintToPdfSavesWhereTheUserChoseAndNoPagesPrintNothing)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "system/modules/IToolsMessageBox.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
 #include "ui/main/commands/FileCommandServices.h"
 #include "ui/main/commands/OpenUrl.h"
 
@@ -123,7 +125,7 @@ public:
     {
         m_astrLog.push_back(u"message " + std::u16string(strCaption.GetString()) + u": " + strText.GetString());
     }
-    std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText) override
+    std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText, int /*nDelayMs*/) override
     {
         m_astrLog.push_back(u"busy " + std::u16string(strText.GetString()));
         return nullptr;
@@ -132,6 +134,40 @@ public:
     int GetPreviousUIMode() override { return m_nPreviousMode; }
     void SetUIMode(int nMode) override { m_astrLog.push_back(CWString::FormatNew(u"mode %d", nMode).GetString()); }
     void CloseMainFrame(bool bKeepRunning) override { m_astrLog.push_back(bKeepRunning ? u"close keep" : u"close"); }
+    bool ShareLibraryFiles(const CWString& strDestination) override
+    {
+        m_astrLog.push_back(u"share " + std::u16string(strDestination.GetString()));
+        return IsShareAvailable(strDestination);
+    }
+    bool IsShareAvailable(const CWString& strDestination) override { return strDestination == m_strShareable; }
+    CWString GetCurrentLibraryName() override { return m_strLibrary; }
+    bool GetActivePodcastFeed(CWString& strName, CWString& strAddress) override
+    {
+        strName = m_strFeedName;
+        strAddress = m_strFeedAddress;
+        return m_strFeedAddress.IsNotEmpty();
+    }
+    bool IsProductOption(int nOption) override { return nOption == m_nOption; }
+    std::vector<CWString> GetPicturesToPrint(intptr_t nFileKey) override
+    {
+        m_astrLog.push_back(CWString::FormatNew(u"pictures of %d", static_cast<int>(nFileKey)).GetString());
+        return m_aPictures;
+    }
+    bool PrintPictures(const std::vector<CWString>& aFiles) override
+    {
+        std::u16string str = u"print";
+        for (const CWString& strFile : aFiles)
+            str += u" " + std::u16string(strFile.GetString());
+        m_astrLog.push_back(str);
+        if (m_fnWhilePrinting)
+            m_fnWhilePrinting();
+        return true;
+    }
+    bool CanPrintPictures() override { return m_bCanPrint; }
+    void SetCommandText(int nCode, const CWString& strText) override
+    {
+        m_astrLog.push_back(CWString::FormatNew(u"text %d ", nCode).GetString() + std::u16string(strText.GetString()));
+    }
 
     std::vector<CWString> m_aChosen;
     std::vector<std::u16string> m_astrLog;
@@ -144,6 +180,14 @@ public:
     CWString m_strDownloaded;
     CWString m_strNotClearable;
     CWString m_strClearError;
+    CWString m_strShareable;
+    CWString m_strLibrary;
+    CWString m_strFeedName;
+    CWString m_strFeedAddress;
+    int m_nOption = 0;
+    bool m_bCanPrint = false;
+    std::vector<CWString> m_aPictures;
+    std::function<void()> m_fnWhilePrinting;
 };
 
 class FileCommandHandlerTest : public CHalvoraTest {
@@ -192,7 +236,7 @@ TEST_F(FileCommandHandlerTest, ViewCommandsAndThePlaylistExportReachTheirTargets
     EXPECT_EQ(m_handler.HandleCommand(HVC_VIEW_COMMAND_2, 9), 1);
     EXPECT_EQ(m_handler.HandleCommand(HVC_EXPORT_PLAYLISTS, 1), 1);
     EXPECT_EQ(m_services.m_astrLog,
-              (std::vector<std::u16string>{u"view 33001 1", u"view 33002 9", u"busy Exporting playlists...",
+              (std::vector<std::u16string>{u"view 33001 0", u"view 33002 9", u"busy Exporting playlists...",
                                            u"export /lib/Playlists/"}))
         << "a nonzero parameter shows no message";
     m_services.m_astrLog.clear();
@@ -424,6 +468,111 @@ TEST_F(FileCommandHandlerTest, ClearLibraryAsksFirstAndIsGreyedWithItsReasonWhil
     EXPECT_FALSE(abAnswers.empty()) << "no dialog";
     EXPECT_TRUE(m_services.m_astrLog.empty());
     SetClearLibraryDialog({});
+}
+
+} // namespace
+
+namespace {
+
+// The listed libraries: the query names the entry and checks the one in use; 20028 loads it
+// read-only; a folder is only chosen with the product option.
+TEST_F(FileCommandHandlerTest, AListedLibraryIsNamedCheckedWhileInUseAndLoadedByIndex)
+{
+    std::vector<std::u16string> astrLoads;
+    const std::vector<CWString> astrNames = {u"Main Library", u"Vinyl"};
+    SLibraryLoadCommands commands;
+    commands.fnGetListedName = [&](int nIndex) {
+        return nIndex >= 0 && nIndex < 2 ? astrNames[static_cast<size_t>(nIndex)] : CWString();
+    };
+    commands.fnLoadListed = [&](int nIndex, bool bReadOnly) {
+        astrLoads.push_back(CWString::FormatNew(u"%d %d", nIndex, bReadOnly ? 1 : 0).GetString());
+        return true;
+    };
+    commands.fnLoadChosenFolder = [&](HWND) {
+        astrLoads.push_back(u"folder");
+        return true;
+    };
+    SetLibraryLoadCommands(commands);
+    m_services.m_strLibrary = u"Vinyl";
+
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_LOAD_LIBRARY, 0), kHVQueryEnabled);
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_LOAD_LIBRARY, 1), kHVQueryEnabled | kHVQueryChecked);
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_LOAD_LIBRARY, 5), kHVQueryEnabled);
+    EXPECT_EQ(m_services.m_astrLog,
+              (std::vector<std::u16string>{u"text 20025 Main Library", u"text 20025 Vinyl", u"text 20025 "}));
+
+    EXPECT_EQ(m_handler.HandleCommand(HVC_LOAD_LIBRARY, 0), 1);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_LOAD_LIBRARY_EXTRA, 1), 1);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_LOAD_LIBRARY, -1), 1);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_LOAD_LIBRARY_FOLDER, 0), 1);
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_LOAD_LIBRARY_FOLDER, 0), kHVQueryDisabled)
+        << "the product does not offer it";
+    m_services.m_nOption = kOptionLoadLibraryFolder;
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_LOAD_LIBRARY_FOLDER, 0), 0);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_LOAD_LIBRARY_FOLDER, 0), 1);
+    EXPECT_EQ(astrLoads, (std::vector<std::u16string>{u"0 0", u"1 1", u"folder"}));
+    SetLibraryLoadCommands({});
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_LOAD_LIBRARY, 0), kHVQueryDisabled);
+}
+
+TEST_F(FileCommandHandlerTest, UploadAndEmailSendTheLibraryListAndAPodcastIsRecommendedByMail)
+{
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_UPLOAD_FTP, 0), kHVQueryDisabled);
+    m_services.m_strShareable = kFtpDestination;
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_UPLOAD_FTP, 0), 0);
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_EMAIL_FILES, 0), kHVQueryDisabled);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_UPLOAD_FTP, 0), 1);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_EMAIL_FILES, 0), 1);
+    EXPECT_EQ(m_services.m_astrLog,
+              (std::vector<std::u16string>{u"share Web or FTP Server...", u"share Mail Recipient..."}));
+
+    std::vector<std::pair<CWString, CWString>> aMails;
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_RECOMMEND_PODCAST, 0), kHVQueryDisabled);
+    SetMessageMailer(
+        [&](const CWString& strBody, const CWString& strSubject) { aMails.emplace_back(strBody, strSubject); });
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_RECOMMEND_PODCAST, 0), kHVQueryDisabled) << "no feed is shown";
+    EXPECT_EQ(m_handler.HandleCommand(HVC_RECOMMEND_PODCAST, 0), 1);
+    EXPECT_TRUE(aMails.empty());
+    m_services.m_strFeedName = u"Night Talk";
+    m_services.m_strFeedAddress = u"pcast://feeds.example.org/night.xml";
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_RECOMMEND_PODCAST, 0), 0);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_RECOMMEND_PODCAST, 0), 1);
+    ASSERT_EQ(aMails.size(), 1u);
+    EXPECT_EQ(aMails[0].second, CWString(u"Recommended Podcast"));
+    EXPECT_EQ(aMails[0].first, MakePodcastRecommendation(u"Night Talk", u"pcast://feeds.example.org/night.xml",
+                                                         GetProductDisplayName(), GetProductString(1)));
+    EXPECT_EQ(MakePodcastRecommendation(u"Night Talk", u"pcast://feeds.example.org/night.xml", u"Halvora",
+                                        u"www.example.org"),
+              CWString(u"Check out this Podcast -- it's called \"Night Talk\":\nhttp://feeds.example.org/night.xml\n"
+                       u"(copy the line above and paste into your browser)\n\nMessage sent by my favorite media "
+                       u"player:\nHalvora ( www.example.org )."));
+    SetMessageMailer({});
+}
+
+} // namespace
+
+namespace {
+
+// Print takes the pictures of the library's list or of one file, and a second print while one
+// runs is refused with a message.
+TEST_F(FileCommandHandlerTest, PrintShowsThePicturesAndRefusesASecondPrintWhileOneRuns)
+{
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_PRINT, -1), kHVQueryDisabled);
+    m_services.m_bCanPrint = true;
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_PRINT, -1), 0);
+    m_services.m_aPictures = {u"/p/a.jpg", u"/p/a.jpg"};
+    m_services.m_fnWhilePrinting = [this] { EXPECT_EQ(m_handler.HandleCommand(HVC_PRINT, 7), 1); };
+    EXPECT_EQ(m_handler.HandleCommand(HVC_PRINT, -1), 1);
+    EXPECT_EQ(m_services.m_astrLog,
+              (std::vector<std::u16string>{
+                  u"pictures of -1", u"print /p/a.jpg /p/a.jpg",
+                  u"message Information: There is already a print task running.  Please finish and try again."}));
+
+    m_services.m_astrLog.clear();
+    m_services.m_fnWhilePrinting = nullptr;
+    m_services.m_aPictures.clear();
+    EXPECT_EQ(m_handler.HandleCommand(HVC_PRINT, 7), 1);
+    EXPECT_EQ(m_services.m_astrLog, (std::vector<std::u16string>{u"pictures of 7", u"print"}));
 }
 
 } // namespace

@@ -148,6 +148,17 @@ TEST_F(OtherCommandHandlerTest, CommandsOfMissingToolsSaySoAndJobsWithoutTheirEn
     SetMessageBoxResponder(nullptr);
 }
 
+TEST_F(OtherCommandHandlerTest, ThePodcastPurgeRunsThroughTheEnginesPurgeForcedOrNot)
+{
+    std::vector<bool> abForced;
+    SetPodcastPurgeRunner([&](bool bForced) { abForced.push_back(bForced); });
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_PODCAST_PURGE, 0));
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_PODCAST_PURGE_FORCED, 0));
+    SetPodcastPurgeRunner({});
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_PODCAST_PURGE, 0));
+    EXPECT_EQ((std::vector<bool>{false, true}), abForced);
+}
+
 TEST_F(OtherCommandHandlerTest, AStatusTextTravelsByHandleAndFileTypesAreReadAgain)
 {
     // A number from a key binding names no text: nothing is shown and nothing is read.

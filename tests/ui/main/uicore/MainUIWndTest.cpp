@@ -9,6 +9,8 @@
 
 #include "../../framework/KitTestSupport.h"
 #include "app/core/HVCore.h"
+#include "app/core/RecentCommands.h"
+#include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "platform/window/Layered.h"
 #include "platform/window/Monitors.h"
@@ -375,6 +377,49 @@ TEST_F(MainUIWndTest, DestroyReleasesThePartsOnceAndTheWindowOnRequest)
     const HWND hMainUI = mainUI.GetHwnd();
     mainUI.Destroy(true);
     EXPECT_FALSE(IsWindow(hMainUI));
+}
+
+// After a library or language switch the recent commands are saved without the empty slots
+// and the last send-to destination is forgotten.
+TEST_F(MainUIWndTest, AReloadSavesTheRecentCommandsAndForgetsTheLastDestination)
+{
+    struct SState {
+        int nSaves = 0;
+        size_t nSavedItems = 0;
+        CWString strLast = u"(1:1)(1:1)(2:12)(0:)(2:-1)";
+    };
+    static SState s_state;
+    s_state = SState();
+    class CFakeRecent final : public CMRUCommandHelper {
+    public:
+        void Save() override
+        {
+            ++s_state.nSaves;
+            s_state.nSavedItems = GetItems().size();
+        }
+    };
+    class CFakeLast final : public CMRUSendToInfo {
+    public:
+        CWString GetText() const override { return s_state.strLast; }
+        void SetText(const CWString& strText) override { s_state.strLast = strText; }
+    };
+    CHVToolsCore::SetToolCreator(EHVTool::MRUCommandHelper, [](CHVToolsCore&, intptr_t) -> CHVTool* {
+        auto* pRecent = new CFakeRecent;
+        pRecent->Add(SHVRecentCommand{u"Play", 10000, -1});
+        return pRecent;
+    });
+    CHVToolsCore::SetToolCreator(EHVTool::MRUSendToInfo,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CFakeLast; });
+    ASSERT_TRUE(g_pCore->CreateTools());
+    CMainUIWnd& mainUI = MakeMainUI();
+
+    EXPECT_EQ(1, SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, HVC_RELOAD_UI, 0));
+    EXPECT_EQ(1, s_state.nSaves);
+    EXPECT_EQ(1u, s_state.nSavedItems);
+    EXPECT_TRUE(s_state.strLast.IsEmpty());
+    EXPECT_EQ(0, mainUI.GetRedrawLock());
+    CHVToolsCore::SetToolCreator(EHVTool::MRUCommandHelper, {});
+    CHVToolsCore::SetToolCreator(EHVTool::MRUSendToInfo, {});
 }
 
 } // namespace
