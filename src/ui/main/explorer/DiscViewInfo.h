@@ -14,8 +14,10 @@
 
 inline constexpr int kDiscCmdEject = 25020;
 inline constexpr int kDiscCmdRip = 25013;
-// "CD Information...": the album and track names of the drive's audio CD.
-inline constexpr int kDiscCmdCDInformation = 25023;
+// "CD Information...": the album and track names of the drive's disc (also the disc header's
+// "Edit Disc Information"); the properties of the place on other discs.
+inline constexpr int kDiscCmdCDInformation = 21025;
+inline constexpr int kDiscCmdProperties = 21012;
 // The disc-information actions on an audio CD (all three) or a DVD or data disc (look up again
 // and submit): submit it, look it up again marking it as edited, look it up again.
 inline constexpr int kDiscCmdSubmit = 25012;

@@ -29,9 +29,11 @@
 #include "ui/main/explorer/ExplorerLocation.h"
 #include "ui/main/explorer/ExplorerView.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/tree/TreeHandler.h"
 #include "ui/main/viewinfo/DropFileModes.h"
+#include "ui/main/views/Splitter.h"
 
 namespace {
 
@@ -117,6 +119,12 @@ CWString CHVExplorerViewInfo::GetTooltip() const
 std::unique_ptr<CHVViewContent> CHVExplorerViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
 {
     return CreateViewContent(refParent, nParam, *this, std::make_unique<CExplorerView>());
+}
+
+CViewHeaderWnd* CHVExplorerViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
+{
+    CHVSplitter::ClearPositionSetting(kExplorerHeaderPane);
+    return CHVViewInfo::CreateHeaderWnd(refParent, nParam);
 }
 
 std::unique_ptr<CHVViewInfo> CHVExplorerViewInfo::Clone() const
@@ -391,11 +399,15 @@ int CHVExplorerViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
     if (!pPopup)
         return 0;
     auto addCommand = [&](int nCode) { (void)menu.AddCommand(pPopup, nullptr, CWString(), HVCommand{nCode}); };
-    if (nMode == 0 && !m_strFolder.IsEmpty()) {
-        addCommand(kCodeNewFolder);
-        addCommand(kCodeDelete);
-        addCommand(kCodeRename);
+    if (nMode == 0) {
+        (void)menu.AddSection(CWString(), MakeViewFilesSection(*this, kFilesSectionAll), pPopup);
         pPopup->AddSeparator();
+        if (!m_strFolder.IsEmpty()) {
+            addCommand(kCodeNewFolder);
+            addCommand(kCodeDelete);
+            addCommand(kCodeRename);
+            pPopup->AddSeparator();
+        }
     }
     addCommand(kCodeImportFolder);
     pPopup->AddSeparator();

@@ -29,6 +29,8 @@ public:
     CWString GetSmallIconImageName() const override;
     CWString GetTooltip() const override;
     std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
+    // A plain header; the header pane starts again at its natural height.
+    CViewHeaderWnd* CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam) override;
     std::unique_ptr<CHVViewInfo> Clone() const override;
     void SaveExtraText(CWString& strOut) const override;
 

@@ -24,6 +24,7 @@
 #include "ui/main/explorer/DiscAnalyzers.h"
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
+#include "ui/main/menus/PlaceMenuProbe.h"
 
 namespace fs = std::filesystem;
 
@@ -119,6 +120,38 @@ TEST_F(DiscViewInfoTest, EjectingOpensTheTrayAndThenTheDriveHasNoFiles)
     Clock().Advance(5000);
     EXPECT_TRUE(drive.RefreshVolumeID());
     EXPECT_EQ(2, CHVDiscViewInfo(u"/dev/sr9", CWString()).HandleCommand(-kDiscCmdEject, 0));
+}
+
+TEST_F(DiscViewInfoTest, ADrivesMenuPlaysItsFilesAndOffersTheDiscInformationWhereTheDiscHasIt)
+{
+    InstallPlaceSectionProbes();
+    CHVDiscViewInfo drive(u"/dev/sr0", CWString());
+    ASSERT_EQ(kDiscContentData, drive.GetDiscType());
+    using Entries = std::vector<std::string>;
+    // Play and Add to only, eject and rip; a data disc's information, then the view options.
+    const Entries aTree = PlaceMenuEntries(drive, 0);
+    ASSERT_GE(aTree.size(), 5u);
+    EXPECT_EQ((Entries{"Files 1 0", "-", "25020", "25013", "-"}), Entries(aTree.begin(), aTree.begin() + 5));
+    EXPECT_EQ((Entries{"21025", "-", "26009"}), Entries(aTree.end() - 3, aTree.end()));
+    EXPECT_EQ("View Style", PlaceMenuEntries(drive, 1).front());
+    m_volumes.EjectDisc(u"/dev/sr0");
+    Clock().Advance(5000);
+    const Entries aEmpty = PlaceMenuEntries(drive, 0);
+    EXPECT_EQ((Entries{"Files 1 0", "-", "25020", "25013", "-", "21012", "-", "26009"}), aEmpty)
+        << "no disc: the place's properties";
+    InstallMenuSectionMakers({});
+
+    // The information is shown, and the command goes on to its other handlers.
+    EXPECT_EQ(2, drive.HandleCommand(-kDiscCmdCDInformation, 0));
+    int nShown = 0;
+    SetDiscInformationEditor([&nShown](const CWString& strDrive) {
+        EXPECT_EQ("/dev/sr0", strDrive.ToUtf8());
+        ++nShown;
+    });
+    EXPECT_EQ(1, drive.HandleCommand(-kDiscCmdCDInformation, 0));
+    EXPECT_EQ(0, drive.HandleCommand(kDiscCmdCDInformation, 0));
+    EXPECT_EQ(1, nShown);
+    SetDiscInformationEditor({});
 }
 
 TEST_F(DiscViewInfoTest, TheTextFormKeepsDriveAndFolder)

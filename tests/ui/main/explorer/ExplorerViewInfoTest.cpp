@@ -27,9 +27,13 @@
 #include "ui/framework/filelist/FileListOpsServices.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/main/explorer/ExplorerFolders.h"
+#include "ui/main/explorer/ExplorerView.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
+#include "ui/main/headers/ViewHeaderWnd.h"
+#include "ui/main/menus/PlaceMenuProbe.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/tree/TreeHandler.h"
+#include "ui/main/views/Splitter.h"
 
 namespace fs = std::filesystem;
 
@@ -215,6 +219,30 @@ TEST_F(ExplorerViewInfoTest, TheComputerDriveRootsAndSystemFoldersCannotBeRename
     EXPECT_EQ("MyComputer", computer.GetSmallIconImageName().ToUtf8());
     CMediaInfoArray files(GetHVDB());
     EXPECT_EQ(0, computer.GetFiles(files, nullptr, -1));
+}
+
+TEST_F(ExplorerViewInfoTest, ATreeItemsMenuOpensWithItsFilesAndOnlyAFolderOffersFolderCommands)
+{
+    InstallPlaceSectionProbes();
+    fs::create_directories(m_root / "Rock");
+    CHVExplorerViewInfo folder(Path(m_root / "Rock"));
+    CHVExplorerViewInfo computer;
+    using Entries = std::vector<std::string>;
+    EXPECT_EQ((Entries{"Files 4 0", "-", "25008", "21004", "21005", "-", "25009", "-", "26009"}),
+              PlaceMenuEntries(folder, 0));
+    EXPECT_EQ((Entries{"Files 4 0", "-", "25009", "-", "26009"}), PlaceMenuEntries(computer, 0));
+    EXPECT_EQ((Entries{"25009", "-", "26009"}), PlaceMenuEntries(folder, 1));
+    InstallMenuSectionMakers({});
+}
+
+TEST_F(ExplorerViewInfoTest, AFoldersHeaderPaneStartsAgainAtItsNaturalHeight)
+{
+    CHVSplitter::SetPositionSetting(kExplorerHeaderPane, 57);
+    CHVSplitter::SetPositionSetting(kExplorerListPane, 300);
+    CHVExplorerViewInfo folder(Path(m_root));
+    std::unique_ptr<CViewHeaderWnd> spHeader(folder.CreateHeaderWnd(VXWndRef(), 0));
+    EXPECT_EQ(0, CHVSplitter::GetPositionSetting(kExplorerHeaderPane));
+    EXPECT_EQ(300, CHVSplitter::GetPositionSetting(kExplorerListPane)) << "only the header's position goes";
 }
 
 TEST_F(ExplorerViewInfoTest, DeletingAFolderTrashesItOrAfterAskingDeletesItAndTheRecordsLeave)
