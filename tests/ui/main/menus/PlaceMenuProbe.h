@@ -31,7 +31,8 @@ inline void InstallPlaceSectionProbes()
 {
     SMenuSectionMakers makers;
     makers.fnViewFiles = [](CHVViewInfo&, int nSectionMode, int nOption) {
-        return std::make_unique<CProbeSection>(std::u16string(CWString::FormatNew(u"Files %d %d", nSectionMode, nOption).View()));
+        return std::make_unique<CProbeSection>(
+            std::u16string(CWString::FormatNew(u"Files %d %d", nSectionMode, nOption).View()));
     };
     makers.fnViewStyle = [](const VXWndRef&, CHVViewInfo&) { return std::make_unique<CProbeSection>(u"View Style"); };
     InstallMenuSectionMakers(std::move(makers));
