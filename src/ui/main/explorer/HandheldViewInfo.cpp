@@ -18,6 +18,7 @@
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/tree/TreeHandler.h"
 #include "ui/main/views/PlaylistViews.h"
+#include "ui/main/views/Splitter.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ std::unique_ptr<CHVViewContent> CHVHandheldViewInfo::CreateView(const VXWndRef& 
 
 CViewHeaderWnd* CHVHandheldViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
 {
+    CHVSplitter::ClearPositionSetting(kHandheldHeaderPane);
     auto spHeader = std::make_unique<CHandheldViewHeaderWnd>();
     if (!spHeader->CreateHeader(refParent, this, reinterpret_cast<CZNFileListCtrl*>(nParam)))
         return nullptr;
