@@ -161,8 +161,8 @@ public:
 // The services page: its data page "Services and Plug-ins/index.html", else product string 42.
 class CHVServicesViewInfo : public CHVLinkViewInfo {
 public:
+    // Its header is the services header, which the link-files header's maker gives its kind.
     CHVServicesViewInfo();
-    // Its own header is a later piece's; until then the link-files header names the place.
 };
 
 // Keeps a tool window's list settings under "14\14\<list name>"; never in the tree or factory.

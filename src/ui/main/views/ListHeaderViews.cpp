@@ -165,6 +165,8 @@ int CSchedulerView::Initialize(intptr_t)
     m_spTasks = MakeVXWnd<VXSchedulerTaskList>();
     if (!m_spTasks->Create(refView))
         m_spTasks.reset();
+    // The header's pane starts again at its natural height.
+    CHVSplitter::ClearPositionSetting(kSchedulerViewHeaderPane);
     m_spHeader.reset(pViewInfo->CreateHeaderWnd(refView, 0));
     RefreshTasks();
     ::SetTimer(GetHwnd(), kSchedulerRefreshTimer, kSchedulerRefreshMs, nullptr);
