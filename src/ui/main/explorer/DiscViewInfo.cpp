@@ -182,6 +182,26 @@ std::unique_ptr<CHVViewInfo> CHVDiscViewInfo::Clone() const
     return spClone;
 }
 
+int CHVDiscViewInfo::CanRename() const
+{
+    CRemovableDB* pRemovable = Removable();
+    return IsWholeDrive() && pRemovable && pRemovable->GetDriveSerial(GetDrive()) != 0 ? 1 : 0;
+}
+
+CWString CHVDiscViewInfo::GetRenameText() const
+{
+    CRemovableDB* pRemovable = Removable();
+    return IsWholeDrive() && pRemovable ? pRemovable->GetDriveDisplayName(GetDrive(), false) : GetDisplayName();
+}
+
+int CHVDiscViewInfo::Rename(const CWString& strName)
+{
+    if (!CanRename())
+        return 0;
+    Removable()->SetVolumeNameOfDrive(GetDrive(), strName);
+    return 1;
+}
+
 bool CHVDiscViewInfo::RefreshVolumeID()
 {
     CRemovableDB* pRemovable = Removable();
@@ -239,6 +259,8 @@ int CHVDiscViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, co
         addCommand(kDiscCmdSubmit);
         pPopup->AddSeparator();
     }
+    if (nMode == 0 && CanRename())
+        addCommand(kDiscCmdRename);
     if (bAudio || nType == kDiscContentData)
         addCommand(kDiscCmdCDInformation, 0, Translate(u"CD Information..."));
     else

@@ -18,6 +18,7 @@ inline constexpr int kDiscCmdRip = 25013;
 // "Edit Disc Information"); the properties of the place on other discs.
 inline constexpr int kDiscCmdCDInformation = 21025;
 inline constexpr int kDiscCmdProperties = 21012;
+inline constexpr int kDiscCmdRename = 21005;
 // The disc-information actions on an audio CD (all three) or a DVD or data disc (look up again
 // and submit): submit it, look it up again marking it as edited, look it up again.
 inline constexpr int kDiscCmdSubmit = 25012;
@@ -41,6 +42,12 @@ public:
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
     int GetViewStateKey(CHVViewStateKeyChain& aChain) const override;
     int GetListOptions(int /*nValue*/) const override { return 32; }
+    // A drive whose disc the removable-media table knows takes a new name for that disc.
+    int CanRename() const override;
+    // The disc's name without the drive.
+    CWString GetRenameText() const override;
+    int Rename(const CWString& strName) override;
+    int RefreshTreeAfterRename() const override { return 1; }
     int HasMenu(int /*nMode*/) const override { return 1; }
     int FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow) override;
     int HandleCommand(int nCode, intptr_t nParam) override;

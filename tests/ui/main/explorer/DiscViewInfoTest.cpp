@@ -4,6 +4,7 @@
 
 #include "ui/main/explorer/DiscViewInfo.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -152,6 +153,28 @@ TEST_F(DiscViewInfoTest, ADrivesMenuPlaysItsFilesAndOffersTheDiscInformationWher
     EXPECT_EQ(0, drive.HandleCommand(kDiscCmdCDInformation, 0));
     EXPECT_EQ(1, nShown);
     SetDiscInformationEditor({});
+}
+
+TEST_F(DiscViewInfoTest, ADrivesDiscTakesANewNameThatTheDrivesItemThenShows)
+{
+    CHVDiscViewInfo drive(u"/dev/sr0", CWString());
+    ASSERT_EQ(1, drive.CanRename());
+    EXPECT_EQ("My Disc", drive.GetRenameText().ToUtf8()) << "the disc's name without the drive";
+    EXPECT_EQ(1, drive.Rename(u"Road Trip"));
+    EXPECT_EQ("Road Trip (/dev/sr0)", drive.GetDisplayName().ToUtf8());
+    EXPECT_EQ("Road Trip", CHVDiscViewInfo(u"/dev/sr0", CWString()).GetRenameText().ToUtf8());
+    InstallPlaceSectionProbes();
+    const std::vector<std::string> aMenu = PlaceMenuEntries(drive, 0);
+    EXPECT_NE(aMenu.end(), std::find(aMenu.begin(), aMenu.end(), "21005"));
+    InstallMenuSectionMakers({});
+
+    // A folder of the disc, the drives' own place and an empty drive take none.
+    EXPECT_EQ(0, CHVDiscViewInfo(u"/dev/sr0", u"Extras").CanRename());
+    EXPECT_EQ(0, CHVDiscViewInfo().CanRename());
+    m_volumes.EjectDisc(u"/dev/sr0");
+    Clock().Advance(5000);
+    EXPECT_EQ(0, drive.CanRename());
+    EXPECT_EQ(0, drive.Rename(u"Nothing"));
 }
 
 TEST_F(DiscViewInfoTest, TheTextFormKeepsDriveAndFolder)
