@@ -214,7 +214,7 @@ CWString CHVPlaylistViewInfo::GetViewStateDefault(const CWString& strType, const
     if (strName.CompareNoCase(kColumnsName) == 0) {
         bool bImages = false;
         if (nKind == PLAYLIST_KIND_PLAYLIST) {
-            CMediaInfoArray files;
+            CMediaInfoArray files(GetHVDB());
             if (CPlaylistsExDB* pPlaylists = GetCurrentPlaylists())
                 pPlaylists->GetPlaylistFiles(m_nPlaylistID, files);
             bImages = AllImages(files);
