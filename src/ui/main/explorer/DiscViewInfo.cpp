@@ -14,6 +14,7 @@
 #include "ui/main/explorer/ExplorerFolders.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/jobpages/DiscTrackList.h"
+#include "ui/main/jobpages/JobPageMenuSections.h"
 #include "ui/main/jobpages/JobServices.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
@@ -182,6 +183,14 @@ std::unique_ptr<CHVViewInfo> CHVDiscViewInfo::Clone() const
     return spClone;
 }
 
+IBurnWriterEntry* CHVDiscViewInfo::FindDriveWriter() const
+{
+    CRemovableDB* pRemovable = Removable();
+    if (!IsWholeDrive() || !pRemovable || !pRemovable->IsWriterDrive(GetDrive()))
+        return nullptr;
+    return FindBurnWriter(GetDrive());
+}
+
 int CHVDiscViewInfo::CanRename() const
 {
     CRemovableDB* pRemovable = Removable();
@@ -249,6 +258,8 @@ int CHVDiscViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, co
     }
     addCommand(kDiscCmdEject);
     addCommand(kDiscCmdRip);
+    if (IBurnWriterEntry* pWriter = FindDriveWriter(); pWriter && pWriter->IsDiscErasable())
+        addCommand(kDiscCmdErase);
     pPopup->AddSeparator();
     const int nType = GetDiscType();
     const bool bAudio = nType == kDiscContentAudio;
@@ -292,6 +303,10 @@ int CHVDiscViewInfo::HandleCommand(int nCode, intptr_t)
         DiscActionRunner()(GetDrive(), action);
         return 1;
     }
+    case kDiscCmdErase:
+        if (IBurnWriterEntry* pWriter = FindDriveWriter())
+            pWriter->EraseDisc();
+        return 1;
     case kDiscCmdEject:
         return !HasNoDrive() && GetVolumeProvider().OpenTray(GetDrive()) ? 1 : 0;
     case -kDiscCmdEject:

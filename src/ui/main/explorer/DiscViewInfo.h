@@ -12,6 +12,8 @@
 
 #include "ui/main/viewinfo/HVViewInfo.h"
 
+class IBurnWriterEntry;
+
 inline constexpr int kDiscCmdEject = 25020;
 inline constexpr int kDiscCmdRip = 25013;
 // "CD Information...": the album and track names of the drive's disc (also the disc header's
@@ -19,6 +21,8 @@ inline constexpr int kDiscCmdRip = 25013;
 inline constexpr int kDiscCmdCDInformation = 21025;
 inline constexpr int kDiscCmdProperties = 21012;
 inline constexpr int kDiscCmdRename = 21005;
+// "Erase Disc": a burner's rewritable disc.
+inline constexpr int kDiscCmdErase = 25018;
 // The disc-information actions on an audio CD (all three) or a DVD or data disc (look up again
 // and submit): submit it, look it up again marking it as edited, look it up again.
 inline constexpr int kDiscCmdSubmit = 25012;
@@ -56,6 +60,8 @@ public:
     int Drop(CTransferData& data) override;
     int GetStyleFlag() const override { return 0; }
 
+    // The burner entry of a writer drive; null for anything else.
+    IBurnWriterEntry* FindDriveWriter() const;
     // What is in the drive, as the disc analyser reports it (kDiscContentNone ...).
     int GetDiscType() const;
     // The drive's current disc serial into "Volume ID"; whether it differs from the stored one.

@@ -22,9 +22,11 @@
 #include "support/HalvoraTest.h"
 #include "support/TagFixtures.h"
 #include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 #include "ui/main/explorer/DiscAnalyzers.h"
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
+#include "ui/main/jobpages/JobPageMenuSections.h"
 #include "ui/main/menus/PlaceMenuProbe.h"
 
 namespace fs = std::filesystem;
@@ -175,6 +177,54 @@ TEST_F(DiscViewInfoTest, ADrivesDiscTakesANewNameThatTheDrivesItemThenShows)
     Clock().Advance(5000);
     EXPECT_EQ(0, drive.CanRename());
     EXPECT_EQ(0, drive.Rename(u"Nothing"));
+}
+
+// A burner's entry that only says whether its disc erases and counts the erasures.
+class CErasingWriter final : public IBurnWriterEntry {
+public:
+    int GetDiscFormat() override { return 1; }
+    bool IsDiscErasable() override { return m_bErasable; }
+    CWString GetFolderTemplate() override { return {}; }
+    void SetFolderTemplate(const CWString&) override {}
+    CWString GetFileTemplate() override { return {}; }
+    void SetFileTemplate(const CWString&) override {}
+    bool ApplyNaming(bool, bool) override { return false; }
+    void ShowOptions() override {}
+    void EraseDisc() override { ++m_nErased; }
+    void CloseDisc() override {}
+    void CreateDiscLabels() override {}
+    void EditCDText() override {}
+    void SaveFolderStructure() override {}
+    void LoadFolderStructure() override {}
+    void ClearList() override {}
+    bool m_bErasable = true;
+    int m_nErased = 0;
+};
+
+TEST_F(DiscViewInfoTest, ABurnersRewritableDiscIsErasedFromItsMenu)
+{
+    CErasingWriter writer;
+    SetBurnWriterLookup([&writer](const CWString&) { return &writer; });
+    InstallPlaceSectionProbes();
+    CHVDiscViewInfo drive(u"/dev/sr0", CWString());
+    const auto hasErase = [&drive] {
+        const std::vector<std::string> aMenu = PlaceMenuEntries(drive, 0);
+        return std::find(aMenu.begin(), aMenu.end(), "25018") != aMenu.end();
+    };
+    EXPECT_FALSE(hasErase()) << "a drive that is no burner";
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"CD Writer\\/dev/sr0 Test Burner", kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"DriveLetter", u"/dev/sr0"));
+    }
+    GetHVDB()->GetRMDB()->RescanDrives();
+    EXPECT_TRUE(hasErase());
+    writer.m_bErasable = false;
+    EXPECT_FALSE(hasErase()) << "a disc that cannot be erased";
+    EXPECT_EQ(1, drive.HandleCommand(kDiscCmdErase, 0));
+    EXPECT_EQ(1, writer.m_nErased);
+    InstallMenuSectionMakers({});
+    SetBurnWriterLookup({});
 }
 
 TEST_F(DiscViewInfoTest, TheTextFormKeepsDriveAndFolder)
