@@ -3,7 +3,8 @@
 // a drive, the drives' own place. The tree shows one per drive the library's removable-media
 // table knows, so drives come and go with the volumes. Its view shows the disc's tracks (or the
 // media files of a data disc or folder) in the disc track list, as the disc analyser reads
-// them; its menu ejects the disc.
+// them. Its menu plays the files, ejects and rips the disc, erases a burner's rewritable disc,
+// looks the disc's information up and shows it; a drive's disc takes a new name.
 // State in properties: "Drive" (the device, "/dev/sr0"), "Path" (below the disc's root, one
 // trailing "/", empty for the drive) and "Volume ID" (the disc's serial when last seen).
 // Thread: the UI thread.
