@@ -22,10 +22,12 @@
 #include "ui/main/explorer/ExplorerFolders.h"
 #include "ui/main/explorer/HandheldDevices.h"
 #include "ui/main/explorer/HandheldViewHeaderWnd.h"
+#include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/PlaceMenuProbe.h"
 #include "ui/main/menus/SidePanelMenuSections.h"
 #include "ui/main/transfer/TransferData.h"
+#include "ui/main/views/Splitter.h"
 
 namespace fs = std::filesystem;
 
@@ -211,6 +213,14 @@ TEST_F(HandheldViewInfoTest, TheDevicesOwnItemsFollowUploadAndOptions)
     EXPECT_EQ((std::vector<std::string>{"Files 1 0", "-"}), std::vector<std::string>(aTree.begin(), aTree.begin() + 2));
     EXPECT_EQ((std::vector<std::string>{"View Style", "-"}),
               std::vector<std::string>(aHeader.begin(), aHeader.begin() + 2));
+}
+
+TEST_F(HandheldViewInfoTest, ADevicesHeaderPaneStartsAgainAtItsNaturalHeight)
+{
+    CHVSplitter::SetPositionSetting(kHandheldHeaderPane, 64);
+    CHVHandheldViewInfo device(kKey, CWString());
+    std::unique_ptr<CViewHeaderWnd> spHeader(device.CreateHeaderWnd(VXWndRef(), 0));
+    EXPECT_EQ(0, CHVSplitter::GetPositionSetting(kHandheldHeaderPane));
 }
 
 TEST_F(HandheldViewInfoTest, AGoneDeviceHasNoFilesNoViewAndAnInvalidKey)
