@@ -21,7 +21,7 @@ constexpr int kSongsPerAlbum = 3;
 constexpr int kAlbums = 2;
 // In the tree's right-click menu, from its top left corner: "Group By"; in its submenu, from
 // the submenu's top left corner, the first choice ("None"), and the height of a choice.
-constexpr POINT kGroupByItem{60, 150};
+constexpr POINT kGroupByItem{60, 242};
 constexpr POINT kFirstGrouping{40, 11};
 constexpr int kMenuItemHeight = 18;
 constexpr int kNoneChoice = 0;

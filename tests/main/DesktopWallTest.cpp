@@ -102,7 +102,7 @@ protected:
         Desktop().Click(ptAudio.x, ptAudio.y);
         // Each submenu opens right of its parent, as wide as its entries' names.
         return ClickForMenu("audio-menu", ptAudio, 3, ptAudio.x, kMenuSize) &&
-               ClickForMenu("view-as", {ptAudio.x + 40, ptAudio.y + 131}, 1, ptAudio.x + 192, {80, 40}, &rcViewAs);
+               ClickForMenu("view-as", {ptAudio.x + 40, ptAudio.y + 223}, 1, ptAudio.x + 192, {80, 40}, &rcViewAs);
     }
 };
 
@@ -123,8 +123,8 @@ TEST_F(DesktopWallTest, TheThreeDModeShowsTheAlbumsAsTilesAndTheCardPlaysOne)
     RECT rcViewAs{};
     ASSERT_TRUE(OpenViewAs(ptAudio, rcViewAs));
     RECT rcMore{};
-    ASSERT_TRUE(ClickForMenu("more", {ptAudio.x + 219, ptAudio.y + 150}, 1, rcViewAs.right, {80, 30}, &rcMore));
-    Desktop().Click(int(rcMore.left) + 18, ptAudio.y + 186);
+    ASSERT_TRUE(ClickForMenu("more", {ptAudio.x + 219, ptAudio.y + 242}, 1, rcViewAs.right, {80, 30}, &rcMore));
+    Desktop().Click(int(rcMore.left) + 18, ptAudio.y + 278);
 
     // Two tiles, each with its album's picture, on the wall's black (the grouped list before it
     // shows the albums' covers one above the other too).
@@ -184,7 +184,7 @@ TEST_F(DesktopWallTest, TheArtistListShowsEachArtistAsAStackOfItsAlbumsPictures)
     RECT rcViewAs{};
     ASSERT_TRUE(OpenViewAs(ptAudio, rcViewAs));
     // "Artist Thumbnails", the third entry.
-    Desktop().Click(int(rcViewAs.left) + 40, ptAudio.y + 168);
+    Desktop().Click(int(rcViewAs.left) + 40, ptAudio.y + 260);
 
     // The first artist's stack shows both albums' pictures fanned out, one over the other; the
     // second artist's stack beside it shows its one album.

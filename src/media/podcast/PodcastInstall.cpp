@@ -55,6 +55,11 @@ public:
     }
     int GetStateWord() const override { return 0; }
     int GetListingOption() const override { return GetShowDeleted() ? 1 : 0; }
+    void UpdateFeedRecords(const CWString& strUrl) override
+    {
+        if (std::shared_ptr<CPodcastFeed> spFeed = FindFeed(strUrl))
+            (void)spFeed->UpdateDB(true);
+    }
     bool DeleteFeed(const CWString& strUrl) override
     {
         CPodcast* pPodcast = GetPodcastEngine();

@@ -20,6 +20,8 @@
 
 namespace {
 
+CWebMediaPlugin* FindProgramSite(const CWString& strName);
+
 CWebMediaEnds& ProgramEnds()
 {
     static CWebMediaEnds s_ends;
@@ -39,8 +41,19 @@ private:
         std::vector<SHVWebMediaSite> aTreeSites;
         for (int i = 0; i < GetCount(); ++i) {
             CWebMediaPlugin* pPlugin = GetAt(i);
-            aTreeSites.push_back(SHVWebMediaSite{pPlugin->GetName(), pPlugin->GetHomePage(), pPlugin->IsEnabled() != 0,
-                                                 pPlugin->GetMediaKind()});
+            SHVWebMediaSite site{pPlugin->GetName(), pPlugin->GetHomePage(), pPlugin->IsEnabled() != 0,
+                                 pPlugin->GetMediaKind()};
+            // The handlers find the site again: the list may have changed or gone since.
+            const CWString strName = site.strName;
+            site.fnNewWindow = [strName](const CWString& strUrl) {
+                CWebMediaPlugin* pSite = FindProgramSite(strName);
+                return pSite ? pSite->HandleContent(strUrl) : 0;
+            };
+            site.fnLinkClicked = [strName](const CWString& strUrl, const CWString& strOuterHtml) {
+                CWebMediaPlugin* pSite = FindProgramSite(strName);
+                return pSite && pSite->HandlePage(strUrl, strOuterHtml);
+            };
+            aTreeSites.push_back(std::move(site));
         }
         FillWebMediaMenuSites(*this, GetWebMediaSiteList());
         SetWebMediaSites(std::move(aTreeSites));
@@ -53,6 +66,12 @@ CWebMediaPluginList* GetProgramWebMediaList()
 {
     CHVToolsCore* pTools = GetToolsCore();
     return pTools ? static_cast<CWebMediaPlugins*>(pTools->GetWebMediaPlugins()) : nullptr;
+}
+
+CWebMediaPlugin* FindProgramSite(const CWString& strName)
+{
+    CWebMediaPluginList* pList = GetProgramWebMediaList();
+    return pList ? pList->FindByName(strName) : nullptr;
 }
 
 } // namespace

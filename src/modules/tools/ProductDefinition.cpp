@@ -26,6 +26,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <KeyName>Halvora</KeyName>
     <ProgramFileName>halvora</ProgramFileName>
     <WebAddress></WebAddress>
+    <StartPageTooltip>Start here: your library, playlists and what is new</StartPageTooltip>
     <Version>)" HALVORA_VERSION_TEXT R"(</Version>
     <DefaultShuffleMode>0</DefaultShuffleMode>
     <DefaultContinuousState>0</DefaultContinuousState>

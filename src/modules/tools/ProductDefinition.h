@@ -35,6 +35,7 @@ public:
     std::u16string GetText(int nId) const override;
     bool GetDefinitionText(std::u16string_view svPath, std::u16string& strValue) const override;
     int GetDefinitionValue(std::u16string_view svPath, int nDefault) const override;
+    std::u16string GetStartPageTooltip() const override { return General("StartPageTooltip"); }
 
     // The definition that stands in when no file can be read.
     static const char* BuiltInDefinition();

@@ -60,4 +60,6 @@ public:
     virtual bool GetDefinitionText(std::u16string_view strPath, std::u16string& strValue) const = 0;
     // The value at a path as a number; the default when absent or not a number.
     virtual int GetDefinitionValue(std::u16string_view strPath, int nDefault) const = 0;
+    // The tooltip of the start page's tree item.
+    virtual std::u16string GetStartPageTooltip() const = 0;
 };

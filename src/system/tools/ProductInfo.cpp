@@ -112,3 +112,9 @@ CWString GetProductDisplayName()
     const CProductInfo* pProduct = GetProductInfo();
     return pProduct ? CWString(pProduct->GetDisplayName()) : CWString();
 }
+
+CWString GetProductStartPageTooltip()
+{
+    const CProductInfo* pProduct = GetProductInfo();
+    return pProduct ? Translate(CWString(pProduct->GetStartPageTooltip())) : CWString();
+}

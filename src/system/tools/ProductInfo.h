@@ -20,6 +20,8 @@ CWString GetProductString(int nId);
 CWString GetProductText(int nId, bool bTranslate = true);
 // The product's display name; empty without the module.
 CWString GetProductDisplayName();
+// The start page's tooltip, translated; empty without the module.
+CWString GetProductStartPageTooltip();
 // A value by path ("/*/General/DefaultShuffleMode"); the default when missing.
 int GetProductDefinitionValue(const CWString& strPath, int nDefault);
 // A text by path ("/*/Stores"), or the one HALVORA_PRODUCT_VALUES gives it (lines

@@ -32,7 +32,7 @@ bool IsLibraryServerLocation(const CWString& strLocation)
     return strLocation.StartsWith(kLibraryServerScheme, ECase::Insensitive);
 }
 
-CWString NormalizeLibraryLocation(const CWString& strLocation)
+CWString NormalizeLibraryAddress(const CWString& strLocation)
 {
     CWString strText = strLocation;
     strText.Trim();
@@ -60,7 +60,7 @@ CWString NormalizeLibraryLocation(const CWString& strLocation)
 
 CWString StoredLibraryLocation(const CWString& strLocation)
 {
-    const CWString strNormal = NormalizeLibraryLocation(strLocation);
+    const CWString strNormal = NormalizeLibraryAddress(strLocation);
     const CWString strHome = HalvoraHomeFolder();
     if (strHome.IsEmpty() || IsLibraryServerLocation(strNormal) || !strNormal.StartsWith(strHome, ECase::Sensitive))
         return strNormal;
@@ -127,10 +127,10 @@ CWString CLibraryList::GetPath(const CWString& strName) const
 
 CWString CLibraryList::FindNameForPath(const CWString& strLocation) const
 {
-    const CWString strWanted = NormalizeLibraryLocation(strLocation);
+    const CWString strWanted = NormalizeLibraryAddress(strLocation);
     const bool bServer = IsLibraryServerLocation(strWanted);
     for (int i = 0; i < GetCount(); ++i) {
-        const CWString strEntry = NormalizeLibraryLocation(GetLocation(i));
+        const CWString strEntry = NormalizeLibraryAddress(GetLocation(i));
         if (bServer ? strEntry.CompareNoCase(strWanted.View()) == 0 : strEntry == strWanted)
             return GetName(i);
     }
@@ -159,7 +159,7 @@ void CLibraryList::Replace(const CWStringArray& astrNames, const CWStringArray& 
     m_astrLocations.RemoveAll();
     for (int i = 0; i < astrNames.GetCount() && i < astrLocations.GetCount(); ++i) {
         if (astrNames[i] == kLibraryServerSearchName ||
-            NormalizeLibraryLocation(astrLocations[i]).CompareNoCase(kLibraryServerSearchLocation) == 0)
+            NormalizeLibraryAddress(astrLocations[i]).CompareNoCase(kLibraryServerSearchLocation) == 0)
             continue;
         m_astrNames.Add(astrNames[i]);
         m_astrLocations.Add(astrLocations[i]);

@@ -15,10 +15,10 @@ inline constexpr char16_t kLibraryListKey[] = u"Properties\\Libraries";
 // "d01o://" in front, without a trailing separator; a folder ending in exactly one "/". A text
 // starting with "/" or "~" is always a folder, so "/home/u/lib.v2" stays one; "~" stands for
 // the home folder. An empty text stays empty.
-CWString NormalizeLibraryLocation(const CWString& strLocation);
+CWString NormalizeLibraryAddress(const CWString& strLocation);
 // The form a location is stored in: a folder under HALVORA_HOME as "$HALVORA_HOME/<rest>", so
 // that a moved or copied home uses the library inside it; anything else normalized.
-// NormalizeLibraryLocation reads both forms (and the absolute ones stored before).
+// NormalizeLibraryAddress reads both forms (and the absolute ones stored before).
 CWString StoredLibraryLocation(const CWString& strLocation);
 // The shown form: the stored form without a trailing "/" and without "d01o://".
 CWString GetLibraryLocationDisplayForm(const CWString& strLocation);

@@ -104,7 +104,7 @@ int SelectLibraryByName(const CWString& strName)
 
 CLibraryManagerDlg::CLibraryManagerDlg(CWnd* pParentWnd) : CDialog(kLibraryManagerDlgId, pParentWnd)
 {
-    m_strCurrentFolder = NormalizeLibraryLocation(g_PreferencesKey.ReadString(kLibraryDirectorySetting));
+    m_strCurrentFolder = NormalizeLibraryAddress(g_PreferencesKey.ReadString(kLibraryDirectorySetting));
     if (m_strCurrentFolder.IsEmpty() || !IsUsableLocation(m_strCurrentFolder)) {
         m_strCurrentFolder = GetDefaultLibraryFolder();
         (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, StoredLibraryLocation(m_strCurrentFolder));
@@ -115,7 +115,7 @@ CWString CLibraryManagerDlg::GetLibraryLocation(const CWString& strName) const
 {
     if (strName.IsEmpty())
         return m_strCurrentFolder;
-    return NormalizeLibraryLocation(CLibraryList().GetPath(strName));
+    return NormalizeLibraryAddress(CLibraryList().GetPath(strName));
 }
 
 CWString CLibraryManagerDlg::SelectLibrary(const CWString& strName, bool bSave)
@@ -147,7 +147,7 @@ CWString CLibraryManagerDlg::GetLibraryName(const CWString& strLocation, bool bC
     CWString strNew = kDefaultLibraryName;
     while (list.GetPath(strNew).IsNotEmpty())
         strNew = MakeNextNumberedName(strNew);
-    list.SetLibrary(strNew, NormalizeLibraryLocation(strLocation));
+    list.SetLibrary(strNew, NormalizeLibraryAddress(strLocation));
     return strNew;
 }
 
@@ -235,7 +235,7 @@ void CLibraryManagerDlg::FillList()
     CLibraryList list;
     for (int i = 0; i < list.GetCount(); ++i)
         AppendRow(list.IsServerSearch(i) ? Translate(list.GetName(i)) : list.GetName(i),
-                  NormalizeLibraryLocation(list.GetLocation(i)));
+                  NormalizeLibraryAddress(list.GetLocation(i)));
 }
 
 void CLibraryManagerDlg::AppendRow(const CWString& strName, const CWString& strLocation)
@@ -288,7 +288,7 @@ CWString CLibraryManagerDlg::GetRowText(int nRow, int nColumn) const
 
 CWString CLibraryManagerDlg::GetRowLocation(int nRow) const
 {
-    return NormalizeLibraryLocation(GetRowText(nRow, 1));
+    return NormalizeLibraryAddress(GetRowText(nRow, 1));
 }
 
 void CLibraryManagerDlg::SaveList()
@@ -315,7 +315,7 @@ void CLibraryManagerDlg::OnAdd()
     properties.strLocation = GetSharedDataFolder();
     if (!PromptForProperties(m_hWnd, properties))
         return;
-    const CWString strLocation = NormalizeLibraryLocation(properties.strLocation);
+    const CWString strLocation = NormalizeLibraryAddress(properties.strLocation);
     AppendRow(properties.strName, strLocation);
     if (!IsLibraryServerLocation(strLocation))
         (void)IsFolderWritable(strLocation);
@@ -338,11 +338,11 @@ void CLibraryManagerDlg::OnEdit()
     SLibraryProperties properties;
     properties.strName = GetRowText(nRow, 0);
     properties.strLocation = GetRowLocation(nRow);
-    properties.bRemote = IsLibraryServerLocation(NormalizeLibraryLocation(properties.strLocation));
+    properties.bRemote = IsLibraryServerLocation(NormalizeLibraryAddress(properties.strLocation));
     properties.bLocationEditable = properties.bRemote;
     if (!PromptForProperties(m_hWnd, properties))
         return;
-    SetRowTexts(nRow, properties.strName, NormalizeLibraryLocation(properties.strLocation));
+    SetRowTexts(nRow, properties.strName, NormalizeLibraryAddress(properties.strLocation));
     SaveList();
 }
 

@@ -38,7 +38,7 @@ BOOL CLibraryPropertiesDlg::OnInitDialog()
         SetDlgItemText(nId, Translate(GetDlgItemText(nId)).GetString());
     SetDlgItemText(kLibraryPropertiesNameId, m_properties.strName.GetString());
     SetDlgItemText(kLibraryPropertiesLocationId,
-                   GetLibraryLocationDisplayForm(NormalizeLibraryLocation(m_properties.strLocation)).GetString());
+                   GetLibraryLocationDisplayForm(NormalizeLibraryAddress(m_properties.strLocation)).GetString());
     SetDlgItemText(kLibraryPropertiesExampleId,
                    Translate(u"Location is a folder (/home/me/Music Library), a PC on the network "
                              u"(music-pc, port 80, or music-pc:52199) or an address (192.168.1.20:52199).")
@@ -73,7 +73,7 @@ const char16_t* CLibraryPropertiesDlg::CheckLocation(const CWString& strName, co
         return u"Please specify a name and a location.";
     if (m_properties.bRemote && !strLocation.StartsWith(kLibraryServerScheme, ECase::Sensitive))
         return u"You cannot change a remote library into a local library.";
-    if (m_properties.bLocationEditable && strLocation == NormalizeLibraryLocation(GetSharedDataFolder()))
+    if (m_properties.bLocationEditable && strLocation == NormalizeLibraryAddress(GetSharedDataFolder()))
         return u"You must create a new subfolder for the library.";
     if (strLocation.GetLength() < 2)
         return u"Cannot create a new library at the specified location.";
@@ -87,7 +87,7 @@ void CLibraryPropertiesDlg::OnOK()
     CWString strName = GetDlgItemText(kLibraryPropertiesNameId);
     strName.Trim();
     const CWString strTyped = GetDlgItemText(kLibraryPropertiesLocationId);
-    const CWString strLocation = strTyped.IsEmpty() ? CWString() : NormalizeLibraryLocation(strTyped);
+    const CWString strLocation = strTyped.IsEmpty() ? CWString() : NormalizeLibraryAddress(strTyped);
     if (const char16_t* pszRefusal = CheckLocation(strName, strLocation)) {
         ShowMessageBox(Translate(pszRefusal), Translate(u"Information"));
         return;

@@ -65,10 +65,10 @@ TEST(LibraryLocationTest, StoredAndShownForms)
     };
     for (const auto& test : kCases) {
         SCOPED_TRACE(CWString(test.pszEntered).ToUtf8());
-        const CWString strStored = NormalizeLibraryLocation(test.pszEntered);
+        const CWString strStored = NormalizeLibraryAddress(test.pszEntered);
         EXPECT_EQ(CWString(test.pszStored), strStored);
         EXPECT_EQ(CWString(test.pszShown), GetLibraryLocationDisplayForm(strStored));
-        EXPECT_EQ(0, strStored.CompareNoCase(NormalizeLibraryLocation(GetLibraryLocationDisplayForm(strStored))));
+        EXPECT_EQ(0, strStored.CompareNoCase(NormalizeLibraryAddress(GetLibraryLocationDisplayForm(strStored))));
     }
 }
 
@@ -92,7 +92,7 @@ TEST(LibraryLocationTest, AFolderUnderTheHomeIsStoredFromItAndReadInTheHomeOfThe
     for (const auto& test : kCases) {
         SCOPED_TRACE(CWString(test.pszFolder).ToUtf8());
         EXPECT_EQ(CWString(test.pszStored), StoredLibraryLocation(test.pszFolder));
-        EXPECT_EQ(CWString(test.pszRead), NormalizeLibraryLocation(StoredLibraryLocation(test.pszFolder)));
+        EXPECT_EQ(CWString(test.pszRead), NormalizeLibraryAddress(StoredLibraryLocation(test.pszFolder)));
     }
     if (oSaved)
         setenv("HALVORA_HOME", oSaved->c_str(), 1);

@@ -14,8 +14,10 @@
 #include "ui/main/explorer/ExplorerFolders.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/jobpages/DiscTrackList.h"
+#include "ui/main/jobpages/JobPageMenuSections.h"
 #include "ui/main/jobpages/JobServices.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/views/PlaylistViews.h"
 
@@ -106,8 +108,8 @@ private:
 constexpr int kDiscDrivesNameText = 11;
 constexpr int kDiscDrivesTooltipText = 45;
 constexpr int kDiscCodeViewOptions = 26009;
-constexpr int kDiscEjectAvailable = 1;
-constexpr int kDiscEjectUnavailable = 2;
+constexpr int kDiscQueryAvailable = 1;
+constexpr int kDiscQueryUnavailable = 2;
 
 CRemovableDB* Removable()
 {
@@ -190,6 +192,34 @@ std::unique_ptr<CHVViewInfo> CHVDiscViewInfo::Clone() const
     return spClone;
 }
 
+IBurnWriterEntry* CHVDiscViewInfo::FindDriveWriter() const
+{
+    CRemovableDB* pRemovable = Removable();
+    if (!IsWholeDrive() || !pRemovable || !pRemovable->IsWriterDrive(GetDrive()))
+        return nullptr;
+    return FindBurnWriter(GetDrive());
+}
+
+int CHVDiscViewInfo::CanRename() const
+{
+    CRemovableDB* pRemovable = Removable();
+    return IsWholeDrive() && pRemovable && pRemovable->GetDriveSerial(GetDrive()) != 0 ? 1 : 0;
+}
+
+CWString CHVDiscViewInfo::GetRenameText() const
+{
+    CRemovableDB* pRemovable = Removable();
+    return IsWholeDrive() && pRemovable ? pRemovable->GetDriveDisplayName(GetDrive(), false) : GetDisplayName();
+}
+
+int CHVDiscViewInfo::Rename(const CWString& strName)
+{
+    if (!CanRename())
+        return 0;
+    Removable()->SetVolumeNameOfDrive(GetDrive(), strName);
+    return 1;
+}
+
 bool CHVDiscViewInfo::RefreshVolumeID()
 {
     CRemovableDB* pRemovable = Removable();
@@ -220,28 +250,42 @@ int CHVDiscViewInfo::GetViewStateKey(CHVViewStateKeyChain& aChain) const
     return 1;
 }
 
-int CHVDiscViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int, const VXWndRef&)
+int CHVDiscViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow)
 {
     VXMenuLevel* pPopup = pParent ? pParent : menu.GetRootPopup();
     if (!pPopup)
         return 0;
-    auto addCommand = [&](int nCode) { (void)menu.AddCommand(pPopup, nullptr, CWString(), HVCommand{nCode}); };
-    addCommand(kDiscCmdEject);
-    addCommand(kDiscCmdRip);
-    const int nType = GetDiscType();
-    const bool bAudio = nType == kDiscContentAudio;
-    if (DiscInformationEditor() && bAudio)
-        (void)menu.AddCommand(pPopup, nullptr, Translate(u"CD Information..."), HVCommand{kDiscCmdCDInformation});
-    pPopup->AddSeparator();
-    if (DiscActionRunner() && (bAudio || nType == kDiscContentDVDVideo || nType == kDiscContentData)) {
-        if (bAudio)
-            (void)menu.AddCommand(pPopup, nullptr, Translate(u"Look Up Disc Information and Mark as Edited"),
-                                  HVCommand{kDiscCmdLookupAndMark});
-        (void)menu.AddCommand(pPopup, nullptr, Translate(u"Look Up Disc Information Again"),
-                              HVCommand{kDiscCmdLookupAgain});
-        (void)menu.AddCommand(pPopup, nullptr, Translate(u"Submit Disc Information"), HVCommand{kDiscCmdSubmit});
+    auto addCommand = [&](int nCode, intptr_t nParam = 0, const CWString& strText = CWString()) {
+        (void)menu.AddCommand(pPopup, nullptr, strText, HVCommand{nCode, nParam});
+    };
+    if (nMode == 0) {
+        (void)menu.AddSection(CWString(), MakeViewFilesSection(*this, kFilesSectionPlayAdd), pPopup);
+        pPopup->AddSeparator();
+    } else if (nMode == 1) {
+        (void)menu.AddSection(CWString(), MakeViewStyleSection(refWindow, *this), pPopup);
         pPopup->AddSeparator();
     }
+    addCommand(kDiscCmdEject);
+    addCommand(kDiscCmdRip);
+    if (IBurnWriterEntry* pWriter = FindDriveWriter(); pWriter && pWriter->IsDiscErasable())
+        addCommand(kDiscCmdErase);
+    pPopup->AddSeparator();
+    const int nType = GetDiscType();
+    const bool bAudio = nType == kDiscContentAudio;
+    if (DiscActionRunner() && (bAudio || nType == kDiscContentDVDVideo || nType == kDiscContentData)) {
+        if (bAudio)
+            addCommand(kDiscCmdLookupAndMark);
+        addCommand(kDiscCmdLookupAgain);
+        addCommand(kDiscCmdSubmit);
+        pPopup->AddSeparator();
+    }
+    if (nMode == 0 && CanRename())
+        addCommand(kDiscCmdRename);
+    if (bAudio || nType == kDiscContentData)
+        addCommand(kDiscCmdCDInformation, 0, Translate(u"CD Information..."));
+    else
+        addCommand(kDiscCmdProperties, -1);
+    pPopup->AddSeparator();
     addCommand(kDiscCodeViewOptions);
     return 1;
 }
@@ -250,10 +294,12 @@ int CHVDiscViewInfo::HandleCommand(int nCode, intptr_t)
 {
     switch (nCode) {
     case kDiscCmdCDInformation:
-        if (HasNoDrive() || !DiscInformationEditor())
-            return 0;
-        DiscInformationEditor()(GetDrive());
-        return 1;
+        // Shown here; the command goes on to the other handlers.
+        if (!HasNoDrive() && DiscInformationEditor())
+            DiscInformationEditor()(GetDrive());
+        return 0;
+    case -kDiscCmdCDInformation:
+        return !HasNoDrive() && DiscInformationEditor() ? kDiscQueryAvailable : kDiscQueryUnavailable;
     case kDiscCmdSubmit:
     case kDiscCmdLookupAndMark:
     case kDiscCmdLookupAgain: {
@@ -266,14 +312,18 @@ int CHVDiscViewInfo::HandleCommand(int nCode, intptr_t)
         DiscActionRunner()(GetDrive(), action);
         return 1;
     }
+    case kDiscCmdErase:
+        if (IBurnWriterEntry* pWriter = FindDriveWriter())
+            pWriter->EraseDisc();
+        return 1;
     case kDiscCmdEject:
         return !HasNoDrive() && GetVolumeProvider().OpenTray(GetDrive()) ? 1 : 0;
     case -kDiscCmdEject:
         for (const SVolumeInfo& volume : GetVolumeProvider().GetVolumes()) {
             if (volume.m_strDevice == GetDrive() && volume.m_bOptical)
-                return kDiscEjectAvailable;
+                return kDiscQueryAvailable;
         }
-        return kDiscEjectUnavailable;
+        return kDiscQueryUnavailable;
     default:
         return 0;
     }

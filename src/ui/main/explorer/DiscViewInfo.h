@@ -3,7 +3,8 @@
 // a drive, the drives' own place. The tree shows one per drive the library's removable-media
 // table knows, so drives come and go with the volumes. Its view shows the disc's tracks (or the
 // media files of a data disc or folder) in the disc track list, as the disc analyser reads
-// them; its menu ejects the disc.
+// them. Its menu plays the files, ejects and rips the disc, erases a burner's rewritable disc,
+// looks the disc's information up and shows it; a drive's disc takes a new name.
 // State in properties: "Drive" (the device, "/dev/sr0"), "Path" (below the disc's root, one
 // trailing "/", empty for the drive) and "Volume ID" (the disc's serial when last seen).
 // Thread: the UI thread.
@@ -12,10 +13,17 @@
 
 #include "ui/main/viewinfo/HVViewInfo.h"
 
+class IBurnWriterEntry;
+
 inline constexpr int kDiscCmdEject = 25020;
 inline constexpr int kDiscCmdRip = 25013;
-// "CD Information...": the album and track names of the drive's audio CD.
-inline constexpr int kDiscCmdCDInformation = 25023;
+// "CD Information...": the album and track names of the drive's disc (also the disc header's
+// "Edit Disc Information"); the properties of the place on other discs.
+inline constexpr int kDiscCmdCDInformation = 21025;
+inline constexpr int kDiscCmdProperties = 21012;
+inline constexpr int kDiscCmdRename = 21005;
+// "Erase Disc": a burner's rewritable disc.
+inline constexpr int kDiscCmdErase = 25018;
 // The disc-information actions on an audio CD (all three) or a DVD or data disc (look up again
 // and submit): submit it, look it up again marking it as edited, look it up again.
 inline constexpr int kDiscCmdSubmit = 25012;
@@ -39,6 +47,12 @@ public:
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
     int GetViewStateKey(CHVViewStateKeyChain& aChain) const override;
     int GetListOptions(int /*nValue*/) const override { return 32; }
+    // A drive whose disc the removable-media table knows takes a new name for that disc.
+    int CanRename() const override;
+    // The disc's name without the drive.
+    CWString GetRenameText() const override;
+    int Rename(const CWString& strName) override;
+    int RefreshTreeAfterRename() const override { return 1; }
     int HasMenu(int /*nMode*/) const override { return 1; }
     int FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow) override;
     int HandleCommand(int nCode, intptr_t nParam) override;
@@ -47,6 +61,8 @@ public:
     int Drop(CTransferData& data) override;
     int GetStyleFlag() const override { return 0; }
 
+    // The burner entry of a writer drive; null for anything else.
+    IBurnWriterEntry* FindDriveWriter() const;
     // What is in the drive, as the disc analyser reports it (kDiscContentNone ...).
     int GetDiscType() const;
     // Whether the disc holds folders: a disc of data files or of another kind.

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "app/startup/AppCommandLineActions.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -29,9 +32,11 @@
 #include "ui/main/explorer/ExplorerLocation.h"
 #include "ui/main/explorer/ExplorerView.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/tree/TreeHandler.h"
 #include "ui/main/viewinfo/DropFileModes.h"
+#include "ui/main/views/Splitter.h"
 
 namespace {
 
@@ -117,6 +122,12 @@ CWString CHVExplorerViewInfo::GetTooltip() const
 std::unique_ptr<CHVViewContent> CHVExplorerViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
 {
     return CreateViewContent(refParent, nParam, *this, std::make_unique<CExplorerView>());
+}
+
+CViewHeaderWnd* CHVExplorerViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
+{
+    CHVSplitter::ClearPositionSetting(kExplorerHeaderPane);
+    return CHVViewInfo::CreateHeaderWnd(refParent, nParam);
 }
 
 std::unique_ptr<CHVViewInfo> CHVExplorerViewInfo::Clone() const
@@ -391,15 +402,33 @@ int CHVExplorerViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
     if (!pPopup)
         return 0;
     auto addCommand = [&](int nCode) { (void)menu.AddCommand(pPopup, nullptr, CWString(), HVCommand{nCode}); };
-    if (nMode == 0 && !m_strFolder.IsEmpty()) {
-        addCommand(kCodeNewFolder);
-        addCommand(kCodeDelete);
-        addCommand(kCodeRename);
+    if (nMode == 0) {
+        (void)menu.AddSection(CWString(), MakeViewFilesSection(*this, kFilesSectionAll), pPopup);
         pPopup->AddSeparator();
+        if (!m_strFolder.IsEmpty()) {
+            addCommand(kCodeNewFolder);
+            addCommand(kCodeDelete);
+            addCommand(kCodeRename);
+            pPopup->AddSeparator();
+        }
     }
     addCommand(kCodeImportFolder);
     pPopup->AddSeparator();
     addCommand(kCodeViewOptions);
+    return 1;
+}
+
+int CHVExplorerViewInfo::HandleCommand(int nCode, intptr_t)
+{
+    if (nCode != kCodeImportFolder || m_strFolder.IsEmpty())
+        return 0;
+    CHVToolsCore* pTools = GetToolsCore();
+    CSynchronizeDatabase* pImport = pTools ? pTools->GetSynchronizeDatabase(true) : nullptr;
+    if (!pImport)
+        return 0;
+    CWStringArray astrPaths;
+    astrPaths.Add(m_strFolder);
+    (void)pImport->ImportPath(astrPaths, true, false, false);
     return 1;
 }
 

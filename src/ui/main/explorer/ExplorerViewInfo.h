@@ -29,6 +29,8 @@ public:
     CWString GetSmallIconImageName() const override;
     CWString GetTooltip() const override;
     std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
+    // A plain header; the header pane starts again at its natural height.
+    CViewHeaderWnd* CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam) override;
     std::unique_ptr<CHVViewInfo> Clone() const override;
     void SaveExtraText(CWString& strOut) const override;
 
@@ -48,6 +50,8 @@ public:
     int HasMenu(int /*nMode*/) const override { return 1; }
     int FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow) override;
     int GetStyleFlag() const override { return 0; }
+    // 25009: the folder is imported into the library in the background.
+    int HandleCommand(int nCode, intptr_t nParam) override;
 
     // Delete with the Shift choice given (true: for good, after asking).
     int DeleteFolder(bool bPermanently);

@@ -12,13 +12,13 @@
 #include "ui/main/explorer/HandheldDevices.h"
 #include "ui/main/explorer/HandheldViewHeaderWnd.h"
 #include "ui/main/jobpages/HandheldFileList.h"
-#include "ui/main/mainmenus/FileListMenuSection.h"
-#include "ui/main/mainmenus/ViewMenuSections.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/menus/SidePanelMenuSections.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/tree/TreeHandler.h"
 #include "ui/main/views/PlaylistViews.h"
+#include "ui/main/views/Splitter.h"
 
 namespace {
 
@@ -198,6 +198,7 @@ std::unique_ptr<CHVViewContent> CHVHandheldViewInfo::CreateView(const VXWndRef& 
 
 CViewHeaderWnd* CHVHandheldViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
 {
+    CHVSplitter::ClearPositionSetting(kHandheldHeaderPane);
     auto spHeader = std::make_unique<CHandheldViewHeaderWnd>();
     if (!spHeader->CreateHeader(refParent, this, reinterpret_cast<CZNFileListCtrl*>(nParam)))
         return nullptr;
@@ -321,12 +322,10 @@ int CHVHandheldViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
         (void)menu.AddCommand(pPopup, nullptr, strText, HVCommand{nCode, nParam});
     };
     if (nMode == 0 && pDevice->IsDrive(strKey)) {
-        CMediaInfoArray files(GetHVDB());
-        (void)GetFiles(files, nullptr, -1);
-        (void)menu.AddSection(CWString(), std::make_unique<CFileListMenuSection>(nullptr, files), pPopup);
+        (void)menu.AddSection(CWString(), MakeViewFilesSection(*this, kFilesSectionPlayAdd), pPopup);
         pPopup->AddSeparator();
     } else if (nMode == 1) {
-        (void)menu.AddSection(CWString(), std::make_unique<CViewStyleMenuSection>(refWindow, this), pPopup);
+        (void)menu.AddSection(CWString(), MakeViewStyleSection(refWindow, *this), pPopup);
         pPopup->AddSeparator();
     }
     addCommand(kHandheldCmdUpload, (kUploadFromMenu << 16) | (nNumber & 0xFFFF));

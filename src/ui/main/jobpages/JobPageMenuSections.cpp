@@ -75,10 +75,15 @@ void SetBurnWriterLookup(FBurnWriterLookup fnLookup)
     WriterLookup() = std::move(fnLookup);
 }
 
+IBurnWriterEntry* FindBurnWriter(const CWString& strDrive)
+{
+    return WriterLookup() ? WriterLookup()(strDrive) : nullptr;
+}
+
 // ---- CBurnMenuSection
 
 CBurnMenuSection::CBurnMenuSection(CActionWindowPageStartBurner& page, bool bDetails)
-    : m_page(page), m_bDetails(bDetails), m_pWriter(WriterLookup() ? WriterLookup()(page.GetDrive()) : nullptr)
+    : m_page(page), m_bDetails(bDetails), m_pWriter(FindBurnWriter(page.GetDrive()))
 {
 }
 

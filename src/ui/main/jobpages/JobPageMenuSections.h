@@ -41,6 +41,8 @@ public:
 using FBurnWriterLookup = std::function<IBurnWriterEntry*(const CWString& strDrive)>;
 // An empty function takes the lookup away.
 void SetBurnWriterLookup(FBurnWriterLookup fnLookup);
+// The writer entry of the drive; null without a lookup or a writer.
+IBurnWriterEntry* FindBurnWriter(const CWString& strDrive);
 
 inline constexpr const char16_t* kCDWriterSettings = u"CD Writer";
 

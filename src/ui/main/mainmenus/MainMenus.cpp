@@ -24,6 +24,7 @@
 #include "ui/main/mainmenus/PlayerWindowMenuSections.h"
 #include "ui/main/mainmenus/QuickPlayMenuSections.h"
 #include "ui/main/mainmenus/SendToMenuSection.h"
+#include "ui/main/mainmenus/ViewMenuSections.h"
 #include "ui/main/mainmenus/ZoneMenuSections.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
@@ -138,8 +139,12 @@ void InstallMainMenus()
         LogLine(eLogGeneral, u"MainMenus", u"View scheme tree menu");
         return std::make_unique<CViewSchemeTreeMenuSection>(nCurrentScheme);
     };
-    makers.fnViewFiles = [](CHVViewInfo& source) {
-        return std::make_unique<CSendToMenuSection>(nullptr, &source, false, eSendToMenuBoth);
+    makers.fnViewFiles = [](CHVViewInfo& source, int nSectionMode, int nOption) {
+        static_assert(kFilesSectionPlayAdd == eSendToMenuPlayAdd && kFilesSectionAll == eSendToMenuBoth);
+        return std::make_unique<CSendToMenuSection>(nullptr, &source, nOption == kFilesOptionPlayingNow, nSectionMode);
+    };
+    makers.fnViewStyle = [](const VXWndRef& refWindow, CHVViewInfo& viewInfo) {
+        return std::make_unique<CViewStyleMenuSection>(refWindow, &viewInfo);
     };
     makers.fnMiniPlayer = [] { return std::make_unique<CMiniPlayerMenuSection>(); };
     InstallMenuSectionMakers(std::move(makers));

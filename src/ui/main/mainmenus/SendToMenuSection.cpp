@@ -1,6 +1,7 @@
 #include "ui/main/mainmenus/SendToMenuSection.h"
 
 #include "core/NumberText.h"
+#include "library/root/HVDBCore.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/commands/SendToInfo.h"
@@ -260,7 +261,8 @@ int CSendToMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
         return ExecuteItem(chosen, menu);
     IMainMenuServices& services = GetMainMenuServices();
     if (m_pSource) {
-        m_files.Clear();
+        // Bound to the library: the destinations search the list (a gallery keeps its images).
+        m_files = CMediaInfoArray(GetHVDB());
         (void)m_pSource->GetFiles(m_files, nullptr, -1);
     }
     m_files.SetCurrent(-1);

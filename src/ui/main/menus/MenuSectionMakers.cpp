@@ -57,7 +57,12 @@ std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme)
     return Makers().fnSchemeTree ? Makers().fnSchemeTree(nCurrentScheme) : nullptr;
 }
 
-std::unique_ptr<VXCommandHandler> MakeViewFilesSection(CHVViewInfo& source)
+std::unique_ptr<VXCommandHandler> MakeViewFilesSection(CHVViewInfo& source, int nSectionMode, int nOption)
 {
-    return Makers().fnViewFiles ? Makers().fnViewFiles(source) : nullptr;
+    return Makers().fnViewFiles ? Makers().fnViewFiles(source, nSectionMode, nOption) : nullptr;
+}
+
+std::unique_ptr<VXCommandHandler> MakeViewStyleSection(const VXWndRef& refWindow, CHVViewInfo& viewInfo)
+{
+    return Makers().fnViewStyle ? Makers().fnViewStyle(refWindow, viewInfo) : nullptr;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/framework/BasicWnd.h"
 #include "ui/main/menus/MenuSection.h"
 
 class CHVViewInfo;
@@ -21,7 +22,8 @@ struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>(const CMediaInfoArray& files)> fnCoverArt;
     std::function<std::unique_ptr<VXCommandHandler>()> fnTray;
     std::function<std::unique_ptr<VXCommandHandler>(int nCurrentScheme)> fnSchemeTree;
-    std::function<std::unique_ptr<VXCommandHandler>(CHVViewInfo& source)> fnViewFiles;
+    std::function<std::unique_ptr<VXCommandHandler>(CHVViewInfo& source, int nSectionMode, int nOption)> fnViewFiles;
+    std::function<std::unique_ptr<VXCommandHandler>(const VXWndRef& refWindow, CHVViewInfo& viewInfo)> fnViewStyle;
     std::function<std::unique_ptr<VXCommandHandler>()> fnMiniPlayer;
 };
 
@@ -40,6 +42,17 @@ std::unique_ptr<VXCommandHandler> MakeTraySection();
 std::unique_ptr<VXCommandHandler> MakeMiniPlayerSection();
 // Every view scheme by its top level, the given one checked (the view-scheme title).
 std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme);
+// The file sections of places' menus: Play and Add to only, or all of the items.
+inline constexpr int kFilesSectionPlayAdd = 1;
+inline constexpr int kFilesSectionAll = 4;
+// The option of Playing Now's files.
+inline constexpr int kFilesOptionPlayingNow = 1;
+
 // Play, "Add to", "More Play Options" and "Send To" for the files of a place (a tree item's
-// menu); the place's files are read only when an item runs.
-std::unique_ptr<VXCommandHandler> MakeViewFilesSection(CHVViewInfo& source);
+// menu); the place's files are read only when an item runs. The section mode picks the items
+// (1: Play and Add to only; 4: all of them); option 1: the files are Playing Now's.
+std::unique_ptr<VXCommandHandler> MakeViewFilesSection(CHVViewInfo& source, int nSectionMode = kFilesSectionAll,
+                                                       int nOption = 0);
+// "View As", "Group By" and "Sort By" for the view shown in the window (the active view when
+// the window holds none): a place's menu in its view header.
+std::unique_ptr<VXCommandHandler> MakeViewStyleSection(const VXWndRef& refWindow, CHVViewInfo& viewInfo);

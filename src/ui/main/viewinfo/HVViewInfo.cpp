@@ -7,6 +7,7 @@
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDBCore.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"
@@ -344,7 +345,7 @@ CViewHeaderWnd* CHVViewInfo::CreateLinkFilesHeader(CHVViewInfo& viewInfo, const 
     const auto& fnMaker = WindowMakers().fnLinkFilesHeader;
     if (!fnMaker)
         return nullptr;
-    CMediaInfoArray files;
+    CMediaInfoArray files(GetHVDB());
     // A damaged "Link Files" shows what it could read.
     (void)files.LoadListFromText(viewInfo.GetString(kViewInfoLinkFiles));
     return fnMaker(viewInfo, refParent, files);
@@ -373,7 +374,7 @@ int CHVViewInfo::ClearSavedState()
 
 int CHVViewInfo::Play()
 {
-    CMediaInfoArray files;
+    CMediaInfoArray files(GetHVDB());
     GetFiles(files, nullptr, -1);
     if (files.GetCount() > 0)
         (void)GetFileListServices().ExecuteFileAction(files, -1, 0, 1, nullptr);

@@ -225,6 +225,9 @@ int CHVPodcastFeedViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo* pS
         return 0;
     std::vector<SHVPodcastFeed> aFeeds;
     const SHVPodcastFeed* pFeed = FindPodcastFeed(GetFeedURL(), aFeeds);
+    IHVPodcasting* pEngine = GetPodcasting();
+    if (pFeed && pEngine)
+        pEngine->UpdateFeedRecords(pFeed->strUrl);
     // The feed's own episodes are matched by value, so no URL text enters a search. A feed lists
     // its episodes before they are downloaded too (their records are feed items).
     const int nSources = pFeed ? kSavedInLibrary | kSavedRemoved | kSavedFeedItem | kSavedPodcast : kSavedInLibrary;
@@ -235,7 +238,6 @@ int CHVPodcastFeedViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo* pS
         return 1;
     GetSearchResults(pDatabase, pFeed ? u"-[Feed URL]=[]" : u"-[Episode URL]=[]", &files, false, nullptr, true,
                      nSources, nullptr);
-    IHVPodcasting* pEngine = GetPodcasting();
     const bool bHideFlagged = pEngine && pEngine->GetListingOption() == 0;
     for (int i = files.GetCount() - 1; i >= 0; --i) {
         CMediaFile* pFile = files.GetFileAt(i);

@@ -79,6 +79,8 @@ public:
         (void)strUrl;
         return false;
     }
+    // Brings the library records of the feed's episodes up to date (new episodes get theirs).
+    virtual void UpdateFeedRecords(const CWString& strUrl) { (void)strUrl; }
 };
 
 // A feed list kept in memory: the engine until the real one is installed.
@@ -103,6 +105,9 @@ public:
     void RecountScheduler() override { ++m_nSchedulerRecounts; }
     // A new feed named by its address; false when it is subscribed already.
     bool Subscribe(const CWString& strUrl) override;
+    // Counts the requests.
+    void UpdateFeedRecords(const CWString& strUrl) override { m_astrRecordUpdates.push_back(strUrl); }
+    const std::vector<CWString>& GetRecordUpdates() const { return m_astrRecordUpdates; }
 
     void AddFeed(SHVPodcastFeed feed) { m_aFeeds.push_back(std::move(feed)); }
     void SetStateWord(int nWord) { m_nStateWord = nWord; }
@@ -120,6 +125,7 @@ private:
     bool m_bChanged = false;
     int m_nSchedulerRecounts = 0;
     std::vector<std::pair<CWString, CWString>> m_aWebEntries; // address, title
+    std::vector<CWString> m_astrRecordUpdates;
 };
 
 // The installed engine (a CHVPodcastFeedList made on first use); null only after

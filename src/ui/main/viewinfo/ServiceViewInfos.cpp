@@ -110,6 +110,22 @@ int CHVWebMediaViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
     return FillPlaceMenu(*this, menu, pParent, nMode, refWindow);
 }
 
+int CHVWebMediaViewInfo::GetWebMediaValue(intptr_t nValue) const
+{
+    const SHVWebMediaSite* pSite = FindWebMediaSite(m_strSiteName);
+    if (!pSite || !pSite->fnNewWindow || nValue == 0)
+        return 0;
+    return pSite->fnNewWindow(*reinterpret_cast<const CWString*>(nValue));
+}
+
+int CHVWebMediaViewInfo::SetWebMediaTexts(const CWString& strUrl, const CWString& strOuterHtml)
+{
+    const SHVWebMediaSite* pSite = FindWebMediaSite(m_strSiteName);
+    if (!pSite || !pSite->fnLinkClicked)
+        return CHVViewInfo::SetWebMediaTexts(strUrl, strOuterHtml);
+    return pSite->fnLinkClicked(strUrl, strOuterHtml) ? 1 : 0;
+}
+
 void CHVWebMediaViewInfo::SaveExtraText(CWString& strOut) const
 {
     strOut.AppendCountedToken(m_strSiteName.View());

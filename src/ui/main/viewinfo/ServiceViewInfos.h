@@ -21,6 +21,11 @@ struct SHVWebMediaSite {
     bool bEnabled = true;
     // The media mode it serves (0 audio, 1 image, 2 video); -1: none.
     int nMediaMode = -1;
+    // The site's link handlers in its web view: an address a page opens in a new window (2:
+    // show it in the view instead, 1: open nothing, 0: let the browser open it), and a clicked
+    // link with its outer HTML (true: the site took it).
+    std::function<int(const CWString& strUrl)> fnNewWindow;
+    std::function<bool(const CWString& strUrl, const CWString& strOuterHtml)> fnLinkClicked;
 };
 void SetWebMediaSites(std::vector<SHVWebMediaSite> aSites);
 // The first site of exactly that name (case counts); null when none.
@@ -47,6 +52,10 @@ public:
     // The web-media site section, whatever the mode.
     int FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow) override;
     int SupportsSearchBox() const override { return 0; }
+    // The site's answer for a new window's address (a const CWString*); 0 without a site.
+    int GetWebMediaValue(intptr_t nValue) const override;
+    // The site's answer for a clicked link and its outer HTML; 0 without a site.
+    int SetWebMediaTexts(const CWString& strUrl, const CWString& strOuterHtml) override;
     // Saved items of removed sites are dropped by the factory.
     int IsValid() const override { return FindWebMediaSite(m_strSiteName) ? 1 : 0; }
     int GetStyleFlag() const override { return 0; }
@@ -152,8 +161,8 @@ public:
 // The services page: its data page "Services and Plug-ins/index.html", else product string 42.
 class CHVServicesViewInfo : public CHVLinkViewInfo {
 public:
+    // Its header is the services header, which the link-files header's maker gives its kind.
     CHVServicesViewInfo();
-    // Its own header is a later piece's; until then the link-files header names the place.
 };
 
 // Keeps a tool window's list settings under "14\14\<list name>"; never in the tree or factory.

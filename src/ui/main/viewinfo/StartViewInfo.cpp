@@ -16,6 +16,11 @@ CWString CHVStartViewInfo::GetDisplayName() const
     return GetProductText(kStartNameText);
 }
 
+CWString CHVStartViewInfo::GetTooltip() const
+{
+    return GetProductStartPageTooltip();
+}
+
 std::unique_ptr<CHVViewContent> CHVStartViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
 {
     const CWString strUrl = GetStartPageUrl();

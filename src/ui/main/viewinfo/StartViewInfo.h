@@ -16,6 +16,8 @@ public:
     // Product text 5.
     CWString GetDisplayName() const override;
     CWString GetSmallIconImageName() const override { return u"Start"; }
+    // The product definition's start-page tooltip.
+    CWString GetTooltip() const override;
     std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
     CViewHeaderWnd* CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam) override;
     // The data page, else product string 40.

@@ -13,6 +13,7 @@
 #include "ui/main/viewinfo/PodcastViewInfos.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
 #include "ui/main/views/FileView.h"
+#include "ui/main/views/Splitter.h"
 #include "ui/main/views/WebMediaListCtrl.h"
 
 namespace {
@@ -71,6 +72,12 @@ int CListHeaderView::BuildLayout()
 CPodcastFeedView::CPodcastFeedView(const CWString& strFeedUrl)
     : CListHeaderView(kPodcastFeedViewListPane, kPodcastFeedViewHeaderPane), m_strFeedUrl(strFeedUrl)
 {
+}
+
+int CPodcastFeedView::Initialize(intptr_t nParam)
+{
+    CHVSplitter::ClearPositionSetting(kPodcastFeedViewHeaderPane);
+    return CListHeaderView::Initialize(nParam);
 }
 
 VXWndPtr<CZNFileListCtrl> CPodcastFeedView::MakeList()
@@ -158,6 +165,8 @@ int CSchedulerView::Initialize(intptr_t)
     m_spTasks = MakeVXWnd<VXSchedulerTaskList>();
     if (!m_spTasks->Create(refView))
         m_spTasks.reset();
+    // The header's pane starts again at its natural height.
+    CHVSplitter::ClearPositionSetting(kSchedulerViewHeaderPane);
     m_spHeader.reset(pViewInfo->CreateHeaderWnd(refView, 0));
     RefreshTasks();
     ::SetTimer(GetHwnd(), kSchedulerRefreshTimer, kSchedulerRefreshMs, nullptr);

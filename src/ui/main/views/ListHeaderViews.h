@@ -64,6 +64,8 @@ public:
     // The feed's URL; empty for the downloaded episodes of every feed.
     explicit CPodcastFeedView(const CWString& strFeedUrl);
     const CWString& GetFeedUrl() const { return m_strFeedUrl; }
+    // The header's pane starts again at its natural height; then the base.
+    int Initialize(intptr_t nParam) override;
     // 34007: a feed last refreshed a minute or more ago is marked for update and the podcast
     // scheduler asked to run, and the header shows the feed's state again; then the base.
     int OnViewNotify(int nCode, intptr_t nParam) override;

@@ -14,6 +14,7 @@
 #include "ui/framework/filelist/ViewColumnArray.h"
 #include "ui/main/headers/PlaylistViewHeaderWnd.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/viewinfo/DropFileModes.h"
 #include "ui/main/views/PlaylistViewInfo.h"
@@ -127,13 +128,19 @@ int CHVPlayingNowViewInfo::Play()
     return 1;
 }
 
-int CHVPlayingNowViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef&)
+int CHVPlayingNowViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow)
 {
     VXMenuLevel* pPopup = pParent ? pParent : menu.GetRootPopup();
     if (!pPopup)
         return 0;
-    if (nMode == 0 || nMode == 1)
+    if (nMode == 0) {
+        (void)menu.AddSection(CWString(), MakeViewFilesSection(*this, kFilesSectionAll, kFilesOptionPlayingNow),
+                              pPopup);
         pPopup->AddSeparator();
+    } else if (nMode == 1) {
+        (void)menu.AddSection(CWString(), MakeViewStyleSection(refWindow, *this), pPopup);
+        pPopup->AddSeparator();
+    }
     for (int nCode : kPlayingNowMenu) {
         if (nCode == 0)
             pPopup->AddSeparator();

@@ -214,7 +214,7 @@ CWString CHVPlaylistViewInfo::GetViewStateDefault(const CWString& strType, const
     if (strName.CompareNoCase(kColumnsName) == 0) {
         bool bImages = false;
         if (nKind == PLAYLIST_KIND_PLAYLIST) {
-            CMediaInfoArray files;
+            CMediaInfoArray files(GetHVDB());
             if (CPlaylistsExDB* pPlaylists = GetCurrentPlaylists())
                 pPlaylists->GetPlaylistFiles(m_nPlaylistID, files);
             bImages = AllImages(files);
@@ -355,7 +355,7 @@ int CHVPlaylistViewInfo::Delete()
     return 1;
 }
 
-int CHVPlaylistViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef&)
+int CHVPlaylistViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow)
 {
     VXMenuLevel* pPopup = pParent ? pParent : menu.GetRootPopup();
     if (!pPopup)
@@ -367,7 +367,10 @@ int CHVPlaylistViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
     const int nKind = spPlaylist ? spPlaylist->GetKind() : -1;
     const bool bReadOnly = IsReadOnly();
     if (nMode == 0 && spPlaylist) {
-        (void)menu.AddSection(CWString(), MakeViewFilesSection(*this), pPopup);
+        (void)menu.AddSection(CWString(), MakeViewFilesSection(*this, kFilesSectionAll), pPopup);
+        pPopup->AddSeparator();
+    } else if (nMode == 1) {
+        (void)menu.AddSection(CWString(), MakeViewStyleSection(refWindow, *this), pPopup);
         pPopup->AddSeparator();
     }
     if (m_nPlaylistID == 0 || nKind == PLAYLIST_KIND_GROUP) {

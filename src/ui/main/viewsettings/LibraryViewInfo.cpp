@@ -21,6 +21,7 @@
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/viewinfo/ViewGrouping.h"
 #include "ui/main/views/ViewTab.h"
@@ -567,18 +568,20 @@ int CHVLibraryViewInfo::Delete()
 
 // ---- Menu and tree
 
-int CHVLibraryViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef&)
+int CHVLibraryViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow)
 {
     VXMenuLevel* pPopup = pParent ? pParent : menu.GetRootPopup();
     if (!pPopup)
         return 0;
     auto addCommand = [&](int nCode) { (void)menu.AddCommand(pPopup, nullptr, CWString(), HVCommand{nCode}); };
     if (nMode == 0) {
+        (void)menu.AddSection(CWString(), MakeViewFilesSection(*this, kFilesSectionAll), pPopup);
         pPopup->AddSeparator();
         addCommand(kCodeDelete);
         addCommand(kCodeRename);
         pPopup->AddSeparator();
     } else if (nMode == 1) {
+        (void)menu.AddSection(CWString(), MakeViewStyleSection(refWindow, *this), pPopup);
         pPopup->AddSeparator();
     }
     if (GetDepth() >= 2 && EndsAtScheme())

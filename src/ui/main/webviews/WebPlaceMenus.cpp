@@ -10,6 +10,7 @@
 #include "ui/main/commands/GeneralCommandServices.h"
 #include "ui/main/mainmenus/ViewMenuSections.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/viewinfo/PlaceViewMakers.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
@@ -158,7 +159,10 @@ int FillPodcastFeedMenu(CHVViewInfo& viewInfo, CHVMenu& menu, VXMenuLevel* pPare
     VXMenuLevel* pPopup = pParent ? pParent : menu.GetRootPopup();
     if (!pEngine || !pPopup)
         return 0;
-    if (nMode == 1) {
+    if (nMode == 0) {
+        (void)menu.AddSection(CWString(), MakeViewFilesSection(viewInfo, kFilesSectionAll), pPopup);
+        pPopup->AddSeparator();
+    } else if (nMode == 1) {
         (void)menu.AddSection(CWString(), std::make_unique<CViewStyleMenuSection>(refWindow, &viewInfo), pPopup);
         pPopup->AddSeparator();
     }

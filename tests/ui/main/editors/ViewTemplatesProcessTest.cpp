@@ -18,7 +18,7 @@ namespace view_templates_process {
 // In the tree: "Audio"; in its menu: "Add Library View..."; the dialog's OK on the 1920 x 1080
 // headless desktop.
 constexpr POINT kAudioInTree{24, 43};
-constexpr POINT kAddItem{95, 211};
+constexpr POINT kAddItem{95, 303};
 constexpr POINT kOk{1146, 735};
 constexpr auto kSettling = std::chrono::milliseconds(700);
 

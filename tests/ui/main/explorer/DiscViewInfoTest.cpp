@@ -4,6 +4,7 @@
 
 #include "ui/main/explorer/DiscViewInfo.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,9 +23,12 @@
 #include "support/HalvoraTest.h"
 #include "support/TagFixtures.h"
 #include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 #include "ui/main/explorer/DiscAnalyzers.h"
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
+#include "ui/main/jobpages/JobPageMenuSections.h"
+#include "ui/main/menus/PlaceMenuProbe.h"
 
 namespace fs = std::filesystem;
 
@@ -128,6 +132,108 @@ TEST_F(DiscViewInfoTest, EjectingOpensTheTrayAndThenTheDriveHasNoFiles)
     Clock().Advance(5000);
     EXPECT_TRUE(drive.RefreshVolumeID());
     EXPECT_EQ(2, CHVDiscViewInfo(u"/dev/sr9", CWString()).HandleCommand(-kDiscCmdEject, 0));
+}
+
+TEST_F(DiscViewInfoTest, ADrivesMenuPlaysItsFilesAndOffersTheDiscInformationWhereTheDiscHasIt)
+{
+    InstallPlaceSectionProbes();
+    CHVDiscViewInfo drive(u"/dev/sr0", CWString());
+    ASSERT_EQ(kDiscContentData, drive.GetDiscType());
+    using Entries = std::vector<std::string>;
+    // Play and Add to only, eject and rip; a data disc's information, then the view options.
+    const Entries aTree = PlaceMenuEntries(drive, 0);
+    ASSERT_GE(aTree.size(), 5u);
+    EXPECT_EQ((Entries{"Files 1 0", "-", "25020", "25013", "-"}), Entries(aTree.begin(), aTree.begin() + 5));
+    EXPECT_EQ((Entries{"21025", "-", "26009"}), Entries(aTree.end() - 3, aTree.end()));
+    EXPECT_EQ("View Style", PlaceMenuEntries(drive, 1).front());
+    m_volumes.EjectDisc(u"/dev/sr0");
+    Clock().Advance(5000);
+    const Entries aEmpty = PlaceMenuEntries(drive, 0);
+    EXPECT_EQ((Entries{"Files 1 0", "-", "25020", "25013", "-", "21012", "-", "26009"}), aEmpty)
+        << "no disc: the place's properties";
+    InstallMenuSectionMakers({});
+
+    // The information is shown, and the command goes on to its other handlers.
+    EXPECT_EQ(2, drive.HandleCommand(-kDiscCmdCDInformation, 0));
+    int nShown = 0;
+    SetDiscInformationEditor([&nShown](const CWString& strDrive) {
+        EXPECT_EQ("/dev/sr0", strDrive.ToUtf8());
+        ++nShown;
+    });
+    EXPECT_EQ(1, drive.HandleCommand(-kDiscCmdCDInformation, 0));
+    EXPECT_EQ(0, drive.HandleCommand(kDiscCmdCDInformation, 0));
+    EXPECT_EQ(1, nShown);
+    SetDiscInformationEditor({});
+}
+
+TEST_F(DiscViewInfoTest, ADrivesDiscTakesANewNameThatTheDrivesItemThenShows)
+{
+    CHVDiscViewInfo drive(u"/dev/sr0", CWString());
+    ASSERT_EQ(1, drive.CanRename());
+    EXPECT_EQ("My Disc", drive.GetRenameText().ToUtf8()) << "the disc's name without the drive";
+    EXPECT_EQ(1, drive.Rename(u"Road Trip"));
+    EXPECT_EQ("Road Trip (/dev/sr0)", drive.GetDisplayName().ToUtf8());
+    EXPECT_EQ("Road Trip", CHVDiscViewInfo(u"/dev/sr0", CWString()).GetRenameText().ToUtf8());
+    InstallPlaceSectionProbes();
+    const std::vector<std::string> aMenu = PlaceMenuEntries(drive, 0);
+    EXPECT_NE(aMenu.end(), std::find(aMenu.begin(), aMenu.end(), "21005"));
+    InstallMenuSectionMakers({});
+
+    // A folder of the disc, the drives' own place and an empty drive take none.
+    EXPECT_EQ(0, CHVDiscViewInfo(u"/dev/sr0", u"Extras").CanRename());
+    EXPECT_EQ(0, CHVDiscViewInfo().CanRename());
+    m_volumes.EjectDisc(u"/dev/sr0");
+    Clock().Advance(5000);
+    EXPECT_EQ(0, drive.CanRename());
+    EXPECT_EQ(0, drive.Rename(u"Nothing"));
+}
+
+// A burner's entry that only says whether its disc erases and counts the erasures.
+class CErasingWriter final : public IBurnWriterEntry {
+public:
+    int GetDiscFormat() override { return 1; }
+    bool IsDiscErasable() override { return m_bErasable; }
+    CWString GetFolderTemplate() override { return {}; }
+    void SetFolderTemplate(const CWString&) override {}
+    CWString GetFileTemplate() override { return {}; }
+    void SetFileTemplate(const CWString&) override {}
+    bool ApplyNaming(bool, bool) override { return false; }
+    void ShowOptions() override {}
+    void EraseDisc() override { ++m_nErased; }
+    void CloseDisc() override {}
+    void CreateDiscLabels() override {}
+    void EditCDText() override {}
+    void SaveFolderStructure() override {}
+    void LoadFolderStructure() override {}
+    void ClearList() override {}
+    bool m_bErasable = true;
+    int m_nErased = 0;
+};
+
+TEST_F(DiscViewInfoTest, ABurnersRewritableDiscIsErasedFromItsMenu)
+{
+    CErasingWriter writer;
+    SetBurnWriterLookup([&writer](const CWString&) { return &writer; });
+    InstallPlaceSectionProbes();
+    CHVDiscViewInfo drive(u"/dev/sr0", CWString());
+    const auto hasErase = [&drive] {
+        const std::vector<std::string> aMenu = PlaceMenuEntries(drive, 0);
+        return std::find(aMenu.begin(), aMenu.end(), "25018") != aMenu.end();
+    };
+    EXPECT_FALSE(hasErase()) << "a drive that is no burner";
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"CD Writer\\/dev/sr0 Test Burner", kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"DriveLetter", u"/dev/sr0"));
+    }
+    GetHVDB()->GetRMDB()->RescanDrives();
+    EXPECT_TRUE(hasErase());
+    writer.m_bErasable = false;
+    EXPECT_FALSE(hasErase()) << "a disc that cannot be erased";
+    EXPECT_EQ(1, drive.HandleCommand(kDiscCmdErase, 0));
+    EXPECT_EQ(1, writer.m_nErased);
+    InstallMenuSectionMakers({});
+    SetBurnWriterLookup({});
 }
 
 TEST_F(DiscViewInfoTest, TheTextFormKeepsDriveAndFolder)

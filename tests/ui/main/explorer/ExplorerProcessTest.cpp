@@ -1,7 +1,8 @@
 // The built program as a user starts it, headless: a file of the library is selected in the file
 // list and its location asked for in the program (a key the user bound to the command); the view
 // tab then shows the explorer view of the file's folder, listing every media file there with its
-// tags, also one the library did not have.
+// tags, also one the library did not have. The computer's tree item opens its menu with Play
+// and Send To for its files, then the import and the view options.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +13,11 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/window/Keyboard.h"
 #include "support/HalvoraTest.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 
@@ -27,6 +30,21 @@ constexpr int kListRowX = 100;
 constexpr int kListRowY = 30;
 // How long the program may take to handle a click before the next input is written.
 constexpr auto kInputSettling = std::chrono::milliseconds(500);
+
+// The items of the last menu the log showed past the mark, as "state|text".
+std::vector<std::string> LastMenuItems(const fs::path& log, size_t nMark)
+{
+    const std::string strLog = ReadTextFile(log);
+    const size_t nShown = strLog.rfind("Menu shown at depth 0");
+    std::vector<std::string> aItems;
+    if (nShown == std::string::npos || nShown < nMark)
+        return aItems;
+    const size_t nNext = strLog.find("Menu shown at depth", nShown + 1);
+    for (size_t nAt = strLog.find("Menu item: ", nShown); nAt != std::string::npos && nAt < nNext;
+         nAt = strLog.find("Menu item: ", nAt + 1))
+        aItems.push_back(strLog.substr(nAt + 11, strLog.find('\n', nAt) - nAt - 11));
+    return aItems;
+}
 
 class ExplorerProcessTest : public CHalvoraTest {
 protected:
@@ -85,6 +103,38 @@ TEST_F(ExplorerProcessTest, LocatingALibraryFileShowsItsFolderWithEveryMediaFile
     ASSERT_TRUE(bLocated) << "the file's folder was not shown";
     EXPECT_TRUE(bListed) << "the explorer view did not list both files";
     EXPECT_TRUE(bSnapped) << "no snapshot of the explorer view";
+}
+
+TEST_F(ExplorerProcessTest, TheComputersTreeMenuOpensWithPlayAndSendToThenImportAndViewOptions)
+{
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_LOG_MENUS", "1"}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bTree = WaitForScreenshot(start.screenshot) && WaitForProgramLog(kShippedTopLevel);
+    const RECT rcTree = bTree ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
+    // Without drives or devices the computer is the first place of Drives & Devices.
+    const size_t nPlacesMark = ProgramLogMark();
+    const bool bOpened = bTree && WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow)) &&
+                         WaitForProgramLogAfter(nPlacesMark, "Places: Computer Folders");
+    const size_t nMenuMark = ProgramLogMark();
+    std::vector<std::string> aItems;
+    const bool bMenu =
+        bOpened && WriteProgramInput(input, "rclick " + TreeRowPoint(rcTree, kFirstDeviceRow) + '\n') &&
+        WaitUntil([&] { return (aItems = LastMenuItems(HomePath() / "data" / "Log.txt", nMenuMark)).size() >= 6; });
+    (void)WriteProgramInput(input, Key(VK_ESCAPE));
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bTree) << "the tree was not filled";
+    ASSERT_TRUE(bOpened) << "Drives & Devices did not list the computer first";
+    ASSERT_TRUE(bMenu) << "the computer's item showed no menu";
+    // The computer has no folder of its own: nothing to import.
+    EXPECT_EQ((std::vector<std::string>{"enabled|Play", "enabled|Add to Playing Now", "submenu|More Play Options",
+                                        "separator|", "submenu|Send To", "separator|", "greyed|Import Folder",
+                                        "separator|", "enabled|Customize View..."}),
+              aItems);
 }
 
 } // namespace

@@ -22,9 +22,12 @@
 #include "ui/main/explorer/ExplorerFolders.h"
 #include "ui/main/explorer/HandheldDevices.h"
 #include "ui/main/explorer/HandheldViewHeaderWnd.h"
+#include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/PlaceMenuProbe.h"
 #include "ui/main/menus/SidePanelMenuSections.h"
 #include "ui/main/transfer/TransferData.h"
+#include "ui/main/views/Splitter.h"
 
 namespace fs = std::filesystem;
 
@@ -191,8 +194,10 @@ TEST_F(HandheldViewInfoTest, TheDevicesOwnItemsFollowUploadAndOptions)
     };
     CFolderPlugin plugin;
     m_spDevice->SetPluginMenu(&plugin);
+    InstallPlaceSectionProbes();
     const std::vector<std::string> aTree = texts(0);
     const std::vector<std::string> aHeader = texts(1);
+    InstallMenuSectionMakers({});
     m_spDevice->SetPluginMenu(nullptr);
 
     // Upload and options, a separator, the device's own items, a separator, then the rest.
@@ -203,10 +208,19 @@ TEST_F(HandheldViewInfoTest, TheDevicesOwnItemsFollowUploadAndOptions)
         EXPECT_EQ("-", aTexts[nPlugin - 1]);
         EXPECT_EQ("-", aTexts[nPlugin + 1]);
     }
-    // The tree item of a drive opens with its file list's section and a separator, the header's
-    // menu with the view's own items.
-    EXPECT_EQ("-", aTree[0]);
-    EXPECT_NE("-", aHeader[0]);
+    // The tree item of a drive opens with Play and Add to for its files and a separator, the
+    // header's menu with the view's own items.
+    EXPECT_EQ((std::vector<std::string>{"Files 1 0", "-"}), std::vector<std::string>(aTree.begin(), aTree.begin() + 2));
+    EXPECT_EQ((std::vector<std::string>{"View Style", "-"}),
+              std::vector<std::string>(aHeader.begin(), aHeader.begin() + 2));
+}
+
+TEST_F(HandheldViewInfoTest, ADevicesHeaderPaneStartsAgainAtItsNaturalHeight)
+{
+    CHVSplitter::SetPositionSetting(kHandheldHeaderPane, 64);
+    CHVHandheldViewInfo device(kKey, CWString());
+    std::unique_ptr<CViewHeaderWnd> spHeader(device.CreateHeaderWnd(VXWndRef(), 0));
+    EXPECT_EQ(0, CHVSplitter::GetPositionSetting(kHandheldHeaderPane));
 }
 
 TEST_F(HandheldViewInfoTest, AGoneDeviceHasNoFilesNoViewAndAnInvalidKey)

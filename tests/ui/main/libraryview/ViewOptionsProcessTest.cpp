@@ -21,7 +21,7 @@ namespace view_options_process {
 // In the tree: "Audio"; in its menu: "Add Library View..."; the dialog's OK on the 1920 x 1080
 // headless desktop.
 constexpr POINT kAudioInTree{24, 43};
-constexpr POINT kAddItem{95, 211};
+constexpr POINT kAddItem{95, 303};
 constexpr POINT kOk{1146, 735};
 // In the view options: the categories' "Add..."; in the View Scheme Item dialog: "Genre" in the
 // field list and OK.

@@ -100,6 +100,8 @@ TEST_F(PodcastViewInfosTest, AFeedIsNamedByTheEngineAndListsOnlyItsEpisodes)
     EXPECT_EQ(CWString(u"PodcastFeed"), jazz.GetSmallIconImageName());
     EXPECT_EQ(1, jazz.CanDelete());
     EXPECT_EQ(2, CountFiles(jazz));
+    EXPECT_EQ((std::vector<CWString>{kJazzFeed}), m_spFeeds->GetRecordUpdates())
+        << "the episodes' records are brought up to date before the feed lists them";
 
     CHVViewStateKeyChain aChain;
     ASSERT_EQ(1, jazz.GetViewStateKey(aChain));

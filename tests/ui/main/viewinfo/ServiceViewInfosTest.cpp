@@ -5,6 +5,9 @@
 
 #include "ui/main/viewinfo/ServiceViewInfos.h"
 
+#include <string>
+#include <vector>
+
 #include "../../framework/speciallists/SpecialListsTestSupport.h"
 #include "system/folders/Folders.h"
 #include "system/tools/ProductInfo.h"
@@ -54,6 +57,36 @@ TEST_F(ServiceViewInfosTest, AWebMediaSiteIsRestoredOnlyUnderItsExactName)
     CHVWebMediaViewInfo none;
     EXPECT_EQ(GetProductText(15), none.GetDisplayName());
     EXPECT_EQ(0, none.IsValid());
+}
+
+TEST_F(ServiceViewInfosTest, AWebMediaPlacePassesItsWebViewsLinksToItsSite)
+{
+    std::vector<std::string> aCalls;
+    SHVWebMediaSite site{u"TubeSite", u"http://tube.example/"};
+    site.fnNewWindow = [&aCalls](const CWString& strUrl) {
+        aCalls.push_back("new window " + strUrl.ToUtf8());
+        return 2;
+    };
+    site.fnLinkClicked = [&aCalls](const CWString& strUrl, const CWString& strHtml) {
+        aCalls.push_back("link " + strUrl.ToUtf8() + " " + strHtml.ToUtf8());
+        return true;
+    };
+    SetWebMediaSites({site, {u"RadioSite", u"http://radio.example/start"}});
+    CHVWebMediaViewInfo tube(u"TubeSite");
+    const CWString strPopup(u"http://tube.example/watch?v=1");
+    EXPECT_EQ(2, tube.GetWebMediaValue(reinterpret_cast<intptr_t>(&strPopup)));
+    EXPECT_EQ(1, tube.SetWebMediaTexts(u"http://tube.example/v/2", u"<a>Two</a>"));
+    EXPECT_EQ((std::vector<std::string>{"new window http://tube.example/watch?v=1",
+                                        "link http://tube.example/v/2 <a>Two</a>"}),
+              aCalls);
+    // A site without handlers, and a place whose site is gone, leave the browser alone.
+    CHVWebMediaViewInfo radio(u"RadioSite");
+    EXPECT_EQ(0, radio.GetWebMediaValue(reinterpret_cast<intptr_t>(&strPopup)));
+    EXPECT_EQ(0, radio.SetWebMediaTexts(u"http://radio.example/a", u"<a/>"));
+    SetWebMediaSites({});
+    EXPECT_EQ(0, tube.GetWebMediaValue(reinterpret_cast<intptr_t>(&strPopup)));
+    EXPECT_EQ(0, tube.SetWebMediaTexts(u"http://tube.example/v/2", u"<a>Two</a>"));
+    EXPECT_EQ(2u, aCalls.size());
 }
 
 TEST_F(ServiceViewInfosTest, TheDownloadsAndConverterItemsFillAnEmptyNameIconAndTooltip)

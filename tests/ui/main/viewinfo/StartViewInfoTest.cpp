@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/core/Factory.h"
+#include "system/tools/ProductInfo.h"
 #include "ViewInfoTestSupport.h"
 
 namespace {
@@ -34,6 +35,9 @@ TEST_F(CStartViewInfoTest, TheFactoryMakesViewInfosFromTextAndTheStartPage)
     EXPECT_EQ(spDefault->GetKind(), eViewKindStart);
     EXPECT_EQ(spDefault->GetSmallIconImageName(), u"Start");
     EXPECT_EQ(spDefault->GetWebViewOption(), 1);
+    EXPECT_EQ(spDefault->GetDisplayName(), GetProductText(5));
+    EXPECT_EQ(spDefault->GetTooltip().ToUtf8(), "Start here: your library, playlists and what is new")
+        << "the product definition's start-page tooltip";
 
     spDefault->SetString(u"Link Files", u"(1:1)(1:0)(1:0)(0:)");
     std::unique_ptr<CHVViewInfo> spLoaded(factory.CreateViewInfo(spDefault->SaveToText()));

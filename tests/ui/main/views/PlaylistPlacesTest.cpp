@@ -9,6 +9,7 @@
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/speciallists/PlaylistFileListCtrl.h"
 #include "ui/main/headers/PlaylistViewHeaderWnd.h"
+#include "ui/main/menus/PlaceMenuProbe.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/views/PlayingNowViewInfo.h"
 #include "ui/main/views/PlaylistViewInfo.h"
@@ -185,6 +186,24 @@ TEST_F(PlaylistPlacesTest, RenamingAndDeletingFollowTheHiddenFlagAndTheUsersAnsw
     Playlists().GetPlaylistByID(nHidden)->GetProperties().SetInt(u"Hidden", 1);
     EXPECT_EQ(0, CHVPlaylistViewInfo(nHidden).CanRename());
     EXPECT_EQ(0, CHVPlaylistViewInfo(nHidden).CanDelete());
+}
+
+TEST_F(PlaylistPlacesTest, APlacesTreeMenuOpensWithItsFilesAndItsHeaderMenuWithTheViewSection)
+{
+    InstallPlaceSectionProbes();
+    CHVPlaylistViewInfo mix(MakePlaylist(u"Mix", PLAYLIST_KIND_PLAYLIST));
+    EXPECT_EQ("Files 4 0", PlaceMenuEntries(mix, 0).front());
+    EXPECT_EQ("View Style", PlaceMenuEntries(mix, 1).front());
+    CHVPlaylistViewInfo root(0);
+    EXPECT_NE("Files 4 0", PlaceMenuEntries(root, 0).front()) << "the root has no files section";
+    // Playing Now's files are the zone's own: no "Add to Playing Now".
+    CHVPlayingNowViewInfo playingNow;
+    const std::vector<std::string> aPlayingNow = PlaceMenuEntries(playingNow, 0);
+    EXPECT_EQ((std::vector<std::string>{"Files 4 1", "-", "10005"}),
+              std::vector<std::string>(aPlayingNow.begin(), aPlayingNow.begin() + 3));
+    EXPECT_EQ("View Style", PlaceMenuEntries(playingNow, 1).front());
+    EXPECT_EQ("26009", PlaceMenuEntries(playingNow, 0).back());
+    InstallMenuSectionMakers({});
 }
 
 TEST_F(PlaylistPlacesTest, ThePlaceSurvivesItsTextFormAndAPlainPlaylistSortsByItsOwnOrder)

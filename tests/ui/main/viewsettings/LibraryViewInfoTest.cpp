@@ -4,6 +4,7 @@
 #include "system/tools/MessageBox.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/PlaceMenuProbe.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/viewinfo/ViewGrouping.h"
 #include "ViewSettingsTestSupport.h"
@@ -264,6 +265,13 @@ TEST_F(LibraryViewInfoTest, MenusListTheirCommandsInOrderAndSchemesGoOnlyWhenCon
     const auto spMine = Place(nMine);
     EXPECT_EQ((std::vector<int>{0, 21004, 21005, 0, 23000, 25000, 0, 25001, 0}), Codes(0, *spMine));
     EXPECT_EQ((std::vector<int>{0, 23000, 25000, 0, 26009, 0}), Codes(1, *spMine));
+    // The files section opens the tree item's menu, the view section the header's.
+    InstallPlaceSectionProbes();
+    using Entries = std::vector<std::string>;
+    EXPECT_EQ((Entries{"Files 4 0", "-", "21004", "21005", "-", "23000", "25000", "-", "25001", "-"}),
+              PlaceMenuEntries(*spMine, 0));
+    EXPECT_EQ((Entries{"View Style", "-", "23000", "25000", "-", "26009", "-"}), PlaceMenuEntries(*spMine, 1));
+    InstallMenuSectionMakers({});
     AddSong(u"So What", u"Jazz");
     const auto spJazz = ValuePlace(nMine, u"Jazz");
     ASSERT_TRUE(spJazz);

@@ -45,12 +45,13 @@ protected:
 
 TEST_F(WebPlaceMenusTest, PodcastPlacesListTheirCommandsByKindAndModeAndNothingWithoutAnEngine)
 {
+    // A tree item's menu opens with the files section (none here) and a separator.
     CHVPodcastFeedViewInfo feed(u"https://example.org/feed.xml");
-    EXPECT_EQ((std::vector<int>{21017, 21018, 21004, 0, 20027, 0, 26009}), Codes(feed, 0));
+    EXPECT_EQ((std::vector<int>{0, 21017, 21018, 21004, 0, 20027, 0, 26009}), Codes(feed, 0));
     CHVPodcastFeedViewInfo downloaded;
-    EXPECT_EQ((std::vector<int>{21021, 0, 21017, 21019, 20027, 0, 26009}), Codes(downloaded, 0));
+    EXPECT_EQ((std::vector<int>{0, 21021, 0, 21017, 21019, 20027, 0, 26009}), Codes(downloaded, 0));
     m_spFeeds->SetStateWord(1);
-    EXPECT_EQ(21022, Codes(downloaded, 0).front()) << "automatic downloads are on: the command turns them off";
+    EXPECT_EQ(21022, Codes(downloaded, 0)[1]) << "automatic downloads are on: the command turns them off";
 
     CHVPodcastsViewInfo home(false, u"Home", u"Home");
     EXPECT_EQ((std::vector<int>{21022, 0, 21017, 21019}), Codes(home, 0));
