@@ -227,6 +227,11 @@ public:
     }
     void RefreshAllViews() override { GetProgramGeneralCommandServices().RefreshAllViews(); }
     bool IsPodcastFeedViewCurrent() override { return GetCurrentViewKind() == eViewKindPodcastFeed; }
+    CPodcastingTool* GetPodcasting() override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        return pTools ? pTools->GetPodcasting(false) : nullptr;
+    }
     int ReadLibraryInt(const CWString& strName, int nDefault) override
     {
         CSettingsKey key;

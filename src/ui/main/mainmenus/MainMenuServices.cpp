@@ -7,6 +7,7 @@
 #include "app/core/UICore.h"
 #include "core/NumberText.h"
 #include "library/databases/CurPlaylistDB.h"
+#include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserPath.h"
 #include "library/organise/Playlist.h"
@@ -23,7 +24,9 @@
 #include "playback/zones/PlayRequest.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
+#include "system/modules/IToolsMessageBox.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
@@ -35,6 +38,7 @@
 #include "ui/main/commands/SendToServices.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/uicore/UIModes.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
 
 namespace {
 
@@ -94,6 +98,10 @@ public:
         return pTab ? pTab->GetCurrentViewWindow() : nullptr;
     }
     void ShowInformation(const CWString& strText) override { ShowMessageBox(strText, Translate(u"Information")); }
+    std::unique_ptr<CBusyDisplay> OpenBusyDisplay(const CWString& strText) override
+    {
+        return CreateBusyDisplay(GetCommandFrameWindow(), strText, 0, kBusyShowCancel);
+    }
 
     int GetZoneCount() override
     {
@@ -274,9 +282,23 @@ public:
         sort.SetPreset(0);
         out.Sort(sort);
     }
-    // Drives and discs come with the disc subsystem; until then there are none.
-    void GetDrives(CWStringArray&, CWStringArray&) override {}
-    void GetDriveFiles(const CWString&, CMediaInfoArray&) override {}
+    void GetDrives(CWStringArray& aPaths, CWStringArray& aNames) override
+    {
+        HVDB* pDatabase = GetHVDB();
+        if (CRemovableDB* pDrives = pDatabase ? pDatabase->GetRMDB() : nullptr)
+            pDrives->GetDriveLists(aPaths, aNames);
+    }
+    // What the drive's view lists: the disc's tracks or media files.
+    void GetDriveFiles(const CWString& strDrive, CMediaInfoArray& out) override
+    {
+        HVDB* pDatabase = GetHVDB();
+        std::unique_ptr<CHVViewInfo> spDrive = MakeViewInfoOfKind(eViewKindDisc);
+        if (!pDatabase || !spDrive || strDrive.IsEmpty())
+            return;
+        spDrive->SetString(u"Drive", strDrive);
+        out = CMediaInfoArray(pDatabase);
+        (void)spDrive->GetFiles(out, nullptr, -1);
+    }
     void AddFilesByName(const std::vector<CWString>& astrNames, CMediaInfoArray& out) override
     {
         HVDB* pDatabase = GetHVDB();

@@ -8,12 +8,14 @@
 // Thread: the UI thread.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
 
+class CBusyDisplay;
 class CMediaInfoArray;
 class CSendToInfo;
 class CZNFileListCtrl;
@@ -41,6 +43,8 @@ public:
     virtual HWND GetActiveViewWindow() = 0;
     // A message box with the caption "Information".
     virtual void ShowInformation(const CWString& strText) = 0;
+    // A busy display with a Cancel button over the main window; null when none can be shown.
+    virtual std::unique_ptr<CBusyDisplay> OpenBusyDisplay(const CWString& /*strText*/) { return nullptr; }
 
     // ---- Zones (-1: the current zone)
     virtual int GetZoneCount() = 0;

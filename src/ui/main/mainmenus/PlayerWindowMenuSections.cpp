@@ -12,6 +12,7 @@
 #include "ui/main/mainmenus/MenuItems.h"
 #include "ui/main/mainmenus/QuickPlayMenuSections.h"
 #include "ui/main/mainmenus/SendToMenuSection.h"
+#include "ui/main/mainmenus/SkinMenuSections.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/uicore/UIModes.h"
 
@@ -92,6 +93,7 @@ int CMiniPlayerMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     AddPlayingTrackSendTo(pPopup, menu, Translate(u"Send To (playing track)"));
     pPopup->AddSeparator();
     (void)AddCommandItem(menu, pPopup, kPlayerWndCodeSonwerk, 0, kMenuItemCommand);
+    (void)menu.AddSection(Translate(u"Skins"), std::make_unique<CSkinsMenuSection>(true), pPopup);
     VXMenuLevel* pOptions = pPopup->AddSubmenu(Translate(u"Options"));
     pOptions->AddItem(eMiniAlwaysOnTop, Translate(u"Always on Top"),
                       services.GetSetting(kPlayerWndSettingAlwaysOnTop) ? kVXMenuChecked : 0);
