@@ -43,6 +43,7 @@
 namespace {
 
 FRunFilterSelection g_fnRunFilterSelection;
+FRunTVOptions g_fnRunTVOptions;
 
 constexpr int kEngineInfoFilters = 36;
 constexpr int kEngineVolumeMode = 5;
@@ -169,7 +170,14 @@ public:
         else
             LogMissing(u"the filter selection");
     }
-    void ShowTVOptions(int) override { LogMissing(u"television options"); }
+    bool HasTVOptions() override { return static_cast<bool>(g_fnRunTVOptions); }
+    void ShowTVOptions(int nZone) override
+    {
+        if (g_fnRunTVOptions)
+            g_fnRunTVOptions(nZone);
+        else
+            LogMissing(u"television options");
+    }
     int GetVolumeMode() override
     {
         VXPlaybackEngine* pEngine = FindEngine(-1);
@@ -384,6 +392,11 @@ IMainMenuServices& GetMainMenuServices()
 void SetFilterSelectionRunner(FRunFilterSelection fnRun)
 {
     g_fnRunFilterSelection = std::move(fnRun);
+}
+
+void SetTVOptionsRunner(FRunTVOptions fnRun)
+{
+    g_fnRunTVOptions = std::move(fnRun);
 }
 
 void SetMainMenuServices(IMainMenuServices* pServices)

@@ -72,6 +72,7 @@ public:
     virtual bool HasEngineSettings() { return true; }
     virtual void RunEngineSettings(int nZone, int nItem) = 0;
     virtual void RunFilterSelection(int nZone, const CWStringArray& aFileTypes) = 0;
+    virtual bool HasTVOptions() { return false; }
     virtual void ShowTVOptions(int nZone) = 0;
     // The current zone's volume mode: 0 application, 1 internal, 2 system volume.
     virtual int GetVolumeMode() = 0;
@@ -140,3 +141,6 @@ void SetMainMenuServices(IMainMenuServices* pServices);
 // The program's "Select Filters..." (the Options dialog installs its filter choice); empty: none.
 using FRunFilterSelection = std::function<void(const CWStringArray& aFileTypes)>;
 void SetFilterSelectionRunner(FRunFilterSelection fnRun);
+// The program's TV options for a zone (the television area installs them); empty: none.
+using FRunTVOptions = std::function<void(int nZone)>;
+void SetTVOptionsRunner(FRunTVOptions fnRun);

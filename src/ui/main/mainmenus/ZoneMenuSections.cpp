@@ -208,7 +208,8 @@ int CPlaybackSettingsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
     if (IsAnyOf(nKind, {3, 5}))
         pPopup->AddItem(kSettingsItem, Translate(u"Video Playback Settings..."), dwSettings, 3);
     if (nKind == 11)
-        pPopup->AddItem(kTVSettingsItem, Translate(u"TV Playback Settings..."), dwSettings, 0);
+        pPopup->AddItem(kTVSettingsItem, Translate(u"TV Playback Settings..."),
+                        services.HasTVOptions() ? 0 : kVXMenuDisabled, 0);
     return 1;
 }
 

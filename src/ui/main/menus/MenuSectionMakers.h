@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/WinTypes.h"
 #include "ui/main/menus/MenuSection.h"
 
 class CHVViewInfo;
@@ -20,7 +21,7 @@ struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>(const std::vector<CHVViewInfo*>& apSelected)> fnTreeItems;
     std::function<std::unique_ptr<VXCommandHandler>(const CMediaInfoArray& files)> fnCoverArt;
     std::function<std::unique_ptr<VXCommandHandler>()> fnTray;
-    std::function<std::unique_ptr<VXCommandHandler>(int nCurrentScheme)> fnSchemeTree;
+    std::function<std::unique_ptr<VXCommandHandler>(int nCurrentScheme, HWND hOwner)> fnSchemeTree;
     std::function<std::unique_ptr<VXCommandHandler>(CHVViewInfo& source)> fnViewFiles;
     std::function<std::unique_ptr<VXCommandHandler>()> fnMiniPlayer;
 };
@@ -39,7 +40,8 @@ std::unique_ptr<VXCommandHandler> MakeTraySection();
 // The skinned mini player's menu.
 std::unique_ptr<VXCommandHandler> MakeMiniPlayerSection();
 // Every view scheme by its top level, the given one checked (the view-scheme title).
-std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme);
+// hOwner: the window whose view the chosen scheme is shown in (its tab becomes the active one).
+std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme, HWND hOwner);
 // Play, "Add to", "More Play Options" and "Send To" for the files of a place (a tree item's
 // menu); the place's files are read only when an item runs.
 std::unique_ptr<VXCommandHandler> MakeViewFilesSection(CHVViewInfo& source);

@@ -262,6 +262,22 @@ TEST_F(MainMenuSectionsTest, FilterEntriesAreGroupedAndGreyedByTheirDigits)
     EXPECT_EQ(m_services.m_anEngineSettings, std::vector<int>{13});
 }
 
+TEST_F(MainMenuSectionsTest, TheTVEnginesSettingsItemOpensTheTVOptionsOfItsZone)
+{
+    m_services.m_nEngineKind = 11;
+    VXMenuLevel* pRoot = Fill(std::make_unique<CPlaybackSettingsMenuSection>(-1));
+    EXPECT_TRUE(FindItem(pRoot, u"TV Playback Settings...")->flags & kVXMenuDisabled) << "no TV options installed";
+    m_services.m_bHasTVOptions = true;
+    m_spMenu = std::make_unique<CHVMenu>(1, 0, VXWndRef());
+    pRoot = Fill(std::make_unique<CPlaybackSettingsMenuSection>(-1));
+    VXMenuItem* pTV = FindItem(pRoot, u"TV Playback Settings...");
+    ASSERT_NE(pTV, nullptr);
+    EXPECT_FALSE(pTV->flags & kVXMenuDisabled);
+    (void)Choose(pTV);
+    EXPECT_EQ(m_services.m_anTVOptionZones, std::vector<int>{-1});
+    EXPECT_TRUE(m_services.m_anEngineSettings.empty()) << "the TV item is not an engine settings page";
+}
+
 TEST_F(MainMenuSectionsTest, TheVolumeModesAreCheckedAndChosen)
 {
     m_services.m_nVolumeMode = 1;

@@ -122,7 +122,8 @@ public:
     int RunEngineMenu(int, int, int, VXMenuLevel*, const VXMenuResult*) override { return 0; }
     void RunEngineSettings(int, int nItem) override { m_anEngineSettings.push_back(nItem); }
     void RunFilterSelection(int, const CWStringArray&) override {}
-    void ShowTVOptions(int) override {}
+    bool HasTVOptions() override { return m_bHasTVOptions; }
+    void ShowTVOptions(int nZone) override { m_anTVOptionZones.push_back(nZone); }
     int GetVolumeMode() override { return m_nVolumeMode; }
     void SetVolumeMode(int nMode) override { m_nVolumeMode = nMode; }
     CWString GetNowPlayingFileType(int) override { return {}; }
@@ -253,6 +254,8 @@ public:
     std::vector<CWString> m_astrTreePaths;
     std::vector<CWString> m_astrGathered;
     std::vector<CWString> m_astrBusyTexts;
+    bool m_bHasTVOptions = false;
+    std::vector<int> m_anTVOptionZones;
     bool m_bCancelBusy = false;
     CSendToInfo m_last;
     std::vector<SSend> m_aSends;
