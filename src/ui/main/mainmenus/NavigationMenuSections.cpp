@@ -237,8 +237,7 @@ int CViewSchemeTreeMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
         return 0;
     // The header of a split view that is not the active one shows the scheme in its own view.
     if (CHVUICore* pCore = GetUICore(); pCore && m_hOwner)
-        if (CHVViewTab* pTab = pCore->FindViewTabOfWindow(m_hOwner); pTab && pTab != pCore->GetActiveViewTab())
-            pCore->SetActiveViewTab(pTab);
+        CHVViewTabs(*pCore).ActivateViewTabOfWindow(m_hOwner);
     (void)ShowScheme(chosen.m_anValues[nLevels - 1]);
     return 1;
 }
