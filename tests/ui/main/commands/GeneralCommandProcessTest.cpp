@@ -59,9 +59,9 @@ TEST_F(GeneralCommandProcessTest, TheLocationCommandShowsEachFixedPlace)
         int nCode;
         const char* pszShown;
     };
-    for (const SLocation& location : {SLocation{1, "View info name: Playing Now"},
-                                      SLocation{3, "View info name: Playlists"}, SLocation{10, "View info name: Home"},
-                                      SLocation{2, "View info name: Audio"}}) {
+    for (const SLocation& location :
+         {SLocation{1, "View info name: Playing Now"}, SLocation{3, "View info name: Playlists"},
+          SLocation{10, "View info name: Home"}, SLocation{2, "View info name: Audio"}}) {
         const size_t nMark = ProgramLogMark();
         ASSERT_TRUE(WriteProgramInput(input, "command 22003 " + std::to_string(location.nCode) + '\n'));
         EXPECT_TRUE(WaitForProgramLogAfter(nMark, location.pszShown)) << location.nCode;
