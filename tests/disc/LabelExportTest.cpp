@@ -19,6 +19,7 @@
 #include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
+#include "ui/main/handlers/HandlerServices.h"
 
 namespace fs = std::filesystem;
 
@@ -138,6 +139,19 @@ TEST_F(LabelExportTest, TheLabelProgramIsStartedOnlyWhenASettingNamesOne)
     EXPECT_TRUE(labels.Run());
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }));
     EXPECT_EQ(ReadTextFile(out), strInf.ToUtf8() + "\n");
+}
+
+TEST_F(LabelExportTest, TheToolsCommandsFilesGoToTheLabelProgramInTheirOrder)
+{
+    CMediaFile* pFirst = Track("First", "Ann", {});
+    CMediaFile* pSecond = Track("Second", "Ann", {});
+    const std::vector<SHandlerFile> aFiles{{pSecond->GetKey(), u"/m/2.mp3"}, {pFirst->GetKey(), u"/m/1.mp3"}};
+    EXPECT_FALSE(ExportDiscLabels(aFiles)) << "no label program is named";
+    const std::string strInf = ReadTextFile((GetSharedDataFolder() + kLabelerFileName).ToUtf8());
+    const size_t nSecond = strInf.find("/m/2.mp3");
+    ASSERT_NE(nSecond, std::string::npos);
+    EXPECT_LT(nSecond, strInf.find("/m/1.mp3"));
+    EXPECT_NE(strInf.find("Ann"), std::string::npos);
 }
 
 } // namespace label_export_test

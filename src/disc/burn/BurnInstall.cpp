@@ -13,6 +13,7 @@
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/BurnTranscoder.h"
 #include "disc/burn/CDWriterDriveList.h"
+#include "disc/burn/LabelExport.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -27,6 +28,7 @@
 #include "system/settings/Preferences.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCellServices.h"
+#include "ui/main/handlers/HandlerServices.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/jobpages/JobPageMenuSections.h"
 #include "ui/main/jobpages/JobServices.h"
@@ -579,6 +581,8 @@ void InstallBurnManager()
         return &s_entry;
     });
     JobServices().pBurns = &s_jobs;
+    // Tools > VO Vozover: the chosen tracks for the disc label program.
+    SetHandlerToolOpener(EHandlerTool::CDLabelExport, &ExportDiscLabels);
     InstallBurningPageWriters();
     InstallDiscOverflowDialog();
     static CQueueDiscAnalyzer s_analyzer(GetDiscAnalyzer());

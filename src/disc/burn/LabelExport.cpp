@@ -3,7 +3,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "system/files/FileOps.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
@@ -11,6 +14,7 @@
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/main/handlers/HandlerServices.h"
 
 namespace {
 
@@ -163,4 +167,14 @@ bool CVOVozoverExport::Run()
     const bool bStarted = RunProgram(run);
     scope.Log(u"%s %s", bStarted ? u"Started" : u"Could not start", strProgram);
     return bStarted;
+}
+
+bool ExportDiscLabels(const std::vector<SHandlerFile>& aFiles)
+{
+    HVDB* pLibrary = GetHVDB();
+    CMediaFileMap* pMap = pLibrary ? pLibrary->GetFileMap() : nullptr;
+    CVOVozoverExport labels;
+    for (const SHandlerFile& file : aFiles)
+        labels.AddTrack(file.strPath, pMap ? pMap->GetFile(file.nKey) : nullptr);
+    return labels.Run();
 }

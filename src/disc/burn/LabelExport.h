@@ -13,6 +13,7 @@
 #include "core/WStringArray.h"
 
 class CMediaFile;
+struct SHandlerFile;
 
 inline constexpr const char16_t* kLabelerFileName = u"VOVozover.inf";
 inline constexpr const char16_t* kLabelProgramSetting = u"Burning - Label Program";
@@ -72,3 +73,7 @@ private:
     bool m_bArtistGiven = false;
     bool m_bTitleGiven = false;
 };
+
+// Tools > VO Vozover: the files, in their order (each its library record and its file name),
+// for the label program; Run's answer.
+bool ExportDiscLabels(const std::vector<SHandlerFile>& aFiles);

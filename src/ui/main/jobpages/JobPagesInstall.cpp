@@ -2,7 +2,9 @@
 
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
+#include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/commands/GeneralCommandServices.h"
+#include "ui/main/handlers/HandlerServices.h"
 #include "ui/main/jobpages/AcquirePages.h"
 #include "ui/main/jobpages/BurnerSetupPage.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
@@ -63,6 +65,13 @@ void InstallJobPages()
         if (StartsWith(strParameter, kDVDRipPrefix))
             return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageDVDRipProgress(pane));
         return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageCDRipProgress(pane));
+    });
+    // A second "Rip CD" while the rip pane is open starts its page: the rip of what it lists.
+    SetHandlerToolOpener(EHandlerTool::RipDisc, [](const std::vector<SHandlerFile>&) {
+        CActionWindows* pActions = GetActionWindows();
+        CActionWindowPane* pPane = pActions ? pActions->GetExpandedPane() : nullptr;
+        IActionWindowPage* pPage = pPane && pPane->GetName() == kRipPageName ? pPane->GetLivePage() : nullptr;
+        return pPage && pPage->Start() != 0;
     });
     SetActionWindowPageMaker(kCameraPageName, [](CActionWindowPane& pane, const CWString& strParameter) {
         if (StartsWith(strParameter, kAcquireProgressPrefix))

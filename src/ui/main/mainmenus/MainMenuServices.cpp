@@ -30,6 +30,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/EditClipboard.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
 #include "ui/main/commands/ExternalTools.h"
 #include "ui/main/commands/RecentCommands.h"
@@ -46,6 +47,7 @@ FRunFilterSelection g_fnRunFilterSelection;
 FRunTVOptions g_fnRunTVOptions;
 
 constexpr int kEngineInfoFilters = 36;
+constexpr int kEngineSettingsCopyGraph = 9;
 constexpr int kEngineVolumeMode = 5;
 constexpr uint32_t kSavedMainFiles = 1;
 constexpr char16_t kLibraryListKey[] = u"Properties\\Libraries";
@@ -162,7 +164,23 @@ public:
     // Our engines have no menu items of their own.
     int RunEngineMenu(int, int, int, VXMenuLevel*, const VXMenuResult*) override { return 0; }
     bool HasEngineSettings() override { return false; }
-    void RunEngineSettings(int, int) override { LogMissing(u"the engine's settings dialogs"); }
+    // Our engines have no settings pages of their own; the graph information is their element
+    // list, which the program copies itself.
+    void RunEngineSettings(int nZone, int nItem) override
+    {
+        if (nItem != kEngineSettingsCopyGraph) {
+            LogMissing(u"the engine's settings dialogs");
+            return;
+        }
+        CWStringArray aEntries;
+        (void)aEntries.Split(GetEngineFilterList(nZone).View(), u"|", false, ESplitEmpty::DropAll);
+        CWString strText;
+        for (int i = 0; i < aEntries.GetCount(); ++i)
+            strText += aEntries[i].MidFrom(2) + u"\r\n";
+        if (!PutEditTextOnClipboard(GetCommandFrameWindow(), strText))
+            ShowMessageBox(Translate(u"The text could not be copied to the clipboard."), Translate(u"Error"));
+    }
+    bool HasFilterSelection() override { return static_cast<bool>(g_fnRunFilterSelection); }
     void RunFilterSelection(int, const CWStringArray& aFileTypes) override
     {
         if (g_fnRunFilterSelection)

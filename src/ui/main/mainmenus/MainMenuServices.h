@@ -70,6 +70,8 @@ public:
     // Whether the engine's settings dialogs, the filter selection and the television options
     // exist; their items are offered greyed otherwise.
     virtual bool HasEngineSettings() { return true; }
+    // Whether "Select Filters..." has a filter choice to run.
+    virtual bool HasFilterSelection() { return true; }
     virtual void RunEngineSettings(int nZone, int nItem) = 0;
     virtual void RunFilterSelection(int nZone, const CWStringArray& aFileTypes) = 0;
     virtual bool HasTVOptions() { return false; }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/core/HVCore.h"
+#include "app/core/UICore.h"
 #include "core/WStringArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "system/commands/HVCommand.h"
@@ -47,10 +49,14 @@ void PostCode(int nCode, intptr_t nParam)
     (void)GetMenuServices().PostCommand(command);
 }
 
+// The mini player takes the changed setting up at once.
 void ToggleSetting(int nId)
 {
     IContextMenuServices& services = GetContextMenuServices();
     services.SetSetting(nId, services.GetSetting(nId) ? 0 : 1);
+    const CHVUICore* pUICore = GetUICore();
+    if (IHVSkinMiniPlayer* pMiniPlayer = pUICore ? pUICore->GetSkinMiniPlayer() : nullptr)
+        pMiniPlayer->ApplyWindowSettings();
 }
 
 } // namespace

@@ -252,7 +252,7 @@ TEST_F(MainMenuSectionsTest, FilterEntriesAreGroupedAndGreyedByTheirDigits)
     m_services.m_nEngineKind = 2;
     m_services.m_strFilters = u"00Source||01Decoder|11Renderer|11Mixer";
     VXMenuLevel* pRoot = Fill(std::make_unique<CPlaybackSettingsMenuSection>(-1));
-    VXMenuLevel* pFilters = FindItem(pRoot, u"DirectShow Filters")->submenu.get();
+    VXMenuLevel* pFilters = FindItem(pRoot, u"GStreamer Filters")->submenu.get();
     EXPECT_EQ(Texts(pFilters), (std::vector<CWString>{u"Source", u"Decoder", u"-", u"Renderer", u"Mixer", u"-",
                                                       u"Select Filters...", u"Copy graph info to clipboard"}));
     EXPECT_TRUE(pFilters->GetItem(0)->flags & kVXMenuDisabled);
