@@ -7,6 +7,7 @@
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
+#include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/BrowserDB.h"
@@ -36,7 +37,6 @@
 namespace {
 
 constexpr int kWebInfoProductText = 2;
-constexpr int kExpandAllCommand = 25016;
 
 std::function<void()>& InstalledAccessControl()
 {
@@ -266,8 +266,17 @@ public:
         } else
             LogMissing(u"library reload for party mode");
     }
-    void SetStatusText(const CWString&) override {}
-    void RelayoutMainUI() override {}
+    void SetStatusText(const CWString& strText) override
+    {
+        CMainUIWnd* pMainUI = GetMainUIWnd();
+        if (CHVMainUIHelper* pHelper = pMainUI ? pMainUI->GetHelper() : nullptr)
+            pHelper->SetStatusText(strText, false);
+    }
+    void RelayoutMainUI() override
+    {
+        if (CMainUIWnd* pMainUI = GetMainUIWnd())
+            (void)pMainUI->RequestLayout();
+    }
     void RefreshFrameTitle() override
     {
         if (InstalledPartyMode().fnRefreshFrameTitle)
@@ -308,21 +317,9 @@ public:
     void SetMediaMode(int nMediaType) override
     {
         CHVToolsCore* pTools = GetToolsCore();
-        if (!pTools || !pTools->GetMediaModeHelper())
-            return;
-        HVCommand command;
-        command.code = kExpandAllCommand;
-        (void)SendHVCommand(command);
-        HVDB* pDatabase = GetHVDB();
-        CBrowserDB* pSchemes = pDatabase ? pDatabase->GetBSDB() : nullptr;
-        const int nScheme = pSchemes ? pSchemes->GetMediaTypeSchemeID(false, nMediaType) : 0;
-        CHVViewTab* pTab = GetActiveViewTab();
-        if (nScheme <= 0 || !pTab) {
+        CMediaModeHelper* pHelper = pTools ? pTools->GetMediaModeHelper() : nullptr;
+        if (!pHelper || pHelper->ShowMediaMode(nMediaType) == 0)
             LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"No view scheme view for media type %d", nMediaType);
-            return;
-        }
-        CHVLibraryViewInfo viewInfo(nScheme);
-        (void)CHVViewTabView::Of(*pTab).ShowViewInfo(viewInfo, 0, false);
     }
     bool HasAccessControl() override { return static_cast<bool>(InstalledAccessControl()); }
     void ShowAccessControl() override
@@ -347,6 +344,9 @@ public:
     void RecheckLibrary() override
     {
         HVDB* pDatabase = GetHVDB();
+        // A disc changed meanwhile shows in the drives again.
+        if (CRemovableDB* pDrives = pDatabase ? pDatabase->GetRMDB() : nullptr)
+            pDrives->RescanDrives();
         if (CPlaylistsExDB* pPlaylists = pDatabase ? pDatabase->GetPLDB() : nullptr)
             (void)pPlaylists->InvalidateSmartlists();
     }

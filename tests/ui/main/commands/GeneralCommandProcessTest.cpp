@@ -66,6 +66,10 @@ TEST_F(GeneralCommandProcessTest, TheLocationCommandShowsEachFixedPlace)
         ASSERT_TRUE(WriteProgramInput(input, "command 22003 " + std::to_string(location.nCode) + '\n'));
         EXPECT_TRUE(WaitForProgramLogAfter(nMark, location.pszShown)) << location.nCode;
     }
+    // A media mode shows its scheme too.
+    const size_t nMark = ProgramLogMark();
+    ASSERT_TRUE(WriteProgramInput(input, "command 22015 2\n"));
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "View info name: Video"));
     EXPECT_EQ(EndProgram(nProgram), 0);
 }
 
