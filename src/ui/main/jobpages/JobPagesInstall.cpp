@@ -1,5 +1,7 @@
 #include "ui/main/jobpages/JobPagesInstall.h"
 
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDBCore.h"
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/actionwindow/ActionWindows.h"
@@ -21,6 +23,19 @@ namespace {
 bool StartsWith(const CWString& strText, std::u16string_view prefix)
 {
     return strText.View().substr(0, prefix.size()) == prefix;
+}
+
+// The progress page that "Rip CD" asks for by its plain name: a DVD's when no CD tracks are
+// queued and the drive holds DVD titles, as the rip page itself decides.
+constexpr char16_t kRipProgressParameter[] = u"Progress";
+
+bool RipsDVD()
+{
+    CMediaInfoArray queued(GetHVDB());
+    if (ICDRipJobs* pRips = JobServices().pCDRips)
+        pRips->GetRipList(queued);
+    IDVDRipJobs* pDVDs = JobServices().pDVDRips;
+    return queued.GetCount() == 0 && pDVDs && pDVDs->FindTitles() > 0;
 }
 
 } // namespace
@@ -62,7 +77,7 @@ void InstallJobPages()
     SetActionWindowPageMaker(kRipPageName, [](CActionWindowPane& pane, const CWString& strParameter) {
         if (strParameter.IsEmpty())
             return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageStartRip(pane));
-        if (StartsWith(strParameter, kDVDRipPrefix))
+        if (StartsWith(strParameter, kDVDRipPrefix) || (strParameter == kRipProgressParameter && RipsDVD()))
             return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageDVDRipProgress(pane));
         return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageCDRipProgress(pane));
     });
