@@ -67,9 +67,16 @@ TEST_F(GeneralCommandProcessTest, TheLocationCommandShowsEachFixedPlace)
         EXPECT_TRUE(WaitForProgramLogAfter(nMark, location.pszShown)) << location.nCode;
     }
     // A media mode shows its scheme too.
-    const size_t nMark = ProgramLogMark();
+    size_t nMark = ProgramLogMark();
     ASSERT_TRUE(WriteProgramInput(input, "command 22015 2\n"));
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "View info name: Video"));
+    // A search from a place that cannot search (the home page) goes to the library.
+    ASSERT_TRUE(WriteProgramInput(input, "command 22003 10\n"));
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "View info name: Home"));
+    nMark = ProgramLogMark();
+    ASSERT_TRUE(WriteProgramInput(input, "command 22004 0\n"));
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "View info name: Audio"));
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "The view searches for"));
     EXPECT_EQ(EndProgram(nProgram), 0);
 }
 
