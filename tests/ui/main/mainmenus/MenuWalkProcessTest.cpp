@@ -749,8 +749,7 @@ TEST_P(MenuWalkMenuBarTest, EveryEnabledItemDoesSomething)
         walk.After(pszMode, "press 17\ntype 49\nrelease 17\n");
     walk.After("View > Theater View", Keys(kKeyEscape) + Keys(kKeyReturn));
     // A mini player skin chosen in the standard view opens the mini player with it.
-    // ("Unknown": the shipped Tessark skin names itself nothing.)
-    for (const char* pszMiniSkin : {"View > Skins > Harbor", "View > Skins > Unknown"})
+    for (const char* pszMiniSkin : {"View > Skins > Harbor", "View > Skins > Halvora Mini Player"})
         walk.LeaveModeAfter(pszMiniSkin, "press 17\ntype 49\nrelease 17\n");
     walk.TakeShare(menu.nShare, menu.nShares);
     walk.Run();
