@@ -227,6 +227,11 @@ public:
     // Adds the feed behind the address (a feed:, itpc:, pcast: or podcast: link, an address or
     // a file; an OPML list adds its feeds); false when nothing was subscribed.
     virtual bool Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProperties, bool bQuietIfSubscribed) = 0;
+    // Merges the maker's default feeds into the subscriptions.
+    virtual bool AddDefaultFeeds() = 0;
+    // Automatic downloads on (1) or off (0), then a scheduler pass unless the library may not
+    // be written.
+    virtual void RequestUpdate(int nDownloadMode) = 0;
 };
 
 class CDownloadQueue : public CHVTool {

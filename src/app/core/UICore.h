@@ -71,6 +71,8 @@ public:
     virtual void LeaveSkinMode() {}
     // A named skin command ("Minimize", "Restore", "Megaview") as the skin's buttons run it.
     virtual void ExecuteSkinCommand(const CWString& /*strCommand*/) {}
+    // Takes up its window settings ("Always on Top", "Inactive Transparent") anew.
+    virtual void ApplyWindowSettings() {}
 };
 
 // UI modes: concrete codes (below -993 and the two special ones), base codes 0..3 and the

@@ -29,6 +29,7 @@
 #include "system/settings/Preferences.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCellServices.h"
+#include "ui/main/handlers/HandlerServices.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/jobpages/JobPageMenuSections.h"
 #include "ui/main/jobpages/JobServices.h"

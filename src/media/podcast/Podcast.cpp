@@ -106,6 +106,16 @@ bool CPodcast::CanRun() const
     return IsPodcastLibraryWritable() && dirty != 0;
 }
 
+void CPodcast::RequestUpdate(int nDownloadMode)
+{
+    CLogScope scope(eLogPodcast, u"CPodcast::RequestUpdate");
+    scope.Log(u"Automatic downloads %s", CWString(nDownloadMode ? u"on" : u"off"));
+    enable_download = nDownloadMode ? 1 : 0;
+    dirty = 1;
+    if (IsPodcastLibraryWritable() && scheduler)
+        scheduler->RequestUpdate();
+}
+
 void CPodcast::RemoveConfig()
 {
     CLogScope scope(eLogPodcast, u"CPodcast::RemoveConfig");

@@ -79,7 +79,8 @@ public:
     int GetLoadingSubscriptions() const { return static_cast<int>(m_aFetches.size()); }
     // Merges the maker's default feeds (an OPML list at the setting "Podcast - Default Feeds
     // URL", by default the maker's redirect for "PodcastDefaultFeeds"); true.
-    bool AddDefaultFeeds();
+    bool AddDefaultFeeds() override;
+    void RequestUpdate(int nDownloadMode) override;
 
     // ---- An episode's record in the file lists (PodcastStatus.cpp); the UI thread.
     CWString GetEpisodeStatusText(CMediaFile* pRecord);

@@ -53,7 +53,12 @@ public:
         }
         return aFeeds;
     }
-    int GetStateWord() const override { return 0; }
+    // Automatic downloads: on offers the command that turns them off.
+    int GetStateWord() const override
+    {
+        CPodcast* pPodcast = GetPodcastEngine();
+        return pPodcast ? static_cast<int>(pPodcast->enable_download) : 0;
+    }
     int GetListingOption() const override { return GetShowDeleted() ? 1 : 0; }
     void UpdateFeedRecords(const CWString& strUrl) override
     {

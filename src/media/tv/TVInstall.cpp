@@ -28,12 +28,18 @@
 #include "playback/zones/ZoneServices.h"
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaTelevision.h"
+#include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/commands/OpenUrl.h"
 #include "ui/main/commands/OtherCommandHandler.h"
+#include "ui/main/handlers/HandlerServices.h"
+#include "ui/main/mainmenus/MainMenuServices.h"
 #include "ui/main/options/PlaybackPage.h"
 #include "ui/main/views/TelevisionView.h"
 
 namespace {
+
+// The location code of the full-screen interface's television section.
+constexpr int kDivantaTelevisionLocation = 8;
 
 // The display view's base UI mode.
 constexpr int kDisplayBaseMode = 2;
@@ -163,6 +169,15 @@ void InstallTelevision()
              (void)ShowTelevisionOptions();
          },
          [](HWND hWindow, int nZone) { (void)ResetTVEngine(hWindow, nZone); }});
+    // Tools > Watch TV: the television section of the full-screen interface.
+    SetHandlerToolOpener(EHandlerTool::Television, [](const std::vector<SHandlerFile>&) {
+        return SendHVCommandArgs(HVC_FULL_SCREEN, kDivantaTelevisionLocation) != 0;
+    });
+    // The zone menu's "TV Playback Settings...".
+    SetTVOptionsRunner([](int) {
+        (void)GetTVDeviceManager(true);
+        (void)ShowTelevisionOptions();
+    });
     // The TV engine's "scan" action opens the scan wizard that the guide's menu opens.
     SetTVChannelScanOpener([] {
         OpenTVChannelScan();

@@ -76,6 +76,23 @@ TEST_F(PodcastConfigTest, AMissingFileStartsFromTheDefaultsAndIsWrittenAtTheNext
     EXPECT_EQ(again.max_total_threads, 3u);
 }
 
+TEST_F(PodcastConfigTest, TurningAutomaticDownloadsOffIsSavedAndReadBack)
+{
+    CPodcast podcast;
+    ASSERT_TRUE(podcast.ReadConfiguration());
+    ASSERT_TRUE(podcast.WriteConfiguration());
+    podcast.dirty = 0;
+    podcast.RequestUpdate(0);
+    EXPECT_EQ(podcast.enable_download, 0u);
+    EXPECT_EQ(podcast.dirty, 1) << "the switch must reach podcast.xml";
+    ASSERT_TRUE(podcast.WriteConfiguration());
+    CPodcast again;
+    ASSERT_TRUE(again.ReadConfiguration());
+    EXPECT_EQ(again.enable_download, 0u);
+    again.RequestUpdate(1);
+    EXPECT_EQ(again.enable_download, 1u);
+}
+
 TEST_F(PodcastConfigTest, BadValuesStopTheReadWithTheirError)
 {
     struct SCase {

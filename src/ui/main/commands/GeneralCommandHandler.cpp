@@ -305,7 +305,7 @@ void CHVGeneralCommandHandler::TogglePartyMode()
     prompt.strPasswordSetting = u"PartyModePassword";
     if (!m_services.AskPartyModePassword(prompt))
         return;
-    m_services.SetStatusText(bOn ? u"Restoring Owner's Settings..." : u"Saving Owner's Settings...");
+    m_services.SetStatusText(Translate(bOn ? u"Restoring Owner's Settings..." : u"Saving Owner's Settings..."));
     m_services.ReloadLibrary(!bOn);
     if (bOn) {
         m_services.RelayoutMainUI();

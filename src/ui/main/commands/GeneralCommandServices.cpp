@@ -2,12 +2,15 @@
 
 #include <utility>
 
+#include "app/core/Factory.h"
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
+#include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
+#include "library/root/BrowserDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
@@ -23,14 +26,17 @@
 #include "ui/main/uicore/HVMainUIHelper.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/uicore/ViewTabs.h"
+#include "ui/main/viewinfo/ServiceViewInfos.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/PlaylistViewInfo.h"
+#include "ui/main/views/ViewContainerWnd.h"
 #include "ui/main/views/ViewTab.h"
+#include "ui/main/viewsettings/LibraryViewInfo.h"
 
 namespace {
 
 constexpr int kWebInfoProductText = 2;
-constexpr int kExpandAllCommand = 25016;
 
 std::function<void()>& InstalledAccessControl()
 {
@@ -54,6 +60,26 @@ ISecondInstanceHost*& InstalledSecondInstanceHost()
 {
     static ISecondInstanceHost* s_pHost = nullptr;
     return s_pHost;
+}
+
+// The places whose views take a search typed for them; the others (the start page, web
+// pages, stores) hand it to the library.
+bool CanViewSearch(const CHVViewInfo* pViewInfo)
+{
+    if (!pViewInfo)
+        return false;
+    switch (pViewInfo->GetKind()) {
+    case eViewKindPlayingNow:
+    case eViewKindLibrary:
+    case eViewKindPlaylist:
+    case eViewKindDisc:
+    case eViewKindHandheld:
+    case eViewKindExplorer:
+    case eViewKindSearch:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Parts of the program that do not exist yet say so in the log when a command needs them.
@@ -111,9 +137,24 @@ public:
         if (pMainUI && pTab)
             (void)pMainUI->ShowDefaultView(pTab->GetId());
     }
-    // The view tabs' own search is not in this program: the command is offered greyed.
-    bool HasTabSearch() override { return false; }
-    void SearchActiveTab(const CWString&) override { LogMissing(u"search in the view"); }
+    void SearchActiveTab(const CWString& strText) override
+    {
+        CHVViewTab* pTab = GetActiveViewTab();
+        if (!pTab)
+            return;
+        CHVViewTabView& view = CHVViewTabView::Of(*pTab);
+        if (!CanViewSearch(view.GetViewInfo())) {
+            std::unique_ptr<CHVViewInfo> spLibrary = MakeLocationViewInfo(kLocationAudio);
+            if (!spLibrary || !view.ShowViewInfo(*spLibrary, 0, false))
+                return;
+        }
+        CHVViewInfo* pViewInfo = view.GetViewInfo();
+        if (!pViewInfo)
+            return;
+        LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"The view searches for %s", strText.GetString());
+        pViewInfo->SetSearch(strText, CWString());
+        (void)SendHVCommandArgs(kHVCSearchChanged, 0, -1);
+    }
     void FocusSearch() override
     {
         CMainUIWnd* pMainUI = GetMainUIWnd();
@@ -125,35 +166,38 @@ public:
     }
     void CycleViewTab(int nDirection) override
     {
-        CHVUICore* pUICore = GetUICore();
-        if (!pUICore || pUICore->GetViewTabs().empty())
-            return;
-        const auto& aspTabs = pUICore->GetViewTabs();
-        const int nCount = static_cast<int>(aspTabs.size());
-        int nActive = 0;
-        for (int i = 0; i < nCount; ++i) {
-            if (aspTabs[static_cast<size_t>(i)].get() == pUICore->GetActiveViewTab())
-                nActive = i;
-        }
-        const int nNext = ((nActive + nDirection) % nCount + nCount) % nCount;
-        pUICore->SetActiveViewTab(aspTabs[static_cast<size_t>(nNext)].get());
+        if (CHVUICore* pUICore = GetUICore())
+            CHVViewTabs(*pUICore).CycleViewTab(nDirection, false);
     }
-    // The window has one group of view tabs: nothing to add to or pick by ID.
-    bool HasSplitGroups() override { return false; }
-    void AddViewTabToActiveGroup() override { LogMissing(u"split view groups"); }
-    void ActivateViewTab(int) override { LogMissing(u"view tab IDs"); }
-    // Without split groups every tab is in the one group of the window.
+    bool HasSplitGroups() override
+    {
+        CHVUICore* pUICore = GetUICore();
+        return pUICore && !pUICore->GetSplitGroups().empty();
+    }
+    void AddViewTabToActiveGroup() override
+    {
+        if (CHVUICore* pUICore = GetUICore())
+            (void)CHVViewTabs(*pUICore).AddViewTabToActiveGroup();
+    }
+    void ActivateViewTab(int nTabId) override
+    {
+        CHVUICore* pUICore = GetUICore();
+        if (pUICore && pUICore->FindViewTab(nTabId))
+            CHVViewTabs(*pUICore).SetActiveViewTab(nTabId, false);
+    }
     int GetSplitGroupTabCount(int nTabId) override
     {
-        const CHVUICore* pUICore = GetUICore();
-        if (!pUICore || FindTab(nTabId) == nullptr)
+        CHVUICore* pUICore = GetUICore();
+        if (!pUICore)
             return 0;
-        return static_cast<int>(pUICore->GetViewTabs().size());
+        const CHVSplitGroup* pGroup = CHVViewTabs(*pUICore).GetSplitGroupOfTab(
+            nTabId == -1 ? pUICore->GetActiveViewTabId() : nTabId);
+        return pGroup ? static_cast<int>(pGroup->aTabIds.size()) : 0;
     }
     void CloseViewTab(int nTabId) override
     {
-        if (CHVViewTab* pTab = FindTab(nTabId))
-            GetUICore()->RemoveViewTab(pTab);
+        if (CHVUICore* pUICore = GetUICore())
+            (void)CHVViewTabs(*pUICore).CloseViewTab(nTabId == -1 ? pUICore->GetActiveViewTabId() : nTabId);
     }
     void RefreshAllViews() override
     {
@@ -222,8 +266,17 @@ public:
         } else
             LogMissing(u"library reload for party mode");
     }
-    void SetStatusText(const CWString&) override {}
-    void RelayoutMainUI() override {}
+    void SetStatusText(const CWString& strText) override
+    {
+        CMainUIWnd* pMainUI = GetMainUIWnd();
+        if (CHVMainUIHelper* pHelper = pMainUI ? pMainUI->GetHelper() : nullptr)
+            pHelper->SetStatusText(strText, false);
+    }
+    void RelayoutMainUI() override
+    {
+        if (CMainUIWnd* pMainUI = GetMainUIWnd())
+            (void)pMainUI->RequestLayout();
+    }
     void RefreshFrameTitle() override
     {
         if (InstalledPartyMode().fnRefreshFrameTitle)
@@ -231,8 +284,16 @@ public:
     }
     bool ShowLocationView(int nLocation) override
     {
-        LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"No view for location %d", nLocation);
-        return false;
+        std::unique_ptr<CHVViewInfo> spViewInfo = MakeLocationViewInfo(nLocation);
+        if (!spViewInfo || !spViewInfo->IsValid()) {
+            LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"No view for location %d", nLocation);
+            return false;
+        }
+        // The receiver owns the place it is handed.
+        if (SendHVCommandArgs(HVC_SHOW_VIEW_INFO, reinterpret_cast<intptr_t>(spViewInfo.get())) == 0)
+            return false;
+        (void)spViewInfo.release();
+        return true;
     }
     bool HasStartPage() override { return CHVStartViewInfo::HasStartPage(); }
     bool ShowStartPageView() override
@@ -256,12 +317,9 @@ public:
     void SetMediaMode(int nMediaType) override
     {
         CHVToolsCore* pTools = GetToolsCore();
-        if (!pTools || !pTools->GetMediaModeHelper())
-            return;
-        HVCommand command;
-        command.code = kExpandAllCommand;
-        (void)SendHVCommand(command);
-        LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"No view scheme view for media type %d", nMediaType);
+        CMediaModeHelper* pHelper = pTools ? pTools->GetMediaModeHelper() : nullptr;
+        if (!pHelper || pHelper->ShowMediaMode(nMediaType) == 0)
+            LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"No view scheme view for media type %d", nMediaType);
     }
     bool HasAccessControl() override { return static_cast<bool>(InstalledAccessControl()); }
     void ShowAccessControl() override
@@ -286,6 +344,9 @@ public:
     void RecheckLibrary() override
     {
         HVDB* pDatabase = GetHVDB();
+        // A disc changed meanwhile shows in the drives again.
+        if (CRemovableDB* pDrives = pDatabase ? pDatabase->GetRMDB() : nullptr)
+            pDrives->RescanDrives();
         if (CPlaylistsExDB* pPlaylists = pDatabase ? pDatabase->GetPLDB() : nullptr)
             (void)pPlaylists->InvalidateSmartlists();
     }
@@ -335,6 +396,49 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<CHVViewInfo> MakeLocationViewInfo(int nLocation)
+{
+    const auto libraryOf = [](int nMediaType) -> std::unique_ptr<CHVViewInfo> {
+        HVDB* pDatabase = GetHVDB();
+        CBrowserDB* pSchemes = pDatabase ? pDatabase->GetBSDB() : nullptr;
+        const int nScheme = pSchemes ? pSchemes->GetMediaTypeSchemeID(true, nMediaType) : 0;
+        return nScheme > 0 ? std::make_unique<CHVLibraryViewInfo>(nScheme) : nullptr;
+    };
+    switch (nLocation) {
+    case 0: {
+        CHVFactory* pFactory = GetFactory();
+        return std::unique_ptr<CHVViewInfo>(pFactory ? pFactory->CreateDefaultViewInfo() : nullptr);
+    }
+    case 1:
+        return MakeViewInfoOfKind(eViewKindPlayingNow);
+    case kLocationAudio:
+        return libraryOf(MEDIA_TYPE_SCHEME_AUDIO);
+    case 3:
+        return std::make_unique<CHVPlaylistViewInfo>(0);
+    case 4:
+        // The drives' own place: a disc place without a drive.
+        return MakeViewInfoOfKind(eViewKindDisc);
+    case 5:
+        return MakeViewInfoOfKind(eViewKindExplorer);
+    case 6:
+        return MakeViewInfoOfKind(eViewKindTelevision);
+    case 7: {
+        const SHVWebMediaSite* pFirst = WebMediaSiteAt(0);
+        return pFirst ? std::make_unique<CHVWebMediaViewInfo>(pFirst->strName) : nullptr;
+    }
+    case 8:
+        return libraryOf(MEDIA_TYPE_SCHEME_IMAGES);
+    case 9:
+        return libraryOf(MEDIA_TYPE_SCHEME_VIDEO);
+    case 10:
+        return std::make_unique<CHVHomeViewInfo>();
+    case 11:
+        return std::make_unique<CHVServicesViewInfo>();
+    default:
+        return nullptr;
+    }
+}
 
 IHVGeneralCommandServices& GetProgramGeneralCommandServices()
 {

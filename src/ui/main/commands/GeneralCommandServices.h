@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/WString.h"
 #include "system/commands/HVCommand.h"
 
+class CHVViewInfo;
 class ISecondInstanceHost;
 
 // What the party-mode password dialog shows.
@@ -130,6 +132,10 @@ public:
 // The program's services; the host answers second starts (null: the handler makes its own
 // answers over the core's parts).
 IHVGeneralCommandServices& GetProgramGeneralCommandServices();
+// The place of a fixed location (HVC_SHOW_LOCATION, 0-11); null for another code or a place
+// this program cannot make.
+inline constexpr int kLocationAudio = 2;
+std::unique_ptr<CHVViewInfo> MakeLocationViewInfo(int nLocation);
 void SetProgramSecondInstanceHost(ISecondInstanceHost* pHost);
 // Tools > "Access Control..." (its password and dialog); empty: the command is offered greyed.
 void SetProgramAccessControl(std::function<void()> fnShow);

@@ -16,6 +16,8 @@
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/uicore/TrayIconWnd.h"
+#include "ui/main/uicore/UICoreWindows.h"
+#include "ui/main/views/ViewTab.h"
 
 namespace {
 
@@ -41,6 +43,12 @@ public:
         const int nLevels = chosen.m_anValues.GetCount();
         const HVCommand* pCommand = nLevels > 0 ? menu.FindCommand(chosen.m_anValues[nLevels - 1]) : nullptr;
         const bool bClose = pCommand && pCommand->code == HVC_SERVER_MODE;
+        // A program that started in the tray shows no view yet: the start view comes first.
+        if (pCommand && pCommand->code == HVC_SET_UI_MODE) {
+            const CHVViewTab* pTab = GetActiveViewTab();
+            if (!pTab || !pTab->GetCurrentViewWindow())
+                GetUIModeWindows().ShowStartView();
+        }
         const int nResult = ExecuteItem(chosen, menu);
         CHVUICore* pUICore = GetUICore();
         if (bClose && pUICore && pUICore->GetMode() == kUIModeHidden) {

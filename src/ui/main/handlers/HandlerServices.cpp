@@ -9,6 +9,7 @@
 #include "app/core/ToolsCore.h"
 #include "core/ByteBuffer.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/LibraryServerClient.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -82,7 +83,12 @@ public:
         return pDatabase && pDatabase->IsPartyMode();
     }
     // This program has no library server client.
-    bool IsRemoteLibraryConnected() override { return false; }
+    bool IsRemoteLibraryConnected() override
+    {
+        HVDB* pDatabase = GetHVDB();
+        const CLibraryServerClient* pClient = pDatabase ? pDatabase->GetServerClient() : nullptr;
+        return pClient && pClient->IsConnected();
+    }
     std::vector<SHandlerFile> GetCurrentFiles() override
     {
         // The current view fills the library's list with its selected files.
@@ -227,6 +233,11 @@ public:
     }
     void RefreshAllViews() override { GetProgramGeneralCommandServices().RefreshAllViews(); }
     bool IsPodcastFeedViewCurrent() override { return GetCurrentViewKind() == eViewKindPodcastFeed; }
+    CPodcastingTool* GetPodcasting() override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        return pTools ? pTools->GetPodcasting(false) : nullptr;
+    }
     int ReadLibraryInt(const CWString& strName, int nDefault) override
     {
         CSettingsKey key;

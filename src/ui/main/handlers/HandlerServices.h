@@ -18,6 +18,7 @@
 
 class CBusyDisplay;
 class CPlaylistsExDB;
+class CPodcastingTool;
 
 // A file of the current list: its record's key and its file name.
 struct SHandlerFile {
@@ -113,6 +114,8 @@ public:
     virtual void RefreshAllViews() = 0;
     // The current view is a podcast feed.
     virtual bool IsPodcastFeedViewCurrent() = 0;
+    // The podcast engine when the tools core has made it (it is never made here); else null.
+    virtual CPodcastingTool* GetPodcasting() = 0;
     // An integer of the current library's settings key.
     virtual int ReadLibraryInt(const CWString& strName, int nDefault) = 0;
     virtual void WriteLibraryInt(const CWString& strName, int nValue) = 0;

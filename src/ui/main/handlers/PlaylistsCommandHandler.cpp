@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "app/core/Tools.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
 #include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/CommandHandles.h"
+#include "ui/main/commands/GeneralCommandHandler.h"
 
 namespace {
 
@@ -50,8 +52,8 @@ LRESULT CHVPlaylistsCommandHandler::HandleCommand(int nCode, intptr_t nParam)
     case -HVC_ADD_DEFAULT_PODCASTS:
     case -HVC_UPDATE_PODCASTS:
     case -HVC_UPDATE_PODCASTS_NO_MODE:
-        // The podcasting engine that subscribes and updates is not in this program.
-        return kHVQueryDisabled;
+        // These act on the podcast engine only once something has made it.
+        return m_services.GetPodcasting() ? kHVQueryEnabled : kHVQueryDisabled;
     default:
         break;
     }
@@ -97,9 +99,17 @@ LRESULT CHVPlaylistsCommandHandler::RunCommand(int nCode, intptr_t nParam)
             (void)m_services.OpenTool(EHandlerTool::PodcastFeed, {SHandlerFile{kEditCurrentPodcastFeed, CWString()}});
         return 1;
     case HVC_ADD_DEFAULT_PODCASTS:
+        if (CPodcastingTool* pPodcasting = m_services.GetPodcasting()) {
+            (void)pPodcasting->AddDefaultFeeds();
+            HVCommand refresh;
+            refresh.code = HVC_REFRESH;
+            (void)m_services.PostCommand(refresh);
+        }
+        return 1;
     case HVC_UPDATE_PODCASTS:
     case HVC_UPDATE_PODCASTS_NO_MODE:
-        // Without the podcasting object there is nothing to subscribe or update.
+        if (CPodcastingTool* pPodcasting = m_services.GetPodcasting())
+            pPodcasting->RequestUpdate(nCode == HVC_UPDATE_PODCASTS ? 1 : 0);
         return 1;
     case HVC_ADD_STOCK_SMARTLISTS:
         AddStockSmartlists(true);

@@ -1,8 +1,12 @@
 #include "ui/main/jobpages/JobPagesInstall.h"
 
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDBCore.h"
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
+#include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/commands/GeneralCommandServices.h"
+#include "ui/main/handlers/HandlerServices.h"
 #include "ui/main/jobpages/AcquirePages.h"
 #include "ui/main/jobpages/BurnerSetupPage.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
@@ -19,6 +23,19 @@ namespace {
 bool StartsWith(const CWString& strText, std::u16string_view prefix)
 {
     return strText.View().substr(0, prefix.size()) == prefix;
+}
+
+// The progress page that "Rip CD" asks for by its plain name: a DVD's when no CD tracks are
+// queued and the drive holds DVD titles, as the rip page itself decides.
+constexpr char16_t kRipProgressParameter[] = u"Progress";
+
+bool RipsDVD()
+{
+    CMediaInfoArray queued(GetHVDB());
+    if (ICDRipJobs* pRips = JobServices().pCDRips)
+        pRips->GetRipList(queued);
+    IDVDRipJobs* pDVDs = JobServices().pDVDRips;
+    return queued.GetCount() == 0 && pDVDs && pDVDs->FindTitles() > 0;
 }
 
 } // namespace
@@ -60,9 +77,16 @@ void InstallJobPages()
     SetActionWindowPageMaker(kRipPageName, [](CActionWindowPane& pane, const CWString& strParameter) {
         if (strParameter.IsEmpty())
             return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageStartRip(pane));
-        if (StartsWith(strParameter, kDVDRipPrefix))
+        if (StartsWith(strParameter, kDVDRipPrefix) || (strParameter == kRipProgressParameter && RipsDVD()))
             return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageDVDRipProgress(pane));
         return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageCDRipProgress(pane));
+    });
+    // A second "Rip CD" while the rip pane is open starts its page: the rip of what it lists.
+    SetHandlerToolOpener(EHandlerTool::RipDisc, [](const std::vector<SHandlerFile>&) {
+        CActionWindows* pActions = GetActionWindows();
+        CActionWindowPane* pPane = pActions ? pActions->GetExpandedPane() : nullptr;
+        IActionWindowPage* pPage = pPane && pPane->GetName() == kRipPageName ? pPane->GetLivePage() : nullptr;
+        return pPage && pPage->Start() != 0;
     });
     SetActionWindowPageMaker(kCameraPageName, [](CActionWindowPane& pane, const CWString& strParameter) {
         if (StartsWith(strParameter, kAcquireProgressPrefix))

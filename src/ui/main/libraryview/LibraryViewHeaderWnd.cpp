@@ -201,8 +201,8 @@ int CLibraryViewHeaderWnd::FillItemMenu(CHVMenu& menu, const CWString& strItem)
     if (strItem == u"View Scheme" && GetViewInfo()) {
         // The schemes to move to, then the place's own commands.
         const auto* pPlace = dynamic_cast<const CHVLibraryViewInfo*>(GetViewInfo());
-        (void)menu.AddSection(CWString(),
-                              MakeSchemeTreeSection(pPlace ? pPlace->GetBrowserPath().GetSchemeNodeID() : 0));
+        (void)menu.AddSection(
+            CWString(), MakeSchemeTreeSection(pPlace ? pPlace->GetBrowserPath().GetSchemeNodeID() : 0, GetHwnd()));
         return GetViewInfo()->FillMenu(menu, nullptr, 0, VXWndRef::FromWnd(this));
     }
     return CViewHeaderWnd::FillItemMenu(menu, strItem);

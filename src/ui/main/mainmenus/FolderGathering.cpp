@@ -39,7 +39,10 @@ bool IsHidden(const fs::path& path)
 
 class CFolderWalk {
 public:
-    explicit CFolderWalk(const PlayableTypeQuestion& fnIsPlayable) : m_fnIsPlayable(fnIsPlayable) {}
+    CFolderWalk(const PlayableTypeQuestion& fnIsPlayable, const GatherCancelQuestion& fnCancelled)
+        : m_fnIsPlayable(fnIsPlayable), m_fnCancelled(fnCancelled)
+    {
+    }
 
     void AddFile(const fs::path& path)
     {
@@ -57,6 +60,10 @@ public:
 
     void Walk(const fs::path& folder)
     {
+        if (m_bCancelled || (m_fnCancelled && m_fnCancelled())) {
+            m_bCancelled = true;
+            return;
+        }
         struct stat info {};
         // stat follows links: a linked folder is known by what it points to.
         if (::stat(folder.c_str(), &info) != 0 || !m_setEntered.insert({info.st_dev, info.st_ino}).second)
@@ -77,6 +84,8 @@ public:
 
 private:
     const PlayableTypeQuestion& m_fnIsPlayable;
+    const GatherCancelQuestion& m_fnCancelled;
+    bool m_bCancelled = false;
     std::map<std::string, bool> m_mapPlayable;
     std::set<FolderId> m_setEntered;
     std::vector<CWString> m_astrFiles;
@@ -84,10 +93,11 @@ private:
 
 } // namespace
 
-std::vector<CWString> GatherFolderFiles(const CWString& strPath, const PlayableTypeQuestion& fnIsPlayable)
+std::vector<CWString> GatherFolderFiles(const CWString& strPath, const PlayableTypeQuestion& fnIsPlayable,
+                                        const GatherCancelQuestion& fnCancelled)
 {
     const fs::path path(strPath.ToUtf8());
-    CFolderWalk walk(fnIsPlayable);
+    CFolderWalk walk(fnIsPlayable, fnCancelled);
     std::error_code error;
     if (fs::is_directory(path, error))
         walk.Walk(path);

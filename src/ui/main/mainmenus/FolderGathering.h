@@ -13,8 +13,12 @@
 // Whether a file type (the extension, lower case, without the dot) is playable.
 using PlayableTypeQuestion = std::function<bool(const CWString& strType)>;
 
+// Asked before each folder is entered; true ends the walk with what was found so far.
+using GatherCancelQuestion = std::function<bool()>;
+
 // The playable files under the folder (or the file itself); nothing for a missing path.
-std::vector<CWString> GatherFolderFiles(const CWString& strPath, const PlayableTypeQuestion& fnIsPlayable);
+std::vector<CWString> GatherFolderFiles(const CWString& strPath, const PlayableTypeQuestion& fnIsPlayable,
+                                        const GatherCancelQuestion& fnCancelled = {});
 
 // The folder's children for a browsing menu, in name order: hidden entries (a leading ".")
 // are left out.

@@ -7,6 +7,7 @@
 #include "app/core/UICore.h"
 #include "core/NumberText.h"
 #include "library/databases/CurPlaylistDB.h"
+#include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserPath.h"
 #include "library/organise/Playlist.h"
@@ -23,10 +24,13 @@
 #include "playback/zones/PlayRequest.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
+#include "system/modules/IToolsMessageBox.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/EditClipboard.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
 #include "ui/main/commands/ExternalTools.h"
 #include "ui/main/commands/RecentCommands.h"
@@ -35,12 +39,15 @@
 #include "ui/main/commands/SendToServices.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/uicore/UIModes.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
 
 namespace {
 
 FRunFilterSelection g_fnRunFilterSelection;
+FRunTVOptions g_fnRunTVOptions;
 
 constexpr int kEngineInfoFilters = 36;
+constexpr int kEngineSettingsCopyGraph = 9;
 constexpr int kEngineVolumeMode = 5;
 constexpr uint32_t kSavedMainFiles = 1;
 constexpr char16_t kLibraryListKey[] = u"Properties\\Libraries";
@@ -94,6 +101,10 @@ public:
         return pTab ? pTab->GetCurrentViewWindow() : nullptr;
     }
     void ShowInformation(const CWString& strText) override { ShowMessageBox(strText, Translate(u"Information")); }
+    std::unique_ptr<CBusyDisplay> OpenBusyDisplay(const CWString& strText) override
+    {
+        return CreateBusyDisplay(GetCommandFrameWindow(), strText, 0, kBusyShowCancel);
+    }
 
     int GetZoneCount() override
     {
@@ -153,7 +164,23 @@ public:
     // Our engines have no menu items of their own.
     int RunEngineMenu(int, int, int, VXMenuLevel*, const VXMenuResult*) override { return 0; }
     bool HasEngineSettings() override { return false; }
-    void RunEngineSettings(int, int) override { LogMissing(u"the engine's settings dialogs"); }
+    // Our engines have no settings pages of their own; the graph information is their element
+    // list, which the program copies itself.
+    void RunEngineSettings(int nZone, int nItem) override
+    {
+        if (nItem != kEngineSettingsCopyGraph) {
+            LogMissing(u"the engine's settings dialogs");
+            return;
+        }
+        CWStringArray aEntries;
+        (void)aEntries.Split(GetEngineFilterList(nZone).View(), u"|", false, ESplitEmpty::DropAll);
+        CWString strText;
+        for (int i = 0; i < aEntries.GetCount(); ++i)
+            strText += aEntries[i].MidFrom(2) + u"\r\n";
+        if (!PutEditTextOnClipboard(GetCommandFrameWindow(), strText))
+            ShowMessageBox(Translate(u"The text could not be copied to the clipboard."), Translate(u"Error"));
+    }
+    bool HasFilterSelection() override { return static_cast<bool>(g_fnRunFilterSelection); }
     void RunFilterSelection(int, const CWStringArray& aFileTypes) override
     {
         if (g_fnRunFilterSelection)
@@ -161,7 +188,14 @@ public:
         else
             LogMissing(u"the filter selection");
     }
-    void ShowTVOptions(int) override { LogMissing(u"television options"); }
+    bool HasTVOptions() override { return static_cast<bool>(g_fnRunTVOptions); }
+    void ShowTVOptions(int nZone) override
+    {
+        if (g_fnRunTVOptions)
+            g_fnRunTVOptions(nZone);
+        else
+            LogMissing(u"television options");
+    }
     int GetVolumeMode() override
     {
         VXPlaybackEngine* pEngine = FindEngine(-1);
@@ -274,9 +308,23 @@ public:
         sort.SetPreset(0);
         out.Sort(sort);
     }
-    // Drives and discs come with the disc subsystem; until then there are none.
-    void GetDrives(CWStringArray&, CWStringArray&) override {}
-    void GetDriveFiles(const CWString&, CMediaInfoArray&) override {}
+    void GetDrives(CWStringArray& aPaths, CWStringArray& aNames) override
+    {
+        HVDB* pDatabase = GetHVDB();
+        if (CRemovableDB* pDrives = pDatabase ? pDatabase->GetRMDB() : nullptr)
+            pDrives->GetDriveLists(aPaths, aNames);
+    }
+    // What the drive's view lists: the disc's tracks or media files.
+    void GetDriveFiles(const CWString& strDrive, CMediaInfoArray& out) override
+    {
+        HVDB* pDatabase = GetHVDB();
+        std::unique_ptr<CHVViewInfo> spDrive = MakeViewInfoOfKind(eViewKindDisc);
+        if (!pDatabase || !spDrive || strDrive.IsEmpty())
+            return;
+        spDrive->SetString(u"Drive", strDrive);
+        out = CMediaInfoArray(pDatabase);
+        (void)spDrive->GetFiles(out, nullptr, -1);
+    }
     void AddFilesByName(const std::vector<CWString>& astrNames, CMediaInfoArray& out) override
     {
         HVDB* pDatabase = GetHVDB();
@@ -362,6 +410,11 @@ IMainMenuServices& GetMainMenuServices()
 void SetFilterSelectionRunner(FRunFilterSelection fnRun)
 {
     g_fnRunFilterSelection = std::move(fnRun);
+}
+
+void SetTVOptionsRunner(FRunTVOptions fnRun)
+{
+    g_fnRunTVOptions = std::move(fnRun);
 }
 
 void SetMainMenuServices(IMainMenuServices* pServices)

@@ -8,12 +8,14 @@
 // Thread: the UI thread.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
 
+class CBusyDisplay;
 class CMediaInfoArray;
 class CSendToInfo;
 class CZNFileListCtrl;
@@ -41,6 +43,8 @@ public:
     virtual HWND GetActiveViewWindow() = 0;
     // A message box with the caption "Information".
     virtual void ShowInformation(const CWString& strText) = 0;
+    // A busy display with a Cancel button over the main window; null when none can be shown.
+    virtual std::unique_ptr<CBusyDisplay> OpenBusyDisplay(const CWString& /*strText*/) { return nullptr; }
 
     // ---- Zones (-1: the current zone)
     virtual int GetZoneCount() = 0;
@@ -66,8 +70,11 @@ public:
     // Whether the engine's settings dialogs, the filter selection and the television options
     // exist; their items are offered greyed otherwise.
     virtual bool HasEngineSettings() { return true; }
+    // Whether "Select Filters..." has a filter choice to run.
+    virtual bool HasFilterSelection() { return true; }
     virtual void RunEngineSettings(int nZone, int nItem) = 0;
     virtual void RunFilterSelection(int nZone, const CWStringArray& aFileTypes) = 0;
+    virtual bool HasTVOptions() { return false; }
     virtual void ShowTVOptions(int nZone) = 0;
     // The current zone's volume mode: 0 application, 1 internal, 2 system volume.
     virtual int GetVolumeMode() = 0;
@@ -136,3 +143,6 @@ void SetMainMenuServices(IMainMenuServices* pServices);
 // The program's "Select Filters..." (the Options dialog installs its filter choice); empty: none.
 using FRunFilterSelection = std::function<void(const CWStringArray& aFileTypes)>;
 void SetFilterSelectionRunner(FRunFilterSelection fnRun);
+// The program's TV options for a zone (the television area installs them); empty: none.
+using FRunTVOptions = std::function<void(int nZone)>;
+void SetTVOptionsRunner(FRunTVOptions fnRun);

@@ -135,9 +135,9 @@ void InstallMainMenus()
         LogLine(eLogGeneral, u"MainMenus", u"Tray menu");
         return std::make_unique<CTrayMenuSection>();
     };
-    makers.fnSchemeTree = [](int nCurrentScheme) {
+    makers.fnSchemeTree = [](int nCurrentScheme, HWND hOwner) {
         LogLine(eLogGeneral, u"MainMenus", u"View scheme tree menu");
-        return std::make_unique<CViewSchemeTreeMenuSection>(nCurrentScheme);
+        return std::make_unique<CViewSchemeTreeMenuSection>(nCurrentScheme, hOwner);
     };
     makers.fnViewFiles = [](CHVViewInfo& source, int nSectionMode, int nOption) {
         static_assert(kFilesSectionPlayAdd == eSendToMenuPlayAdd && kFilesSectionAll == eSendToMenuBoth);

@@ -184,8 +184,9 @@ int CViewSchemeMenuSection::Execute(VXMenuResult& chosen, CHVMenu& /*menu*/)
 
 // ---- Every scheme by its top level
 
-int CViewSchemeTreeMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
+int CViewSchemeTreeMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
 {
+    menu.SetShowShortcutKeys(0);
     CBrowserDB* pSchemes = GetCurrentBSDB();
     CWString strCurrentTop;
     CWString strCurrentRest;
@@ -234,6 +235,9 @@ int CViewSchemeTreeMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
     const int nLevels = chosen.m_anValues.GetCount();
     if (chosen.m_nId != kSchemeItem || nLevels == 0)
         return 0;
+    // The header of a split view that is not the active one shows the scheme in its own view.
+    if (CHVUICore* pCore = GetUICore(); pCore && m_hOwner)
+        CHVViewTabs(*pCore).ActivateViewTabOfWindow(m_hOwner);
     (void)ShowScheme(chosen.m_anValues[nLevels - 1]);
     return 1;
 }

@@ -56,13 +56,18 @@ public:
 
 class CViewSchemeTreeMenuSection final : public VXCommandHandler {
 public:
-    // The scheme of the owner's library view is the current one.
-    explicit CViewSchemeTreeMenuSection(int nCurrentScheme) : m_nCurrentScheme(nCurrentScheme) {}
+    // The scheme of the owner's library view is the current one; a chosen scheme is shown in
+    // the owner's view tab (the active one without an owner).
+    explicit CViewSchemeTreeMenuSection(int nCurrentScheme, HWND hOwner = nullptr)
+        : m_nCurrentScheme(nCurrentScheme), m_hOwner(hOwner)
+    {
+    }
     int Fill(VXMenuLevel* pPopup, CHVMenu& menu) override;
     int Execute(VXMenuResult& chosen, CHVMenu& menu) override;
 
 private:
     int m_nCurrentScheme;
+    HWND m_hOwner;
 };
 
 class CSplitViewMenuSection final : public VXCommandHandler {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/core/HVCore.h"
+#include "app/core/UICore.h"
 #include "core/WStringArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "system/commands/HVCommand.h"
@@ -12,6 +14,7 @@
 #include "ui/main/mainmenus/MenuItems.h"
 #include "ui/main/mainmenus/QuickPlayMenuSections.h"
 #include "ui/main/mainmenus/SendToMenuSection.h"
+#include "ui/main/mainmenus/SkinMenuSections.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/uicore/UIModes.h"
 
@@ -46,10 +49,14 @@ void PostCode(int nCode, intptr_t nParam)
     (void)GetMenuServices().PostCommand(command);
 }
 
+// The mini player takes the changed setting up at once.
 void ToggleSetting(int nId)
 {
     IContextMenuServices& services = GetContextMenuServices();
     services.SetSetting(nId, services.GetSetting(nId) ? 0 : 1);
+    const CHVUICore* pUICore = GetUICore();
+    if (IHVSkinMiniPlayer* pMiniPlayer = pUICore ? pUICore->GetSkinMiniPlayer() : nullptr)
+        pMiniPlayer->ApplyWindowSettings();
 }
 
 } // namespace
@@ -92,6 +99,7 @@ int CMiniPlayerMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     AddPlayingTrackSendTo(pPopup, menu, Translate(u"Send To (playing track)"));
     pPopup->AddSeparator();
     (void)AddCommandItem(menu, pPopup, kPlayerWndCodeSonwerk, 0, kMenuItemCommand);
+    (void)menu.AddSection(Translate(u"Skins"), std::make_unique<CSkinsMenuSection>(true), pPopup);
     VXMenuLevel* pOptions = pPopup->AddSubmenu(Translate(u"Options"));
     pOptions->AddItem(eMiniAlwaysOnTop, Translate(u"Always on Top"),
                       services.GetSetting(kPlayerWndSettingAlwaysOnTop) ? kVXMenuChecked : 0);

@@ -7,7 +7,9 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "system/associations/FileAssociations.h"
 #include "system/files/PathText.h"
+#include "system/modules/IToolsMessageBox.h"
 #include "system/tools/Translation.h"
+#include "system/window/MessagePump.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/mainmenus/FolderGathering.h"
@@ -241,10 +243,22 @@ int CFolderBrowseMenuSection::Execute(VXMenuResult& chosen, CHVMenu& /*menu*/)
     const bool bShift = services.IsShiftDown();
     if (chosen.m_strDataText.IsEmpty())
         return 1;
+    std::unique_ptr<CBusyDisplay> spBusy = services.OpenBusyDisplay(Translate(u"Gathering files..."));
+    // The display's Cancel is pressed between folders: what waits is handled before each one.
+    const auto fnCancelled = [&spBusy] {
+        if (!spBusy)
+            return false;
+        PumpWindowMessages();
+        return spBusy->IsCancelled();
+    };
     const std::vector<CWString> astrNames = GatherFolderFiles(
-        chosen.m_strDataText, [](const CWString& strType) { return IsPlayableFileType(strType); });
-    CMediaInfoArray files;
-    services.AddFilesByName(astrNames, files);
-    PlayQuickPlayChoice(files, bShift);
+        chosen.m_strDataText, [](const CWString& strType) { return IsPlayableFileType(strType); }, fnCancelled);
+    if (!spBusy || !spBusy->IsCancelled()) {
+        CMediaInfoArray files;
+        services.AddFilesByName(astrNames, files);
+        PlayQuickPlayChoice(files, bShift);
+    }
+    if (spBusy)
+        spBusy->Destroy();
     return 1;
 }

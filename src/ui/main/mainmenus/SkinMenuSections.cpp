@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "platform/afx/Wnd.h"
@@ -13,6 +14,7 @@
 #include "ui/main/menus/HVMenu.h"
 #include "ui/skins/engine/StandardSkin.h"
 #include "ui/skins/manager/SkinEffectsDlg.h"
+#include "ui/skins/selection/SkinSelection.h"
 
 namespace {
 
@@ -40,18 +42,40 @@ CWStringArray ListStandardSkins()
 int CSkinsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
 {
     (void)AddCommandItem(menu, pPopup, kCodeSkinManager, 0, u"HVC");
-    pPopup->AddItem(kSkinMenuEffects, Translate(u"Skin Effects..."), 0, 0, CWString());
+    if (!m_bMini)
+        pPopup->AddItem(kSkinMenuEffects, Translate(u"Skin Effects..."), 0, 0, CWString());
     pPopup->AddSeparator();
+    if (!m_bMini)
+        FillStandardSkins(pPopup);
+    FillMiniSkins(pPopup);
+    return 1;
+}
+
+void CSkinsMenuSection::FillStandardSkins(VXMenuLevel* pPopup)
+{
     const CWStringArray aSkins = ListStandardSkins();
     LogLine(eLogGeneral, u"ContextMenus", u"Skins menu with %d skins", aSkins.GetCount());
     // One skin is no choice.
     if (aSkins.GetCount() < 2)
-        return 1;
+        return;
     const CWString strCurrent = GetChosenStandardSkinName();
     for (int i = 0; i < aSkins.GetCount(); ++i)
         pPopup->AddItem(kSkinMenuStandardSkin, aSkins[i], aSkins[i] == strCurrent ? kVXMenuChecked : 0, 0, aSkins[i]);
     pPopup->AddSeparator();
-    return 1;
+}
+
+void CSkinsMenuSection::FillMiniSkins(VXMenuLevel* pPopup)
+{
+    CWStringArray aNames;
+    std::map<CWString, CWString> mapPaths;
+    CWString strCurrent;
+    (void)EnumerateSkins(eSkinKindMini, aNames, mapPaths, strCurrent);
+    if (aNames.GetCount() < 2)
+        return;
+    for (int i = 0; i < aNames.GetCount(); ++i)
+        pPopup->AddItem(kSkinMenuMiniSkin, aNames[i], aNames[i] == strCurrent ? kVXMenuChecked : 0, 0,
+                        mapPaths[aNames[i]]);
+    pPopup->AddSeparator();
 }
 
 int CSkinsMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
@@ -61,6 +85,15 @@ int CSkinsMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
     if (chosen.m_nId == kSkinMenuEffects) {
         CSkinEffectsDlg dialog(CWnd::FromHandle(GetCommandFrameWindow()));
         (void)dialog.DoModal();
+        return 1;
+    }
+    HVCommand command;
+    command.code = HVC_APPLY_SKIN;
+    if (chosen.m_nId == kSkinMenuMiniSkin) {
+        SetCurrentSkinPath(eSkinKindMini, chosen.m_strDataText);
+        LogLine(eLogGeneral, u"ContextMenus", u"Mini skin chosen: %s", chosen.m_strDataText.GetString());
+        command.param = eSkinKindMini;
+        (void)GetMenuServices().PostCommand(command);
         return 1;
     }
     if (chosen.m_nId != kSkinMenuStandardSkin)
@@ -73,8 +106,6 @@ int CSkinsMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
     if (!ChooseStandardSkin(strName))
         return 1;
     LogLine(eLogGeneral, u"ContextMenus", u"Standard skin chosen: %s", strName.GetString());
-    HVCommand command;
-    command.code = HVC_APPLY_SKIN;
     (void)GetMenuServices().PostCommand(command);
     return 1;
 }

@@ -182,7 +182,7 @@ int CPlaybackSettingsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
     // The settings dialogs of the engines are not in this program: their items are greyed.
     const DWORD dwSettings = services.HasEngineSettings() ? 0 : kVXMenuDisabled;
     if (aFilters.GetCount() > 0) {
-        VXMenuLevel* pFilters = pPopup->AddSubmenu(Translate(u"DirectShow Filters"));
+        VXMenuLevel* pFilters = pPopup->AddSubmenu(Translate(u"GStreamer Filters"));
         bool bGroupSeparated = false;
         for (int i = 0; i < aFilters.GetCount(); ++i) {
             const CWString& strEntry = aFilters[i];
@@ -196,7 +196,8 @@ int CPlaybackSettingsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
         }
         if (IsAnyOf(nKind, {2, 3})) {
             pFilters->AddSeparator();
-            pFilters->AddItem(kSettingsItem, Translate(u"Select Filters..."), dwSettings, kSettingsSelectFilters);
+            pFilters->AddItem(kSettingsItem, Translate(u"Select Filters..."),
+                              services.HasFilterSelection() ? 0 : kVXMenuDisabled, kSettingsSelectFilters);
         }
         pFilters->AddItem(kSettingsItem, Translate(u"Copy graph info to clipboard"), 0, kSettingsCopyGraph);
     }
@@ -208,7 +209,8 @@ int CPlaybackSettingsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
     if (IsAnyOf(nKind, {3, 5}))
         pPopup->AddItem(kSettingsItem, Translate(u"Video Playback Settings..."), dwSettings, 3);
     if (nKind == 11)
-        pPopup->AddItem(kTVSettingsItem, Translate(u"TV Playback Settings..."), dwSettings, 0);
+        pPopup->AddItem(kTVSettingsItem, Translate(u"TV Playback Settings..."),
+                        services.HasTVOptions() ? 0 : kVXMenuDisabled, 0);
     return 1;
 }
 

@@ -52,9 +52,9 @@ std::unique_ptr<VXCommandHandler> MakeMiniPlayerSection()
     return Makers().fnMiniPlayer ? Makers().fnMiniPlayer() : nullptr;
 }
 
-std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme)
+std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme, HWND hOwner)
 {
-    return Makers().fnSchemeTree ? Makers().fnSchemeTree(nCurrentScheme) : nullptr;
+    return Makers().fnSchemeTree ? Makers().fnSchemeTree(nCurrentScheme, hOwner) : nullptr;
 }
 
 std::unique_ptr<VXCommandHandler> MakeViewFilesSection(CHVViewInfo& source, int nSectionMode, int nOption)

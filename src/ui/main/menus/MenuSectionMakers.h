@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/WinTypes.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/main/menus/MenuSection.h"
 
@@ -21,7 +22,7 @@ struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>(const std::vector<CHVViewInfo*>& apSelected)> fnTreeItems;
     std::function<std::unique_ptr<VXCommandHandler>(const CMediaInfoArray& files)> fnCoverArt;
     std::function<std::unique_ptr<VXCommandHandler>()> fnTray;
-    std::function<std::unique_ptr<VXCommandHandler>(int nCurrentScheme)> fnSchemeTree;
+    std::function<std::unique_ptr<VXCommandHandler>(int nCurrentScheme, HWND hOwner)> fnSchemeTree;
     std::function<std::unique_ptr<VXCommandHandler>(CHVViewInfo& source, int nSectionMode, int nOption)> fnViewFiles;
     std::function<std::unique_ptr<VXCommandHandler>(const VXWndRef& refWindow, CHVViewInfo& viewInfo)> fnViewStyle;
     std::function<std::unique_ptr<VXCommandHandler>()> fnMiniPlayer;
@@ -41,7 +42,8 @@ std::unique_ptr<VXCommandHandler> MakeTraySection();
 // The skinned mini player's menu.
 std::unique_ptr<VXCommandHandler> MakeMiniPlayerSection();
 // Every view scheme by its top level, the given one checked (the view-scheme title).
-std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme);
+// hOwner: the window whose view the chosen scheme is shown in (its tab becomes the active one).
+std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme, HWND hOwner);
 // The file sections of places' menus: Play and Add to only, or all of the items.
 inline constexpr int kFilesSectionPlayAdd = 1;
 inline constexpr int kFilesSectionAll = 4;

@@ -119,9 +119,7 @@ int CSkinnedPlayerWnd::OpenTessarkSkin(const CWString& strFolder, bool bFallback
         return 0;
     }
     UpdateSkinState(kMiniNotifyMixer | kMiniNotifyPosition | kMiniNotifyEqualizer);
-    const CSettingsHelper settings;
-    TessarkSetInactiveTransparency(g_TessarkEngine, settings.GetInt(kInactiveTransparentSetting) != 0);
-    ApplyAlwaysOnTop();
+    ApplyWindowSettings();
     m_strCurrentSkinFolder = strFolder;
     return 1;
 }
@@ -405,6 +403,13 @@ void CSkinnedPlayerWnd::ApplyAlwaysOnTop()
 {
     const CSettingsHelper settings;
     TessarkSetAlwaysOnTop(g_TessarkEngine, settings.GetInt(kAlwaysOnTopSetting) != 0);
+}
+
+void CSkinnedPlayerWnd::ApplyWindowSettings()
+{
+    const CSettingsHelper settings;
+    TessarkSetInactiveTransparency(g_TessarkEngine, settings.GetInt(kInactiveTransparentSetting) != 0);
+    ApplyAlwaysOnTop();
 }
 
 void CSkinnedPlayerWnd::SetSkinSlider(const CWString& strName, double dPosition)

@@ -59,6 +59,7 @@ public:
     void ExecuteSkinCommand(const CWString& strCommand) override { ExecuteButton(strCommand); }
     void UpdateSkinState(int nFlags);
     void ApplyAlwaysOnTop();
+    void ApplyWindowSettings() override;
     // The tracklist scrolled: the "TracklistPosition" slider follows it.
     void PublishTracklistPosition();
     CMiniViewPlaylistCtrl* GetTracklist() const { return m_spTracklist.get(); }

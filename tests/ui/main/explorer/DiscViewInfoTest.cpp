@@ -28,6 +28,7 @@
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
 #include "ui/main/jobpages/JobPageMenuSections.h"
+#include "ui/main/mainmenus/MainMenuServices.h"
 #include "ui/main/menus/PlaceMenuProbe.h"
 
 namespace fs = std::filesystem;
@@ -117,6 +118,28 @@ TEST_F(DiscViewInfoTest, AZonesPlayDiscTakesTheTracksOfTheDiscInTheDrive)
     CMediaInfoArray none(GetHVDB());
     GetPlayerZoneServices().fnGetDiscTracks(CWString(), none);
     EXPECT_EQ(0, none.GetCount()) << "no disc, no tracks: the zone asks to insert one";
+}
+
+TEST_F(DiscViewInfoTest, TheQuickPlayDrivesListTheDrivesAndPlayWhatTheDriveViewLists)
+{
+    IMainMenuServices& services = GetProgramMainMenuServices();
+    CWStringArray aPaths;
+    CWStringArray aNames;
+    services.GetDrives(aPaths, aNames);
+    ASSERT_EQ(1, aPaths.GetCount());
+    EXPECT_EQ("/dev/sr0", aPaths[0].ToUtf8());
+    ASSERT_EQ(1, aNames.GetCount());
+    EXPECT_FALSE(aNames[0].IsEmpty());
+    CMediaInfoArray files;
+    services.GetDriveFiles(aPaths[0], files);
+    EXPECT_EQ("Disc Song", Names(files)) << "as the drive's view lists it";
+    GetFlavorOrBase().SetShowSubfolderFiles(1);
+    services.GetDriveFiles(aPaths[0], files);
+    GetFlavorOrBase().SetShowSubfolderFiles(0);
+    EXPECT_NE(std::string::npos, Names(files).find("Extra Song")) << "with the files in subfolders shown";
+    CMediaInfoArray none;
+    services.GetDriveFiles(CWString(), none);
+    EXPECT_EQ(0, none.GetCount()) << "the drives' title names no drive";
 }
 
 TEST_F(DiscViewInfoTest, EjectingOpensTheTrayAndThenTheDriveHasNoFiles)

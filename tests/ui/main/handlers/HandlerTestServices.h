@@ -30,6 +30,7 @@ public:
     int nBurners = 0;
     bool bDiscView = false;
     bool bHasTools = true;
+    CPodcastingTool* pPodcasting = nullptr;
     CWString strActionPage;
 
     LRESULT SendCommand(const HVCommand& command) override
@@ -77,6 +78,7 @@ public:
     int RunSmartlistEditor(int) override { return -1; }
     void RefreshAllViews() override {}
     bool IsPodcastFeedViewCurrent() override { return bPodcastFeedView; }
+    CPodcastingTool* GetPodcasting() override { return pPodcasting; }
     int ReadLibraryInt(const CWString&, int nDefault) override { return nDefault; }
     void WriteLibraryInt(const CWString&, int) override {}
     void ShowInformation(const CWString& strText) override { aInformation.push_back(strText); }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "app/core/HVCore.h"
+#include "app/core/Tools.h"
 #include "HandlerTestServices.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
@@ -14,6 +15,7 @@
 #include "library/root/HVDBCore.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
+#include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/handlers/PlaylistsCommandHandler.h"
 
 namespace {
@@ -182,6 +184,39 @@ TEST_F(PlaylistsCommandHandlerTest, PodcastCommandsAreGreyedWithoutTheirEngineAn
         EXPECT_EQ(handler.HandleCommand(-nCode, 0), kHVQueryDisabled) << nCode;
     services.bHasTools = true;
     EXPECT_EQ(handler.HandleCommand(-HVC_ADD_PODCAST_FEED, 0), kHVQueryEnabled);
+    // Without an engine the commands do nothing and refresh nothing.
+    EXPECT_EQ(handler.HandleCommand(HVC_ADD_DEFAULT_PODCASTS, 0), 1);
+    EXPECT_TRUE(services.aPosted.empty());
+}
+
+class CRecordingPodcasting final : public CPodcastingTool {
+public:
+    bool Subscribe(const CWString&, bool, bool, bool) override { return false; }
+    bool AddDefaultFeeds() override
+    {
+        ++nDefaultFeeds;
+        return true;
+    }
+    void RequestUpdate(int nDownloadMode) override { anModes.push_back(nDownloadMode); }
+    int nDefaultFeeds = 0;
+    std::vector<int> anModes;
+};
+
+TEST_F(PlaylistsCommandHandlerTest, PodcastCommandsReachTheEngineTheToolsCoreHolds)
+{
+    CRecordingPodcasting podcasting;
+    services.pPodcasting = &podcasting;
+    for (const int nCode : {HVC_ADD_DEFAULT_PODCASTS, HVC_UPDATE_PODCASTS, HVC_UPDATE_PODCASTS_NO_MODE})
+        EXPECT_EQ(handler.HandleCommand(-nCode, 0), kHVQueryEnabled) << nCode;
+    EXPECT_EQ(handler.HandleCommand(HVC_ADD_DEFAULT_PODCASTS, 0), 1);
+    EXPECT_EQ(podcasting.nDefaultFeeds, 1);
+    ASSERT_EQ(services.aPosted.size(), 1U) << "the views refresh after the default feeds";
+    EXPECT_EQ(services.aPosted[0].code, HVC_REFRESH);
+    EXPECT_EQ(services.aPosted[0].param, 0);
+    // Turning automatic downloads on, then off.
+    EXPECT_EQ(handler.HandleCommand(HVC_UPDATE_PODCASTS, 0), 1);
+    EXPECT_EQ(handler.HandleCommand(HVC_UPDATE_PODCASTS_NO_MODE, 0), 1);
+    EXPECT_EQ(podcasting.anModes, (std::vector<int>{1, 0}));
 }
 
 TEST_F(PlaylistsCommandHandlerTest, AddFeedOpensANewFeedAndEditFeedTheFeedOnScreen)

@@ -61,5 +61,15 @@ TEST_F(RipStartPageTest, ADVDWithTitlesOpensTheDVDRipProgressPage)
     EXPECT_NE(nullptr, dynamic_cast<CActionWindowPageDVDRipProgress*>(pPane->GetPageWindow()));
 }
 
+// "Rip CD" pressed on the open rip pane asks for its "Progress" page: the DVD's while only a
+// DVD is there to rip, else the CD's.
+TEST_F(RipStartPageTest, ThePlainProgressPageIsTheDVDsOnlyWithoutQueuedTracks)
+{
+    m_dvdRips.m_nTitles = 3;
+    EXPECT_NE(nullptr, (Show<CActionWindowPageDVDRipProgress>(kRipPageName, u"Progress")));
+    m_cdRips.m_anRipList = {AddTrack(u"Blue", 60)};
+    EXPECT_NE(nullptr, (Show<CActionWindowPageCDRipProgress>(kRipPageName, u"Progress")));
+}
+
 } // namespace
 } // namespace job_test

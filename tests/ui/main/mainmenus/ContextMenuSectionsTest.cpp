@@ -8,6 +8,7 @@
 
 #include "MainMenusTestSupport.h"
 #include "system/folders/Folders.h"
+#include "system/settings/Preferences.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListTestSupport.h"
 #include "ui/main/mainmenus/ContextMenuServices.h"
@@ -15,6 +16,8 @@
 #include "ui/main/mainmenus/MenuItems.h"
 #include "ui/main/mainmenus/NavigationMenuSections.h"
 #include "ui/main/mainmenus/PlayerWindowMenuSections.h"
+#include "ui/main/mainmenus/SkinMenuSections.h"
+#include "ui/skins/selection/SkinSelection.h"
 
 using namespace mainmenus_test;
 
@@ -351,6 +354,36 @@ TEST(SplitSchemePathTest, TheTopFollowsTheRootAndTheRestIsJoinedWithAColon)
 } // namespace
 
 namespace {
+
+TEST_F(ContextMenuSectionsTest, TheMiniPlayersSkinsAreItsOwnAndChoosingOneAppliesItToTheMiniPlayer)
+{
+    ASSERT_TRUE(OpenPreferencesKey());
+    SetSkinsRootForTest(CWString::FromUtf8((HomePath() / "program").string()));
+    const auto skin = [&](const std::string& strFolder, const std::string& strName) {
+        const std::filesystem::path folder = HomePath() / "program" / "MiniSkins" / strFolder;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "main.xml") << "<ZNS Version=\"1.0\"><Skin Name=\"" << strName << "\"/></ZNS>";
+        return CWString::FromUtf8(folder.string() + "/");
+    };
+    const CWString strAmber = skin("amber", "Amber");
+    const CWString strBasalt = skin("basalt", "Basalt");
+    SetCurrentSkinPath(eSkinKindMini, strAmber);
+    VXMenuLevel* pRoot = Fill(std::make_unique<CSkinsMenuSection>(true));
+    EXPECT_EQ(FindItem(pRoot, u"Skin Effects..."), nullptr) << "the mini player's menu has no effects";
+    VXMenuItem* pAmber = FindItem(pRoot, u"Amber");
+    VXMenuItem* pBasalt = FindItem(pRoot, u"Basalt");
+    ASSERT_NE(pAmber, nullptr);
+    ASSERT_NE(pBasalt, nullptr);
+    EXPECT_TRUE(pAmber->flags & kVXMenuChecked);
+    EXPECT_FALSE(pBasalt->flags & kVXMenuChecked);
+    EXPECT_EQ(1, Choose(pBasalt));
+    EXPECT_EQ(GetCurrentSkinPath(eSkinKindMini), strBasalt);
+    ASSERT_EQ(m_bus.m_aPosted.size(), 1u);
+    EXPECT_EQ(m_bus.m_aPosted[0].code, HVC_APPLY_SKIN);
+    EXPECT_EQ(m_bus.m_aPosted[0].param, 1) << "the mini player's skin";
+    SetSkinsRootForTest(CWString());
+    ClosePreferencesKey();
+}
 
 TEST_F(ContextMenuSectionsTest, TheTrayMenuOffersTransportAndPostsExit)
 {

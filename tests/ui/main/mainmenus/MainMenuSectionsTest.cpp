@@ -264,7 +264,7 @@ TEST_F(MainMenuSectionsTest, FilterEntriesAreGroupedAndGreyedByTheirDigits)
     m_services.m_nEngineKind = 2;
     m_services.m_strFilters = u"00Source||01Decoder|11Renderer|11Mixer";
     VXMenuLevel* pRoot = Fill(std::make_unique<CPlaybackSettingsMenuSection>(-1));
-    VXMenuLevel* pFilters = FindItem(pRoot, u"DirectShow Filters")->submenu.get();
+    VXMenuLevel* pFilters = FindItem(pRoot, u"GStreamer Filters")->submenu.get();
     EXPECT_EQ(Texts(pFilters), (std::vector<CWString>{u"Source", u"Decoder", u"-", u"Renderer", u"Mixer", u"-",
                                                       u"Select Filters...", u"Copy graph info to clipboard"}));
     EXPECT_TRUE(pFilters->GetItem(0)->flags & kVXMenuDisabled);
@@ -272,6 +272,22 @@ TEST_F(MainMenuSectionsTest, FilterEntriesAreGroupedAndGreyedByTheirDigits)
     EXPECT_EQ(pFilters->GetItem(4)->value, 13);
     (void)Choose(pFilters->GetItem(4));
     EXPECT_EQ(m_services.m_anEngineSettings, std::vector<int>{13});
+}
+
+TEST_F(MainMenuSectionsTest, TheTVEnginesSettingsItemOpensTheTVOptionsOfItsZone)
+{
+    m_services.m_nEngineKind = 11;
+    VXMenuLevel* pRoot = Fill(std::make_unique<CPlaybackSettingsMenuSection>(-1));
+    EXPECT_TRUE(FindItem(pRoot, u"TV Playback Settings...")->flags & kVXMenuDisabled) << "no TV options installed";
+    m_services.m_bHasTVOptions = true;
+    m_spMenu = std::make_unique<CHVMenu>(1, 0, VXWndRef());
+    pRoot = Fill(std::make_unique<CPlaybackSettingsMenuSection>(-1));
+    VXMenuItem* pTV = FindItem(pRoot, u"TV Playback Settings...");
+    ASSERT_NE(pTV, nullptr);
+    EXPECT_FALSE(pTV->flags & kVXMenuDisabled);
+    (void)Choose(pTV);
+    EXPECT_EQ(m_services.m_anTVOptionZones, std::vector<int>{-1});
+    EXPECT_TRUE(m_services.m_anEngineSettings.empty()) << "the TV item is not an engine settings page";
 }
 
 TEST_F(MainMenuSectionsTest, TheVolumeModesAreCheckedAndChosen)

@@ -15,6 +15,7 @@
 #include "app/core/RecentCommands.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "system/folders/Folders.h"
+#include "system/modules/IToolsMessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/KitTestSupport.h"
@@ -57,6 +58,28 @@ public:
     std::vector<HVCommand> m_aSent;
     std::vector<HVCommand> m_aPosted;
     CMemoryRecentCommands m_recent;
+};
+
+// A busy display whose Cancel was pressed, or never is.
+class CCancelledBusy final : public CBusyDisplay {
+public:
+    explicit CCancelledBusy(bool bCancelled) : m_bCancelled(bCancelled) {}
+    void SetText(std::u16string_view) override {}
+    void SetSubText(std::u16string_view) override {}
+    void SetPercent(int) override {}
+    bool IsCancelled() const override { return m_bCancelled; }
+    void Destroy(int) override { m_bOpen = false; }
+    std::u16string GetText() const override { return {}; }
+    std::u16string GetSubText() const override { return {}; }
+    int GetPercent() const override { return 0; }
+    int GetDelayMs() const override { return 0; }
+    bool IsOpen() const override { return m_bOpen; }
+    bool HasCancelButton() const override { return true; }
+    bool PressCancel() override { return m_bCancelled = true; }
+
+private:
+    bool m_bCancelled;
+    bool m_bOpen = true;
 };
 
 class CFakeMainMenuServices final : public IMainMenuServices {
@@ -103,7 +126,8 @@ public:
     int RunEngineMenu(int, int, int, VXMenuLevel*, const VXMenuResult*) override { return 0; }
     void RunEngineSettings(int, int nItem) override { m_anEngineSettings.push_back(nItem); }
     void RunFilterSelection(int, const CWStringArray&) override {}
-    void ShowTVOptions(int) override {}
+    bool HasTVOptions() override { return m_bHasTVOptions; }
+    void ShowTVOptions(int nZone) override { m_anTVOptionZones.push_back(nZone); }
     int GetVolumeMode() override { return m_nVolumeMode; }
     void SetVolumeMode(int nMode) override { m_nVolumeMode = nMode; }
     CWString GetNowPlayingFileType(int) override { return {}; }
@@ -146,6 +170,11 @@ public:
         out = m_library;
     }
     void GetAllLibraryFiles(CMediaInfoArray& out) override { out = m_library; }
+    std::unique_ptr<CBusyDisplay> OpenBusyDisplay(const CWString& strText) override
+    {
+        m_astrBusyTexts.push_back(strText);
+        return std::make_unique<CCancelledBusy>(m_bCancelBusy);
+    }
     void GetDrives(CWStringArray&, CWStringArray&) override {}
     void GetDriveFiles(const CWString&, CMediaInfoArray&) override {}
     void AddFilesByName(const std::vector<CWString>& astrNames, CMediaInfoArray& out) override
@@ -228,6 +257,10 @@ public:
     std::vector<SMenuNode> m_aTreeChildren;
     std::vector<CWString> m_astrTreePaths;
     std::vector<CWString> m_astrGathered;
+    std::vector<CWString> m_astrBusyTexts;
+    bool m_bHasTVOptions = false;
+    std::vector<int> m_anTVOptionZones;
+    bool m_bCancelBusy = false;
     CSendToInfo m_last;
     std::vector<SSend> m_aSends;
     int m_nSendResult = 1;

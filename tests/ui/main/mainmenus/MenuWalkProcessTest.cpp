@@ -416,6 +416,13 @@ public:
     void Skip(const std::string& strPath) { m_setSkipped.insert(strPath); }
     // Input that follows the item (to undo a change that would hide the next menus).
     void After(const std::string& strPath, const std::string& strInput) { m_mapAfter[strPath] = strInput; }
+    // An item whose window is a view mode (a mini player's): the input that follows it leaves
+    // the mode, which closes the window, instead of Escape.
+    void LeaveModeAfter(const std::string& strPath, const std::string& strInput)
+    {
+        m_setModeWindows.insert(strPath);
+        After(strPath, strInput);
+    }
     // A window the item brings later (at the end of a run it started): once the log holds the
     // text, the input closes it.
     void AwaitAfter(const std::string& strPath, const std::string& strLogText, const std::string& strInput)
@@ -561,8 +568,10 @@ private:
             }
             bEffect = true;
         }
-        for (const std::string& strWindow : astrWindows)
-            CloseWindow(strPath, strWindow);
+        if (m_setModeWindows.count(strPath) == 0) {
+            for (const std::string& strWindow : astrWindows)
+                CloseWindow(strPath, strWindow);
+        }
         bEffect = bEffect || !astrWindows.empty() || m_program.OpenedText() != strOpenedBefore;
         // What the item changed on the screen (a selection, a bar, a mode).
         if (!bEffect)
@@ -604,6 +613,7 @@ private:
     std::string m_strGroup;
     std::function<std::string()> m_fnOpener;
     std::set<std::string> m_setSkipped;
+    std::set<std::string> m_setModeWindows;
     std::map<std::string, std::pair<std::string, std::string>> m_mapAwait;
     std::vector<std::string> m_astrSampled;
     std::map<std::string, std::string> m_mapAfter;
@@ -738,6 +748,9 @@ TEST_P(MenuWalkMenuBarTest, EveryEnabledItemDoesSomething)
     for (const char* pszMode : {"View > Mini View", "View > Display View"})
         walk.After(pszMode, "press 17\ntype 49\nrelease 17\n");
     walk.After("View > Theater View", Keys(kKeyEscape) + Keys(kKeyReturn));
+    // A mini player skin chosen in the standard view opens the mini player with it.
+    for (const char* pszMiniSkin : {"View > Skins > Harbor", "View > Skins > Halvora Mini Player"})
+        walk.LeaveModeAfter(pszMiniSkin, "press 17\ntype 49\nrelease 17\n");
     walk.TakeShare(menu.nShare, menu.nShares);
     walk.Run();
     Print(menu.pszName, walk);

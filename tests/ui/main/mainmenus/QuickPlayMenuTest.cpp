@@ -134,6 +134,14 @@ TEST_F(QuickPlayMenuTest, AFolderChoiceGathersItsPlayableFiles)
     (void)m_spMenu->GetSection(record.m_nStamp)->Execute(record, *m_spMenu);
     EXPECT_EQ(m_services.m_astrGathered.size(), 2u);
     ASSERT_EQ(m_services.m_aPlays.size(), 1u);
+    EXPECT_EQ(m_services.m_astrBusyTexts, (std::vector<CWString>{u"Gathering files..."}));
+    // Cancelling the gathering plays nothing and says nothing.
+    m_services.m_bCancelBusy = true;
+    m_services.m_astrGathered.clear();
+    (void)m_spMenu->GetSection(record.m_nStamp)->Execute(record, *m_spMenu);
+    EXPECT_EQ(m_services.m_aPlays.size(), 1u);
+    EXPECT_TRUE(m_services.m_astrGathered.empty());
+    EXPECT_TRUE(m_services.m_astrMessages.empty());
 }
 
 // ---- Folder gathering

@@ -240,7 +240,9 @@ TEST_F(ViewMenuSectionsTest, TheSchemeTreeGroupsByTopLevelAndOpensSubLevelsWithC
     const int nAlbums = add(nRock, u"Albums");
     (void)add(nAlbums, u"Years");
     (void)add(nRock, u"Singles");
+    m_spMenu->SetShowShortcutKeys(1);
     ASSERT_TRUE(m_spMenu->AddSection(CWString(), std::make_unique<CViewSchemeTreeMenuSection>(nAlbums)));
+    EXPECT_EQ(m_spMenu->GetShowShortcutKeys(), 0) << "scheme names carry no shortcut keys";
     const std::vector<CWString> astrTexts = Texts(m_spMenu->GetRootPopup());
     // Jazz shows only itself; Rock's sub-levels follow it, "Albums" with its own submenu.
     const auto itJazz = std::find(astrTexts.begin(), astrTexts.end(), CWString(u"Jazz"));
