@@ -22,6 +22,14 @@ const SStandardCursor kStandardCursors[] = {
 };
 
 std::atomic<HCURSOR> g_hCursor{nullptr};
+std::atomic<int> g_nCursorDisplayCount{0};
+
+void ApplyCursor(HCURSOR hCursor)
+{
+    // Told every time: a backend installed since the last change learns the shape too.
+    const ECursorShape eShape = g_nCursorDisplayCount.load() < 0 ? ECursorShape::None : GetCursorShape(hCursor);
+    CWindowManager::Get().Backend().SetCursorShape(eShape);
+}
 
 HCURSOR CursorHandleOf(const SStandardCursor& cursor)
 {
@@ -52,9 +60,15 @@ HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR pszCursorName)
 HCURSOR SetCursor(HCURSOR hCursor)
 {
     const HCURSOR hPrevious = g_hCursor.exchange(hCursor);
-    // Told every time: a backend installed since the last change learns the shape too.
-    CWindowManager::Get().Backend().SetCursorShape(GetCursorShape(hCursor));
+    ApplyCursor(hCursor);
     return hPrevious;
+}
+
+int ShowCursor(BOOL bShow)
+{
+    const int nCount = bShow ? ++g_nCursorDisplayCount : --g_nCursorDisplayCount;
+    ApplyCursor(g_hCursor.load());
+    return nCount;
 }
 
 HCURSOR GetCursor()

@@ -1,6 +1,7 @@
 #include "ui/main/commands/GeneralCommandServices.h"
 
 #include <utility>
+#include <vector>
 
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
@@ -23,6 +24,8 @@
 #include "ui/main/uicore/HVMainUIHelper.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/uicore/UICoreWindows.h"
+#include "ui/main/uicore/ViewTabs.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/PlaylistViewInfo.h"
 #include "ui/main/views/ViewTab.h"
@@ -72,9 +75,6 @@ public:
         const CHVUICore* pUICore = GetUICore();
         return pUICore ? pUICore->GetMode() : kUIModeUnset;
     }
-    // The UI core keeps the mode only: base codes become their first mode, a toggle of the
-    // mode the program is in goes back to the standard window, and the requests that need the
-    // windows' own switching (-1 to -7) are left to it.
     void SetUIMode(int nMode, bool bToggle, bool* pChanged) override
     {
         CHVUICore* pUICore = GetUICore();
@@ -125,42 +125,53 @@ public:
     }
     void CycleViewTab(int nDirection) override
     {
-        CHVUICore* pUICore = GetUICore();
-        if (!pUICore || pUICore->GetViewTabs().empty())
-            return;
-        const auto& aspTabs = pUICore->GetViewTabs();
-        const int nCount = static_cast<int>(aspTabs.size());
-        int nActive = 0;
-        for (int i = 0; i < nCount; ++i) {
-            if (aspTabs[static_cast<size_t>(i)].get() == pUICore->GetActiveViewTab())
-                nActive = i;
-        }
-        const int nNext = ((nActive + nDirection) % nCount + nCount) % nCount;
-        pUICore->SetActiveViewTab(aspTabs[static_cast<size_t>(nNext)].get());
+        if (CHVUICore* pUICore = GetUICore())
+            CHVViewTabs(*pUICore).CycleViewTab(nDirection, false);
     }
-    // The window has one group of view tabs: nothing to add to or pick by ID.
-    bool HasSplitGroups() override { return false; }
-    void AddViewTabToActiveGroup() override { LogMissing(u"split view groups"); }
-    void ActivateViewTab(int) override { LogMissing(u"view tab IDs"); }
-    // Without split groups every tab is in the one group of the window.
-    int GetSplitGroupTabCount(int nTabId) override
+    bool HasSplitGroups() override
     {
         const CHVUICore* pUICore = GetUICore();
-        if (!pUICore || FindTab(nTabId) == nullptr)
-            return 0;
-        return static_cast<int>(pUICore->GetViewTabs().size());
+        return pUICore && !pUICore->GetSplitGroups().empty();
+    }
+    void AddViewTabToActiveGroup() override
+    {
+        if (CHVUICore* pUICore = GetUICore())
+            (void)CHVViewTabs(*pUICore).AddViewTabToActiveGroup();
+    }
+    void ActivateViewTab(int nTabId) override
+    {
+        if (CHVUICore* pUICore = GetUICore())
+            CHVViewTabs(*pUICore).SetActiveViewTab(nTabId, false);
+    }
+    int GetSplitGroupTabCount(int nTabId) override
+    {
+        CHVUICore* pUICore = GetUICore();
+        const CHVViewTab* pTab = pUICore ? pUICore->FindViewTab(nTabId) : nullptr;
+        const CHVSplitGroup* pGroup = pTab ? CHVViewTabs(*pUICore).GetSplitGroupOfTab(pTab->GetId()) : nullptr;
+        return pGroup ? static_cast<int>(pGroup->aTabIds.size()) : 0;
     }
     void CloseViewTab(int nTabId) override
     {
-        if (CHVViewTab* pTab = FindTab(nTabId))
-            GetUICore()->RemoveViewTab(pTab);
+        CHVUICore* pUICore = GetUICore();
+        if (const CHVViewTab* pTab = pUICore ? pUICore->FindViewTab(nTabId) : nullptr)
+            (void)CHVViewTabs(*pUICore).CloseViewTab(pTab->GetId());
     }
+    // A tab whose view lost its place goes back to the last place of its history that is
+    // still there; the others refresh through the update notice that follows.
     void RefreshAllViews() override
     {
-        if (CHVUICore* pUICore = GetUICore()) {
-            for (const auto& spTab : pUICore->GetViewTabs())
-                spTab->MarkForUpdate();
+        CHVUICore* pUICore = GetUICore();
+        if (!pUICore)
+            return;
+        std::vector<int> anTabIds;
+        for (const auto& spTab : pUICore->GetViewTabs())
+            anTabIds.push_back(spTab->GetId());
+        for (const int nTabId : anTabIds) {
+            CHVViewTab* pTab = pUICore->FindViewTab(nTabId);
+            if (pTab && !CHVViewTabView::Of(*pTab).IsCurrentViewValid(true))
+                (void)CHVViewTabView::Of(*pTab).GoHistory(0);
         }
+        GetMainUIWindowHost().RefreshActionWindow();
     }
 
     // The full-screen interface does not exist yet: no container, no navigation state.
@@ -317,21 +328,6 @@ public:
     }
     void ShowInformation(const CWString& strText) override { ShowMessageBox(strText, Translate(u"Information")); }
     ISecondInstanceHost* GetSecondInstanceHost() override { return InstalledSecondInstanceHost(); }
-
-private:
-    // The tab of the ID: -1 the active one; others count from 1 in the tabs' order.
-    static CHVViewTab* FindTab(int nTabId)
-    {
-        const CHVUICore* pUICore = GetUICore();
-        if (!pUICore)
-            return nullptr;
-        if (nTabId == -1)
-            return pUICore->GetActiveViewTab();
-        const auto& aspTabs = pUICore->GetViewTabs();
-        return nTabId >= 1 && nTabId <= static_cast<int>(aspTabs.size())
-                   ? aspTabs[static_cast<size_t>(nTabId - 1)].get()
-                   : nullptr;
-    }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/core/UICore.h"
 #include "app/frame/MainUIHelper.h"
 #include "platform/base/Time.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
@@ -248,6 +249,9 @@ void CHVMainUIHelper::Destroy()
     DestroyPart(m_spTree);
     scope.Log(u"Destroying playback display");
     DestroyPart(m_spPlaybackDisplay);
+    // A full-screen mode that hid the cursor does not leave it hidden.
+    m_bCursorShown = true;
+    ApplyCursorState();
 }
 
 int CHVMainUIHelper::Layout(CPaneLayout& root)
@@ -506,6 +510,21 @@ void CHVMainUIHelper::OnModeChanged()
     } else {
         KillTimer(m_mainUI.GetHwnd(), kMainUIFullScreenTimer);
     }
+    ApplyCursorState();
+}
+
+void CHVMainUIHelper::ApplyCursorState()
+{
+    if (m_bCursorShown == !m_bCursorHidden)
+        return;
+    m_bCursorHidden = !m_bCursorShown;
+    if (m_bCursorShown) {
+        while (ShowCursor(TRUE) < 0) {
+        }
+    } else {
+        while (ShowCursor(FALSE) >= 0) {
+        }
+    }
 }
 
 void CHVMainUIHelper::PlacePlayerBarForMode()
@@ -541,6 +560,7 @@ void CHVMainUIHelper::OnFullScreenTimer(bool bMoved)
 {
     if (!IsFullScreenMode(m_mainUI.GetUIMode())) {
         m_bPlayerBarShown = m_bCursorShown = true;
+        ApplyCursorState();
         return;
     }
     POINT pt{};
@@ -566,6 +586,7 @@ void CHVMainUIHelper::OnFullScreenTimer(bool bMoved)
     const bool bBarChanged = bShowBar != m_bPlayerBarShown;
     m_bPlayerBarShown = bShowBar;
     m_bCursorShown = bShowCursor;
+    ApplyCursorState();
     if (!bBarChanged)
         return;
     if (!HasFullScreenPlayerItem()) {

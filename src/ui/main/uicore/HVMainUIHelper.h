@@ -162,6 +162,9 @@ private:
     // A popup tool window owned by the main UI window for a full-screen player skin, else a
     // child of the main UI window without a region.
     void PlacePlayerBarForMode();
+    // The pointer shows the cursor or none as the cursor state says; the display count is
+    // moved only when that state changes.
+    void ApplyCursorState();
     void ShowFloatingPlayerBar(bool bShow);
     // Shown in the standard modes, hidden in the slim view, the display view and Divanta.
     void ShowSearchBoxForMode();
@@ -178,6 +181,7 @@ private:
     VXWndPtr<CPlaybackDisplayHost> m_spPlaybackDisplay;
     bool m_bPlayerBarShown = true;
     bool m_bCursorShown = true;
+    bool m_bCursorHidden = false;
     RECT m_rcFrameSizes{};
     DWORD m_nLastActivity = 0;
     POINT m_ptLastCursor{-1, -1};

@@ -135,6 +135,11 @@ public:
     }
     // The views answer through the zones' services, which they install.
     int GetCurrentViewFileCount() override { return GetPlayerZoneServices().fnGetViewFileCount(); }
+    void RefreshActionWindow() override
+    {
+        if (CMainUIWnd* pWnd = GetMainUIWnd())
+            pWnd->RefreshActionWindow();
+    }
 };
 
 CFrameMainUIWindowHost g_frameHost;
