@@ -23,6 +23,8 @@
 #include "system/settings/Preferences.h"
 #include "system/tools/Skinning.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
+#include "ui/main/mainparts/TopBarWnd.h"
+#include "ui/main/uicore/MainUIPartWnd.h"
 #include "ui/main/uicore/UICoreWindows.h"
 
 namespace {
@@ -771,3 +773,72 @@ TEST_F(MainUIWndTest, TheActionWindowShowsThePlaybackDisplayWhileTheZonePlaysAnd
 }
 
 } // namespace
+
+// The family framed by the top bar has the search box in the top bar's column, right of the
+// menu bar: hidden in the display view, and back in the player bar when the family changes.
+TEST_F(MainUIWndTest, TheTopBarOfItsFamilyHoldsTheSearchBoxInItsColumn)
+{
+    CFamilyTestSkinning skinning;
+    skinning.m_strFamily = u"Orvelle - Diziv";
+    CVXSkinning* pOldSkinning = SetSkinningForTests(&skinning);
+    g_pCore.Reset(new CHVPlayerAppCore);
+    ASSERT_TRUE(g_pCore->CreateUI());
+    ASSERT_TRUE(g_pCore->CreateRouter());
+    ASSERT_TRUE(g_pCore->CreateFactory());
+    InstallMainUIHelperMaker();
+    SetSearchBoxMaker([](const VXWndRef& refParent) -> VXWndPtr<VXWnd> {
+        auto spBox = MakeVXWnd<CMainUIPartWnd>(CWString(u"Search"), RGB(255, 255, 255), VXSize(150, 22));
+        if (!spBox->CreatePart(refParent))
+            return nullptr;
+        return VXWndPtr<VXWnd>(spBox.release());
+    });
+    SetFamilyWindowMaker([](EFamilyWindow eWindow, const VXWndRef& refParent, CHVToolbarWnd* pMenuBar) {
+        VXWndPtr<VXWnd> spWindow;
+        if (eWindow != EFamilyWindow::TopBar)
+            return spWindow;
+        auto spBar = MakeVXWnd<CTopBarWnd>(pMenuBar);
+        if (spBar->CreateBar(refParent))
+            spWindow.reset(spBar.release());
+        return spWindow;
+    });
+
+    CMainUIWnd& mainUI = MakeMainUI();
+    mainUI.UpdateLayout();
+    const HWND hTopBar = mainUI.GetAppHelper()->GetFamilyWindow(EFamilyWindow::TopBar);
+    ASSERT_NE(nullptr, hTopBar);
+    const HWND hBox = mainUI.GetHelper()->GetSearchBox();
+    ASSERT_NE(nullptr, hBox);
+    EXPECT_EQ(hTopBar, GetParent(hBox));
+    auto* pTopBar = dynamic_cast<CTopBarWnd*>(VXWndRef::FromHwnd(hTopBar).GetRegisteredWnd());
+    ASSERT_NE(nullptr, pTopBar);
+    const int nGoWidth = std::max(0, pTopBar->GetSearchGoButton()->GetSize().cx);
+    RECT rcBar{};
+    GetClientRect(hTopBar, &rcBar);
+    const RECT rcBox = RectIn(hBox);
+    EXPECT_TRUE(IsWindowVisible(hBox));
+    EXPECT_EQ(rcBar.right - nGoWidth, rcBox.right) << "the go button ends the column at the bar's right";
+    EXPECT_EQ(kTopBarSearchWidth - nGoWidth, rcBox.right - rcBox.left);
+    EXPECT_EQ(rcBar.bottom, rcBox.bottom) << "the column stands on the bar's bottom";
+    EXPECT_EQ(22, rcBox.bottom - rcBox.top) << "as high as the box";
+
+    GetUICore()->SetMode(-996);
+    SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34010, 0);
+    mainUI.UpdateLayout();
+    pTopBar->RecalcLayout(true);
+    EXPECT_FALSE(IsWindowVisible(hBox)) << "the display view hides it";
+    EXPECT_TRUE(pTopBar->GetSearchGoButton()->GetRect().IsRectEmpty());
+
+    GetUICore()->SetMode(-999);
+    SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34010, 0);
+    skinning.m_strFamily = u"Orvelle - Slate";
+    mainUI.UpdateLayout();
+    EXPECT_FALSE(IsWindow(hTopBar)) << "another family drops the top bar";
+    const HWND hBoxAfter = mainUI.GetHelper()->GetSearchBox();
+    ASSERT_TRUE(IsWindow(hBoxAfter)) << "the search box outlives it";
+    EXPECT_TRUE(mainUI.GetHelper()->GetPlayerBarWnd()->IsHostingSearchBox()) << "back in the player bar";
+
+    m_spMainUI.reset();
+    SetFamilyWindowMaker(nullptr);
+    SetSearchBoxMaker(nullptr);
+    SetSkinningForTests(pOldSkinning);
+}
