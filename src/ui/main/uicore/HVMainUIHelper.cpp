@@ -18,6 +18,7 @@
 #include "system/tools/Translation.h"
 #include "system/window/WindowRelations.h"
 #include "ui/framework/kit/LayeredWindows.h"
+#include "ui/framework/PopupAnimation.h"
 #include "ui/main/playerbar/PlayerBarFamilies.h"
 #include "ui/main/uicore/LayoutRow.h"
 #include "ui/main/uicore/MainLayout.h"
@@ -533,6 +534,10 @@ void CHVMainUIHelper::PlacePlayerBarForMode()
     if (!hBar)
         return;
     ShowWindow(hBar, SW_HIDE);
+    // No fades over the video of the display view.
+    const int nMode = m_mainUI.GetUIMode();
+    if (m_spPlayerBar)
+        m_spPlayerBar->GetAnimation().SetEnabled(nMode != -996 && nMode != -995);
     const VXWndRef refBar = VXWndRef::FromHwnd(hBar);
     const VXWndRef refMainUI = VXWndRef::FromHwnd(m_mainUI.GetHwnd());
     if (HasFullScreenPlayerItem()) {

@@ -22,6 +22,7 @@
 #include "system/modules/IToolsSkinning.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Skinning.h"
+#include "ui/framework/PopupAnimation.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/mainparts/TopBarWnd.h"
 #include "ui/main/uicore/MainUIPartWnd.h"
@@ -447,6 +448,7 @@ TEST_F(MainUIWndTest, InTheFullScreenDisplayThePlayerComesWithTheMouseOverItsStr
     const auto PlayerInLayout = [&] { return mainUI.GetLayout()->GetModel().FindTarget(hPlayer) != nullptr; };
     EXPECT_FALSE(helper.IsPlayerBarShown());
     EXPECT_FALSE(PlayerInLayout()) << "the display alone";
+    EXPECT_FALSE(helper.GetPlayerBarWnd()->GetAnimation().IsEnabled()) << "no fades over the display";
     ASSERT_NE(nullptr, helper.GetPlaybackDisplay());
     EXPECT_TRUE(SameRect(RECT{0, 0, 800, 600}, RectIn(helper.GetPlaybackDisplay())));
 
@@ -493,6 +495,7 @@ TEST_F(MainUIWndTest, InTheFullScreenDisplayThePlayerComesWithTheMouseOverItsStr
     GetUICore()->SetMode(-999);
     SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34010, 0);
     EXPECT_TRUE(PointerShowsACursor());
+    EXPECT_TRUE(helper.GetPlayerBarWnd()->GetAnimation().IsEnabled());
 }
 
 } // namespace
