@@ -120,7 +120,8 @@ void CHVViewTabView::RecordHistoryOf(const CHVViewInfo& viewInfo)
 
 void CHVViewTabView::RecordHistory(std::unique_ptr<SViewHistoryEntry> spEntry)
 {
-    if (m_bNavigating || !spEntry)
+    // A place shown again (marker 1 on the stack) is no new step of the history.
+    if (m_bNavigating || TopState() == 1 || !spEntry)
         return;
     if (m_aspHistory.empty()) {
         m_aspHistory.push_back(std::move(spEntry));

@@ -6,6 +6,7 @@
 #include "ViewsTestSupport.h"
 
 #include "platform/window/Window.h"
+#include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/headers/ViewHeaderPlace.h"
 
 namespace views_test {
@@ -47,6 +48,23 @@ TEST_F(ViewTabTest, ShowingRecordsHistoryAndBackAndForwardReshowWithoutRecording
     EXPECT_EQ(CWString(u"D"), ShownName());
     EXPECT_EQ(1, ActiveView().GoHistory(-2 + 1));
     EXPECT_EQ(0, ActiveView().GoHistory(-5));
+}
+
+// Command 30000 makes the views anew: the tab shows its place again with a new view, and its
+// history neither grows nor loses what lies ahead.
+TEST_F(ViewTabTest, ReloadingTheViewsMakesEachViewAnewWithoutANewHistoryStep)
+{
+    Show(u"A");
+    Show(u"B");
+    ASSERT_EQ(1, ActiveView().GoHistory(-1));
+    const HWND hOld = ActiveTab().GetCurrentViewWindow();
+    CMainFrameOtherHelper handler;
+    EXPECT_EQ(1, handler.HandleCommand(HVC_RELOAD_VIEWS, 0));
+    EXPECT_FALSE(IsWindow(hOld)) << "a new view";
+    EXPECT_EQ(CWString(u"A"), ShownName());
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), HistoryNames());
+    EXPECT_EQ(0, ActiveView().GetHistoryIndex());
+    EXPECT_EQ(0, ActiveView().TopState());
 }
 
 TEST_F(ViewTabTest, HeadersFindTheCurrentPlaceOfATab)
