@@ -108,6 +108,11 @@ void CHVViewTabView::SetContent(std::unique_ptr<CHVViewContent> spContent)
     spEntry->nSerial = ++g_nHistorySerial;
     spEntry->spViewInfo = pViewInfo->Clone();
     RecordHistory(std::move(spEntry));
+    // The tab's place for a start at the "Last Location", also after an unclean end.
+    if (CHVUICore* pUICore = GetUICore()) {
+        const CWString strKey = pViewInfo->SaveToText();
+        (void)CHVViewTabs(*pUICore).SaveTabLastView(m_tab.GetId(), &strKey);
+    }
 }
 
 void CHVViewTabView::RecordHistoryOf(const CHVViewInfo& viewInfo)

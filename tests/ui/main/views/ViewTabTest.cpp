@@ -6,6 +6,7 @@
 #include "ViewsTestSupport.h"
 
 #include "platform/window/Window.h"
+#include "system/settings/SettingsKey.h"
 #include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/headers/ViewHeaderPlace.h"
 
@@ -65,6 +66,20 @@ TEST_F(ViewTabTest, ReloadingTheViewsMakesEachViewAnewWithoutANewHistoryStep)
     EXPECT_EQ((std::vector<std::string>{"A", "B"}), HistoryNames());
     EXPECT_EQ(0, ActiveView().GetHistoryIndex());
     EXPECT_EQ(0, ActiveView().TopState());
+}
+
+// Every place a tab shows is stored at once as the tab's last view (the start-up option "Last
+// Location" reads it), not only when the program ends in order.
+TEST_F(ViewTabTest, EachPlaceShownIsStoredAsTheTabsLastView)
+{
+    for (const char16_t* pszName : {u"A", u"B"}) {
+        SCOPED_TRACE(CWString(pszName).ToUtf8());
+        Show(pszName);
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(u"Properties\\Views", key));
+        EXPECT_EQ(ActiveView().GetViewInfo()->SaveToText(),
+                  key.ReadString(CWString::FormatNew(u"Last View (%d)", ActiveTab().GetId()), CWString()));
+    }
 }
 
 TEST_F(ViewTabTest, HeadersFindTheCurrentPlaceOfATab)
