@@ -152,6 +152,36 @@ TEST_F(DesktopDisplayViewTest, TheDisplayViewSaysNothingPlaysThenShowsTheClipAnd
     })) << "Escape did not bring the window back";
 }
 
+// Played in the window (no jump to the display view), a clip shows in the action window's
+// "Playback Display" page, which comes for it and goes when playback stops.
+TEST_F(DesktopDisplayViewTest, AClipPlayedInTheWindowShowsInTheActionWindowsDisplayPageUntilItStops)
+{
+    const fs::path clip = PrepareClip();
+    {
+        CSettingsKey preferences;
+        ASSERT_TRUE(OpenSettingsKey(u"Properties", preferences, kSettingsCreate));
+        ASSERT_TRUE(preferences.WriteInt(u"General - Jump On Play Mode Video", 0));
+    }
+    CloseSettingsRegistry();
+    ASSERT_TRUE(StartOnDesktop());
+    const RECT rcActions = Parts().at("Main Frame - Action Window");
+    const auto fnGreenInActions = [&](const SScreenImage& screen) {
+        const RECT rcGreen = ColourBox(screen, rcActions, kDisplayGreen, 60);
+        return rcGreen.right - rcGreen.left >= 60 && rcGreen.bottom - rcGreen.top >= 40;
+    };
+    EXPECT_FALSE(fnGreenInActions(SettledScreen())) << "green in the action window before anything plays";
+
+    size_t nMark = ProgramLogMark();
+    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", clip.string()})));
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the clip did not start";
+    EXPECT_TRUE(WaitForScreen("display-page", fnGreenInActions))
+        << "the clip did not show in the action window's display page";
+
+    Desktop().PressKey("s", {"Control_L"});
+    EXPECT_TRUE(WaitForScreen("stopped", [&](const SScreenImage& screen) { return !fnGreenInActions(screen); }))
+        << "the display page stayed after playback stopped";
+}
+
 TEST_F(DesktopDisplayViewTest, AClipPlayedInTheaterViewFillsBigScreenAndEscapeReturnsToTheaterView)
 {
     const fs::path clip = PrepareClip();

@@ -26,6 +26,22 @@ int RunOfColour(const SScreenImage& screen, int y, int xFrom, int xTo, uint32_t 
     return nBest;
 }
 
+// The widest run of the cell face on the rows of the tab band (the active tab's face); its start
+// in nStart.
+int ActiveCell(const SScreenImage& screen, const RECT& rcView, int& nStart)
+{
+    int nWidest = 0;
+    for (int y = rcView.top + 1; y < rcView.top + kTabRowBand; ++y) {
+        int nRowStart = 0;
+        const int nRun = RunOfColour(screen, y, rcView.left, rcView.right, kCellFace, nRowStart);
+        if (nRun > nWidest) {
+            nWidest = nRun;
+            nStart = nRowStart;
+        }
+    }
+    return nWidest;
+}
+
 class DesktopViewTabTest : public CDesktopTest {};
 
 TEST_F(DesktopViewTabTest, TheStartTabIsOneNamedCellAndTheNewTabCellShowsAPlus)
@@ -52,6 +68,23 @@ TEST_F(DesktopViewTabTest, TheStartTabIsOneNamedCellAndTheNewTabCellShowsAPlus)
         for (int x = xNew; x < xNew + 30; ++x)
             nDark += (screen.At(x, y) & 0xffffff) < 0x606060 ? 1 : 0;
     EXPECT_GT(nDark, 4) << "the cell beside the tab is empty";
+    EXPECT_TRUE(EndOnDesktop());
+}
+
+// A click on the "+" cell opens a second tab beside the first and makes it the active one.
+TEST_F(DesktopViewTabTest, TheNewTabCellOpensASecondTabThatBecomesActive)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    const RECT rcView = Parts().at("Main Frame - HV View 1");
+    int nFirstStart = 0;
+    const int nFirstWidth = ActiveCell(SettledScreen(), rcView, nFirstStart);
+    ASSERT_GT(nFirstWidth, 20) << "no Start tab";
+    // The "+" cell lies right of the Start tab.
+    Desktop().Click(nFirstStart + nFirstWidth + 10, rcView.top + kTabRowBand / 2);
+    EXPECT_TRUE(WaitForScreen("second-tab", [&](const SScreenImage& shown) {
+        int nStart = 0;
+        return ActiveCell(shown, rcView, nStart) > 20 && nStart >= nFirstStart + nFirstWidth;
+    })) << "no second tab opened beside the first";
     EXPECT_TRUE(EndOnDesktop());
 }
 

@@ -67,6 +67,8 @@ public:
     static constexpr size_t c_nMaxEntries = 16;
 
     virtual void Save() = 0;
+    // Reads the stored list again (replacing the one held).
+    virtual void Load() {}
     // An item of the same name goes; the new one comes first; only the newest 16 stay.
     void Add(std::unique_ptr<CMRUItem> spItem);
     void Add(SHVRecentCommand command) { Add(std::make_unique<CMRUCommandItem>(std::move(command))); }

@@ -342,6 +342,8 @@ class CMRUSendToInfo : public CHVTool {
 public:
     virtual CWString GetText() const = 0;
     virtual void SetText(const CWString& strText) = 0;
+    // Reads the stored destination again.
+    virtual void Load() {}
 };
 
 class CLoaderThread : public CHVTool {

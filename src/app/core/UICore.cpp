@@ -47,6 +47,15 @@ int NormalizeUIMode(int nMode)
     }
 }
 
+bool CanMaximizeInMode(int nUIMode, bool bZoomed)
+{
+    if (nUIMode == kUIModeDisplayWindowed || nUIMode == kUIModeSlimView)
+        return true;
+    if (nUIMode == kUIModeDisplayFullScreen)
+        return false;
+    return !bZoomed;
+}
+
 void SetUICoreOperations(IHVUICoreOperations* pOperations)
 {
     g_pUICoreOperations = pOperations ? pOperations : &g_recordingOperations;

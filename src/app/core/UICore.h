@@ -87,6 +87,10 @@ inline constexpr int kUIModeDisplayFullScreen = -995;
 inline constexpr int kUIModeDivanta = -994;
 // -999 → 0, -998 and -997 → 1, -996 and -995 → 2, -994 → 3, others unchanged.
 int NormalizeUIMode(int nMode);
+// Whether the frame's maximise button (and a caption double click) maximises rather than
+// restores: always in the slim view and the windowed display view, never in the full-screen
+// display view, otherwise while the frame is not maximised.
+bool CanMaximizeInMode(int nUIMode, bool bZoomed);
 
 class CHVUICore;
 

@@ -23,6 +23,16 @@ const SStandardCursor kStandardCursors[] = {
 };
 
 std::atomic<HCURSOR> g_hCursor{nullptr};
+std::atomic<int> g_nCursorDisplayCount{0};
+
+void ApplyCursor(HCURSOR hCursor)
+{
+    // Told every time: a backend installed since the last change learns the shape too.
+    const ECursorShape eShape = g_nCursorDisplayCount.load() < 0 ? ECursorShape::None : GetCursorShape(hCursor);
+    if (eShape == ECursorShape::Custom)
+        CWindowManager::Get().Backend().SetCursorImage(GetCursorImage(hCursor));
+    CWindowManager::Get().Backend().SetCursorShape(eShape);
+}
 
 HCURSOR CursorHandleOf(const SStandardCursor& cursor)
 {
@@ -53,12 +63,15 @@ HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR pszCursorName)
 HCURSOR SetCursor(HCURSOR hCursor)
 {
     const HCURSOR hPrevious = g_hCursor.exchange(hCursor);
-    // Told every time: a backend installed since the last change learns the shape too.
-    const ECursorShape eShape = GetCursorShape(hCursor);
-    if (eShape == ECursorShape::Custom)
-        CWindowManager::Get().Backend().SetCursorImage(GetCursorImage(hCursor));
-    CWindowManager::Get().Backend().SetCursorShape(eShape);
+    ApplyCursor(hCursor);
     return hPrevious;
+}
+
+int ShowCursor(BOOL bShow)
+{
+    const int nCount = bShow ? ++g_nCursorDisplayCount : --g_nCursorDisplayCount;
+    ApplyCursor(g_hCursor.load());
+    return nCount;
 }
 
 HCURSOR GetCursor()

@@ -49,6 +49,9 @@ HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR pszCursorName);
 // Makes hCursor the pointer's cursor (null hides it); returns the previous one.
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
+// Raises (bShow) or lowers the display count and returns it; the pointer shows no cursor while
+// the count is below 0, whatever SetCursor chose.
+int ShowCursor(BOOL bShow);
 ECursorShape GetCursorShape(HCURSOR hCursor);
 // The cursor that WM_SETCURSOR's default handling shows for a hit-test code (the sizing
 // arrows on the borders, the arrow elsewhere); null for HTCLIENT and HTERROR.

@@ -23,7 +23,7 @@ void VXPopupAnimation::Start(const VXDrawContext& dc, int nDuration, const VXRec
 
 void VXPopupAnimation::StartFromDC(HDC hSource, const VXRect& rcSource, int nDuration, const VXRect& rc)
 {
-    if (nDuration <= 0 || rc.Width() <= 0 || rc.Height() <= 0 || !::IsWindow(m_hWnd) || !hSource)
+    if (!m_bEnabled || nDuration <= 0 || rc.Width() <= 0 || rc.Height() <= 0 || !::IsWindow(m_hWnd) || !hSource)
         return;
     if (!m_snapshot.SetSize(rc.Width(), rc.Height()))
         return;

@@ -26,6 +26,9 @@ public:
     // drawn at rc of the window's content.
     void StartFromDC(HDC hSource, const VXRect& rcSource, int nDuration, const VXRect& rc);
     bool IsRunning() const { return m_bRunning; }
+    // Switched off, the window's fades do not start (a running one goes on to its end).
+    void SetEnabled(bool bEnabled) { m_bEnabled = bEnabled; }
+    bool IsEnabled() const { return m_bEnabled; }
     // The snapshot over the new content at the opacity left at this moment.
     void DrawFrame(VXDrawContext& dc);
     // True when the tick was the animation's.
@@ -42,6 +45,7 @@ private:
     ULONGLONG m_nStart = 0;
     int m_nDuration = 0;
     bool m_bRunning = false;
+    bool m_bEnabled = true;
 
     void Stop();
 };

@@ -71,6 +71,21 @@ TEST_F(CursorTest, SetCursorAnswersThePreviousOneAndTheBackendShowsTheShape)
     EXPECT_EQ(ECursorShape::None, Recorded()) << "a null cursor hides the pointer";
 }
 
+TEST_F(CursorTest, BelowADisplayCountOfZeroThePointerShowsNoCursorWhateverIsSet)
+{
+    const HCURSOR hWait = LoadCursorW(nullptr, IDC_WAIT);
+    SetCursor(hWait);
+    EXPECT_EQ(-1, ShowCursor(FALSE));
+    EXPECT_EQ(ECursorShape::None, Recorded());
+    SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
+    EXPECT_EQ(ECursorShape::None, Recorded()) << "a cursor set while hidden stays hidden";
+    EXPECT_EQ(-2, ShowCursor(FALSE));
+    EXPECT_EQ(-1, ShowCursor(TRUE));
+    EXPECT_EQ(ECursorShape::None, Recorded()) << "the count is still below zero";
+    EXPECT_EQ(0, ShowCursor(TRUE));
+    EXPECT_EQ(ECursorShape::IBeam, Recorded()) << "the cursor set meanwhile comes back";
+}
+
 TEST_F(CursorTest, PointerOverAWindowShowsItsClassCursorAndTheFrameShowsSizingArrows)
 {
     HWND hFramed = MakeTop(RECT{100, 100, 500, 400}, WS_OVERLAPPEDWINDOW | WS_VISIBLE);

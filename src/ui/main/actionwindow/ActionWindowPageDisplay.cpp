@@ -31,11 +31,12 @@ CPlayerZone* CurrentZone()
     return pCore ? pCore->GetZone(pCore->GetCurrentZone()) : nullptr;
 }
 
+// The engine's display window, or the main window's stand-in for it (as the main window hands
+// the display windows over).
 HWND EngineWindow()
 {
-    CPlayerZone* pZone = CurrentZone();
-    VXPlaybackEngine* pEngine = pZone ? pZone->GetPlaybackEngine(false) : nullptr;
-    return pEngine ? pEngine->GetWindow(0) : nullptr;
+    const CHVPlayerCore* pCore = GetPlayerCore();
+    return pCore ? pCore->GetZoneEngineWindow(pCore->GetCurrentZone(), 0) : nullptr;
 }
 
 } // namespace
@@ -98,8 +99,10 @@ void CActionWindowPageDisplay::LayoutChildren(VXLayoutRect& area)
     if (!hEngine || !GetHwnd() ||
         ::SendMessageW(hEngine, kEngineDrawsInto, reinterpret_cast<WPARAM>(GetHwnd()), 0) == 0 || !::IsWindow(hEngine))
         return;
+    // The display is parked hidden until the window that lays it out shows it.
     const VXRect rc = area.GetArea(0);
-    ::MoveWindow(hEngine, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+    ::SetWindowPos(hEngine, nullptr, rc.left, rc.top, rc.Width(), rc.Height(),
+                   SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool CActionWindowPageDisplay::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor)
@@ -138,8 +141,12 @@ LRESULT CActionWindowPageDisplay::OnHVCommand(WPARAM wParam, LPARAM lParam)
 {
     const int nCode = static_cast<int>(wParam);
     if (nCode == kNotifyDisplayWindowsChanged) {
-        // Its own attachment needs no new layout: that would attach again.
-        if (reinterpret_cast<HWND>(lParam) != GetHwnd())
+        // Its own attachment needs no new layout until the display has pictures to show in the
+        // page: then the display tells its holder again, and the page takes it in.
+        const HWND hEngine = EngineWindow();
+        const bool bDrawsHere = hEngine &&
+                                ::SendMessageW(hEngine, kEngineDrawsInto, reinterpret_cast<WPARAM>(GetHwnd()), 0) != 0;
+        if (reinterpret_cast<HWND>(lParam) != GetHwnd() || bDrawsHere)
             RecalcLayout(true);
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "ui/main/commands/GeneralCommandServices.h"
 
 #include <utility>
+#include <vector>
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
@@ -26,6 +27,7 @@
 #include "ui/main/uicore/HVMainUIHelper.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/uicore/UICoreWindows.h"
 #include "ui/main/uicore/ViewTabs.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
@@ -98,9 +100,6 @@ public:
         const CHVUICore* pUICore = GetUICore();
         return pUICore ? pUICore->GetMode() : kUIModeUnset;
     }
-    // The UI core keeps the mode only: base codes become their first mode, a toggle of the
-    // mode the program is in goes back to the standard window, and the requests that need the
-    // windows' own switching (-1 to -7) are left to it.
     void SetUIMode(int nMode, bool bToggle, bool* pChanged) override
     {
         CHVUICore* pUICore = GetUICore();
@@ -199,12 +198,22 @@ public:
         if (CHVUICore* pUICore = GetUICore())
             (void)CHVViewTabs(*pUICore).CloseViewTab(nTabId == -1 ? pUICore->GetActiveViewTabId() : nTabId);
     }
+    // A tab whose view lost its place goes back to the last place of its history that is
+    // still there; the others refresh through the update notice that follows.
     void RefreshAllViews() override
     {
-        if (CHVUICore* pUICore = GetUICore()) {
-            for (const auto& spTab : pUICore->GetViewTabs())
-                spTab->MarkForUpdate();
+        CHVUICore* pUICore = GetUICore();
+        if (!pUICore)
+            return;
+        std::vector<int> anTabIds;
+        for (const auto& spTab : pUICore->GetViewTabs())
+            anTabIds.push_back(spTab->GetId());
+        for (const int nTabId : anTabIds) {
+            CHVViewTab* pTab = pUICore->FindViewTab(nTabId);
+            if (pTab && !CHVViewTabView::Of(*pTab).IsCurrentViewValid(true))
+                (void)CHVViewTabView::Of(*pTab).GoHistory(0);
         }
+        GetMainUIWindowHost().RefreshActionWindow();
     }
 
     // The full-screen interface does not exist yet: no container, no navigation state.
@@ -378,21 +387,6 @@ public:
     }
     void ShowInformation(const CWString& strText) override { ShowMessageBox(strText, Translate(u"Information")); }
     ISecondInstanceHost* GetSecondInstanceHost() override { return InstalledSecondInstanceHost(); }
-
-private:
-    // The tab of the ID: -1 the active one; others count from 1 in the tabs' order.
-    static CHVViewTab* FindTab(int nTabId)
-    {
-        const CHVUICore* pUICore = GetUICore();
-        if (!pUICore)
-            return nullptr;
-        if (nTabId == -1)
-            return pUICore->GetActiveViewTab();
-        const auto& aspTabs = pUICore->GetViewTabs();
-        return nTabId >= 1 && nTabId <= static_cast<int>(aspTabs.size())
-                   ? aspTabs[static_cast<size_t>(nTabId - 1)].get()
-                   : nullptr;
-    }
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/core/HVCore.h"
 #include "app/core/OptionsDialogRunner.h"
@@ -405,18 +406,31 @@ void PostStatusText(const CWString& strText)
         PendingStatusTexts().erase(s_nNext);
 }
 
-// Every tab's place is shown again, so its view is made anew.
+// Every tab's place is shown again, so its view is made anew, without a new history entry; a
+// tab without a view, or whose place is gone, shows the default view.
 LRESULT CMainFrameOtherHelper::ReloadViews()
 {
     CHVUICore* pUICore = GetUICore();
     if (!pUICore)
         return 1;
-    for (const std::unique_ptr<CHVViewTab>& spTab : pUICore->GetViewTabs()) {
-        CHVViewTabView& view = CHVViewTabView::Of(*spTab);
-        if (const CHVViewInfo* pViewInfo = view.GetViewInfo()) {
-            const std::unique_ptr<CHVViewInfo> spPlace = pViewInfo->Clone();
-            (void)view.ShowViewInfo(*spPlace, 0, false);
+    std::vector<int> anTabIds;
+    for (const std::unique_ptr<CHVViewTab>& spTab : pUICore->GetViewTabs())
+        anTabIds.push_back(spTab->GetId());
+    for (const int nTabId : anTabIds) {
+        CHVViewTab* pTab = pUICore->FindViewTab(nTabId);
+        if (!pTab)
+            continue;
+        CHVViewTabView& view = CHVViewTabView::Of(*pTab);
+        const CHVViewInfo* pViewInfo = view.GetViewInfo();
+        if (!view.GetViewWindow() || !pViewInfo || !pViewInfo->IsValid()) {
+            if (CMainUIWnd* pMainUI = GetMainUIWnd())
+                (void)pMainUI->ShowDefaultView(nTabId);
+            continue;
         }
+        const std::unique_ptr<CHVViewInfo> spPlace = pViewInfo->Clone();
+        view.PushState();
+        (void)view.ShowViewInfo(*spPlace, 0, false);
+        view.PopState();
     }
     return 1;
 }

@@ -84,7 +84,7 @@ public:
     explicit CRecentCommandsHelper(ISendToServices& services);
 
     // Reads the stored list (replacing the one held).
-    void Load();
+    void Load() override;
     // Drops invalid items and writes the list.
     void Save() override;
 

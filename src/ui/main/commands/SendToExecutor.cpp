@@ -316,6 +316,17 @@ class CLastSendToDestination final : public CMRUSendToInfo {
 public:
     CWString GetText() const override { return m_strText; }
     void SetText(const CWString& strText) override { m_strText = strText; }
+    // Only a readable destination is taken.
+    void Load() override
+    {
+        m_strText.Empty();
+        if (!g_PreferencesKey.IsOpen())
+            return;
+        CSendToInfo target;
+        target.Parse(g_PreferencesKey.ReadString(kSendToMRUSetting));
+        if (target.m_nKind != eSendToNone)
+            m_strText = target.Serialize();
+    }
 
 private:
     CWString m_strText;
@@ -339,13 +350,8 @@ void InstallFileCommandExecutor()
     SetFileListServices(&s_executor);
     CHVToolsCore::SetToolCreator(EHVTool::MRUSendToInfo, [](CHVToolsCore&, intptr_t) -> CHVTool* {
         auto* pLast = new (std::nothrow) CLastSendToDestination;
-        if (pLast && g_PreferencesKey.IsOpen()) {
-            // Only a readable destination is taken.
-            CSendToInfo target;
-            target.Parse(g_PreferencesKey.ReadString(kSendToMRUSetting));
-            if (target.m_nKind != eSendToNone)
-                pLast->SetText(target.Serialize());
-        }
+        if (pLast)
+            pLast->Load();
         return pLast;
     });
 }

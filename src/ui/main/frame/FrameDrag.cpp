@@ -200,9 +200,8 @@ int CSkinnedMainFrame::FrameDoubleClick(HWND hWnd, POINT pt)
     const POINT ptClient = ToFrameClient(hWnd, pt);
     if (!FrameRectContains(m_arcHitRegions[eFrameCaption], ptClient))
         return 0;
-    const int nMode = FrameDragUIMode();
-    const bool bOffersMaximize = nMode == -997 || nMode == -996 || (nMode != -995 && !IsZoomed(m_hWnd));
-    PostHVCommandArgs(bOffersMaximize ? kFrameMaximizeCommand : kFrameRestoreCommand);
+    PostHVCommandArgs(CanMaximizeInMode(FrameDragUIMode(), IsZoomed(m_hWnd)) ? kFrameMaximizeCommand
+                                                                             : kFrameRestoreCommand);
     return 1;
 }
 

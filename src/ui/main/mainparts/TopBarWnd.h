@@ -5,8 +5,8 @@
 // lends its empty areas to the frame: a drag moves it, a double click maximises or restores.
 // The skin families that frame the window with it ("Orvelle - Diziv") get it from the main UI
 // window through the maker InstallMainParts installs: it takes in the main window's menu bar
-// for its life and gives it back when it goes. The search box stays where the player bar
-// hosts it.
+// and the search box (in a column right of the menu bar, with its go button) for its life and
+// gives them back when it goes. The display view hides the search box and its go button.
 //
 // Rulings:
 // - A skin without the caption button items shows no caption buttons (the player bar has its
@@ -23,6 +23,8 @@ class CSkinButtonItem;
 inline constexpr int kTopBarHeight = 40;
 // The gap the menu bar side keeps from the caption buttons.
 inline constexpr int kTopBarButtonGap = 36;
+// The width of the search box's column, go button included.
+inline constexpr int kTopBarSearchWidth = 190;
 
 class CTopBarWnd final : public CSkinBarWnd, public VXToolbarHost {
 public:
@@ -48,6 +50,7 @@ public:
     CSkinButtonItem* GetMinimizeButton() const { return m_pMinimize; }
     CSkinButtonItem* GetMaximizeButton() const { return m_pMaximize; }
     CSkinButtonItem* GetCloseButton() const { return m_pClose; }
+    CSkinButtonItem* GetSearchGoButton() const { return m_pSearchGo; }
 
 protected:
     void OnCreateChildren() override;
@@ -60,10 +63,17 @@ private:
     CSkinButtonItem* AddCaptionButton(const char16_t* pszItem);
     // The skin item of the frame's top edge for the UI mode.
     void ChooseBackground();
+    // The main window's search box, moved under the bar when it is elsewhere; null without one.
+    VXWnd* TakeSearchBox();
+    // The search box's column cut from the right of rc (the menu bar's side).
+    void LayoutSearchColumn(VXRect& rc, int nGap);
 
     CHVToolbarWnd* m_pMenuBar;
     HWND m_hMenuBarOwner = nullptr;
     CSkinButtonItem* m_pMinimize = nullptr;
     CSkinButtonItem* m_pMaximize = nullptr;
     CSkinButtonItem* m_pClose = nullptr;
+    CSkinButtonItem* m_pSearchGo = nullptr;
+    // Where the search box was before the bar took it.
+    HWND m_hSearchBoxOwner = nullptr;
 };

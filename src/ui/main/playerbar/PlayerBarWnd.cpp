@@ -86,15 +86,6 @@ intptr_t PlayerBarZoneParam(int nZoneIndex)
     return nZoneIndex == -1 ? 0 : intptr_t(uint32_t(nZoneIndex + 1) << 24);
 }
 
-bool CanMaximizeInMode(int nUIMode, bool bZoomed)
-{
-    if (nUIMode == -996 || nUIMode == -997)
-        return true;
-    if (nUIMode == -995)
-        return false;
-    return !bZoomed;
-}
-
 int HoldSeekStep(double dHeldMs)
 {
     return int(std::min(std::pow(2.0, dHeldMs / 1000.0), 20.0));

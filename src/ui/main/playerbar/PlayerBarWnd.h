@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/core/MenuSection.h"
+#include "app/core/UICore.h"
 #include "core/WString.h"
 #include "system/commands/HVCommand.h"
 #include "ui/framework/DrawContext.h"
@@ -49,8 +50,6 @@ inline constexpr char16_t kShowVisualizationsSetting[] = u"Player Window - Show 
 // The parameter of a command for the zone: 0 for the current zone (-1), else the zone index +
 // 1 in the top byte.
 intptr_t PlayerBarZoneParam(int nZoneIndex);
-// Whether the main window may be maximised in the UI mode (rather than restored).
-bool CanMaximizeInMode(int nUIMode, bool bZoomed);
 // The seconds one hold repeat moves the drag value after nHeldMs: 2^(t/1000), whole, at most 20.
 int HoldSeekStep(double dHeldMs);
 

@@ -6,6 +6,7 @@
 #include "app/core/UICore.h"
 #include "app/frame/MainUIHelper.h"
 #include "platform/base/Time.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
@@ -17,6 +18,7 @@
 #include "system/tools/Translation.h"
 #include "system/window/WindowRelations.h"
 #include "ui/framework/kit/LayeredWindows.h"
+#include "ui/framework/PopupAnimation.h"
 #include "ui/main/playerbar/PlayerBarFamilies.h"
 #include "ui/main/uicore/LayoutRow.h"
 #include "ui/main/uicore/MainLayout.h"
@@ -248,6 +250,9 @@ void CHVMainUIHelper::Destroy()
     DestroyPart(m_spTree);
     scope.Log(u"Destroying playback display");
     DestroyPart(m_spPlaybackDisplay);
+    // A full-screen mode that hid the cursor does not leave it hidden.
+    m_bCursorShown = true;
+    ApplyCursorState();
 }
 
 int CHVMainUIHelper::Layout(CPaneLayout& root)
@@ -506,6 +511,21 @@ void CHVMainUIHelper::OnModeChanged()
     } else {
         KillTimer(m_mainUI.GetHwnd(), kMainUIFullScreenTimer);
     }
+    ApplyCursorState();
+}
+
+void CHVMainUIHelper::ApplyCursorState()
+{
+    if (m_bCursorShown == !m_bCursorHidden)
+        return;
+    m_bCursorHidden = !m_bCursorShown;
+    if (m_bCursorShown) {
+        while (ShowCursor(TRUE) < 0) {
+        }
+    } else {
+        while (ShowCursor(FALSE) >= 0) {
+        }
+    }
 }
 
 void CHVMainUIHelper::PlacePlayerBarForMode()
@@ -514,6 +534,10 @@ void CHVMainUIHelper::PlacePlayerBarForMode()
     if (!hBar)
         return;
     ShowWindow(hBar, SW_HIDE);
+    // No fades over the video of the display view.
+    const int nMode = m_mainUI.GetUIMode();
+    if (m_spPlayerBar)
+        m_spPlayerBar->GetAnimation().SetEnabled(nMode != -996 && nMode != -995);
     const VXWndRef refBar = VXWndRef::FromHwnd(hBar);
     const VXWndRef refMainUI = VXWndRef::FromHwnd(m_mainUI.GetHwnd());
     if (HasFullScreenPlayerItem()) {
@@ -541,6 +565,7 @@ void CHVMainUIHelper::OnFullScreenTimer(bool bMoved)
 {
     if (!IsFullScreenMode(m_mainUI.GetUIMode())) {
         m_bPlayerBarShown = m_bCursorShown = true;
+        ApplyCursorState();
         return;
     }
     POINT pt{};
@@ -566,6 +591,7 @@ void CHVMainUIHelper::OnFullScreenTimer(bool bMoved)
     const bool bBarChanged = bShowBar != m_bPlayerBarShown;
     m_bPlayerBarShown = bShowBar;
     m_bCursorShown = bShowCursor;
+    ApplyCursorState();
     if (!bBarChanged)
         return;
     if (!HasFullScreenPlayerItem()) {

@@ -62,53 +62,79 @@ void SetStatusBarMaker(FStatusBarMaker fnMaker);
 inline constexpr UINT_PTR kMainUIFullScreenTimer = 100;
 inline constexpr UINT kMainUIFullScreenTimerMs = 250;
 
-class CHVMainUIHelper {
+// What the main UI window, the UI core and the frame ask of a main UI helper: creating,
+// laying out and destroying the parts, the mode's fixed size and frame insets, the status
+// text, the reactions to a new view, mode and skin, the full-screen timer and the parts
+// themselves. The defaults are a helper without parts: nothing made, nothing laid out, no
+// fixed size, no insets, the status text ignored.
+class IHVMainUIHelper {
+public:
+    virtual ~IHVMainUIHelper() = default;
+    virtual void CreateParts() {}
+    virtual void Destroy() {}
+    virtual int Layout(CPaneLayout& /*root*/) { return 0; }
+    virtual SIZE GetFixedSize() { return SIZE{-1, -1}; }
+    virtual RECT GetFrameInsets(const RECT& /*rc*/) { return RECT{}; }
+    virtual bool StaysOnTop() { return false; }
+    virtual void SetStatusText(const CWString& /*strText*/, bool /*bSharedMemoryName*/) {}
+    virtual int OnViewCreated() { return 0; }
+    virtual void OnModeChanged() {}
+    virtual void OnSkinChanged() {}
+    virtual void OnFullScreenTimer(bool /*bMoved*/) {}
+    virtual int OnViewPanesChanged() { return 0; }
+    virtual HWND GetPlayerBar() const { return nullptr; }
+    virtual HWND GetSearchBox() const { return nullptr; }
+    virtual HWND GetActionWindows() const { return nullptr; }
+    virtual HWND GetStatusBar() const { return nullptr; }
+    virtual HWND GetMenuBar() const { return nullptr; }
+    virtual HWND GetTree() const { return nullptr; }
+};
+
+class CHVMainUIHelper : public IHVMainUIHelper {
 public:
     // Stores "Visualizations Visible", "HV: Minimum Tree Width" and "HV: Minimum Right View
     // Width" (each written only when it differs).
     explicit CHVMainUIHelper(CMainUIWnd& mainUI);
-    virtual ~CHVMainUIHelper();
+    ~CHVMainUIHelper() override;
     CHVMainUIHelper(const CHVMainUIHelper&) = delete;
     CHVMainUIHelper& operator=(const CHVMainUIHelper&) = delete;
 
     // Menu bar, search box (hidden until laid out; the player bar hosts it), status bar, tree,
     // action window, player bar, borders: children of the main UI window.
-    virtual void CreateParts();
+    void CreateParts() override;
     // After a skin change: a new search box, a player bar of the new skin's family and the
     // menu bar it hosts; the old ones go first.
     void RecreateBars();
     // Destroys the parts in order; a second call finds nothing left.
-    virtual void Destroy();
+    void Destroy() override;
     // The elements of the current UI mode. 1.
-    virtual int Layout(CPaneLayout& root);
+    int Layout(CPaneLayout& root) override;
     // Slim view: (-1, the player bar's height); otherwise (-1, -1).
-    virtual SIZE GetFixedSize();
+    SIZE GetFixedSize() override;
     // Slim view: rc itself; otherwise all zero.
-    virtual RECT GetFrameInsets(const RECT& rc);
-    virtual bool StaysOnTop();
+    RECT GetFrameInsets(const RECT& rc) override;
+    bool StaysOnTop() override;
     // The status bar shows the text. Texts naming a shared-memory block are not read.
-    virtual void SetStatusText(const CWString& strText, bool bSharedMemoryName);
-    virtual int OnViewCreated() { return 0; }
-    virtual void OnModeChanged();
-    virtual void OnSkinChanged() {}
+    void SetStatusText(const CWString& strText, bool bSharedMemoryName) override;
+    void OnModeChanged() override;
     // Timer 100 in the display view and Divanta: in the full-screen modes the player bar and
     // the cursor show while the mouse moves (or rests over the frame parts, or a menu or a
     // popup is open) and hide after a pause.
-    virtual void OnFullScreenTimer(bool bMoved);
-    virtual int OnViewPanesChanged() { return 1; }
+    void OnFullScreenTimer(bool bMoved) override;
+    int OnViewPanesChanged() override { return 1; }
 
-    HWND GetMenuBar() const { return HandleOf(m_spMenuBar); }
-    HWND GetPlayerBar() const { return HandleOf(m_spPlayerBar); }
-    HWND GetActionWindows() const { return HandleOf(m_spActionWindows); }
-    HWND GetStatusBar() const { return HandleOf(m_spStatusBar); }
-    HWND GetTree() const { return HandleOf(m_spTree); }
+    HWND GetMenuBar() const override { return HandleOf(m_spMenuBar); }
+    HWND GetPlayerBar() const override { return HandleOf(m_spPlayerBar); }
+    HWND GetActionWindows() const override { return HandleOf(m_spActionWindows); }
+    HWND GetStatusBar() const override { return HandleOf(m_spStatusBar); }
+    HWND GetTree() const override { return HandleOf(m_spTree); }
     HWND GetLeftBorder() const { return HandleOf(m_spLeftBorder); }
     HWND GetRightBorder() const { return HandleOf(m_spRightBorder); }
     HWND GetPlaybackDisplay() const { return HandleOf(m_spPlaybackDisplay); }
-    HWND GetSearchBox() const { return HandleOf(m_spSearchBox); }
+    HWND GetSearchBox() const override { return HandleOf(m_spSearchBox); }
     VXWnd* GetSearchBoxWnd() const { return m_spSearchBox.get(); }
-    // The status bar's text holder (the bar or its stand-in); null without a bar.
     CHVToolbarWnd* GetMenuBarWnd() const { return m_spMenuBar.get(); }
+    // The status bar's text holder (the bar or its stand-in); null without a bar.
     IMainUIStatusText* GetStatusBarText() const { return dynamic_cast<IMainUIStatusText*>(m_spStatusBar.get()); }
     CPlayerBarWnd* GetPlayerBarWnd() const { return m_spPlayerBar.get(); }
 
@@ -162,6 +188,9 @@ private:
     // A popup tool window owned by the main UI window for a full-screen player skin, else a
     // child of the main UI window without a region.
     void PlacePlayerBarForMode();
+    // The pointer shows the cursor or none as the cursor state says; the display count is
+    // moved only when that state changes.
+    void ApplyCursorState();
     void ShowFloatingPlayerBar(bool bShow);
     // Shown in the standard modes, hidden in the slim view, the display view and Divanta.
     void ShowSearchBoxForMode();
@@ -178,6 +207,7 @@ private:
     VXWndPtr<CPlaybackDisplayHost> m_spPlaybackDisplay;
     bool m_bPlayerBarShown = true;
     bool m_bCursorShown = true;
+    bool m_bCursorHidden = false;
     RECT m_rcFrameSizes{};
     DWORD m_nLastActivity = 0;
     POINT m_ptLastCursor{-1, -1};

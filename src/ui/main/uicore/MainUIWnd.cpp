@@ -7,12 +7,20 @@
 #include "app/core/HVCore.h"
 #include "app/core/RecentCommands.h"
 #include "app/core/Router.h"
+#include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
+#include "app/frame/MainFrame.h"
+#include "app/startup/Shutdown.h"
 #include "core/NumberText.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "platform/base/Time.h"
+#include "platform/base/WorkingSet.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
@@ -69,6 +77,7 @@ private:
 };
 
 FMainUIDefaultView g_fnDefaultView;
+SMainUIActionWindowHooks g_actionWindowHooks;
 FMainUIStartupView g_fnStartupView;
 FTabSearchSync g_fnTabSearchSync;
 
@@ -125,6 +134,11 @@ void SetMainUIDefaultView(FMainUIDefaultView fnDefaultView)
 void SetMainUIStartupView(FMainUIStartupView fnStartupView)
 {
     g_fnStartupView = std::move(fnStartupView);
+}
+
+void SetMainUIActionWindowHooks(SMainUIActionWindowHooks hooks)
+{
+    g_actionWindowHooks = std::move(hooks);
 }
 
 void SetTabSearchSync(FTabSearchSync fnSync)
@@ -421,6 +435,10 @@ int CMainUIWnd::SetHVView(IMainUIViewInfo* pViewInfo, int nTabId, bool bUpdateAl
     const bool bActive = pTab == pUICore->GetActiveViewTab();
     m_bBusy = true;
     LockRedraw();
+    // A new view reads its smartlists afresh.
+    if (HVDB* pDB = GetHVDB(); pDB && pDB->GetPLDB())
+        (void)pDB->GetPLDB()->InvalidateSmartlists();
+    const HCURSOR hPreviousCursor = ::SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
     const ULONGLONG nStart = GetTickCount64();
     m_spHelper->SetStatusText(kLoadingViewText, false);
 
@@ -436,6 +454,9 @@ int CMainUIWnd::SetHVView(IMainUIViewInfo* pViewInfo, int nTabId, bool bUpdateAl
         else if (::IsWindow(hOld))
             ::DestroyWindow(hOld);
     }
+
+    if (bActive)
+        pUICore->GetViewStatus() = CHVUICore::SViewStatus();
 
     scope.Log(u"Creating new view");
     HWND hView = pViewInfo ? pViewInfo->CreateView(GetHwnd(), nTabId) : nullptr;
@@ -457,7 +478,9 @@ int CMainUIWnd::SetHVView(IMainUIViewInfo* pViewInfo, int nTabId, bool bUpdateAl
     UpdateLayout();
     SendHVCommandArgs(kHVCViewNotify2, 0, -1, hView);
     SendHVCommandArgs(kHVCViewShown);
+    (void)TrimProcessWorkingSet();
     UnlockRedraw();
+    ::SetCursor(hPreviousCursor);
     if (bActive && m_spHelper->GetTree())
         ::SetFocus(m_spHelper->GetTree());
     scope.Log(u"View show / update time: %d", static_cast<int>(GetTickCount64() - nShown));
@@ -537,6 +560,34 @@ void CMainUIWnd::ReattachDisplayWindows()
                               m_aDisplayWindows.empty() ? 0 : reinterpret_cast<intptr_t>(m_aDisplayWindows[0].first));
         }
     }
+}
+
+int CMainUIWnd::UpdatePlaybackDisplayPage()
+{
+    const SMainUIActionWindowHooks& hooks = g_actionWindowHooks;
+    if (CHVShutdownHelper::IsShuttingDown() || !GetActionWindows() || !hooks.fnFindDisplayPage)
+        return 0;
+    const HWND hPage = hooks.fnFindDisplayPage();
+    const CHVPlayerCore* pPlayer = GetPlayerCore();
+    const CPlayerZone* pZone = pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+    if (pZone && pZone->IsActive()) {
+        if (hPage && !m_aDisplayWindows.empty() && m_aDisplayWindows[0].first == hPage)
+            return 1;
+        if (m_aDisplayWindows.empty()) {
+            if (hooks.fnShowDisplayPage)
+                hooks.fnShowDisplayPage();
+            return 1;
+        }
+    }
+    if (hPage && hooks.fnRemoveDisplayPage)
+        hooks.fnRemoveDisplayPage();
+    return 1;
+}
+
+void CMainUIWnd::RefreshActionWindow()
+{
+    if (GetActionWindows() && g_actionWindowHooks.fnRefresh)
+        g_actionWindowHooks.fnRefresh();
 }
 
 SMainUISplitViews CMainUIWnd::GetSplitViews() const
@@ -797,9 +848,16 @@ void CMainUIWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     m_spLayout->Paint(pPaint->hdc, rc);
 }
 
-LRESULT CMainUIWnd::OnHVCommand(WPARAM wParam, LPARAM /*lParam*/)
+LRESULT CMainUIWnd::OnHVCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (static_cast<int>(wParam)) {
+    case HVC_NOTIFY_PLAYER: {
+        // Bit 0 of the notice: the player's state changed.
+        const CHVPlayerCore* pPlayer = GetPlayerCore();
+        if ((lParam & 0x00FFFFFF & 1) && pPlayer && pPlayer->GetZone(pPlayer->GetCurrentZone()))
+            UpdatePlaybackDisplayPage();
+        return 0;
+    }
     case kHVCUIModeChanged:
         if (m_spLayout) {
             m_spLayout->ShowAll(false);
@@ -815,12 +873,14 @@ LRESULT CMainUIWnd::OnHVCommand(WPARAM wParam, LPARAM /*lParam*/)
             m_spAppHelper->RecreateBars();
         return 1;
     case HVC_RELOAD_UI:
-        if (!GetHwnd())
+        if (!GetHwnd() || !GetMainFrame())
             return 1;
         LockRedraw();
         ResetRecentCommands();
         SendHVCommandArgs(kHVCSkinChanged);
         RequestLayout();
+        if (CSkinnedMainFrame* pFrame = GetSkinnedMainFrame())
+            pFrame->SendSizeNotice();
         UnlockRedraw();
         SendHVCommandArgs(kHVCRefresh);
         return 1;

@@ -77,6 +77,20 @@ private:
     int m_nOuter;
 };
 
+// The action window ranks above the UI core: its layer installs what the main UI window asks
+// of it; without them there is no action window to keep in step.
+struct SMainUIActionWindowHooks {
+    // The window of the action window's "Playback Display" page; null while it has none.
+    std::function<HWND()> fnFindDisplayPage;
+    // Opens the page; it becomes the expanded one only when the expanded page is "Navigation"
+    // or there is none.
+    std::function<void()> fnShowDisplayPage;
+    std::function<void()> fnRemoveDisplayPage;
+    // The expanded page takes the current state again.
+    std::function<void()> fnRefresh;
+};
+void SetMainUIActionWindowHooks(SMainUIActionWindowHooks hooks);
+
 // The top bar and the source window of the skin families that have them rank above the UI
 // core: their layer installs the maker of such a window (a child of the main UI window; the top
 // bar hosts the main window's menu bar); without one, or when it fails, the family has none.
@@ -153,9 +167,12 @@ public:
     void DetachDisplayWindow(HWND hWindow);
     // The current zone's engine gets the first attachment, every other engine none.
     void ReattachDisplayWindows();
-    // The action window's "Playback Display" page follows video playback; 0 without an action
-    // window, which this program does not have yet.
-    int UpdatePlaybackDisplayPage() { return 0; }
+    // The action window's "Playback Display" page follows playback: it shows while the current
+    // zone plays and no other display window is attached, and goes otherwise. 0 while the
+    // program shuts down or without an action window; else 1.
+    int UpdatePlaybackDisplayPage();
+    // The action window, when there is one, takes the current state again.
+    void RefreshActionWindow();
     const std::vector<std::pair<HWND, HWND>>& GetDisplayWindows() const { return m_aDisplayWindows; }
     // The zone's display window of this window, made on first use (the engines keep none).
     HWND GetZoneDisplay(int nZone);

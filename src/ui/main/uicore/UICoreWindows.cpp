@@ -107,7 +107,7 @@ public:
     SIZE GetFixedSize(int /*nMode*/) override
     {
         const CMainUIWnd* pWnd = GetMainUIWnd();
-        CHVMainUIHelper* pHelper = pWnd ? pWnd->GetHelper() : nullptr;
+        IHVMainUIHelper* pHelper = pWnd ? pWnd->GetHelper() : nullptr;
         return pHelper ? pHelper->GetFixedSize() : SIZE{-1, -1};
     }
     bool ShowStartViewInTab(int nTabId) override
@@ -130,11 +130,16 @@ public:
     void SetStatusText(const CWString& strText) override
     {
         const CMainUIWnd* pWnd = GetMainUIWnd();
-        if (CHVMainUIHelper* pHelper = pWnd ? pWnd->GetHelper() : nullptr)
+        if (IHVMainUIHelper* pHelper = pWnd ? pWnd->GetHelper() : nullptr)
             pHelper->SetStatusText(strText, false);
     }
     // The views answer through the zones' services, which they install.
     int GetCurrentViewFileCount() override { return GetPlayerZoneServices().fnGetViewFileCount(); }
+    void RefreshActionWindow() override
+    {
+        if (CMainUIWnd* pWnd = GetMainUIWnd())
+            pWnd->RefreshActionWindow();
+    }
 };
 
 CFrameMainUIWindowHost g_frameHost;

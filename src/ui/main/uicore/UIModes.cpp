@@ -317,6 +317,8 @@ LRESULT CHVUIModes::ToggleZoneDisplay(CHVUICore& core, int nZone, int nFullScree
         aBlock[0] = nFullScreen ? 3 : 2;
         g_PreferencesKey.WriteInt(kDetachedDisplayWindowedName, nFullScreen ? 0 : 1);
     }
+    if (CPlayerZone* pZone = FindZone(nZone))
+        pZone->ApplyColors(bChange ? 1 : 0);
     const LRESULT nAnswer = SendMessageW(hDisplay, kDisplaySetState, reinterpret_cast<WPARAM>(aBlock), 0);
     if (aBlock[0] != 1 && NormalizeUIMode(core.GetMode()) == 2)
         SetMode(core, 0, nullptr, 0, 0, -1);
@@ -456,17 +458,6 @@ void CHVUIModes::ActivateViewTabOfWindow(CHVUICore& core, HWND hWnd)
 void CHVUIModes::ActivateViewTabAtPoint(CHVUICore& core, POINT ptScreen)
 {
     CHVViewTabs(core).ActivateViewTabAtPoint(ptScreen);
-}
-
-bool CHVUIModes::OffersMaximize(const CHVUICore& core) const
-{
-    const int nMode = core.GetMode();
-    if (nMode == kUIModeSlimView || nMode == kUIModeDisplayWindowed)
-        return true;
-    if (nMode == kUIModeDisplayFullScreen)
-        return false;
-    const HWND hFrame = FrameWindow();
-    return !hFrame || !IsZoomed(hFrame);
 }
 
 void InstallUICoreOperations()

@@ -50,7 +50,6 @@ public:
     // The mode's request to the zone's detached display; the display's answer.
     LRESULT ToggleZoneDisplay(CHVUICore& core, int nZone, int nFullScreen, bool bChange);
     static bool IsFullScreenMode(int nMode) { return nMode == kUIModeDisplayFullScreen || nMode == kUIModeDivanta; }
-    bool OffersMaximize(const CHVUICore& core) const;
     bool IsResolutionSwitched() const { return m_bResolutionSwitched; }
 
 private:

@@ -108,6 +108,11 @@ void CHVViewTabView::SetContent(std::unique_ptr<CHVViewContent> spContent)
     spEntry->nSerial = ++g_nHistorySerial;
     spEntry->spViewInfo = pViewInfo->Clone();
     RecordHistory(std::move(spEntry));
+    // The tab's place for a start at the "Last Location", also after an unclean end.
+    if (CHVUICore* pUICore = GetUICore()) {
+        const CWString strKey = pViewInfo->SaveToText();
+        (void)CHVViewTabs(*pUICore).SaveTabLastView(m_tab.GetId(), &strKey);
+    }
 }
 
 void CHVViewTabView::RecordHistoryOf(const CHVViewInfo& viewInfo)
@@ -120,7 +125,8 @@ void CHVViewTabView::RecordHistoryOf(const CHVViewInfo& viewInfo)
 
 void CHVViewTabView::RecordHistory(std::unique_ptr<SViewHistoryEntry> spEntry)
 {
-    if (m_bNavigating || !spEntry)
+    // A place shown again (marker 1 on the stack) is no new step of the history.
+    if (m_bNavigating || TopState() == 1 || !spEntry)
         return;
     if (m_aspHistory.empty()) {
         m_aspHistory.push_back(std::move(spEntry));

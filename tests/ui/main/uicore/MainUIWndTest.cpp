@@ -8,17 +8,28 @@
 #include <cstdlib>
 
 #include "../../framework/KitTestSupport.h"
+#include "../playerbar/PlayerBarTestSupport.h"
 #include "app/core/HVCore.h"
 #include "app/core/RecentCommands.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
+#include "platform/window/Backend.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Layered.h"
 #include "platform/window/Monitors.h"
+#include "platform/window/WindowManager.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "playback/zones/ZoneServices.h"
 #include "system/modules/IToolsSkinning.h"
+#include "system/settings/Preferences.h"
 #include "system/tools/Skinning.h"
+#include "ui/framework/PopupAnimation.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
+#include "ui/main/mainparts/TopBarWnd.h"
 #include "ui/main/uicore/HVMainUIHelper.h"
 #include "ui/main/uicore/MainUIPartWnd.h"
+#include "ui/main/uicore/UICoreWindows.h"
 
 namespace {
 
@@ -103,6 +114,13 @@ protected:
         return RECT{pt.x, pt.y, pt.x + rc.right - rc.left, pt.y + rc.bottom - rc.top};
     }
     HWND ActiveView() const { return GetUICore()->GetActiveViewTab()->GetCurrentViewWindow(); }
+    // What the desktop's pointer shows (the headless backend records it).
+    static bool PointerShowsACursor()
+    {
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        auto* pHeadless = dynamic_cast<CHeadlessBackend*>(&CWindowManager::Get().Backend());
+        return pHeadless && pHeadless->GetCursorShape() != ECursorShape::None;
+    }
 
     HWND m_hFrame = nullptr;
     HWND m_hHiddenView = nullptr;
@@ -476,6 +494,7 @@ TEST_F(MainUIWndTest, InTheFullScreenDisplayThePlayerComesWithTheMouseOverItsStr
     const auto PlayerInLayout = [&] { return mainUI.GetLayout()->GetModel().FindTarget(hPlayer) != nullptr; };
     EXPECT_FALSE(helper.IsPlayerBarShown());
     EXPECT_FALSE(PlayerInLayout()) << "the display alone";
+    EXPECT_FALSE(helper.GetPlayerBarWnd()->GetAnimation().IsEnabled()) << "no fades over the display";
     ASSERT_NE(nullptr, helper.GetPlaybackDisplay());
     EXPECT_TRUE(SameRect(RECT{0, 0, 800, 600}, RectIn(helper.GetPlaybackDisplay())));
 
@@ -500,11 +519,29 @@ TEST_F(MainUIWndTest, InTheFullScreenDisplayThePlayerComesWithTheMouseOverItsStr
         helper.OnFullScreenTimer(false);
         EXPECT_EQ(step.bBar, helper.IsPlayerBarShown());
         EXPECT_EQ(step.bCursor, helper.IsCursorShown());
+        EXPECT_EQ(step.bCursor, PointerShowsACursor());
         EXPECT_EQ(step.bBar, PlayerInLayout());
         if (step.bBar) {
             EXPECT_TRUE(SameRect(RECT{0, 0, 800, 64}, RectIn(hPlayer)));
         }
     }
+    // Ticks with the cursor hidden leave it hidden once: one move shows it again.
+    helper.OnFullScreenTimer(false);
+    helper.OnFullScreenTimer(false);
+    EXPECT_FALSE(PointerShowsACursor());
+    CInputInjector::MoveMouse(410, 300);
+    helper.OnFullScreenTimer(false);
+    EXPECT_TRUE(PointerShowsACursor());
+    // Leaving the full-screen display shows the cursor for good.
+    CInputInjector::MoveMouse(400, 300);
+    helper.OnFullScreenTimer(false);
+    Clock().Advance(600);
+    helper.OnFullScreenTimer(false);
+    ASSERT_FALSE(PointerShowsACursor());
+    GetUICore()->SetMode(-999);
+    SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34010, 0);
+    EXPECT_TRUE(PointerShowsACursor());
+    EXPECT_TRUE(helper.GetPlayerBarWnd()->GetAnimation().IsEnabled());
 }
 
 } // namespace
@@ -717,6 +754,161 @@ TEST_F(MainUIWndTest, TheSkinFamilyPutsTheLogoOverTheTreeAndANewSkinBringsItsFam
     EXPECT_FALSE(IsWindow(hLogo)) << "another family drops the logo";
     EXPECT_EQ(nullptr, mainUI.GetLayout()->GetModel().FindPane(u"Main Frame - Logo Window"));
     m_spMainUI.reset();
+    SetSearchBoxMaker(nullptr);
+    SetSkinningForTests(pOldSkinning);
+}
+
+namespace {
+
+// The action window's side of the "Playback Display" page: which calls reach it.
+struct SDisplayPageCalls {
+    HWND hPage = nullptr;
+    int nShown = 0;
+    int nRemoved = 0;
+    int nRefreshed = 0;
+};
+
+TEST_F(MainUIWndTest, TheActionWindowShowsThePlaybackDisplayWhileTheZonePlaysAndNoOtherDisplayIsAttached)
+{
+    ASSERT_TRUE(OpenPreferencesKey());
+    ASSERT_TRUE(g_pCore->CreatePlayer());
+    SPlayerZoneServices services;
+    services.fnCreateEngine = [](HWND, VXPlaybackEngineSink*) {
+        return std::unique_ptr<VXPlaybackEngine>(std::make_unique<CPlayerBarFakeEngine>());
+    };
+    services.fnPostCommand = [](int, intptr_t) { return TRUE; };
+    services.fnSendCommand = [](int, intptr_t, int) { return LRESULT(0); };
+    InstallPlayerZoneServices(std::move(services));
+    g_PreferencesKey.WriteInt(kZoneCountSetting, 1);
+    ASSERT_TRUE(GetPlayerCore()->CreateZones());
+    auto& engine = *static_cast<CPlayerBarFakeEngine*>(GetPlayerCore()->GetZone(0)->GetPlaybackEngine(true));
+
+    SDisplayPageCalls calls;
+    SMainUIActionWindowHooks hooks;
+    hooks.fnFindDisplayPage = [&calls] { return calls.hPage; };
+    hooks.fnShowDisplayPage = [&calls] { ++calls.nShown; };
+    hooks.fnRemoveDisplayPage = [&calls] { ++calls.nRemoved; };
+    hooks.fnRefresh = [&calls] { ++calls.nRefreshed; };
+    SetMainUIActionWindowHooks(std::move(hooks));
+    CMainUIWnd& mainUI = MakeMainUI();
+    const HWND hPage = MakeForeign(WS_CHILD, mainUI.GetHwnd());
+    const HWND hOther = MakeForeign(WS_CHILD, mainUI.GetHwnd());
+    const auto Notify = [&](LPARAM nParam) { SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34004, nParam); };
+
+    struct SStep {
+        int nState;
+        LPARAM nParam;
+        bool bPageOpen;
+        HWND hAttached;
+        int nShown, nRemoved;
+        const char* szWhy;
+    };
+    const SStep kSteps[] = {
+        {eEnginePlaying, 0x40, false, nullptr, 0, 0, "a notice without the state bit changes nothing"},
+        {eEnginePlaying, (1 << 24) | 1, false, nullptr, 1, 0, "playing with no display: the page opens"},
+        {eEnginePlaying, 1, true, hPage, 0, 0, "the page itself is the display in use: it stays"},
+        {eEnginePlaying, 1, true, hOther, 0, 1, "another display is in use: the page goes"},
+        {eEngineStopped, 1, true, nullptr, 0, 1, "stopped: the page goes"},
+        {eEngineStopped, 1, false, nullptr, 0, 0, "stopped without a page: nothing"},
+    };
+    for (const SStep& step : kSteps) {
+        SCOPED_TRACE(step.szWhy);
+        engine.m_nState = step.nState;
+        calls.hPage = step.bPageOpen ? hPage : nullptr;
+        for (const auto& attached : std::vector(mainUI.GetDisplayWindows()))
+            mainUI.DetachDisplayWindow(attached.first);
+        if (step.hAttached)
+            mainUI.AttachDisplayWindow(step.hAttached, nullptr, true);
+        const SDisplayPageCalls before = calls;
+        Notify(step.nParam);
+        EXPECT_EQ(step.nShown, calls.nShown - before.nShown);
+        EXPECT_EQ(step.nRemoved, calls.nRemoved - before.nRemoved);
+    }
+    // A zone's engine that lets the page's window go while it plays brings the page back.
+    engine.m_nState = eEnginePlaying;
+    calls.hPage = hPage;
+    mainUI.AttachDisplayWindow(hPage, nullptr, true);
+    const int nShownBefore = calls.nShown;
+    mainUI.DetachDisplayWindow(hPage);
+    calls.hPage = nullptr;
+    EXPECT_EQ(nShownBefore + 1, calls.nShown);
+    mainUI.RefreshActionWindow();
+    EXPECT_EQ(1, calls.nRefreshed);
+
+    m_spMainUI.reset();
+    SetMainUIActionWindowHooks({});
+    DestroyHVCore();
+    ResetPlayerZoneServices();
+    ClosePreferencesKey();
+}
+
+} // namespace
+
+// The family framed by the top bar has the search box in the top bar's column, right of the
+// menu bar: hidden in the display view, and back in the player bar when the family changes.
+TEST_F(MainUIWndTest, TheTopBarOfItsFamilyHoldsTheSearchBoxInItsColumn)
+{
+    CFamilyTestSkinning skinning;
+    skinning.m_strFamily = u"Orvelle - Diziv";
+    CVXSkinning* pOldSkinning = SetSkinningForTests(&skinning);
+    g_pCore.Reset(new CHVPlayerAppCore);
+    ASSERT_TRUE(g_pCore->CreateUI());
+    ASSERT_TRUE(g_pCore->CreateRouter());
+    ASSERT_TRUE(g_pCore->CreateFactory());
+    InstallMainUIHelperMaker();
+    SetSearchBoxMaker([](const VXWndRef& refParent) -> VXWndPtr<VXWnd> {
+        auto spBox = MakeVXWnd<CMainUIPartWnd>(CWString(u"Search"), RGB(255, 255, 255), VXSize(150, 22));
+        if (!spBox->CreatePart(refParent))
+            return nullptr;
+        return VXWndPtr<VXWnd>(spBox.release());
+    });
+    SetFamilyWindowMaker([](EFamilyWindow eWindow, const VXWndRef& refParent, CHVToolbarWnd* pMenuBar) {
+        VXWndPtr<VXWnd> spWindow;
+        if (eWindow != EFamilyWindow::TopBar)
+            return spWindow;
+        auto spBar = MakeVXWnd<CTopBarWnd>(pMenuBar);
+        if (spBar->CreateBar(refParent))
+            spWindow.reset(spBar.release());
+        return spWindow;
+    });
+
+    CMainUIWnd& mainUI = MakeMainUI();
+    mainUI.UpdateLayout();
+    const HWND hTopBar = mainUI.GetAppHelper()->GetFamilyWindow(EFamilyWindow::TopBar);
+    ASSERT_NE(nullptr, hTopBar);
+    const HWND hBox = mainUI.GetHelper()->GetSearchBox();
+    ASSERT_NE(nullptr, hBox);
+    EXPECT_EQ(hTopBar, GetParent(hBox));
+    auto* pTopBar = dynamic_cast<CTopBarWnd*>(VXWndRef::FromHwnd(hTopBar).GetRegisteredWnd());
+    ASSERT_NE(nullptr, pTopBar);
+    const int nGoWidth = std::max(0, pTopBar->GetSearchGoButton()->GetSize().cx);
+    RECT rcBar{};
+    GetClientRect(hTopBar, &rcBar);
+    const RECT rcBox = RectIn(hBox);
+    EXPECT_TRUE(IsWindowVisible(hBox));
+    EXPECT_EQ(rcBar.right - nGoWidth, rcBox.right) << "the go button ends the column at the bar's right";
+    EXPECT_EQ(kTopBarSearchWidth - nGoWidth, rcBox.right - rcBox.left);
+    EXPECT_EQ(rcBar.bottom, rcBox.bottom) << "the column stands on the bar's bottom";
+    EXPECT_EQ(22, rcBox.bottom - rcBox.top) << "as high as the box";
+
+    GetUICore()->SetMode(-996);
+    SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34010, 0);
+    mainUI.UpdateLayout();
+    pTopBar->RecalcLayout(true);
+    EXPECT_FALSE(IsWindowVisible(hBox)) << "the display view hides it";
+    EXPECT_TRUE(pTopBar->GetSearchGoButton()->GetRect().IsRectEmpty());
+
+    GetUICore()->SetMode(-999);
+    SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34010, 0);
+    skinning.m_strFamily = u"Orvelle - Slate";
+    mainUI.UpdateLayout();
+    EXPECT_FALSE(IsWindow(hTopBar)) << "another family drops the top bar";
+    const HWND hBoxAfter = mainUI.GetHelper()->GetSearchBox();
+    ASSERT_TRUE(IsWindow(hBoxAfter)) << "the search box outlives it";
+    EXPECT_TRUE(mainUI.GetHelper()->GetPlayerBarWnd()->IsHostingSearchBox()) << "back in the player bar";
+
+    m_spMainUI.reset();
+    SetFamilyWindowMaker(nullptr);
     SetSearchBoxMaker(nullptr);
     SetSkinningForTests(pOldSkinning);
 }

@@ -3,6 +3,8 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "platform/window/Window.h"
 #include "system/settings/Preferences.h"
+#include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/commands/GeneralCommandServices.h"
 #include "ui/main/uicore/ViewTabs.h"
 #include "UICoreTestSupport.h"
 
@@ -260,6 +262,41 @@ TEST_F(CSplitViewsTest, ActivatingATabSavesTheViewsAndTheSavedTextLoadsBack)
     EXPECT_EQ(nLayouts + 1, m_host.m_nLayouts);
     ASSERT_FALSE(CommandsWithCode(HVC_UPDATE_VIEW).empty());
     EXPECT_EQ(0, CommandsWithCode(HVC_UPDATE_VIEW).back().nParam);
+}
+
+} // namespace
+
+namespace {
+
+// The general handler's tab commands, as the view header's tab row and the keys send them, run
+// on the UI core's tabs through the program's services.
+TEST_F(CViewTabsTest, TheTabCommandsOfTheGeneralHandlerActOnTheSplitGroupsTabs)
+{
+    MakeGroups({{1000, 1001}, {1002}});
+    Tabs().SetActiveViewTab(1000, false);
+    CHVGeneralCommandHandler handler(&GetProgramGeneralCommandServices());
+    struct SCase {
+        const char* szWhy;
+        int nCode;
+        intptr_t nParam;
+        int nActiveAfter;
+        size_t nTabsAfter;
+    };
+    const SCase kCases[] = {
+        {"a click on a tab of the row shows it", HVC_SPLIT_VIEW, 1002, 1002, 3},
+        {"the next tab wraps to the first pane", HVC_SPLIT_VIEW, -1, 1000, 3},
+        {"the previous tab", HVC_SPLIT_VIEW, -2, 1002, 3},
+        {"closing a tab of a pane with two", HVC_CLOSE_TAB, 1001, 1002, 2},
+        {"a new tab joins the active pane, on the freed id", HVC_SPLIT_VIEW, -3, 1001, 3},
+        {"closing the active tab activates its neighbour", HVC_CLOSE_TAB, -1, 1002, 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        (void)handler.HandleCommand(c.nCode, c.nParam);
+        EXPECT_EQ(c.nActiveAfter, Core().GetActiveViewTabId());
+        EXPECT_EQ(c.nTabsAfter, Core().GetViewTabs().size());
+    }
+    EXPECT_EQ(kHVQueryEnabled, handler.HandleCommand(-HVC_SPLIT_VIEW, -3)) << "there are panes to add to";
 }
 
 } // namespace

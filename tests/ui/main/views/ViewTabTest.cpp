@@ -6,6 +6,8 @@
 #include "ViewsTestSupport.h"
 
 #include "platform/window/Window.h"
+#include "system/settings/SettingsKey.h"
+#include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/headers/ViewHeaderPlace.h"
 
 namespace views_test {
@@ -47,6 +49,37 @@ TEST_F(ViewTabTest, ShowingRecordsHistoryAndBackAndForwardReshowWithoutRecording
     EXPECT_EQ(CWString(u"D"), ShownName());
     EXPECT_EQ(1, ActiveView().GoHistory(-2 + 1));
     EXPECT_EQ(0, ActiveView().GoHistory(-5));
+}
+
+// Command 30000 makes the views anew: the tab shows its place again with a new view, and its
+// history neither grows nor loses what lies ahead.
+TEST_F(ViewTabTest, ReloadingTheViewsMakesEachViewAnewWithoutANewHistoryStep)
+{
+    Show(u"A");
+    Show(u"B");
+    ASSERT_EQ(1, ActiveView().GoHistory(-1));
+    const HWND hOld = ActiveTab().GetCurrentViewWindow();
+    CMainFrameOtherHelper handler;
+    EXPECT_EQ(1, handler.HandleCommand(HVC_RELOAD_VIEWS, 0));
+    EXPECT_FALSE(IsWindow(hOld)) << "a new view";
+    EXPECT_EQ(CWString(u"A"), ShownName());
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), HistoryNames());
+    EXPECT_EQ(0, ActiveView().GetHistoryIndex());
+    EXPECT_EQ(0, ActiveView().TopState());
+}
+
+// Every place a tab shows is stored at once as the tab's last view (the start-up option "Last
+// Location" reads it), not only when the program ends in order.
+TEST_F(ViewTabTest, EachPlaceShownIsStoredAsTheTabsLastView)
+{
+    for (const char16_t* pszName : {u"A", u"B"}) {
+        SCOPED_TRACE(CWString(pszName).ToUtf8());
+        Show(pszName);
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(u"Properties\\Views", key));
+        EXPECT_EQ(ActiveView().GetViewInfo()->SaveToText(),
+                  key.ReadString(CWString::FormatNew(u"Last View (%d)", ActiveTab().GetId()), CWString()));
+    }
 }
 
 TEST_F(ViewTabTest, HeadersFindTheCurrentPlaceOfATab)
