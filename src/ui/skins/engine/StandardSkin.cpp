@@ -89,7 +89,7 @@ bool CStandardSkinItem::Draw(HDC hDC, const RECT& rc, int nState, int nOpacity) 
     // fit a small target), the middle stretches. Without margins it is one piece.
     const int nTargetWidth = rc.right - rc.left;
     const int nTargetHeight = rc.bottom - rc.top;
-    const auto split = [](int nSource, int nTarget, int nStart, int nEnd, int (&anSource)[4], int (&anTarget)[4]) {
+    const auto split = [](int nSource, int nTarget, int nStart, int nEnd, int(&anSource)[4], int(&anTarget)[4]) {
         nStart = std::clamp(nStart, 0, nSource);
         nEnd = std::clamp(nEnd, 0, nSource - nStart);
         const int nFit = std::min(nStart + nEnd, nTarget);
@@ -118,8 +118,8 @@ bool CStandardSkinItem::Draw(HDC hDC, const RECT& rc, int nState, int nOpacity) 
             const int cySource = anSourceY[nRow + 1] - anSourceY[nRow];
             if (cxTarget <= 0 || cyTarget <= 0 || cxSource <= 0 || cySource <= 0)
                 continue;
-            bDrawn = AlphaBlend(hDC, rc.left + anTargetX[nColumn], rc.top + anTargetY[nRow], cxTarget, cyTarget,
-                                hMemDC, nState * nWidth + anSourceX[nColumn], anSourceY[nRow], cxSource, cySource,
+            bDrawn = AlphaBlend(hDC, rc.left + anTargetX[nColumn], rc.top + anTargetY[nRow], cxTarget, cyTarget, hMemDC,
+                                nState * nWidth + anSourceX[nColumn], anSourceY[nRow], cxSource, cySource,
                                 blend) != FALSE &&
                      bDrawn;
         }
