@@ -331,7 +331,8 @@ VXSize VXEdit::GetIdealSize()
     const int nLineHeight = GetLineHeight();
     const int nMinWidth = GetAverageCharWidth(nullptr) * widthInChars;
     VXSize size(0, nLineHeight * (multiLine ? 3 : 1));
-    if (GetGlyphs().empty())
+    // A control not laid out yet is laid out once to be measured.
+    if (GetVisualLines().empty())
         Layout(VXRect(0, 0, nMinWidth, nLineHeight + 32));
     // What the text covers, from the text area's left and its first line's top.
     const std::vector<VXRect>& arcLines = GetVisualLines();

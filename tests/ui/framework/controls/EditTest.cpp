@@ -13,6 +13,7 @@
 #include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/WindowRegion.h"
+#include "ui/framework/SkinMetrics.h"
 
 namespace {
 
@@ -274,7 +275,13 @@ TEST_F(EditWindowTest, TheVerticalMarginDependsOnTheStyle)
         SCOPED_TRACE(c.nStyle);
         m_spEdit = MakeVXWnd<VXEdit>();
         CreateEdit(c.nStyle, VXRect(20, 20, 220, 50));
-        EXPECT_GE(m_spEdit->GetIdealSize().cy - m_spEdit->GetLineHeight(), c.nMinMargin);
+        // One line, measured from its own top wherever the control is, and at least as high
+        // as the skin's frame.
+        const int nHeight = std::max(m_spEdit->GetLineHeight() + c.nMinMargin, GetSkinFrameHeight());
+        EXPECT_EQ(nHeight, m_spEdit->GetIdealSize().cy);
+        m_spEdit->SetWindowText(CWString(u"text"));
+        Pump();
+        EXPECT_EQ(nHeight, m_spEdit->GetIdealSize().cy);
     }
 }
 
