@@ -228,6 +228,8 @@ protected:
     int m_bRatingShown = 0;
     ULONGLONG m_nLastMouseMove = 0;
     CWString m_strNowPlayingFile;
+    // The zone's play source when the display last looked.
+    int m_anPlaySource[2] = {0, 0};
     // Each display part as the last paint that covered it whole showed it; empty when a later
     // paint covered it in part.
     std::vector<CWString> m_aPaintedDisplay;
