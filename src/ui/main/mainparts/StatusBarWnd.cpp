@@ -128,12 +128,8 @@ int CStatusBarWnd::DrawToolbarBackground(VXDrawContext& dc, const VXRect& rcScre
 {
     if (!GetHwnd() || !dc.GetDC())
         return 0;
-    POINT ptOrigin{rcScreen.left, rcScreen.top};
-    ScreenToClient(GetHwnd(), &ptOrigin);
-    RECT rcClient{};
-    ::GetClientRect(GetHwnd(), &rcClient);
     // The bar's whole background drawn so that the toolbar's spot lands at its own origin.
-    PaintBackground(dc, VXRect(-ptOrigin.x, -ptOrigin.y, rcClient.right - ptOrigin.x, rcClient.bottom - ptOrigin.y));
+    PaintBackground(dc, GetClientRectFrom(rcScreen));
     return 1;
 }
 
