@@ -23,6 +23,7 @@ struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>(int nCurrentScheme)> fnSchemeTree;
     std::function<std::unique_ptr<VXCommandHandler>(CHVViewInfo& source)> fnViewFiles;
     std::function<std::unique_ptr<VXCommandHandler>()> fnMiniPlayer;
+    std::function<std::unique_ptr<VXCommandHandler>(int nZone, bool bDisplayView)> fnDisplayName;
 };
 
 // Start-up; an empty set puts back "none" (tests).
@@ -38,6 +39,9 @@ std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& fil
 std::unique_ptr<VXCommandHandler> MakeTraySection();
 // The skinned mini player's menu.
 std::unique_ptr<VXCommandHandler> MakeMiniPlayerSection();
+// The player bar's display-name link: the engine's displays of the zone in the display view,
+// else the UI modes.
+std::unique_ptr<VXCommandHandler> MakeDisplayNameSection(int nZone, bool bDisplayView);
 // Every view scheme by its top level, the given one checked (the view-scheme title).
 std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme);
 // Play, "Add to", "More Play Options" and "Send To" for the files of a place (a tree item's

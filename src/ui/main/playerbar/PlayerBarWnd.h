@@ -207,7 +207,9 @@ protected:
     bool IsOnItem(VXPoint pt, EItem eItem) const;
     void RefreshVolumeState();
     void UpdateButtonStates();
-    void TakeFocus(VXPoint pt, bool bKeepForTransport);
+    // Gives the keyboard focus to the bar, except (with bKeepForTransport) for a press on
+    // play, next, previous or stop.
+    virtual void TakeFocus(VXPoint pt, bool bKeepForTransport);
 
     VXRect m_rcClient;
     VXRect m_rcDisplayBackground;

@@ -10,6 +10,9 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/Message.h"
+#include "system/commands/HVCommand.h"
+#include "system/tools/Image.h"
+#include "system/modules/IToolsImage.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
@@ -22,6 +25,7 @@
 #include "ui/framework/SkinTextItem.h"
 #include "ui/framework/TextScroller.h"
 #include "ui/main/frame/FrameSkinMetrics.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/playerbar/DisplayVisualizationThread.h"
 
 namespace {
@@ -44,6 +48,12 @@ constexpr intptr_t kSkinnedLeaveDisplayView = -2;
 constexpr int kEngineInfoHasDisplays = 29;
 constexpr int kEngineInfoDisplayName = 24;
 constexpr int kEngineInfoStepDisplay = 25;
+// The zone display's messages: its state into an int, and being shown on its own.
+constexpr UINT kSkinnedDisplayStateQuery = WM_USER + 5;
+constexpr UINT kSkinnedDisplayAlone = WM_USER + 6;
+// A menu bar taller than this interface font's line gets a font of this height.
+constexpr int kSkinnedMenuBarFontHeight = 16;
+constexpr int kSkinnedMenuBarBox = 256;
 
 int SkinnedBarUIMode()
 {
@@ -112,11 +122,57 @@ int CSkinnedPlayerBarWnd::SetDisplayFont(HFONT hFont, bool bRepaint)
     if (m_spTextScroller)
         m_spTextScroller->Tick(true);
     CreateDisplayItems();
+    if (IsHostingMenuBar())
+        SetMenuBarFont(!bRepaint);
     if (!bRepaint && hFont && IsHostingSearchBox())
         ::SendMessageW(m_pSearchBox->GetHwnd(), WM_SETFONT, WPARAM(hFont), 1);
     if (CDisplayVisualizationThread* pThread = GetVisualizationThread())
         pThread->SetColor();
     return CPlayerBarWnd::SetDisplayFont(hFont, bRepaint);
+}
+
+void CSkinnedPlayerBarWnd::SetMenuBarFont(bool bReload)
+{
+    CFontHelper* pFonts = GetFontHelper();
+    const int nLineHeight = pFonts ? pFonts->MeasureText(u"", nullptr, 0, kSkinnedMenuBarBox).cy : 0;
+    if (nLineHeight > kSkinnedMenuBarFontHeight) {
+        LOGFONTW logFont{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont), &logFont);
+        logFont.lfHeight = kSkinnedMenuBarFontHeight;
+        m_menuBarFont.CreateFontIndirect(logFont);
+    } else {
+        m_menuBarFont.Release();
+    }
+    ::SendMessageW(m_pMenuBar->GetHwnd(), WM_SETFONT, WPARAM(m_menuBarFont.GetFont()), 0);
+    if (bReload)
+        m_pMenuBar->Reload();
+}
+
+int CSkinnedPlayerBarWnd::OnNotification(int nCode, intptr_t nParam)
+{
+    if (nCode == HVC_UI_MODE_CHANGED && IsHostingMenuBar())
+        m_pMenuBar->Reload();
+    return CPlayerBarWnd::OnNotification(nCode, nParam);
+}
+
+void CSkinnedPlayerBarWnd::TakeFocus(VXPoint pt, bool bKeepForTransport)
+{
+    if (NormalizeUIMode(SkinnedBarUIMode()) != 2) {
+        CPlayerBarWnd::TakeFocus(pt, bKeepForTransport);
+        return;
+    }
+    CPlayerZone* pZone = GetZone();
+    VXPlaybackEngine* pEngine = pZone ? pZone->GetPlaybackEngine(false) : nullptr;
+    const HWND hDisplay = pEngine ? pEngine->GetWindow(0) : nullptr;
+    int32_t nState = 0;
+    if (hDisplay)
+        ::SendMessageW(hDisplay, kSkinnedDisplayStateQuery, reinterpret_cast<WPARAM>(&nState), 0);
+    if (hDisplay && nState != 1) {
+        CPlayerBarWnd::TakeFocus(pt, bKeepForTransport);
+        return;
+    }
+    if (hDisplay)
+        ::SendMessageW(hDisplay, kSkinnedDisplayAlone, 0, 0);
 }
 
 int CSkinnedPlayerBarWnd::GetShowRatings()
@@ -187,7 +243,17 @@ void CSkinnedPlayerBarWnd::Layout()
     const bool bRoom = nWidth > kSkinnedBarDisplayWidth;
     const bool bSearchColumn = bWide && nWidth > kSkinnedBarSearchWidth && nMode != kUIModeSlimView && !bFullScreen;
 
+    // The maximize button shows what a click does: maximize, or restore the maximized frame.
+    const HWND hFrame = GetCommandFrameWindow();
+    GetItem(Maximize)->SetString(u"Tessark Item Name", CanMaximizeInMode(nMode, hFrame && ::IsZoomed(hFrame))
+                                                           ? u"MaximizeButton"
+                                                           : u"RestoreButton");
     LayoutCaptionButtons(m_rcClient, nMode != kUIModeDivanta && nMode != kUIModeDisplayFullScreen);
+    if (nMode == kUIModeSlimView) {
+        // The slim view cannot be maximized: minimize stands in the maximize button's place.
+        GetItem(Minimize)->SetRect(GetItem(Maximize)->GetRect());
+        GetItem(Maximize)->SetInt(u"Visible", 0);
+    }
     const int nDisplayHeight = SkinSize(kSkinnedBarSkin, u"Display").cy;
     int nCaptionLeft = 0;
     int nCaptionHeight = 0;
@@ -361,10 +427,13 @@ void CSkinnedPlayerBarWnd::UpdateDisplayViewItems()
     const bool bDisplays = pEngine && TextToInt64(pEngine->GetInfo(kEngineInfoHasDisplays)) > 0;
     for (VXSkinItem* pItem : std::initializer_list<VXSkinItem*>{m_pDisplayName, m_pPreviousDisplay, m_pNextDisplay})
         pItem->SetInt(u"Visible", bDisplays ? 1 : 0);
-    // Only the display view lays the name out; elsewhere it has no room to show.
-    m_pDisplayName->SetString(u"Text", bDisplays && NormalizeUIMode(SkinnedBarUIMode()) == 2
-                                           ? pEngine->GetInfo(kEngineInfoDisplayName)
-                                           : CWString());
+    if (!bDisplays)
+        return;
+    // The display view names the shown display; elsewhere the link names the UI mode.
+    const int nBase = NormalizeUIMode(SkinnedBarUIMode());
+    m_pDisplayName->SetString(u"Text", nBase == 2                ? pEngine->GetInfo(kEngineInfoDisplayName)
+                                       : nBase >= 0 && nBase <= 3 ? GetProductText(nBase, true)
+                                                                  : Translate(u"Unknown UI Mode"));
 }
 
 void CSkinnedPlayerBarWnd::StepDisplay(int nStep)
@@ -427,6 +496,11 @@ void CSkinnedPlayerBarWnd::OnItemClicked(int nIndex, VXSkinItem* pItem)
     }
     if (pItem && (pItem == m_pPreviousDisplay || pItem == m_pNextDisplay)) {
         StepDisplay(pItem == m_pNextDisplay ? 1 : -1);
+        return;
+    }
+    if (pItem && pItem == m_pDisplayName) {
+        const bool bDisplayView = NormalizeUIMode(SkinnedBarUIMode()) == 2;
+        ShowSectionMenu(MakeDisplayNameSection(GetZoneIndex(), bDisplayView), m_pDisplayName->GetRect());
         return;
     }
     if (pItem && pItem == m_pCloseDisplay) {

@@ -76,6 +76,10 @@ public:
 protected:
     // A right click in the menu bar's row, beside its titles, shows the menu bar's own menu.
     void OnRButtonUp(VXPoint pt) override;
+    // The UI mode's change reloads the menu bar's titles.
+    int OnNotification(int nCode, intptr_t nParam) override;
+    // In the display view the zone's display keeps the focus while it is shown alone.
+    void TakeFocus(VXPoint pt, bool bKeepForTransport) override;
     // The caption buttons at the top right, minimize only with bMinimize.
     void LayoutCaptionButtons(const VXRect& rcClient, bool bMinimize);
     // The left edge and the height (from the client top) of the placed caption buttons.
@@ -101,6 +105,9 @@ private:
     void UpdateDisplayViewItems();
     // The zone's engine steps to the previous (-1) or next (1) display.
     void StepDisplay(int nStep);
+    // The menu bar's font: the interface font, or a 16-pixel one when that is taller; with
+    // bReload the bar lays its titles out again.
+    void SetMenuBarFont(bool bReload);
 
     CSkinButtonItem* m_pCloseDisplay = nullptr;
     CSkinTextItem* m_pDisplayName = nullptr;
@@ -109,4 +116,5 @@ private:
     CSkinTextItem* m_pTitle = nullptr;
     CSkinTextItem* m_pStatus = nullptr;
     CSkinRatingItem* m_pRating = nullptr;
+    CGdiObjectHolder m_menuBarFont;
 };
