@@ -23,6 +23,7 @@
 #include "ui/main/playerbar/PlayerBarFamilies.h"
 #include "ui/main/playerbar/PlayerBarTemplates.h"
 #include "ui/main/playerbar/StandardPlayerBarWnd.h"
+#include "ui/main/uicore/UIModes.h"
 
 namespace {
 
@@ -162,6 +163,45 @@ TEST_F(SkinnedPlayerBarsTest, InTheDisplayViewTheSearchColumnHoldsTheDisplaysCon
     Engine().m_mapInfo[29] = u"0";
     bar.UpdateDisplayItems(dc, VXRect(0, 0, 900, 90));
     EXPECT_EQ(0, bar.GetDisplayNameItem()->GetInt(u"Visible"));
+}
+
+TEST_F(SkinnedPlayerBarsTest, TheCaptionButtonsFollowTheUIModeAndTheDisplayNameLinkNamesIt)
+{
+    ASSERT_TRUE(g_pCore->CreateUI());
+    for (const char16_t* pszItem : {u"MinimizeButton", u"MaximizeButton", u"RestoreButton", u"CloseButton"})
+        m_skin.AddItem(u"MainFrame", pszItem, SIZE{20, 18}, 4);
+    CMediaFile* pFile = AddFile(u"/music/blue.flac", u"Blue", u"Ann", u"Sky");
+    PlayFile(pFile);
+    Engine().m_mapInfo[29] = u"1";
+    Engine().m_mapInfo[24] = u"Waves";
+    const struct {
+        int nMode;
+        const char16_t* pszMaximize;
+        bool bMaximizeShown;
+        bool bMinimizePlaced;
+    } aCases[] = {{kUIModeStandard, u"MaximizeButton", true, true},
+                  {kUIModeDisplayWindowed, u"MaximizeButton", true, true},
+                  {kUIModeDisplayFullScreen, u"RestoreButton", true, false},
+                  {kUIModeSlimView, u"MaximizeButton", false, true}};
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.nMode);
+        GetUICore()->StoreMode(test.nMode);
+        auto& bar = MakeBar<CSkinnedPlayerBarWnd>(900, 90);
+        const CSkinButtonItem* pMaximize = bar.GetItem(CPlayerBarWnd::Maximize);
+        const CSkinButtonItem* pMinimize = bar.GetItem(CPlayerBarWnd::Minimize);
+        EXPECT_EQ(test.pszMaximize, pMaximize->GetString(u"Tessark Item Name"));
+        EXPECT_EQ(test.bMaximizeShown, pMaximize->GetInt(u"Visible", 1) != 0);
+        EXPECT_EQ(test.bMinimizePlaced, !pMinimize->GetRect().IsRectEmpty());
+        // The slim view cannot be maximized: minimize takes the maximize button's place.
+        if (!test.bMaximizeShown)
+            EXPECT_EQ(pMaximize->GetRect(), pMinimize->GetRect());
+        VXDrawContext dc;
+        ASSERT_TRUE(dc.Prepare(900, 90));
+        bar.UpdateDisplayItems(dc, VXRect(0, 0, 900, 90));
+        const CWString strName = NormalizeUIMode(test.nMode) == 2 ? CWString(u"Waves") : GetUIModeName(test.nMode);
+        EXPECT_EQ(strName, bar.GetDisplayNameItem()->GetString(u"Text"));
+    }
+    GetUICore()->StoreMode(kUIModeStandard);
 }
 
 TEST_F(SkinnedPlayerBarsTest, TheAnalysersRunTheVisualizationThreadWhilePlayingUntilALayoutLeavesNoRoom)
