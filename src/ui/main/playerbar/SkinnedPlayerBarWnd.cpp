@@ -10,13 +10,13 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/Message.h"
-#include "system/commands/HVCommand.h"
-#include "system/tools/Image.h"
-#include "system/modules/IToolsImage.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
+#include "system/modules/IToolsImage.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/Image.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/SkinRatingItem.h"
@@ -431,7 +431,7 @@ void CSkinnedPlayerBarWnd::UpdateDisplayViewItems()
         return;
     // The display view names the shown display; elsewhere the link names the UI mode.
     const int nBase = NormalizeUIMode(SkinnedBarUIMode());
-    m_pDisplayName->SetString(u"Text", nBase == 2                ? pEngine->GetInfo(kEngineInfoDisplayName)
+    m_pDisplayName->SetString(u"Text", nBase == 2                 ? pEngine->GetInfo(kEngineInfoDisplayName)
                                        : nBase >= 0 && nBase <= 3 ? GetProductText(nBase, true)
                                                                   : Translate(u"Unknown UI Mode"));
 }
