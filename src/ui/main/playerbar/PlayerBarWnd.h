@@ -135,7 +135,7 @@ public:
     // menu bar, which then stands in the main window's own strip.
     virtual VXToolbarHost* GetMenuBarHost() { return nullptr; }
     // The menu bar (not owned; null: none), a child of this bar whose layout places it.
-    void HostMenuBar(VXToolbarWnd* pMenuBar) { m_pMenuBar = pMenuBar; }
+    virtual void HostMenuBar(VXToolbarWnd* pMenuBar) { m_pMenuBar = pMenuBar; }
     bool IsHostingMenuBar() const;
 
     // ---- The display's texts

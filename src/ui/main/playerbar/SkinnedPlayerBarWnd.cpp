@@ -15,9 +15,11 @@
 #include "playback/zones/PlayerZone.h"
 #include "system/commands/HVCommand.h"
 #include "system/modules/IToolsImage.h"
+#include "system/modules/IToolsSkinning.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Image.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/SkinRatingItem.h"
 #include "ui/framework/LayoutRect.h"
@@ -40,6 +42,8 @@ constexpr int kSkinnedAnalyserInset = 4;
 constexpr int kSkinnedAnalyserSpace = 85;
 constexpr int kSkinnedRatingGap = 5;
 constexpr int kSkinnedCaptionMargin = 2;
+// The menu bar keeps this much more than the caption buttons' width free at the right.
+constexpr int kSkinnedCaptionGap = 15;
 // The UI mode request that leaves the display view.
 constexpr int kSkinnedApplyUIModeCommand = 22009;
 constexpr intptr_t kSkinnedLeaveDisplayView = -2;
@@ -148,6 +152,13 @@ void CSkinnedPlayerBarWnd::SetMenuBarFont(bool bReload)
         m_pMenuBar->Reload();
 }
 
+void CSkinnedPlayerBarWnd::HostMenuBar(VXToolbarWnd* pMenuBar)
+{
+    CPlayerBarWnd::HostMenuBar(pMenuBar);
+    if (IsHostingMenuBar())
+        SetMenuBarFont(false);
+}
+
 int CSkinnedPlayerBarWnd::OnNotification(int nCode, intptr_t nParam)
 {
     if (nCode == HVC_UI_MODE_CHANGED && IsHostingMenuBar())
@@ -164,10 +175,10 @@ void CSkinnedPlayerBarWnd::TakeFocus(VXPoint pt, bool bKeepForTransport)
     CPlayerZone* pZone = GetZone();
     VXPlaybackEngine* pEngine = pZone ? pZone->GetPlaybackEngine(false) : nullptr;
     const HWND hDisplay = pEngine ? pEngine->GetWindow(0) : nullptr;
-    int32_t nState = 0;
+    int32_t aState[2] = {0, 1};
     if (hDisplay)
-        ::SendMessageW(hDisplay, kSkinnedDisplayStateQuery, reinterpret_cast<WPARAM>(&nState), 0);
-    if (hDisplay && nState != 1) {
+        ::SendMessageW(hDisplay, kSkinnedDisplayStateQuery, reinterpret_cast<WPARAM>(aState), 0);
+    if (hDisplay && aState[0] != 1) {
         CPlayerBarWnd::TakeFocus(pt, bKeepForTransport);
         return;
     }
@@ -349,11 +360,19 @@ int CSkinnedPlayerBarWnd::LayoutMenuBar(int nCaptionLeft)
     if (!IsHostingMenuBar())
         return 0;
     const VXSize ideal = m_pMenuBar->GetIdealSize();
-    const int nLeft = GetLeftBorderWidth() + SkinInt(u"Toolbars::TopBar", u"OffsetX", 0);
-    const int nWidth = std::max(0, std::min(ideal.cx, nCaptionLeft - kSkinnedCaptionMargin - nLeft));
-    const VXRect rc(nLeft, m_rcClient.top, nLeft + nWidth, m_rcClient.top + std::max(ideal.cy, 0));
+    const int nLeftBorder = GetLeftBorderWidth();
+    const int nCaptionWidth = m_rcClient.right - nCaptionLeft + kSkinnedCaptionGap;
+    const int nRoom = m_rcClient.Width() - SkinInt(u"Toolbars::TopBar", u"OffsetX", 0) - nCaptionWidth -
+                      GetRightBorderWidth() - nLeftBorder;
+    const int nWidth = std::max(0, std::min(ideal.cx, nRoom));
+    // The skin may place the menu bar; without a place it starts after the left border.
+    const CVXSkinning* pSkinning = GetSkinning(false);
+    const RECT rcSkin = pSkinning ? pSkinning->GetRect(u"Toolbars", u"TopBar", RECT{}) : RECT{};
+    const POINT ptAt = rcSkin.left == 0 && rcSkin.top == 0 ? POINT{nLeftBorder, 0} : POINT{rcSkin.left, rcSkin.top};
+    const VXRect rc(m_rcClient.left + ptAt.x, m_rcClient.top + ptAt.y, m_rcClient.left + ptAt.x + nWidth,
+                    m_rcClient.top + ptAt.y + std::max(ideal.cy, 0));
     m_pMenuBar->SetWindowPosRect(VXWndRef(), rc, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    return rc.Height();
+    return std::max(ideal.cy, 0) + ptAt.y;
 }
 
 int CSkinnedPlayerBarWnd::DrawToolbarBackground(VXDrawContext& dc, const VXRect& rcScreen)

@@ -31,6 +31,8 @@ public:
     const char* GetTypeName() const override { return "CSkinnedPlayerBarWnd"; }
 
     VXToolbarHost* GetMenuBarHost() override { return this; }
+    // The hosted menu bar takes its font at once.
+    void HostMenuBar(VXToolbarWnd* pMenuBar) override;
     // The menu bar's ground is the bar's own picture under it.
     int DrawToolbarBackground(VXDrawContext& dc, const VXRect& rcScreen) override;
     int GetToolbarTextColors(COLORREF& /*crText*/, COLORREF& /*crHighlight*/, COLORREF& /*crSelected*/) override
