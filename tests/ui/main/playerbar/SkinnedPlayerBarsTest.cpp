@@ -44,6 +44,23 @@ public:
     std::vector<WPARAM> aKeys;
 };
 
+// A zone display that answers its state and counts the notices that it is shown alone.
+class CRecordingDisplayWnd final : public VXWnd {
+public:
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override
+    {
+        if (nMessage == WM_USER + 5) {
+            reinterpret_cast<int32_t*>(wParam)[0] = nState;
+            return 1;
+        }
+        if (nMessage == WM_USER + 6)
+            ++nAloneNotices;
+        return VXWnd::WindowProc(nMessage, wParam, lParam);
+    }
+    int nState = 1;
+    int nAloneNotices = 0;
+};
+
 class SkinnedPlayerBarsTest : public CPlayerBarTest {
 protected:
     void SetUp() override
@@ -201,6 +218,42 @@ TEST_F(SkinnedPlayerBarsTest, TheCaptionButtonsFollowTheUIModeAndTheDisplayNameL
         const CWString strName = NormalizeUIMode(test.nMode) == 2 ? CWString(u"Waves") : GetUIModeName(test.nMode);
         EXPECT_EQ(strName, bar.GetDisplayNameItem()->GetString(u"Text"));
     }
+    GetUICore()->StoreMode(kUIModeStandard);
+}
+
+TEST_F(SkinnedPlayerBarsTest, InTheDisplayViewAClickLeavesTheFocusWithADisplayShownAlone)
+{
+    ASSERT_TRUE(g_pCore->CreateUI());
+    CMediaFile* pFile = AddFile(u"/music/blue.flac", u"Blue", u"Ann", u"Sky");
+    PlayFile(pFile);
+    CRecordingDisplayWnd display;
+    ASSERT_TRUE(VXWnd::Create(&display, 0, u"Halvora Zone Display Test", u"display", WS_POPUP | WS_VISIBLE, 0, nullptr,
+                              true, true, VXRect(0, 0, 50, 50), VXWndRef()));
+    Engine().m_hWindow = display.GetHwnd();
+    auto& bar = MakeBar<CSkinnedPlayerBarWnd>(900, 90);
+    const VXRect& rcDisplay = bar.GetDisplayTextRect();
+    const LPARAM nPoint = MAKELPARAM(rcDisplay.left + 2, rcDisplay.top + 2);
+    const struct {
+        int nMode;
+        int nDisplayState;
+        bool bBarFocused;
+        int nAloneNotices;
+    } aCases[] = {
+        {kUIModeDisplayWindowed, 1, false, 1}, {kUIModeDisplayWindowed, 2, true, 0}, {kUIModeStandard, 1, true, 0}};
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.nMode);
+        SCOPED_TRACE(test.nDisplayState);
+        GetUICore()->StoreMode(test.nMode);
+        display.nState = test.nDisplayState;
+        display.nAloneNotices = 0;
+        ::SetFocus(display.GetHwnd());
+        ::SendMessageW(bar.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, nPoint);
+        ::SendMessageW(bar.GetHwnd(), WM_LBUTTONUP, 0, nPoint);
+        EXPECT_EQ(test.bBarFocused, ::GetFocus() == bar.GetHwnd());
+        EXPECT_EQ(test.nAloneNotices, display.nAloneNotices);
+    }
+    Engine().m_hWindow = nullptr;
+    display.Destroy();
     GetUICore()->StoreMode(kUIModeStandard);
 }
 
