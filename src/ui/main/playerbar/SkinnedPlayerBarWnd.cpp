@@ -269,6 +269,8 @@ void CSkinnedPlayerBarWnd::Layout()
     int nCaptionLeft = 0;
     int nCaptionHeight = 0;
     GetCaptionExtent(nCaptionLeft, nCaptionHeight);
+    if (bFullScreen && IsHostingMenuBar())
+        m_pMenuBar->SetWindowPosRect(VXWndRef(), VXRect(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     nCaptionHeight = std::max(nCaptionHeight, bFullScreen ? 0 : LayoutMenuBar(nCaptionLeft));
     area.InsetTop(bFullScreen ? 4 : std::max(0, std::min(nCaptionHeight + 3, m_rcClient.bottom - nDisplayHeight - 4)));
 
