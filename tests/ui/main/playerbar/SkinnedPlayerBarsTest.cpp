@@ -9,6 +9,7 @@
 #include "app/core/UICore.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "playback/zones/NowPlayingState.h"
@@ -18,6 +19,7 @@
 #include "system/settings/Preferences.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
+#include "ui/main/mainbar/HVToolbarWnd.h"
 #include "ui/main/playerbar/FamilyPlayerBarWnd.h"
 #include "ui/main/playerbar/PanelPlayerBarWnd.h"
 #include "ui/main/playerbar/PlayerBarFamilies.h"
@@ -255,6 +257,38 @@ TEST_F(SkinnedPlayerBarsTest, InTheDisplayViewAClickLeavesTheFocusWithADisplaySh
     Engine().m_hWindow = nullptr;
     display.Destroy();
     GetUICore()->StoreMode(kUIModeStandard);
+}
+
+TEST_F(SkinnedPlayerBarsTest, TheMenuBarLeavesTheCaptionButtonsAndTheRightBorderFree)
+{
+    for (const char16_t* pszItem : {u"MinimizeButton", u"MaximizeButton", u"CloseButton"})
+        m_skin.AddItem(u"MainFrame", pszItem, SIZE{20, 18}, 4);
+    m_skin.AddItem(u"MainFrame", u"LeftBorder", SIZE{6, 4}, 1);
+    m_skin.AddItem(u"MainFrame", u"RightBorder", SIZE{7, 4}, 1);
+    for (const int nWidth : {900, 200}) {
+        SCOPED_TRACE(nWidth);
+        auto& bar = MakeBar<CSkinnedPlayerBarWnd>(nWidth, 90);
+        auto spMenuBar = MakeVXWnd<CHVToolbarWnd>(BarKindTop);
+        ASSERT_EQ(1, spMenuBar->Create(VXWndRef::FromHwnd(bar.GetHwnd()), &bar, nullptr));
+        bar.HostMenuBar(spMenuBar.get());
+        bar.RecalcLayout(true);
+        Pump();
+        RECT rcMenu{};
+        ::GetWindowRect(spMenuBar->GetHwnd(), &rcMenu);
+        POINT ptMenu{rcMenu.left, rcMenu.top};
+        ::ScreenToClient(bar.GetHwnd(), &ptMenu);
+        // Without a place in the skin it starts after the left border, at the top.
+        EXPECT_EQ(6, ptMenu.x);
+        EXPECT_EQ(0, ptMenu.y);
+        const int nCaptionLeft = bar.GetItem(CPlayerBarWnd::Minimize)->GetRect().left;
+        const int nRoom = nCaptionLeft - 15 - 7 - 6;
+        const int nIdeal = spMenuBar->GetIdealSize().cx;
+        EXPECT_EQ(std::max(0, std::min(nIdeal, nRoom)), rcMenu.right - rcMenu.left);
+        if (nWidth == 200)
+            EXPECT_LT(nRoom, nIdeal);
+        bar.HostMenuBar(nullptr);
+        spMenuBar->Destroy();
+    }
 }
 
 TEST_F(SkinnedPlayerBarsTest, TheAnalysersRunTheVisualizationThreadWhilePlayingUntilALayoutLeavesNoRoom)
