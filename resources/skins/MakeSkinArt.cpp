@@ -315,6 +315,53 @@ bool DrawSearchMenuButton(const std::string& strFolder)
     return Save(pSurface, strFolder + "/SearchMenu.png");
 }
 
+// The kit edit's frame, four states of 16 x 16 (normal, under the mouse, with the focus,
+// greyed): a white field in a one-pixel border that stretches around its 3-pixel margins.
+bool DrawEditFrame(const std::string& strFolder)
+{
+    constexpr int kSize = 16;
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4 * kSize, kSize);
+    cairo_t* pCairo = cairo_create(pSurface);
+    cairo_set_antialias(pCairo, CAIRO_ANTIALIAS_NONE);
+    const SColour kBorder{0.66, 0.71, 0.75};
+    const SColour kGrey{0.91, 0.93, 0.95};
+    const SColour aBorders[4] = {kBorder, kAccent, kAccent, kBorder};
+    const SColour aFields[4] = {{1.0, 1.0, 1.0}, {1.0, 1.0, 1.0}, {1.0, 1.0, 1.0}, kGrey};
+    for (int i = 0; i < 4; ++i) {
+        SetColour(pCairo, aBorders[i]);
+        cairo_rectangle(pCairo, i * kSize, 0, kSize, kSize);
+        cairo_fill(pCairo);
+        SetColour(pCairo, aFields[i]);
+        const double dInset = i == 2 ? 2 : 1;
+        cairo_rectangle(pCairo, i * kSize + dInset, dInset, kSize - 2 * dInset, kSize - 2 * dInset);
+        cairo_fill(pCairo);
+    }
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/EditFrame.png");
+}
+
+// The player bar's search field, 24 x 24: a rounded light field with a border on a
+// transparent ground; the corners give the search box its shape.
+bool DrawSearchField(const std::string& strFolder)
+{
+    constexpr int kSize = 24;
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+    cairo_t* pCairo = cairo_create(pSurface);
+    RoundedRect(pCairo, 0.5, 0.5, kSize - 1, kSize - 1, 8);
+    SetColour(pCairo, kLight);
+    cairo_fill_preserve(pCairo);
+    cairo_set_line_width(pCairo, 1.0);
+    SetColour(pCairo, kPanel);
+    cairo_stroke(pCairo);
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/SearchField.png");
+}
+
+bool DrawEditArt(const std::string& strFolder)
+{
+    return DrawEditFrame(strFolder) && DrawSearchField(strFolder);
+}
+
 // The store list's row buttons: three frames of 18 x 16 (normal, under the mouse, pressed), a
 // round face with its mark: play, buy (a plus) and download (an arrow down).
 enum class EListMark { Play, Buy, Download };
@@ -482,7 +529,7 @@ bool DrawOrvelleArt(const std::string& strFolder)
 {
     const SColour kDeep{0.08, 0.11, 0.15};
     return DrawLasso(strFolder) && DrawRatingStar(strFolder) && DrawClearButtons(strFolder) &&
-           DrawSearchMenuButton(strFolder) && DrawPlayerBar(strFolder) &&
+           DrawSearchMenuButton(strFolder) && DrawEditArt(strFolder) && DrawPlayerBar(strFolder) &&
            DrawGradient(strFolder, "FrameTop84", 16, 84, kPanel, kBody) &&
            DrawGradient(strFolder, "FrameTop130", 16, 130, kPanel, kBody) &&
            DrawGradient(strFolder, "FrameSide", 4, 16, kBody, kBody) &&
@@ -515,7 +562,9 @@ int main(int argc, char** argv)
                        DrawButton(strFolder, "Play", ESymbol::Play) && DrawButton(strFolder, "Stop", ESymbol::Stop) &&
                        DrawButton(strFolder, "Next", ESymbol::Next) && DrawVolume(strFolder) && DrawThumb(strFolder) &&
                        DrawLasso(argv[2]) && DrawRatingStar(argv[2]) && DrawClearButtons(argv[2]) &&
-                       DrawSearchMenuButton(argv[2]) && DrawPlayerBar(argv[2]) && DrawListButtons(argv[2]);
+                       DrawSearchMenuButton(argv[2]) && DrawEditArt(argv[2]) &&
+                       DrawMarkButton(argv[2], "SearchGo", EMark::Search, 22) && DrawPlayerBar(argv[2]) &&
+                       DrawListButtons(argv[2]);
     bool bTestSkins = true;
     for (int i = 3; i < argc && bTestSkins; ++i)
         bTestSkins = DrawOrvelleArt(argv[i]);

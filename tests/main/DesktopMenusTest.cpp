@@ -32,12 +32,12 @@ constexpr POINT kSearchButton{-122, 61};
 constexpr int kSearchButtonReach = 9;
 // In the Options dialog, from its client area's top left corner: the General page and its
 // "Jump on play (audio)" choice.
-constexpr POINT kGeneralPage{61, 179};
+constexpr POINT kGeneralPage{61, 161};
 // The page list's foot, from the client area's bottom left corner.
 constexpr RECT kPageListFoot{12, -66, 140, -56};
-constexpr POINT kJumpOnPlayChoice{277, 223};
+constexpr POINT kJumpOnPlayChoice{277, 226};
 // The search box above the pages, from the dialog's client area's top.
-constexpr int kOptionsSearchY = 28;
+constexpr int kOptionsSearchY = 19;
 
 constexpr int kMenuReach = 400;
 constexpr SIZE kTooltipSize{40, 14};

@@ -37,16 +37,16 @@ constexpr char kTheaterEngineStarted[] = "CDXCore::Initialize\tSuccess";
 constexpr POINT kTheaterToolsTitle{169, 14};
 constexpr POINT kTheaterOptionsItem{190, 269};
 // In the Options dialog, from its client area's top left corner: the Divanta page in the list.
-constexpr POINT kDivantaPage{61, 331};
+constexpr POINT kDivantaPage{61, 313};
 // On the page: the "Size" row's value, and the dialog's OK button.
-constexpr POINT kDivantaSizeRow{233, 101};
-constexpr POINT kDivantaFontRow{233, 118};
-constexpr POINT kOptionsOk{575, 552};
+constexpr POINT kDivantaSizeRow{233, 83};
+constexpr POINT kDivantaFontRow{233, 100};
+constexpr POINT kOptionsOk{575, 534};
 // The customisation panel below the rows: its "Add..." button, its list, the name edit of the
 // selected item's editor; and an item of a menu, from the menu's bottom left corner.
-constexpr POINT kPanelAddButton{419, 328};
-constexpr RECT kPanelList{166, 318, 366, 520};
-constexpr POINT kPanelNameEdit{703, 296};
+constexpr POINT kPanelAddButton{419, 310};
+constexpr RECT kPanelList{166, 300, 366, 502};
+constexpr POINT kPanelNameEdit{703, 278};
 constexpr POINT kPanelMenuItemFromBottom{40, 28};
 
 // A band of rows across the screen in one of the skin list's colours: its first and last line

@@ -352,6 +352,9 @@ void CPlayerZone::PlayFiles(CPlayRequest& request)
         }
     }
     m_nListPlay = request.GetListPlay();
+    // Each request is a new source, even when it starts the file that already plays.
+    ++m_anPlaySource[0];
+    m_anPlaySource[1] = request.GetStartIndex();
     if (VXPlaybackEngine* pEngine = GetPlaybackEngine(true))
         pEngine->SetInfo(kEngineInfoListPlay, CWString::FormatNew(u"%d", request.ListPlay));
     // Images asked for while audio plays open an image zone and leave the audio playing.

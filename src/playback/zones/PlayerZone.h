@@ -85,6 +85,13 @@ public:
     BOOL CreateWindow();
     HWND GetWindow() const { return m_hWnd; }
     int GetZoneIndex() const { return m_nZoneIndex; }
+    // The source of what plays: a number PlayFiles gives every request, and the request's
+    // start index.
+    void GetPlaySource(int& nRequest, int& nStart) const
+    {
+        nRequest = m_anPlaySource[0];
+        nStart = m_anPlaySource[1];
+    }
     // The player core renumbers zones after one before them went; the now-playing block
     // moves to the new index's name, so readers find a zone by its index.
     void SetZoneIndex(int nZoneIndex);
@@ -287,6 +294,7 @@ private:
     HWND m_hWnd = nullptr;
     // The record of the file that played before (for "AlbumSequentialWithLastTrack").
     int m_nLastPlayedKey = -1;
+    int m_anPlaySource[2] = {0, 0};
     CThreadChecker m_threadChecker;
 };
 

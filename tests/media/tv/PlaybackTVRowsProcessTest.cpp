@@ -21,8 +21,8 @@ namespace {
 // The Playback page on the 1920 x 1080 headless desktop: its rows "TV Tuner\TV settings..." and
 // "TV Tuner\Reset TV settings...".
 constexpr int kRowX = 810;
-constexpr int kSettingsRowY = 729;
-constexpr int kResetRowY = 746;
+constexpr int kSettingsRowY = 720;
+constexpr int kResetRowY = 737;
 
 std::string Click(int x, int y)
 {

@@ -1,6 +1,7 @@
 #include "ui/framework/controls/Edit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/EditCtrlEx.h"
 #include "ui/framework/LayoutRect.h"
 #include "ui/framework/SkinDrawing.h"
 #include "ui/framework/SkinMetrics.h"
@@ -90,6 +92,32 @@ bool EditDrawSkinItem(HDC hDC, std::u16string_view strWindow, std::u16string_vie
     return pItem && (pItem->Draw(hDC, r, nState, 255) || pItem->Draw(hDC, r, 0, 255));
 }
 
+// The width of a space in the font on a screen DC, 0 when it cannot be measured. Edits mostly
+// share one font: its space is measured once, not for each edit a window makes.
+int MeasureEditSpace(HFONT hFont)
+{
+    static LOGFONTW s_lastFont{};
+    static int s_nLastWidth = -1;
+    LOGFONTW logFont{};
+    if (!hFont || !GetObjectW(hFont, sizeof(logFont), &logFont))
+        return 0;
+    if (s_nLastWidth >= 0 && std::memcmp(&logFont, &s_lastFont, sizeof(logFont)) == 0)
+        return s_nLastWidth;
+    HDC hDC = ::GetDC(nullptr);
+    if (!hDC)
+        return 0;
+    HGDIOBJ hOld = SelectObject(hDC, hFont);
+    SIZE size{};
+    const bool bMeasured = GetTextExtentPoint32W(hDC, u" ", 1, &size) != 0;
+    SelectObject(hDC, hOld);
+    ::ReleaseDC(nullptr, hDC);
+    if (!bMeasured)
+        return 0;
+    s_lastFont = logFont;
+    s_nLastWidth = std::max(0, static_cast<int>(size.cx));
+    return s_nLastWidth;
+}
+
 } // namespace
 
 COLORREF VXEditCueColour(COLORREF crText, COLORREF crBackground)
@@ -148,6 +176,11 @@ int VXEditButtonItem::GetIdealHeight() const
     return cy > 0 ? cy : kEditButtonWidth;
 }
 
+bool VXEditButtonItem::HasPicture() const
+{
+    return GetVXEditSkin() || GetProgramSkinItem();
+}
+
 void VXEditButtonItem::Paint(VXDrawContext& dc, VXPoint ptCursor, int)
 {
     if (!GetInt(u"Visible", 1) || !dc.GetDC())
@@ -160,21 +193,18 @@ void VXEditButtonItem::Paint(VXDrawContext& dc, VXPoint ptCursor, int)
     else if (HitTest(ptCursor, false))
         nState = 1;
     if (IVXEditSkin* pSkin = GetVXEditSkin()) {
-        if (pSkin->DrawItem(dc.GetDC(), m_strWindow.View(), m_strItem.View(), nState, GetRect()))
-            return;
+        pSkin->DrawItem(dc.GetDC(), m_strWindow.View(), m_strItem.View(), nState, GetRect());
+        return;
     }
+    // At its own size in the middle; a state the picture lacks shows its first. Without a
+    // picture nothing is drawn.
     if (const CVXSkinItem* pItem = GetProgramSkinItem()) {
-        // At its own size in the middle; a state the picture lacks shows its first.
         VXLayoutRect area;
         area.Init(GetRect());
         const RECT rc = area.CenterBox(pItem->GetSize().cx, pItem->GetSize().cy, 0, true).ToRECT();
-        if (pItem->Draw(dc.GetDC(), rc, nState, 255) || pItem->Draw(dc.GetDC(), rc, 0, 255))
-            return;
+        if (!pItem->Draw(dc.GetDC(), rc, nState, 255))
+            pItem->Draw(dc.GetDC(), rc, 0, 255);
     }
-    // Without a skin: a flat face with a frame.
-    RECT rc = GetRect().ToRECT();
-    FillEditRect(dc.GetDC(), GetRect(), GetSysColor(nState == 2 ? COLOR_BTNSHADOW : COLOR_BTNFACE));
-    DrawEdge(dc.GetDC(), &rc, nState == 2 ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
 }
 
 // ---- Creation and lifetime
@@ -211,21 +241,14 @@ bool VXEdit::Create(VXEdit* pEdit, const VXWndRef& refParent, bool bInPlace, UIN
 
 void VXEdit::OnCreateChildren()
 {
-    SetFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), false);
-    // Every edit starts in the stock font: its space is measured once, not for each edit a
-    // window makes.
-    static int s_nStockGapWidth = -1;
-    if (s_nStockGapWidth < 0) {
-        if (HDC hDC = ::GetDC(m_hWnd)) {
-            HGDIOBJ hOld = SelectObject(hDC, GetNormalFont());
-            SIZE size{};
-            if (GetTextExtentPoint32W(hDC, u" ", 1, &size))
-                s_nStockGapWidth = size.cx;
-            SelectObject(hDC, hOld);
-            ::ReleaseDC(m_hWnd, hDC);
-        }
+    // The font helper's interface font; the control keeps copies of it.
+    if (const HFONT hFont = CreateDefaultUiFont()) {
+        SetFont(hFont, false);
+        DeleteObject(hFont);
+    } else {
+        SetFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), false);
     }
-    gapWidth = std::max(0, s_nStockGapWidth);
+    gapWidth = MeasureEditSpace(GetNormalFont());
     struct SEditButtonPlan {
         const char16_t* pszWindow;
         const char16_t* pszItem;
@@ -306,14 +329,19 @@ void VXEdit::SetFont(HFONT hFont, bool bRedraw)
 VXSize VXEdit::GetIdealSize()
 {
     const int nLineHeight = GetLineHeight();
-    VXSize size(GetAverageCharWidth(nullptr) * widthInChars, nLineHeight * (multiLine ? 3 : 1));
-    if (GetGlyphs().empty()) {
-        Layout(VXRect(0, 0, size.cx, nLineHeight + 32));
-        for (const VXEditGlyph& glyph : GetGlyphs())
-            size.cx = std::max(size.cx, glyph.right);
-        if (!GetVisualLines().empty())
-            size.cy = std::max(size.cy, GetVisualLines().back().bottom);
-    }
+    const int nMinWidth = GetAverageCharWidth(nullptr) * widthInChars;
+    VXSize size(0, nLineHeight * (multiLine ? 3 : 1));
+    // A control not laid out yet is laid out once to be measured.
+    if (GetVisualLines().empty())
+        Layout(VXRect(0, 0, nMinWidth, nLineHeight + 32));
+    // What the text covers, from the text area's left and its first line's top.
+    const std::vector<VXRect>& arcLines = GetVisualLines();
+    const int nLeft = GetTextArea().left;
+    for (const VXEditGlyph& glyph : GetGlyphs())
+        size.cx = std::max(size.cx, glyph.right - nLeft);
+    if (!arcLines.empty())
+        size.cy = std::max(size.cy, arcLines.back().bottom - arcLines.front().top);
+    size.cx = std::max(size.cx, nMinWidth);
     const VXRect& rcText = GetTextArea();
     int nFrameX = 0;
     int nFrameY = 0;
@@ -627,6 +655,9 @@ int VXEdit::UpdateScrollBar()
 
 void VXEdit::PlaceButton(VXLayoutRect& area, VXEditButtonItem* pButton)
 {
+    // A button the skin has no picture for takes no room.
+    if (!pButton->HasPicture())
+        return;
     const int nWidth = pButton->GetIdealWidth();
     const VXRect rc = area.CutRightBox(nWidth < 0 ? area.GetArea(1).Width() : nWidth + 4, -1, 0, false, true, false);
     pButton->SetRect(VXRect(rc.left, rc.top, rc.right - 4, rc.bottom));
@@ -641,10 +672,8 @@ void VXEdit::LayoutChildren(VXLayoutRect& area)
     m_rcControl = rc;
     if (frameStyle == kVXEditFrameSearch)
         ShapeWindow(rc);
-    else if (m_rcShaped.Width() > 0) {
-        SetWindowRgn(m_hWnd, nullptr, TRUE);
-        m_rcShaped = VXRect();
-    }
+    else
+        Unshape();
 
     ResetItemRects();
     for (VXSkinItem* pItem : {clearButton, goButton}) {
@@ -663,7 +692,9 @@ void VXEdit::LayoutChildren(VXLayoutRect& area)
     area.InsetLeft(4);
     area.InsetRight(4);
     VXRect rcMenu;
-    if (menuButtonVisible && menuButton) {
+    auto* pMenu = static_cast<VXEditButtonItem*>(menuButton);
+    const bool bMenuPlaced = menuButtonVisible && pMenu && pMenu->HasPicture();
+    if (bMenuPlaced) {
         rcMenu = area.CutLeftBox(kEditButtonWidth, -1, 2, false, true, false);
         menuButton->SetInt(u"Visible", 1);
     } else {
@@ -681,9 +712,8 @@ void VXEdit::LayoutChildren(VXLayoutRect& area)
 
     Layout(area.GetArea(1));
     UpdateScrollBar();
-    if (menuButton && menuButtonVisible && !GetVisualLines().empty()) {
+    if (bMenuPlaced && !GetVisualLines().empty()) {
         const VXRect& rcLine = GetVisualLines().front();
-        auto* pMenu = static_cast<VXEditButtonItem*>(menuButton);
         const int nHeight = pMenu->GetIdealHeight();
         const int nTop = rcLine.top + (rcLine.Height() - nHeight) / 2;
         pMenu->SetRect(VXRect(rcMenu.left, nTop, rcMenu.left + pMenu->GetIdealWidth(), nTop + nHeight));
@@ -748,9 +778,21 @@ VXRect VXEdit::GetTypedDirtyRect(size_t nOldLineCount) const
     return rc;
 }
 
+void VXEdit::Unshape()
+{
+    if (m_rcShaped.Width() <= 0)
+        return;
+    SetWindowRgn(m_hWnd, nullptr, TRUE);
+    m_rcShaped = VXRect();
+}
+
 void VXEdit::ShapeWindow(const VXRect& rc)
 {
-    if (rc == m_rcShaped || (!GetVXEditSkin() && !EditProgramSkinItem(u"PlayerBar", u"Search")))
+    if (rc == m_rcShaped)
+        return;
+    // A skin without the item, or an image that cannot be made, leaves the window unshaped.
+    Unshape();
+    if (!GetVXEditSkin() && !EditProgramSkinItem(u"PlayerBar", u"Search"))
         return;
     HDC hDC = CreateCompatibleDC(nullptr);
     HBITMAP hBitmap = hDC ? CreateCompatibleBitmap(hDC, rc.Width(), rc.Height()) : nullptr;
@@ -807,18 +849,13 @@ bool VXEdit::DrawFrame(VXDrawContext& dc, const VXRect& rc, VXPoint ptCursor)
         nState = 2;
     else if (bHot && !readOnly)
         nState = 1;
-    bool bDrawn = false;
+    // A skin without the item leaves the frame undrawn; the text is drawn all the same.
     if (frameStyle == kVXEditFrameStandard)
-        bDrawn = EditDrawSkinItem(hDC, u"Frame::Edit", u"Background", nState, rc);
+        EditDrawSkinItem(hDC, u"Frame::Edit", u"Background", nState, rc);
     else if (frameStyle == kVXEditFrameSearch)
-        bDrawn = EditDrawSkinItem(hDC, u"PlayerBar", u"Search", 0, rc);
+        EditDrawSkinItem(hDC, u"PlayerBar", u"Search", 0, rc);
     else
-        bDrawn = DrawPaintedFrame(hDC, rc, bHot);
-    if (!bDrawn) {
-        FillEditRect(hDC, rc, backgroundColor);
-        RECT r = rc.ToRECT();
-        DrawEdge(hDC, &r, frameStyle == kVXEditFramePainted && bHot ? EDGE_ETCHED : EDGE_SUNKEN, BF_RECT);
-    }
+        DrawPaintedFrame(hDC, rc, bHot);
     return true;
 }
 

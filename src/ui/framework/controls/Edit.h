@@ -7,7 +7,8 @@
 // look: the window takes the shape of the skin item "Search" through a colour key.
 //
 // Skin items are drawn through an installed IVXEditSkin, else from the program's skin; an
-// item that neither has leaves a plain frame, and style 1 then keeps a rectangular window.
+// item that neither has draws nothing and takes no room, and style 1 then keeps a rectangular
+// window.
 // Thread: the UI thread.
 
 #include <string_view>
@@ -58,6 +59,8 @@ public:
     VXEditButtonItem(std::u16string_view strWindow, std::u16string_view strItem);
 
     void Paint(VXDrawContext& dc, VXPoint ptCursor, int nFlags) override;
+    // Whether a skin has a picture for it; a button without one is neither drawn nor given room.
+    bool HasPicture() const;
     int GetIdealWidth() const;
     int GetIdealHeight() const;
 
@@ -145,6 +148,7 @@ private:
     void UpdateColours();
     bool ShowsCue();
     void ShapeWindow(const VXRect& rc);
+    void Unshape();
     void PaintGlyphs(HDC hDC, const VXRect& rcClient);
     void ShowMenuAtButton();
     void PlaceButton(VXLayoutRect& area, VXEditButtonItem* pButton);

@@ -81,6 +81,19 @@ public:
         return GetCount() - 1;
     }
 
+    // Forgets the oldest snapshot. The change that led to the one after it is never walked
+    // again (nothing is older to undo to), so it is dropped too.
+    void DropOldest()
+    {
+        if (m_aSteps.empty())
+            return;
+        m_aSteps.erase(m_aSteps.begin());
+        if (!m_aSteps.empty()) {
+            m_aSteps.front().strBefore = CWString();
+            m_aSteps.front().strAfter = CWString();
+        }
+    }
+
     // The snapshot at nTo, one step from nFrom (the current one).
     VXEditSnapshot Step(int nFrom, int nTo)
     {
@@ -407,7 +420,7 @@ void VXEditModel::CommitChange(int bCommit, int nNotifyMode)
     RelayoutHost();
     smallChange = false;
     m_typedHint = STypedHint();
-    RecordSnapshot(strText);
+    PushUndo(strText);
 
     const HWND hWnd = GetHostHwnd();
     if (strText.Compare(lastNotified.View()) == 0) {
@@ -454,11 +467,22 @@ void VXEditModel::ReportPendingChange()
 
 // ---- Undo
 
-void VXEditModel::RecordSnapshot(const CWString& strText)
+int VXEditModel::PushUndo(const CWString& strText)
 {
     if (inUndo)
-        return;
+        return 1;
     undoIndex = m_spUndo->Record(undoIndex, strText, m_selection);
+    while (undoLimit >= 0 && m_spUndo->GetCount() > undoLimit) {
+        m_spUndo->DropOldest();
+        --undoIndex;
+        undoTrimmed = 1;
+    }
+    return 1;
+}
+
+int VXEditModel::GetUndoCount() const
+{
+    return m_spUndo->GetCount();
 }
 
 bool VXEditModel::CanUndo() const

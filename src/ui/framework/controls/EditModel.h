@@ -9,9 +9,9 @@
 // Layout. Character widths come from a measurer (the control's fonts by default, a fake in
 // tests) and are cached per character until the fonts change.
 //
-// The undo history keeps every snapshot for the life of the control; each snapshot is kept
-// as the difference to its neighbour, so a long typing session in a large text holds only
-// what changed.
+// The undo history keeps at most undoLimit snapshots (a negative limit: every one, for the
+// life of the control), dropping the oldest first; each snapshot is kept as the difference
+// to its neighbour, so a long typing session in a large text holds only what changed.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -233,6 +233,10 @@ public:
     void CommitChange(int bCommit, int nNotifyMode);
     void Undo();
     void Redo();
+    // Records the text and the selection as the newest snapshot (dropped while an undo step
+    // runs), after the ones up to the current; always 1.
+    int PushUndo(const CWString& strText);
+    int GetUndoCount() const;
     bool CanUndo() const;
     bool CanRedo() const;
     void SelectAll();
@@ -274,6 +278,9 @@ public:
     int cueFormat = 5;
     int undoIndex = -1;
     int inUndo = 0;
+    // The most snapshots kept; negative keeps every one. undoTrimmed is set once one was dropped.
+    int undoLimit = -1;
+    int undoTrimmed = 0;
     int multiLine = 0;
     int allowTabs = 0;
     int selectAllOnFocus = 1;
@@ -318,7 +325,6 @@ private:
     int FindLine(int y) const;
     void MoveToLineEdge(VXEditPos& pos, bool bRight) const;
     void RemoveItemAt(int nIndex);
-    void RecordSnapshot(const CWString& strText);
     void RestoreSnapshot(int nIndex);
     CWString CompleteWord(const CWString& strWord);
     void MoveLines(int nLines, int nSelectMode);

@@ -48,6 +48,15 @@ bool CSkinBarWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoin
     return true;
 }
 
+VXRect CSkinBarWnd::GetClientRectFrom(const VXRect& rcScreen) const
+{
+    POINT ptOrigin{rcScreen.left, rcScreen.top};
+    ScreenToClient(GetHwnd(), &ptOrigin);
+    RECT rcClient{};
+    ::GetClientRect(GetHwnd(), &rcClient);
+    return VXRect(-ptOrigin.x, -ptOrigin.y, rcClient.right - ptOrigin.x, rcClient.bottom - ptOrigin.y);
+}
+
 bool CSkinBarWnd::ForwardsToFrame(VXPoint pt) const
 {
     return frameDrag && IsWindow() && !VisibleItemAt(pt) && GetSkinnedMainFrame();

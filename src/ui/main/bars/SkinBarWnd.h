@@ -47,6 +47,9 @@ public:
     bool frameDrag = true;
 
 protected:
+    // The bar's client rectangle placed so that the screen rectangle's top left corner lands at
+    // (0, 0): what a child drawing the bar's background under itself paints.
+    VXRect GetClientRectFrom(const VXRect& rcScreen) const;
     // Replaces the host; only before dropping is enabled.
     void SetDropHost(std::unique_ptr<CDropTargetHost> spHost) { m_spDropHost = std::move(spHost); }
     void OnDestroy() override;

@@ -147,6 +147,11 @@ void InstallMainMenus()
         return std::make_unique<CViewStyleMenuSection>(refWindow, &viewInfo);
     };
     makers.fnMiniPlayer = [] { return std::make_unique<CMiniPlayerMenuSection>(); };
+    makers.fnDisplayName = [](int nZone, bool bDisplayView) -> std::unique_ptr<VXCommandHandler> {
+        if (bDisplayView)
+            return std::make_unique<CEngineDisplayMenuSection>(nZone, false);
+        return std::make_unique<CUIModeMenuSection>(false, nZone);
+    };
     InstallMenuSectionMakers(std::move(makers));
     InstallDisplayMenu();
     SetFileListMenuMaker(

@@ -1,6 +1,7 @@
 #include "ui/main/mainparts/StatusBarWnd.h"
 
 #include "app/core/HVCore.h"
+#include "app/core/Router.h"
 #include "app/core/UICore.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
@@ -16,6 +17,7 @@
 #include "ui/main/mainparts/TopBarWnd.h"
 #include "ui/main/mainparts/ViewStatusFeed.h"
 #include "ui/main/uicore/HVMainUIHelper.h"
+#include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 
 namespace {
@@ -61,16 +63,74 @@ void CStatusBarWnd::OnCreateChildren()
 {
     CSkinBarWnd::OnCreateChildren();
     auto spToolbar = MakeVXWnd<CHVToolbarWnd>(BarKindBottom);
-    if (spToolbar->Create(VXWndRef::FromHwnd(GetHwnd()), nullptr, nullptr))
+    if (spToolbar->Create(VXWndRef::FromHwnd(GetHwnd()), this, nullptr))
         m_spToolbar = std::move(spToolbar);
+    if (CHVRouter* pRouter = GetRouter())
+        m_bRegistered = pRouter->RegisterWindow(GetHwnd()) != 0;
 }
 
 void CStatusBarWnd::OnDestroy()
 {
+    if (m_bRegistered) {
+        if (CHVRouter* pRouter = GetRouter())
+            pRouter->UnregisterWindow(GetHwnd());
+        m_bRegistered = false;
+    }
     if (m_spToolbar && m_spToolbar->GetHwnd() && ::IsWindow(m_spToolbar->GetHwnd()))
         m_spToolbar->Destroy();
     m_spToolbar.reset();
     CSkinBarWnd::OnDestroy();
+}
+
+void CStatusBarWnd::OnRButtonDown(VXPoint pt)
+{
+    m_bRightButtonDown = true;
+    CSkinBarWnd::OnRButtonDown(pt);
+}
+
+void CStatusBarWnd::OnRButtonUp(VXPoint pt)
+{
+    // Only a click that began here: a press elsewhere released over the bar opens nothing.
+    const bool bClicked = m_bRightButtonDown;
+    m_bRightButtonDown = false;
+    if (bClicked && m_spToolbar && m_spToolbar->GetHwnd()) {
+        POINT ptScreen{pt.x, pt.y};
+        ClientToScreen(GetHwnd(), &ptScreen);
+        m_spToolbar->ShowContextMenu(VXPoint(ptScreen.x, ptScreen.y));
+    }
+    if (IsWindow())
+        CSkinBarWnd::OnRButtonUp(pt);
+}
+
+CWString CStatusBarWnd::GetBackgroundItemName() const
+{
+    const CMainUIWnd* pMainUI = GetMainUIWnd();
+    if (pMainUI && !const_cast<CMainUIWnd*>(pMainUI)->CanResizeFrame()) {
+        const CVXSkinning* pSkinning = GetSkinning(false);
+        if (pSkinning && pSkinning->GetItem(skinWindowName.View(), u"BottomBorderFixed"))
+            return CWString(u"BottomBorderFixed");
+    }
+    return CWString(u"BottomBorder");
+}
+
+void CStatusBarWnd::PaintBackground(VXDrawContext& dc, const VXRect& rc)
+{
+    const CVXSkinning* pSkinning = GetSkinning(false);
+    const CWString strItem = GetBackgroundItemName();
+    const CVXSkinItem* pItem = pSkinning ? pSkinning->GetItem(skinWindowName.View(), strItem.View()) : nullptr;
+    if (pItem && dc.GetDC())
+        pItem->Draw(dc.GetDC(), rc.ToRECT(), 0, 255);
+    else
+        DrawBackground(dc, rc);
+}
+
+int CStatusBarWnd::DrawToolbarBackground(VXDrawContext& dc, const VXRect& rcScreen)
+{
+    if (!GetHwnd() || !dc.GetDC())
+        return 0;
+    // The bar's whole background drawn so that the toolbar's spot lands at its own origin.
+    PaintBackground(dc, GetClientRectFrom(rcScreen));
+    return 1;
 }
 
 LRESULT CStatusBarWnd::OnHVCommand(WPARAM wParam, LPARAM lParam)
@@ -116,9 +176,10 @@ VXSize CStatusBarWnd::GetIdealSize()
 
 bool CStatusBarWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor)
 {
-    CSkinBarWnd::PaintContent(dc, rcClient, ptCursor);
+    PaintBackground(dc, rcClient);
     if (m_bTextRectValid)
         PaintText(dc);
+    PaintItems(dc, ptCursor);
     return true;
 }
 

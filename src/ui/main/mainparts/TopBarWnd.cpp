@@ -194,12 +194,8 @@ int CTopBarWnd::DrawToolbarBackground(VXDrawContext& dc, const VXRect& rcScreen)
 {
     if (!GetHwnd() || !dc.GetDC())
         return 0;
-    POINT ptOrigin{rcScreen.left, rcScreen.top};
-    ScreenToClient(GetHwnd(), &ptOrigin);
-    RECT rcClient{};
-    ::GetClientRect(GetHwnd(), &rcClient);
     // The bar's whole background drawn so that the toolbar's spot lands at its own origin.
-    const VXRect rcShifted(-ptOrigin.x, -ptOrigin.y, rcClient.right - ptOrigin.x, rcClient.bottom - ptOrigin.y);
+    const VXRect rcShifted = GetClientRectFrom(rcScreen);
     const CVXSkinning* pSkinning = GetSkinning(false);
     const CVXSkinItem* pItem = pSkinning ? pSkinning->GetItem(skinWindowName.View(), skinItemName.View()) : nullptr;
     if (pItem)

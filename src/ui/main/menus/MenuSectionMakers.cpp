@@ -32,6 +32,11 @@ std::unique_ptr<VXCommandHandler> MakeVolumeSection()
     return Makers().fnVolume ? Makers().fnVolume() : nullptr;
 }
 
+std::unique_ptr<VXCommandHandler> MakeDisplayNameSection(int nZone, bool bDisplayView)
+{
+    return Makers().fnDisplayName ? Makers().fnDisplayName(nZone, bDisplayView) : nullptr;
+}
+
 std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewInfo*>& apSelected)
 {
     return Makers().fnTreeItems ? Makers().fnTreeItems(apSelected) : nullptr;

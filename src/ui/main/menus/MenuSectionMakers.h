@@ -26,6 +26,7 @@ struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>(CHVViewInfo& source, int nSectionMode, int nOption)> fnViewFiles;
     std::function<std::unique_ptr<VXCommandHandler>(const VXWndRef& refWindow, CHVViewInfo& viewInfo)> fnViewStyle;
     std::function<std::unique_ptr<VXCommandHandler>()> fnMiniPlayer;
+    std::function<std::unique_ptr<VXCommandHandler>(int nZone, bool bDisplayView)> fnDisplayName;
 };
 
 // Start-up; an empty set puts back "none" (tests).
@@ -41,6 +42,9 @@ std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& fil
 std::unique_ptr<VXCommandHandler> MakeTraySection();
 // The skinned mini player's menu.
 std::unique_ptr<VXCommandHandler> MakeMiniPlayerSection();
+// The player bar's display-name link: the engine's displays of the zone in the display view,
+// else the UI modes.
+std::unique_ptr<VXCommandHandler> MakeDisplayNameSection(int nZone, bool bDisplayView);
 // Every view scheme by its top level, the given one checked (the view-scheme title).
 // hOwner: the window whose view the chosen scheme is shown in (its tab becomes the active one).
 std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme, HWND hOwner);

@@ -191,12 +191,23 @@ bool CPlayerBarWnd::GetPseudoFieldValue(const CWString& strName, CWString& strVa
 
 void CPlayerBarWnd::CheckNowPlayingChanged(bool bForced)
 {
+    bool bChanged = false;
+    if (const CPlayerZone* pZone = GetZone()) {
+        int anSource[2] = {0, 0};
+        pZone->GetPlaySource(anSource[0], anSource[1]);
+        if (anSource[0] != m_anPlaySource[0] || anSource[1] != m_anPlaySource[1]) {
+            m_anPlaySource[0] = anSource[0];
+            m_anPlaySource[1] = anSource[1];
+            bChanged = true;
+        }
+    }
     CMediaFile* pFile = GetNowPlayingFile(false);
     // File names on Linux differ by case alone: compared exactly.
     const CWString strFile = pFile ? pFile->GetString(u"Filename") : CWString();
-    const bool bChanged = strFile != m_strNowPlayingFile;
-    if (bChanged)
+    if (strFile != m_strNowPlayingFile) {
         m_strNowPlayingFile = strFile;
+        bChanged = true;
+    }
     if (bForced || bChanged)
         RefreshDisplay();
 }

@@ -322,11 +322,11 @@ void CPlayerBarWnd::UpdateButtonStates()
     else if (nContinuous == 2)
         pszContinuous = u"ContinuousSongButton";
     m_apItems[Continuous]->SetString(kItemNameProperty, pszContinuous);
-    const bool bModeButtons = pPlaylist != nullptr;
-    m_apItems[Continuous]->SetInt(u"Enabled", bModeButtons ? 1 : 0);
+    // The flavor does not tie the mode buttons to playback: they stay enabled.
+    m_apItems[Continuous]->SetInt(u"Enabled", 1);
     m_apItems[Shuffle]->SetString(
         kItemNameProperty, pPlaylist && pPlaylist->GetShuffleMode() != 0 ? u"ShuffleButton" : u"ShuffleOffButton");
-    m_apItems[Shuffle]->SetInt(u"Enabled", bModeButtons ? 1 : 0);
+    m_apItems[Shuffle]->SetInt(u"Enabled", 1);
     const bool bChecks = ChecksPlaylistForSkip() != 0;
     m_apItems[Next]->SetInt(u"Enabled", pZone && pZone->IsStepAvailable(false, bChecks) ? 1 : 0);
     m_apItems[Previous]->SetInt(u"Enabled", pZone && pZone->IsStepAvailable(true, bChecks) ? 1 : 0);

@@ -136,7 +136,7 @@ public:
     // menu bar, which then stands in the main window's own strip.
     virtual VXToolbarHost* GetMenuBarHost() { return nullptr; }
     // The menu bar (not owned; null: none), a child of this bar whose layout places it.
-    void HostMenuBar(VXToolbarWnd* pMenuBar) { m_pMenuBar = pMenuBar; }
+    virtual void HostMenuBar(VXToolbarWnd* pMenuBar) { m_pMenuBar = pMenuBar; }
     bool IsHostingMenuBar() const;
 
     // ---- The display's texts
@@ -208,7 +208,9 @@ protected:
     bool IsOnItem(VXPoint pt, EItem eItem) const;
     void RefreshVolumeState();
     void UpdateButtonStates();
-    void TakeFocus(VXPoint pt, bool bKeepForTransport);
+    // Gives the keyboard focus to the bar, except (with bKeepForTransport) for a press on
+    // play, next, previous or stop.
+    virtual void TakeFocus(VXPoint pt, bool bKeepForTransport);
 
     VXRect m_rcClient;
     VXRect m_rcDisplayBackground;
@@ -229,6 +231,8 @@ protected:
     int m_bRatingShown = 0;
     ULONGLONG m_nLastMouseMove = 0;
     CWString m_strNowPlayingFile;
+    // The zone's play source when the display last looked.
+    int m_anPlaySource[2] = {0, 0};
     // Each display part as the last paint that covered it whole showed it; empty when a later
     // paint covered it in part.
     std::vector<CWString> m_aPaintedDisplay;

@@ -13,8 +13,13 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
+#include "system/modules/IToolsImage.h"
+#include "system/modules/IToolsSkinning.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/Image.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/SkinRatingItem.h"
 #include "ui/framework/LayoutRect.h"
@@ -22,6 +27,7 @@
 #include "ui/framework/SkinTextItem.h"
 #include "ui/framework/TextScroller.h"
 #include "ui/main/frame/FrameSkinMetrics.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/playerbar/DisplayVisualizationThread.h"
 
 namespace {
@@ -36,6 +42,8 @@ constexpr int kSkinnedAnalyserInset = 4;
 constexpr int kSkinnedAnalyserSpace = 85;
 constexpr int kSkinnedRatingGap = 5;
 constexpr int kSkinnedCaptionMargin = 2;
+// The menu bar keeps this much more than the caption buttons' width free at the right.
+constexpr int kSkinnedCaptionGap = 15;
 // The UI mode request that leaves the display view.
 constexpr int kSkinnedApplyUIModeCommand = 22009;
 constexpr intptr_t kSkinnedLeaveDisplayView = -2;
@@ -44,6 +52,12 @@ constexpr intptr_t kSkinnedLeaveDisplayView = -2;
 constexpr int kEngineInfoHasDisplays = 29;
 constexpr int kEngineInfoDisplayName = 24;
 constexpr int kEngineInfoStepDisplay = 25;
+// The zone display's messages: its state into an int, and being shown on its own.
+constexpr UINT kSkinnedDisplayStateQuery = WM_USER + 5;
+constexpr UINT kSkinnedDisplayAlone = WM_USER + 6;
+// A menu bar taller than this interface font's line gets a font of this height.
+constexpr int kSkinnedMenuBarFontHeight = 16;
+constexpr int kSkinnedMenuBarBox = 256;
 
 int SkinnedBarUIMode()
 {
@@ -112,11 +126,64 @@ int CSkinnedPlayerBarWnd::SetDisplayFont(HFONT hFont, bool bRepaint)
     if (m_spTextScroller)
         m_spTextScroller->Tick(true);
     CreateDisplayItems();
+    if (IsHostingMenuBar())
+        SetMenuBarFont(!bRepaint);
     if (!bRepaint && hFont && IsHostingSearchBox())
         ::SendMessageW(m_pSearchBox->GetHwnd(), WM_SETFONT, WPARAM(hFont), 1);
     if (CDisplayVisualizationThread* pThread = GetVisualizationThread())
         pThread->SetColor();
     return CPlayerBarWnd::SetDisplayFont(hFont, bRepaint);
+}
+
+void CSkinnedPlayerBarWnd::SetMenuBarFont(bool bReload)
+{
+    CFontHelper* pFonts = GetFontHelper();
+    const int nLineHeight = pFonts ? pFonts->MeasureText(u"", nullptr, 0, kSkinnedMenuBarBox).cy : 0;
+    if (nLineHeight > kSkinnedMenuBarFontHeight) {
+        LOGFONTW logFont{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont), &logFont);
+        logFont.lfHeight = kSkinnedMenuBarFontHeight;
+        m_menuBarFont.CreateFontIndirect(logFont);
+    } else {
+        m_menuBarFont.Release();
+    }
+    ::SendMessageW(m_pMenuBar->GetHwnd(), WM_SETFONT, WPARAM(m_menuBarFont.GetFont()), 0);
+    if (bReload)
+        m_pMenuBar->Reload();
+}
+
+void CSkinnedPlayerBarWnd::HostMenuBar(VXToolbarWnd* pMenuBar)
+{
+    CPlayerBarWnd::HostMenuBar(pMenuBar);
+    if (IsHostingMenuBar())
+        SetMenuBarFont(false);
+}
+
+int CSkinnedPlayerBarWnd::OnNotification(int nCode, intptr_t nParam)
+{
+    if (nCode == HVC_UI_MODE_CHANGED && IsHostingMenuBar())
+        m_pMenuBar->Reload();
+    return CPlayerBarWnd::OnNotification(nCode, nParam);
+}
+
+void CSkinnedPlayerBarWnd::TakeFocus(VXPoint pt, bool bKeepForTransport)
+{
+    if (NormalizeUIMode(SkinnedBarUIMode()) != 2) {
+        CPlayerBarWnd::TakeFocus(pt, bKeepForTransport);
+        return;
+    }
+    CPlayerZone* pZone = GetZone();
+    VXPlaybackEngine* pEngine = pZone ? pZone->GetPlaybackEngine(false) : nullptr;
+    const HWND hDisplay = pEngine ? pEngine->GetWindow(0) : nullptr;
+    int32_t aState[2] = {0, 1};
+    if (hDisplay)
+        ::SendMessageW(hDisplay, kSkinnedDisplayStateQuery, reinterpret_cast<WPARAM>(aState), 0);
+    if (hDisplay && aState[0] != 1) {
+        CPlayerBarWnd::TakeFocus(pt, bKeepForTransport);
+        return;
+    }
+    if (hDisplay)
+        ::SendMessageW(hDisplay, kSkinnedDisplayAlone, 0, 0);
 }
 
 int CSkinnedPlayerBarWnd::GetShowRatings()
@@ -187,11 +254,23 @@ void CSkinnedPlayerBarWnd::Layout()
     const bool bRoom = nWidth > kSkinnedBarDisplayWidth;
     const bool bSearchColumn = bWide && nWidth > kSkinnedBarSearchWidth && nMode != kUIModeSlimView && !bFullScreen;
 
+    // The maximize button shows what a click does: maximize, or restore the maximized frame.
+    const HWND hFrame = GetCommandFrameWindow();
+    GetItem(Maximize)->SetString(u"Tessark Item Name", CanMaximizeInMode(nMode, hFrame && ::IsZoomed(hFrame))
+                                                           ? u"MaximizeButton"
+                                                           : u"RestoreButton");
     LayoutCaptionButtons(m_rcClient, nMode != kUIModeDivanta && nMode != kUIModeDisplayFullScreen);
+    if (nMode == kUIModeSlimView) {
+        // The slim view cannot be maximized: minimize stands in the maximize button's place.
+        GetItem(Minimize)->SetRect(GetItem(Maximize)->GetRect());
+        GetItem(Maximize)->SetInt(u"Visible", 0);
+    }
     const int nDisplayHeight = SkinSize(kSkinnedBarSkin, u"Display").cy;
     int nCaptionLeft = 0;
     int nCaptionHeight = 0;
     GetCaptionExtent(nCaptionLeft, nCaptionHeight);
+    if (bFullScreen && IsHostingMenuBar())
+        m_pMenuBar->SetWindowPosRect(VXWndRef(), VXRect(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     nCaptionHeight = std::max(nCaptionHeight, bFullScreen ? 0 : LayoutMenuBar(nCaptionLeft));
     area.InsetTop(bFullScreen ? 4 : std::max(0, std::min(nCaptionHeight + 3, m_rcClient.bottom - nDisplayHeight - 4)));
 
@@ -283,11 +362,19 @@ int CSkinnedPlayerBarWnd::LayoutMenuBar(int nCaptionLeft)
     if (!IsHostingMenuBar())
         return 0;
     const VXSize ideal = m_pMenuBar->GetIdealSize();
-    const int nLeft = GetLeftBorderWidth() + SkinInt(u"Toolbars::TopBar", u"OffsetX", 0);
-    const int nWidth = std::max(0, std::min(ideal.cx, nCaptionLeft - kSkinnedCaptionMargin - nLeft));
-    const VXRect rc(nLeft, m_rcClient.top, nLeft + nWidth, m_rcClient.top + std::max(ideal.cy, 0));
+    const int nLeftBorder = GetLeftBorderWidth();
+    const int nCaptionWidth = m_rcClient.right - nCaptionLeft + kSkinnedCaptionGap;
+    const int nRoom = m_rcClient.Width() - SkinInt(u"Toolbars::TopBar", u"OffsetX", 0) - nCaptionWidth -
+                      GetRightBorderWidth() - nLeftBorder;
+    const int nWidth = std::max(0, std::min(ideal.cx, nRoom));
+    // The skin may place the menu bar; without a place it starts after the left border.
+    const CVXSkinning* pSkinning = GetSkinning(false);
+    const RECT rcSkin = pSkinning ? pSkinning->GetRect(u"Toolbars", u"TopBar", RECT{}) : RECT{};
+    const POINT ptAt = rcSkin.left == 0 && rcSkin.top == 0 ? POINT{nLeftBorder, 0} : POINT{rcSkin.left, rcSkin.top};
+    const VXRect rc(m_rcClient.left + ptAt.x, m_rcClient.top + ptAt.y, m_rcClient.left + ptAt.x + nWidth,
+                    m_rcClient.top + ptAt.y + std::max(ideal.cy, 0));
     m_pMenuBar->SetWindowPosRect(VXWndRef(), rc, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    return rc.Height();
+    return std::max(ideal.cy, 0) + ptAt.y;
 }
 
 int CSkinnedPlayerBarWnd::DrawToolbarBackground(VXDrawContext& dc, const VXRect& rcScreen)
@@ -361,10 +448,13 @@ void CSkinnedPlayerBarWnd::UpdateDisplayViewItems()
     const bool bDisplays = pEngine && TextToInt64(pEngine->GetInfo(kEngineInfoHasDisplays)) > 0;
     for (VXSkinItem* pItem : std::initializer_list<VXSkinItem*>{m_pDisplayName, m_pPreviousDisplay, m_pNextDisplay})
         pItem->SetInt(u"Visible", bDisplays ? 1 : 0);
-    // Only the display view lays the name out; elsewhere it has no room to show.
-    m_pDisplayName->SetString(u"Text", bDisplays && NormalizeUIMode(SkinnedBarUIMode()) == 2
-                                           ? pEngine->GetInfo(kEngineInfoDisplayName)
-                                           : CWString());
+    if (!bDisplays)
+        return;
+    // The display view names the shown display; elsewhere the link names the UI mode.
+    const int nBase = NormalizeUIMode(SkinnedBarUIMode());
+    m_pDisplayName->SetString(u"Text", nBase == 2                 ? pEngine->GetInfo(kEngineInfoDisplayName)
+                                       : nBase >= 0 && nBase <= 3 ? GetProductText(nBase, true)
+                                                                  : Translate(u"Unknown UI Mode"));
 }
 
 void CSkinnedPlayerBarWnd::StepDisplay(int nStep)
@@ -427,6 +517,11 @@ void CSkinnedPlayerBarWnd::OnItemClicked(int nIndex, VXSkinItem* pItem)
     }
     if (pItem && (pItem == m_pPreviousDisplay || pItem == m_pNextDisplay)) {
         StepDisplay(pItem == m_pNextDisplay ? 1 : -1);
+        return;
+    }
+    if (pItem && pItem == m_pDisplayName) {
+        const bool bDisplayView = NormalizeUIMode(SkinnedBarUIMode()) == 2;
+        ShowSectionMenu(MakeDisplayNameSection(GetZoneIndex(), bDisplayView), m_pDisplayName->GetRect());
         return;
     }
     if (pItem && pItem == m_pCloseDisplay) {

@@ -31,6 +31,8 @@ public:
     const char* GetTypeName() const override { return "CSkinnedPlayerBarWnd"; }
 
     VXToolbarHost* GetMenuBarHost() override { return this; }
+    // The hosted menu bar takes its font at once.
+    void HostMenuBar(VXToolbarWnd* pMenuBar) override;
     // The menu bar's ground is the bar's own picture under it.
     int DrawToolbarBackground(VXDrawContext& dc, const VXRect& rcScreen) override;
     int GetToolbarTextColors(COLORREF& /*crText*/, COLORREF& /*crHighlight*/, COLORREF& /*crSelected*/) override
@@ -76,6 +78,10 @@ public:
 protected:
     // A right click in the menu bar's row, beside its titles, shows the menu bar's own menu.
     void OnRButtonUp(VXPoint pt) override;
+    // The UI mode's change reloads the menu bar's titles.
+    int OnNotification(int nCode, intptr_t nParam) override;
+    // In the display view the zone's display keeps the focus while it is shown alone.
+    void TakeFocus(VXPoint pt, bool bKeepForTransport) override;
     // The caption buttons at the top right, minimize only with bMinimize.
     void LayoutCaptionButtons(const VXRect& rcClient, bool bMinimize);
     // The left edge and the height (from the client top) of the placed caption buttons.
@@ -101,6 +107,9 @@ private:
     void UpdateDisplayViewItems();
     // The zone's engine steps to the previous (-1) or next (1) display.
     void StepDisplay(int nStep);
+    // The menu bar's font: the interface font, or a 16-pixel one when that is taller; with
+    // bReload the bar lays its titles out again.
+    void SetMenuBarFont(bool bReload);
 
     CSkinButtonItem* m_pCloseDisplay = nullptr;
     CSkinTextItem* m_pDisplayName = nullptr;
@@ -109,4 +118,5 @@ private:
     CSkinTextItem* m_pTitle = nullptr;
     CSkinTextItem* m_pStatus = nullptr;
     CSkinRatingItem* m_pRating = nullptr;
+    CGdiObjectHolder m_menuBarFont;
 };

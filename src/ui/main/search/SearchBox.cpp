@@ -19,6 +19,7 @@
 #include "platform/window/Window.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
+#include "system/net/HelpTopics.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/commands/CommandHandles.h"
@@ -37,6 +38,7 @@ constexpr int kViewKindStore = 30;
 constexpr int kHVCViewShown = 34001;
 constexpr int kHVCSearchBoxLaidOut = 34061;
 constexpr int kHVCPlayViewFiles = 33006;
+constexpr int kSearchBoxHelpTopic = 33;
 
 ISearchBoxStore* g_pStore = nullptr;
 
@@ -381,18 +383,7 @@ void CSearchBox::ShowContextMenu(VXPoint ptScreen)
         if (aTypes.empty())
             return;
     } else {
-        pRoot->AddItem(kSearchMenuWizard, Translate(u"Wizard") + u"...\tCtrl+W", m_bWizardMode ? kVXMenuChecked : 0);
-        pRoot->AddItem(kSearchMenuTyping, Translate(u"Text\tCtrl+Q"), m_bWizardMode ? 0 : kVXMenuChecked);
-        pRoot->AddSeparator();
-        pRoot->AddItem(kSearchMenuPlayResults, Translate(u"Play Results\tShift+Enter"));
-        pRoot->AddItem(kSearchMenuClear, Translate(u"Clear\tShift+Esc"));
-        VXMenuLevel* pEdit = pRoot->AddSubmenu(Translate(u"Edit"));
-        for (const SVXEditMenuEntry& entry : BuildContextMenu()) {
-            if (entry.nCommand == 0)
-                pEdit->AddSeparator();
-            else
-                pEdit->AddItem(entry.nCommand, entry.strText, entry.bEnabled ? 0 : kVXMenuDisabled);
-        }
+        FillMainMenu(*pRoot);
     }
     VXMenuResult result;
     menu.TrackAt(result, ptScreen.x, ptScreen.y);
@@ -404,6 +395,24 @@ void CSearchBox::ShowContextMenu(VXPoint ptScreen)
         return;
     }
     RunMenuChoice(result.m_nId);
+}
+
+void CSearchBox::FillMainMenu(VXMenuLevel& root) const
+{
+    root.AddItem(kSearchMenuWizard, Translate(u"Wizard") + u"...\tCtrl+W", m_bWizardMode ? kVXMenuChecked : 0);
+    root.AddItem(kSearchMenuTyping, Translate(u"Text\tCtrl+Q"), m_bWizardMode ? 0 : kVXMenuChecked);
+    root.AddSeparator();
+    root.AddItem(kSearchMenuPlayResults, Translate(u"Play Results\tShift+Enter"));
+    root.AddItem(kSearchMenuClear, Translate(u"Clear\tShift+Esc"));
+    VXMenuLevel* pEdit = root.AddSubmenu(Translate(u"Edit"));
+    for (const SVXEditMenuEntry& entry : BuildContextMenu()) {
+        if (entry.nCommand == 0)
+            pEdit->AddSeparator();
+        else
+            pEdit->AddItem(entry.nCommand, entry.strText, entry.bEnabled ? 0 : kVXMenuDisabled);
+    }
+    root.AddSeparator();
+    root.AddItem(kSearchMenuHelp, Translate(u"Help..."));
 }
 
 void CSearchBox::ChooseStoreSearchType(int nType)
@@ -443,6 +452,10 @@ void CSearchBox::RunMenuChoice(int nId)
         break;
     case kSearchMenuClear:
         SetSearchString(CWString(), kVXEditNotifyNow, CWString());
+        break;
+    case kSearchMenuHelp:
+        if (!OpenHelpTopic(kSearchBoxHelpTopic))
+            LogLine(eLogGeneral, u"CSearchBox", u"Help topic %d could not be opened", kSearchBoxHelpTopic);
         break;
     default:
         if (nId >= kVXEditCmdCut && nId <= kVXEditCmdSelectAll)

@@ -18,6 +18,7 @@
 #include "ui/main/search/QuickSearch.h"
 
 class CHVViewInfo;
+class VXMenuLevel;
 
 inline constexpr const char16_t* kSearchBoxClassName = u"Vantrel Search Class";
 
@@ -28,6 +29,7 @@ inline constexpr int kSearchMenuTyping = 1000;
 inline constexpr int kSearchMenuWizard = 1001;
 inline constexpr int kSearchMenuPlayResults = 2000;
 inline constexpr int kSearchMenuClear = 2001;
+inline constexpr int kSearchMenuHelp = 3000;
 
 // The pause before typed text is searched, by the number of files in the library:
 // 250 ms up to 8,499 files, 40 ms more per thousand after that, at most 2,000 ms.
@@ -141,6 +143,8 @@ public:
     void PlayResults();
     void OpenWizard();
     void SwitchToTyping();
+    // The main menu of the box (not on a token, not in a store view).
+    void FillMainMenu(VXMenuLevel& root) const;
     // Runs a command of the box's menu (kSearchMenu... and the edit commands).
     void RunMenuChoice(int nId);
     // In a store view: the store's search type at the place becomes current, or its page opens.

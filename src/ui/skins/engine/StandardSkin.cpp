@@ -62,8 +62,9 @@ int EffectColor(const CSkinEffects& effects, int nColor)
 
 } // namespace
 
-CStandardSkinItem::CStandardSkinItem(std::unique_ptr<CTessarkImage> spImage, int nStates, bool bStretch)
-    : m_spImage(std::move(spImage)), m_nStates(std::max(1, nStates)), m_bStretch(bStretch)
+CStandardSkinItem::CStandardSkinItem(std::unique_ptr<CTessarkImage> spImage, int nStates, bool bStretch,
+                                     const RECT& rcMargins)
+    : m_spImage(std::move(spImage)), m_nStates(std::max(1, nStates)), m_bStretch(bStretch), m_rcMargins(rcMargins)
 {
 }
 
@@ -82,12 +83,50 @@ bool CStandardSkinItem::Draw(HDC hDC, const RECT& rc, int nState, int nOpacity) 
         return false;
     HGDIOBJ hOld = SelectObject(hMemDC, m_spImage->GetBitmap());
     const int nWidth = m_spImage->GetWidth() / m_nStates;
+    const int nHeight = m_spImage->GetHeight();
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(nOpacity, 0, 255)), AC_SRC_ALPHA};
-    const BOOL bDrawn = AlphaBlend(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, hMemDC,
-                                   nState * nWidth, 0, nWidth, m_spImage->GetHeight(), blend);
+    // Columns and rows of the source and the target: the margins keep their size (shrunk to
+    // fit a small target), the middle stretches. Without margins it is one piece.
+    const int nTargetWidth = rc.right - rc.left;
+    const int nTargetHeight = rc.bottom - rc.top;
+    const auto split = [](int nSource, int nTarget, int nStart, int nEnd, int(&anSource)[4], int(&anTarget)[4]) {
+        nStart = std::clamp(nStart, 0, nSource);
+        nEnd = std::clamp(nEnd, 0, nSource - nStart);
+        const int nFit = std::min(nStart + nEnd, nTarget);
+        const int nTargetStart = nStart + nEnd > 0 ? nStart * nFit / (nStart + nEnd) : 0;
+        anSource[0] = 0;
+        anSource[1] = nStart;
+        anSource[2] = nSource - nEnd;
+        anSource[3] = nSource;
+        anTarget[0] = 0;
+        anTarget[1] = nTargetStart;
+        anTarget[2] = nTarget - (nFit - nTargetStart);
+        anTarget[3] = nTarget;
+    };
+    int anSourceX[4];
+    int anTargetX[4];
+    int anSourceY[4];
+    int anTargetY[4];
+    split(nWidth, nTargetWidth, m_rcMargins.left, m_rcMargins.right, anSourceX, anTargetX);
+    split(nHeight, nTargetHeight, m_rcMargins.top, m_rcMargins.bottom, anSourceY, anTargetY);
+    bool bDrawn = true;
+    for (int nRow = 0; nRow < 3; ++nRow) {
+        for (int nColumn = 0; nColumn < 3; ++nColumn) {
+            const int cxTarget = anTargetX[nColumn + 1] - anTargetX[nColumn];
+            const int cyTarget = anTargetY[nRow + 1] - anTargetY[nRow];
+            const int cxSource = anSourceX[nColumn + 1] - anSourceX[nColumn];
+            const int cySource = anSourceY[nRow + 1] - anSourceY[nRow];
+            if (cxTarget <= 0 || cyTarget <= 0 || cxSource <= 0 || cySource <= 0)
+                continue;
+            bDrawn = AlphaBlend(hDC, rc.left + anTargetX[nColumn], rc.top + anTargetY[nRow], cxTarget, cyTarget, hMemDC,
+                                nState * nWidth + anSourceX[nColumn], anSourceY[nRow], cxSource, cySource,
+                                blend) != FALSE &&
+                     bDrawn;
+        }
+    }
     SelectObject(hMemDC, hOld);
     DeleteDC(hMemDC);
-    return bDrawn != FALSE;
+    return bDrawn;
 }
 
 std::u16string CStandardSkinning::KeyOf(std::u16string_view strSection, std::u16string_view strName)
@@ -149,8 +188,10 @@ bool CStandardSkinning::Load(const CWString& strFolder, CWString& strError)
             }
             const int nStates = std::max(1, TessarkTextToInt(doc.GetAttribute(u"States")));
             const bool bStretch = TessarkTextToInt(doc.GetAttribute(u"Stretch")) != 0;
+            const CWString strMargins = doc.GetAttribute(u"Margins");
+            const RECT rcMargins = strMargins.IsNotEmpty() ? ParseRect(strMargins) : RECT{};
             m_items[KeyOf(strSection.View(), doc.GetAttribute(u"Name").View())] = std::make_unique<CStandardSkinItem>(
-                std::move(spImage), nStates, bStretch);
+                std::move(spImage), nStates, bStretch, rcMargins);
         }
     }
     m_strName = strName;

@@ -6,10 +6,12 @@
 //       <Value Key="TextColor" Color="RRGGBB"/>  or  <Value Key="PaddingY" Int="10"/>
 //       <Value Key="InternalMargins" Rect="left,top,right,bottom"/>
 //       <Item Name="Lasso" Bitmap="Lasso.png" States="1" Stretch="1"/>
+//       <Item Name="Background" Bitmap="EditFrame.png" States="4" Stretch="1" Margins="3,3,3,3"/>
 //     </Section>
 //   </Skin>
 // Item pictures hold their states side by side; a stretching item fills whatever rectangle it
-// is drawn in. Sections, keys and item names match ignoring case.
+// is drawn in, keeping its margins (left, top, right, bottom pixels of a state) at their size
+// so a frame's border stays as drawn. Sections, keys and item names match ignoring case.
 // Thread: the UI thread.
 
 #include <map>
@@ -22,7 +24,8 @@
 
 class CStandardSkinItem final : public CVXSkinItem {
 public:
-    CStandardSkinItem(std::unique_ptr<CTessarkImage> spImage, int nStates, bool bStretch);
+    CStandardSkinItem(std::unique_ptr<CTessarkImage> spImage, int nStates, bool bStretch,
+                      const RECT& rcMargins = RECT{});
     int GetStateCount() const override { return m_nStates; }
     SIZE GetSize() const override;
     bool Draw(HDC hDC, const RECT& rc, int nState, int nOpacity) const override;
@@ -31,6 +34,7 @@ private:
     std::unique_ptr<CTessarkImage> m_spImage;
     int m_nStates;
     bool m_bStretch;
+    RECT m_rcMargins;
 };
 
 class CStandardSkinning final : public CVXSkinning {

@@ -429,6 +429,33 @@ TEST_F(EditModelTest, UndoOfALongSessionRestoresEveryStep)
     EXPECT_EQ(strLarge, std::u16string(m_model.GetText(0).View()));
 }
 
+// A limited history drops its oldest snapshots: undo stops at the oldest kept one, and a limit
+// of 0 keeps none. Redo still walks back up to the newest.
+TEST_F(EditModelTest, AnUndoLimitDropsTheOldestSnapshots)
+{
+    struct SCase {
+        int nLimit;
+        std::u16string strOldest;
+        int nCount;
+    };
+    for (const SCase& c : {SCase{-1, u"", 6}, SCase{3, u"ab", 3}, SCase{1, u"abcd", 1}, SCase{0, u"abcd", 0}}) {
+        SCOPED_TRACE(c.nLimit);
+        CEditModelProbe model;
+        model.undoLimit = c.nLimit;
+        model.Layout(VXRect(0, 0, 200, kEditModelLineHeight));
+        model.BeginEdit(VXEditPos(), 0);
+        model.Type(u"abcd");
+        EXPECT_EQ(c.nCount, model.GetUndoCount());
+        EXPECT_EQ(c.nLimit >= 0 ? 1 : 0, model.undoTrimmed);
+        for (int i = 0; i < 10; ++i)
+            model.Key('Z', true);
+        EXPECT_EQ(c.strOldest, std::u16string(model.GetText(0).View()));
+        for (int i = 0; i < 10; ++i)
+            model.Key('Y', true);
+        EXPECT_EQ(u"abcd", std::u16string(model.GetText(0).View()));
+    }
+}
+
 TEST_F(EditModelTest, SelectedTextAndContextMenuState)
 {
     m_model.SetItems({u"one", u"two"});

@@ -13,6 +13,7 @@
 #include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/WindowRegion.h"
+#include "ui/framework/SkinMetrics.h"
 
 namespace {
 
@@ -187,6 +188,9 @@ TEST_F(EditWindowTest, TypedCharactersNeedTheCaretAndANonBmpCharacterRoundTripsA
 
 TEST_F(EditWindowTest, WithTextTheGoButtonWinsOverTheClearButtonWhichEmptiesAndReportsAtOnce)
 {
+    CButtonTestSkinning skinning;
+    skinning.AddItem(u"PlayerBar", u"SearchGoButton", SIZE{22, 22});
+    skinning.AddItem(u"PlayerBar", u"SearchClearButton", SIZE{14, 14});
     m_spEdit = MakeVXWnd<CGoAndClearEdit>();
     m_spEdit->clearButtonOn = 1;
     CreateEdit(kVXEditFrameStandard, VXRect(20, 20, 220, 50));
@@ -206,6 +210,45 @@ TEST_F(EditWindowTest, WithTextTheGoButtonWinsOverTheClearButtonWhichEmptiesAndR
     Pump();
     EXPECT_TRUE(m_spEdit->GetWindowText().IsEmpty());
     EXPECT_EQ(nBefore + 1, CountEditNotices(VXN_CHANGED)) << "at once, without the delay";
+}
+
+// A skin without the edit's items: no frame is drawn, no button takes room and the search
+// look keeps the window's rectangle; the text is drawn all the same.
+TEST_F(EditWindowTest, MissingSkinItemsDrawNothingAndTakeNoRoom)
+{
+    CButtonTestSkinning skinning;
+    skinning.AddItem(u"Frame", u"Unrelated", SIZE{4, 4});
+    constexpr COLORREF kGround = 0x00C0C0;
+    for (const int nStyle : {kVXEditFrameStandard, kVXEditFrameSearch}) {
+        SCOPED_TRACE(nStyle);
+        m_spEdit = MakeVXWnd<CGoAndClearEdit>();
+        m_spEdit->clearButtonOn = 1;
+        m_spEdit->SetMenuButtonVisible(true);
+        CreateEdit(nStyle, VXRect(20, 20, 220, 50));
+        m_spEdit->SetWindowText(CWString(u"abc"));
+        Pump();
+        RECT rcBox{};
+        EXPECT_EQ(ERROR, GetWindowRgnBox(m_spEdit->GetHwnd(), &rcBox)) << "no region without the search item";
+        EXPECT_EQ(0, m_spEdit->goButton->GetInt(u"Visible", 0));
+        EXPECT_EQ(0, m_spEdit->clearButton->GetInt(u"Visible", 0));
+        const VXRect& rcText = m_spEdit->GetTextArea();
+        EXPECT_EQ(6, rcText.left) << "4 and 2 pixels: the menu button has no picture";
+        EXPECT_EQ(196, rcText.right) << "4 pixels: neither right button has a picture";
+
+        // Onto an image of the ground colour: only the text leaves a mark.
+        VXDrawContext dc;
+        ASSERT_TRUE(dc.Prepare(200, 30));
+        dc.FillRect(VXRect(0, 0, 200, 30), kGround);
+        m_spEdit->PaintContent(dc, VXRect(0, 0, 200, 30), VXPoint(-1, -1));
+        HDC hDC = dc.GetDC();
+        for (const POINT pt : {POINT{0, 0}, POINT{1, 15}, POINT{199, 29}, POINT{150, 15}})
+            EXPECT_EQ(kGround, GetPixel(hDC, pt.x, pt.y) & 0xFFFFFF) << pt.x << "," << pt.y;
+        bool bTextDrawn = false;
+        for (int x = rcText.left; x < rcText.left + 30 && !bTextDrawn; ++x)
+            for (int y = rcText.top; y < rcText.bottom && !bTextDrawn; ++y)
+                bTextDrawn = (GetPixel(hDC, x, y) & 0xFFFFFF) != kGround;
+        EXPECT_TRUE(bTextDrawn);
+    }
 }
 
 TEST_F(EditWindowTest, FocusMovingToAChildOfTheControlIsNoFocusLoss)
@@ -232,7 +275,13 @@ TEST_F(EditWindowTest, TheVerticalMarginDependsOnTheStyle)
         SCOPED_TRACE(c.nStyle);
         m_spEdit = MakeVXWnd<VXEdit>();
         CreateEdit(c.nStyle, VXRect(20, 20, 220, 50));
-        EXPECT_GE(m_spEdit->GetIdealSize().cy - m_spEdit->GetLineHeight(), c.nMinMargin);
+        // One line, measured from its own top wherever the control is, and at least as high
+        // as the skin's frame.
+        const int nHeight = std::max(m_spEdit->GetLineHeight() + c.nMinMargin, GetSkinFrameHeight());
+        EXPECT_EQ(nHeight, m_spEdit->GetIdealSize().cy);
+        m_spEdit->SetWindowText(CWString(u"text"));
+        Pump();
+        EXPECT_EQ(nHeight, m_spEdit->GetIdealSize().cy);
     }
 }
 

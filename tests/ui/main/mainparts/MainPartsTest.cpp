@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../../framework/controls/ButtonTestSupport.h"
 #include "../../framework/KitTestSupport.h"
+#include "app/core/HVCore.h"
+#include "app/core/Router.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "ui/framework/SkinTextItem.h"
@@ -94,6 +97,51 @@ TEST_F(MainPartsTest, TheStatusBarRepaintsOnlyForANewTextAndLeavesRoomForIt)
     const RECT rcToolbar = RectIn(spStatus->GetToolbar()->GetHwnd(), spStatus->GetHwnd());
     EXPECT_LE(rcToolbar.right - rcToolbar.left, 300 - kStatusTextMinimumWidth);
     EXPECT_GE(spStatus->GetTextRect().Width(), kStatusTextMinimumWidth - 2 * 4);
+    spStatus->Destroy();
+}
+
+// The router knows the bar while it lives, so view updates and layout requests reach it.
+TEST_F(MainPartsTest, TheRouterKnowsTheStatusBarWhileItLives)
+{
+    g_pCore.Reset(new CHVCore);
+    ASSERT_TRUE(g_pCore->CreateRouter());
+    auto spStatus = MakeVXWnd<CStatusBarWnd>();
+    ASSERT_TRUE(spStatus->CreateBar(Parent()));
+    const HWND hBar = spStatus->GetHwnd();
+    const auto IsRegistered = [hBar] {
+        for (const auto& spEntry : GetRouter()->GetEntries())
+            if (spEntry && spEntry->window == hBar)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(IsRegistered());
+    spStatus->Destroy();
+    EXPECT_FALSE(IsRegistered());
+    DestroyHVCore();
+}
+
+// The toolbar on the bar shows the bar's own background under it, shifted to its place.
+TEST_F(MainPartsTest, TheStatusBarPaintsItsBackgroundUnderTheToolbar)
+{
+    CButtonTestSkinning skinning;
+    skinning.AddItem(u"MainFrame", u"BottomBorder", SIZE{-16, kStatusBarPlainHeight});
+    auto spStatus = MakeVXWnd<CStatusBarWnd>();
+    ASSERT_TRUE(spStatus->CreateBar(Parent()));
+    SetWindowPos(spStatus->GetHwnd(), nullptr, 0, 0, 300, kStatusBarPlainHeight, SWP_NOZORDER);
+    Pump();
+    POINT ptBar{0, 0};
+    ClientToScreen(spStatus->GetHwnd(), &ptBar);
+    VXDrawContext dc;
+    ASSERT_TRUE(dc.Prepare(40, 20));
+    skinning.m_aDrawn.clear();
+    EXPECT_EQ(1, spStatus->DrawToolbarBackground(dc, VXRect(ptBar.x + 30, ptBar.y + 2, ptBar.x + 70, ptBar.y + 22)));
+    ASSERT_EQ(1u, skinning.Frames(u"BottomBorder").size());
+    const RECT rc = skinning.m_aDrawn.back().rc;
+    EXPECT_EQ(-30, rc.left);
+    EXPECT_EQ(-2, rc.top);
+    EXPECT_EQ(270, rc.right);
+    EXPECT_EQ(u"BottomBorder", std::u16string(spStatus->GetBackgroundItemName().View()))
+        << "without a main window the frame counts as resizable";
     spStatus->Destroy();
 }
 

@@ -29,17 +29,17 @@ constexpr int kTypesOptionsItemY = 268;
 // Audio" row, the pane's method choice with its "External Program (custom)" entry, the program
 // and arguments fields, and OK.
 constexpr int kTypesFileTypesItemX = 601;
-constexpr int kTypesFileTypesItemY = 393;
+constexpr int kTypesFileTypesItemY = 384;
 constexpr int kTypesMp3RowX = 783;
-constexpr int kTypesMp3RowY = 344;
+constexpr int kTypesMp3RowY = 335;
 constexpr int kTypesMethodX = 1094;
-constexpr int kTypesMethodY = 646;
+constexpr int kTypesMethodY = 637;
 constexpr int kTypesCustomProgramX = 938;
-constexpr int kTypesCustomProgramY = 734;
+constexpr int kTypesCustomProgramY = 725;
 constexpr int kTypesProgramX = 1055;
-constexpr int kTypesProgramY = 674;
+constexpr int kTypesProgramY = 665;
 constexpr int kTypesArgumentsX = 1094;
-constexpr int kTypesArgumentsY = 703;
+constexpr int kTypesArgumentsY = 694;
 constexpr int kTypesOkX = 1142;
 constexpr int kTypesOkY = 794;
 constexpr auto kTypesSettling = std::chrono::milliseconds(400);

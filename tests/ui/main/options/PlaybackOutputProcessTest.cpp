@@ -25,8 +25,8 @@ namespace {
 // Playback page's row "Output mode", the second entry of the list it drops down, and the
 // dialog's OK button.
 constexpr int kOutputModeX = 827;
-constexpr int kOutputModeY = 347;
-constexpr int kSecondChoiceY = 384;
+constexpr int kOutputModeY = 338;
+constexpr int kSecondChoiceY = 375;
 constexpr int kOutputOkX = 1142;
 constexpr int kOutputOkY = 794;
 constexpr auto kOutputSettling = std::chrono::milliseconds(500);

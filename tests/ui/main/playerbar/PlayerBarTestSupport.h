@@ -15,7 +15,7 @@ class HVDB;
 
 class CPlayerBarFakeEngine : public VXPlaybackEngine {
 public:
-    HWND GetWindow(int) override { return nullptr; }
+    HWND GetWindow(int) override { return m_hWindow; }
     void ShowWindow(int, int) override {}
     void SetInfo(int nCode, const CWString& strText) override { m_mapInfo[nCode] = strText; }
     CWString GetInfo(int nCode) override;
@@ -39,6 +39,7 @@ public:
     int ExecuteCommand(int, intptr_t) override { return 0; }
     std::shared_ptr<const SEngineVideoFrame> GetVideoFrame() override { return m_spVideoFrame; }
 
+    HWND m_hWindow = nullptr;
     int m_nState = eEngineStopped;
     int m_nPositionMs = 0;
     int m_nDurationMs = 0;

@@ -21,6 +21,7 @@
 #include "platform/window/WindowManager.h"
 #include "playback/zones/NowPlayingState.h"
 #include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
 #include "PlayerBarTestSupport.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Image.h"
@@ -434,6 +435,29 @@ TEST_F(CPlayerBarWndTest, TheBarTakesDropsItselfWithThePlayAddAndImportActions)
     Pump();
     EXPECT_FALSE(FindDropTarget(hBar)) << "the registration goes with the window";
     EXPECT_FALSE(host.IsDropEnabled());
+}
+
+// A new play request is a new source: the display starts again even when the request plays the
+// file that already played; looking again with nothing new repaints nothing.
+TEST_F(CPlayerBarWndTest, ANewPlayRequestOfTheSameFileRefreshesTheDisplay)
+{
+    PlayFile(m_pFile);
+    m_bar.CheckNowPlayingChanged(false);
+    Pump();
+    RECT rcUpdate{};
+    ValidateRect(m_bar.GetHwnd(), nullptr);
+    m_bar.CheckNowPlayingChanged(false);
+    EXPECT_FALSE(GetUpdateRect(m_bar.GetHwnd(), &rcUpdate, FALSE)) << "nothing changed";
+
+    CMediaInfoArray files(&Db());
+    files.Append(m_pFile->GetKey());
+    CPlayRequest request(files, kInsertReplace);
+    Zone().PlayFiles(request);
+    Pump();
+    ValidateRect(m_bar.GetHwnd(), nullptr);
+    ASSERT_EQ(m_pFile, m_bar.GetNowPlayingFile(false)) << "the same file plays";
+    m_bar.CheckNowPlayingChanged(false);
+    EXPECT_TRUE(GetUpdateRect(m_bar.GetHwnd(), &rcUpdate, FALSE)) << "the new request repaints the display";
 }
 
 TEST_F(CPlayerBarWndTest, TheBarHearsTheRoutersNoticesWhileItLives)

@@ -20,11 +20,13 @@
 #include "system/settings/Preferences.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
+#include "ui/main/mainbar/HVToolbarWnd.h"
 #include "ui/main/playerbar/FamilyPlayerBarWnd.h"
 #include "ui/main/playerbar/PanelPlayerBarWnd.h"
 #include "ui/main/playerbar/PlayerBarFamilies.h"
 #include "ui/main/playerbar/PlayerBarTemplates.h"
 #include "ui/main/playerbar/StandardPlayerBarWnd.h"
+#include "ui/main/uicore/UIModes.h"
 
 namespace {
 
@@ -55,6 +57,23 @@ public:
         for (int i = 1; i <= 10; ++i)
             list.Add(VXToolbarItem(ItemMenu, i, CWString(), -1, u"Menu title", CWString(), 0));
     }
+};
+
+// A zone display that answers its state and counts the notices that it is shown alone.
+class CRecordingDisplayWnd final : public VXWnd {
+public:
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override
+    {
+        if (nMessage == WM_USER + 5) {
+            reinterpret_cast<int32_t*>(wParam)[0] = nState;
+            return 1;
+        }
+        if (nMessage == WM_USER + 6)
+            ++nAloneNotices;
+        return VXWnd::WindowProc(nMessage, wParam, lParam);
+    }
+    int nState = 1;
+    int nAloneNotices = 0;
 };
 
 class SkinnedPlayerBarsTest : public CPlayerBarTest {
@@ -176,6 +195,113 @@ TEST_F(SkinnedPlayerBarsTest, InTheDisplayViewTheSearchColumnHoldsTheDisplaysCon
     Engine().m_mapInfo[29] = u"0";
     bar.UpdateDisplayItems(dc, VXRect(0, 0, 900, 90));
     EXPECT_EQ(0, bar.GetDisplayNameItem()->GetInt(u"Visible"));
+}
+
+TEST_F(SkinnedPlayerBarsTest, TheCaptionButtonsFollowTheUIModeAndTheDisplayNameLinkNamesIt)
+{
+    ASSERT_TRUE(g_pCore->CreateUI());
+    for (const char16_t* pszItem : {u"MinimizeButton", u"MaximizeButton", u"RestoreButton", u"CloseButton"})
+        m_skin.AddItem(u"MainFrame", pszItem, SIZE{20, 18}, 4);
+    CMediaFile* pFile = AddFile(u"/music/blue.flac", u"Blue", u"Ann", u"Sky");
+    PlayFile(pFile);
+    Engine().m_mapInfo[29] = u"1";
+    Engine().m_mapInfo[24] = u"Waves";
+    const struct {
+        int nMode;
+        const char16_t* pszMaximize;
+        bool bMaximizeShown;
+        bool bMinimizePlaced;
+    } aCases[] = {{kUIModeStandard, u"MaximizeButton", true, true},
+                  {kUIModeDisplayWindowed, u"MaximizeButton", true, true},
+                  {kUIModeDisplayFullScreen, u"RestoreButton", true, false},
+                  {kUIModeSlimView, u"MaximizeButton", false, true}};
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.nMode);
+        GetUICore()->StoreMode(test.nMode);
+        auto& bar = MakeBar<CSkinnedPlayerBarWnd>(900, 90);
+        const CSkinButtonItem* pMaximize = bar.GetItem(CPlayerBarWnd::Maximize);
+        const CSkinButtonItem* pMinimize = bar.GetItem(CPlayerBarWnd::Minimize);
+        EXPECT_EQ(test.pszMaximize, pMaximize->GetString(u"Tessark Item Name"));
+        EXPECT_EQ(test.bMaximizeShown, pMaximize->GetInt(u"Visible", 1) != 0);
+        EXPECT_EQ(test.bMinimizePlaced, !pMinimize->GetRect().IsRectEmpty());
+        // The slim view cannot be maximized: minimize takes the maximize button's place.
+        if (!test.bMaximizeShown)
+            EXPECT_EQ(pMaximize->GetRect(), pMinimize->GetRect());
+        VXDrawContext dc;
+        ASSERT_TRUE(dc.Prepare(900, 90));
+        bar.UpdateDisplayItems(dc, VXRect(0, 0, 900, 90));
+        const CWString strName = NormalizeUIMode(test.nMode) == 2 ? CWString(u"Waves") : GetUIModeName(test.nMode);
+        EXPECT_EQ(strName, bar.GetDisplayNameItem()->GetString(u"Text"));
+    }
+    GetUICore()->StoreMode(kUIModeStandard);
+}
+
+TEST_F(SkinnedPlayerBarsTest, InTheDisplayViewAClickLeavesTheFocusWithADisplayShownAlone)
+{
+    ASSERT_TRUE(g_pCore->CreateUI());
+    CMediaFile* pFile = AddFile(u"/music/blue.flac", u"Blue", u"Ann", u"Sky");
+    PlayFile(pFile);
+    CRecordingDisplayWnd display;
+    ASSERT_TRUE(VXWnd::Create(&display, 0, u"Halvora Zone Display Test", u"display", WS_POPUP | WS_VISIBLE, 0, nullptr,
+                              true, true, VXRect(0, 0, 50, 50), VXWndRef()));
+    Engine().m_hWindow = display.GetHwnd();
+    auto& bar = MakeBar<CSkinnedPlayerBarWnd>(900, 90);
+    const VXRect& rcDisplay = bar.GetDisplayTextRect();
+    const LPARAM nPoint = MAKELPARAM(rcDisplay.left + 2, rcDisplay.top + 2);
+    const struct {
+        int nMode;
+        int nDisplayState;
+        bool bBarFocused;
+        int nAloneNotices;
+    } aCases[] = {
+        {kUIModeDisplayWindowed, 1, false, 1}, {kUIModeDisplayWindowed, 2, true, 0}, {kUIModeStandard, 1, true, 0}};
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.nMode);
+        SCOPED_TRACE(test.nDisplayState);
+        GetUICore()->StoreMode(test.nMode);
+        display.nState = test.nDisplayState;
+        display.nAloneNotices = 0;
+        ::SetFocus(display.GetHwnd());
+        ::SendMessageW(bar.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, nPoint);
+        ::SendMessageW(bar.GetHwnd(), WM_LBUTTONUP, 0, nPoint);
+        EXPECT_EQ(test.bBarFocused, ::GetFocus() == bar.GetHwnd());
+        EXPECT_EQ(test.nAloneNotices, display.nAloneNotices);
+    }
+    Engine().m_hWindow = nullptr;
+    display.Destroy();
+    GetUICore()->StoreMode(kUIModeStandard);
+}
+
+TEST_F(SkinnedPlayerBarsTest, TheMenuBarLeavesTheCaptionButtonsAndTheRightBorderFree)
+{
+    for (const char16_t* pszItem : {u"MinimizeButton", u"MaximizeButton", u"CloseButton"})
+        m_skin.AddItem(u"MainFrame", pszItem, SIZE{20, 18}, 4);
+    m_skin.AddItem(u"MainFrame", u"LeftBorder", SIZE{6, 4}, 1);
+    m_skin.AddItem(u"MainFrame", u"RightBorder", SIZE{7, 4}, 1);
+    for (const int nWidth : {900, 200}) {
+        SCOPED_TRACE(nWidth);
+        auto& bar = MakeBar<CSkinnedPlayerBarWnd>(nWidth, 90);
+        auto spMenuBar = MakeVXWnd<CHVToolbarWnd>(BarKindTop);
+        ASSERT_EQ(1, spMenuBar->Create(VXWndRef::FromHwnd(bar.GetHwnd()), &bar, nullptr));
+        bar.HostMenuBar(spMenuBar.get());
+        bar.RecalcLayout(true);
+        Pump();
+        RECT rcMenu{};
+        ::GetWindowRect(spMenuBar->GetHwnd(), &rcMenu);
+        POINT ptMenu{rcMenu.left, rcMenu.top};
+        ::ScreenToClient(bar.GetHwnd(), &ptMenu);
+        // Without a place in the skin it starts after the left border, at the top.
+        EXPECT_EQ(6, ptMenu.x);
+        EXPECT_EQ(0, ptMenu.y);
+        const int nCaptionLeft = bar.GetItem(CPlayerBarWnd::Minimize)->GetRect().left;
+        const int nRoom = nCaptionLeft - 15 - 7 - 6;
+        const int nIdeal = spMenuBar->GetIdealSize().cx;
+        EXPECT_EQ(std::max(0, std::min(nIdeal, nRoom)), rcMenu.right - rcMenu.left);
+        if (nWidth == 200)
+            EXPECT_LT(nRoom, nIdeal);
+        bar.HostMenuBar(nullptr);
+        spMenuBar->Destroy();
+    }
 }
 
 TEST_F(SkinnedPlayerBarsTest, TheAnalysersRunTheVisualizationThreadWhilePlayingUntilALayoutLeavesNoRoom)

@@ -9,6 +9,8 @@
 
 #include "platform/window/InputInjector.h"
 #include "platform/window/Window.h"
+#include "system/net/HelpTopics.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/framework/KitServices.h"
 #include "ui/framework/KitTestSupport.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -87,6 +89,31 @@ TEST_F(SearchBoxTest, SettingTheSameTextQuietlyChangesNothingAndClearingNoticesA
     m_spBox->RunMenuChoice(kSearchMenuClear);
     EXPECT_EQ(2, CountChangeNotices());
     EXPECT_TRUE(m_spBox->GetSearchString(0).IsEmpty());
+}
+
+// The main menu ends with Help, which opens the search box's help topic.
+TEST_F(SearchBoxTest, TheMainMenuEndsWithHelpOnTheSearchTopic)
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(m_spBox.get()), nullptr);
+    m_spBox->FillMainMenu(*pRoot);
+    std::vector<int> anIds;
+    for (int i = 0; i < pRoot->GetCount(); ++i)
+        anIds.push_back(pRoot->GetItem(i)->id);
+    ASSERT_GE(anIds.size(), 2u);
+    EXPECT_EQ(kSearchMenuHelp, anIds.back());
+    EXPECT_EQ(u"Help...", std::u16string(pRoot->GetItem(pRoot->GetCount() - 1)->text.View()));
+    EXPECT_NE(0, pRoot->GetItem(pRoot->GetCount() - 2)->flags & kVXMenuSeparator) << "a separator before Help";
+
+    std::vector<CWString> astrOpened;
+    SetHelpAddressOpener([&astrOpened](const CWString& strAddress) {
+        astrOpened.push_back(strAddress);
+        return true;
+    });
+    m_spBox->RunMenuChoice(kSearchMenuHelp);
+    SetHelpAddressOpener(nullptr);
+    ASSERT_EQ(1u, astrOpened.size());
+    EXPECT_EQ(GetHelpTopicAddress(33), astrOpened[0]);
 }
 
 // A place that keeps its search in itself (no library behind it).

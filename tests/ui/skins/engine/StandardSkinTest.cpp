@@ -74,6 +74,37 @@ TEST_F(StandardSkinTest, SkinFileGivesValuesAndItemsIgnoringCase)
     DeleteDC(hDC);
 }
 
+// A frame of 9 x 9 with a 2-pixel red border around green, stretched to 40 x 20: the border
+// stays 2 pixels wide on every side; with no margins the whole picture scales.
+TEST_F(StandardSkinTest, StretchedItemsKeepTheirMargins)
+{
+    const fs::path folder = HomePath() / "Margins";
+    fs::create_directories(folder);
+    tessark_test::WriteBmpPixels(folder / "Frame.bmp", 9, 9, [](int x, int y) {
+        return (x < 2 || y < 2 || x >= 7 || y >= 7) ? 0xFF0000u : 0x00FF00u;
+    });
+    tessark_test::WriteText(folder / "skin.xml",
+                            "<Skin Name=\"Test\"><Section Name=\"Frame::Edit\">"
+                            "<Item Name=\"Background\" Bitmap=\"Frame.bmp\" Stretch=\"1\" Margins=\"2,2,2,2\"/>"
+                            "<Item Name=\"Plain\" Bitmap=\"Frame.bmp\" Stretch=\"1\"/></Section></Skin>");
+    CStandardSkinning skin;
+    CWString strError;
+    ASSERT_TRUE(skin.Load(CWString::FromUtf8(folder.string()), strError)) << strError.ToUtf8();
+    HDC hDC = CreateCompatibleDC(nullptr);
+    HBITMAP hBitmap = CreateBitmap(40, 20, 1, 32, nullptr);
+    HGDIOBJ hOld = SelectObject(hDC, hBitmap);
+    ASSERT_TRUE(skin.GetItem(u"Frame::Edit", u"Background")->Draw(hDC, RECT{0, 0, 40, 20}, 0, 255));
+    for (const POINT pt : {POINT{1, 10}, POINT{38, 10}, POINT{20, 1}, POINT{20, 18}, POINT{0, 0}, POINT{39, 19}})
+        EXPECT_EQ(RGB(255, 0, 0), GetPixel(hDC, pt.x, pt.y)) << pt.x << "," << pt.y;
+    for (const POINT pt : {POINT{2, 10}, POINT{37, 10}, POINT{20, 2}, POINT{20, 17}})
+        EXPECT_EQ(RGB(0, 255, 0), GetPixel(hDC, pt.x, pt.y)) << pt.x << "," << pt.y;
+    ASSERT_TRUE(skin.GetItem(u"Frame::Edit", u"Plain")->Draw(hDC, RECT{0, 0, 40, 20}, 0, 255));
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(hDC, 6, 10)) << "scaled: the border grows with the picture";
+    SelectObject(hDC, hOld);
+    DeleteObject(hBitmap);
+    DeleteDC(hDC);
+}
+
 TEST_F(StandardSkinTest, DamagedSkinsAreReportedAndTheDefaultSkinIsUsed)
 {
     const struct {
