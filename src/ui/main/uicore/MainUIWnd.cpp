@@ -873,7 +873,8 @@ LRESULT CMainUIWnd::OnHVCommand(WPARAM wParam, LPARAM lParam)
             m_spAppHelper->RecreateBars();
         return 1;
     case HVC_RELOAD_UI:
-        if (!GetHwnd() || !GetMainFrame())
+        // The main frame is the window's parent.
+        if (!GetHwnd() || !::GetParent(GetHwnd()))
             return 1;
         LockRedraw();
         ResetRecentCommands();
