@@ -232,14 +232,13 @@ TEST_F(DesktopImportTest, ALibraryChosenInTheFileMenusLibraryTakesThePlaceOfTheO
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "LoadNamedLibrary\tLibrary Second at")) << "Second was not loaded";
     EXPECT_EQ(ShowAudioRows(0), 0) << "rows of the library before left in the Audio view";
 
-    // Back to Default: its songs come back into the Audio view that showed none.
+    // Back to Default: its songs come back into the Audio view. The views of Second's places are
+    // no longer valid, so the tab goes back along its history to a place still there.
     nMark = ProgramLogMark();
     ASSERT_TRUE(OpenLibraryMenu());
     const POINT ptDefault = InMainWindow(kDefaultLibraryItem);
     Desktop().Click(ptDefault.x, ptDefault.y);
-    EXPECT_TRUE(
-        WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t" + std::to_string(kClearedSongs) + " files"))
-        << "the view did not list the songs of Default again";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "LoadNamedLibrary\tLibrary Default at")) << "Default was not loaded";
     EXPECT_EQ(ShowAudioRows(kClearedSongs), kClearedSongs) << "the songs of Default did not come back";
     ASSERT_TRUE(EndOnDesktop());
     // The last choice is the library the next start opens.
