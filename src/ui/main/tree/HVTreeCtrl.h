@@ -31,6 +31,7 @@ inline constexpr int kTreeCmdRefresh = 22007;
 inline constexpr int kTreeCmdRipCD = 23001;
 inline constexpr int kTreeCmdAddLibraryView = 25000;
 inline constexpr int kTreeCmdEditView = 25001;
+inline constexpr int kTreeCmdNewExplorerFolder = 25008;
 inline constexpr int kTreeCmdImportFolder = 25009;
 inline constexpr int kTreeCmdNewDiscFolder = 25010;
 inline constexpr int kTreeCmdSelectAndRip = 25013;
@@ -149,6 +150,10 @@ protected:
     int RenameItemAfterMenu();
     int CopyItems(bool bCut);
     int NewDiscFolder();
+    int NewExplorerFolder();
+    int ImportExplorerFolder();
+    // The focused item's folder when it is an explorer folder; empty otherwise.
+    CWString FocusedExplorerFolder() const;
     int ResetViewSchemes();
     int AddLibraryViewHere();
     int ExpandAllItems(intptr_t nParam);

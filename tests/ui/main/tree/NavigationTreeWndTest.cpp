@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "app/frame/FrameServices.h"
@@ -333,6 +334,61 @@ TEST_F(NavigationTreeWndTest, ANewFolderUnderADriveCountsUp)
     ASSERT_EQ(1, m_spTree->HandleTreeCommand(kTreeCmdNewDiscFolder, 0));
     EXPECT_EQ("New Folder|New Folder (2)", Texts(pDrive));
     EXPECT_EQ(u"New Folder (2)", m_spTree->ViewInfoOfItem(pDrive->GetChild(1))->GetPath());
+}
+
+// The import control's stand-in: the paths it was handed.
+class CRecordingImport final : public CSynchronizeDatabase {
+public:
+    bool IsJobRunning(int) const override { return false; }
+    int ImportPath(const CWStringArray& astrPaths, bool bBackground, bool, bool bWait) override
+    {
+        s_astrImported.push_back(astrPaths.Join(u";") + (bBackground && !bWait ? u" (background)" : u""));
+        return 1;
+    }
+    int ImportFolder(bool) override { return 0; }
+    int ImportAutoImport(bool) override { return 0; }
+    int StartBackgroundProcessing() override { return 1; }
+    int SetIgnoreFolderChanges(bool) override { return 1; }
+    inline static std::vector<CWString> s_astrImported;
+};
+
+TEST_F(NavigationTreeWndTest, AFolderGetsNewFoldersOnDiskCountingUpAndIsImportedFromItsMenu)
+{
+    ASSERT_TRUE(g_pCore->CreateTools());
+    InstallExplorer();
+    CHVToolsCore::SetToolCreator(EHVTool::SynchronizeDatabase,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CRecordingImport; });
+    const std::filesystem::path folder = HomePath() / "Pictures";
+    std::filesystem::create_directories(folder / "Trips");
+    std::filesystem::create_directories(folder / "New Folder");
+    MakeTree();
+    const CWString strFolder = CWString::FromUtf8(folder.string() + "/");
+    VXViewItem* pFolder = m_spTree->AddViewInfoItem(nullptr, std::make_unique<CHVExplorerViewInfo>(strFolder), true);
+    VXViewItem* pComputer = m_spTree->AddViewInfoItem(nullptr, std::make_unique<CHVExplorerViewInfo>(), true);
+    m_spTree->RecalcLayout(1);
+    Pump();
+
+    m_spTree->SetCaretItem(pComputer, 0, 1);
+    EXPECT_EQ(2, m_spTree->HandleTreeCommand(-kTreeCmdNewExplorerFolder, 0)) << "the computer itself has no folder";
+    EXPECT_EQ(2, m_spTree->HandleTreeCommand(-kTreeCmdImportFolder, 0));
+    m_spTree->SetCaretItem(pFolder, 0, 1);
+    EXPECT_EQ(1, m_spTree->HandleTreeCommand(-kTreeCmdNewExplorerFolder, 0));
+    EXPECT_EQ(1, m_spTree->HandleTreeCommand(-kTreeCmdImportFolder, 0));
+
+    ASSERT_EQ(1, m_spTree->HandleTreeCommand(kTreeCmdNewExplorerFolder, 0));
+    Pump();
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "New Folder (1)")) << "made on disk under a free name";
+    EXPECT_TRUE(pFolder->IsExpanded());
+    EXPECT_EQ("New Folder|New Folder (1)|Trips", Texts(pFolder));
+    ASSERT_NE(nullptr, m_spTree->GetFocusedItem());
+    EXPECT_EQ(u"New Folder (1)", m_spTree->GetFocusedItem()->m_strText);
+    EXPECT_NE(nullptr, m_spTree->GetEditor()) << "its name opens for typing";
+
+    m_spTree->SetCaretItem(pFolder, 0, 1);
+    ASSERT_EQ(1, m_spTree->HandleTreeCommand(kTreeCmdImportFolder, 0));
+    EXPECT_EQ(std::vector<CWString>{strFolder + u" (background)"}, CRecordingImport::s_astrImported);
+    CRecordingImport::s_astrImported.clear();
+    CHVToolsCore::SetToolCreator(EHVTool::SynchronizeDatabase, {});
 }
 
 TEST_F(NavigationTreeWndTest, ATreeContentsNoticeRepopulatesKeepingWhatWasExpanded)
