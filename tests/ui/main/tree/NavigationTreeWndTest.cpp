@@ -48,6 +48,7 @@
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/views/FileView.h"
 #include "ui/main/views/PlayingNowViewInfo.h"
 #include "ui/main/views/PlaylistViewInfo.h"
 #include "ui/main/views/ViewTab.h"
@@ -78,10 +79,13 @@ public:
     {
         if (nMessage == WM_HVCOMMAND_RECORD && lParam == 1) {
             const std::unique_ptr<HVCommand> spCommand(reinterpret_cast<HVCommand*>(wParam));
+            s_aPosted.emplace_back(spCommand->code, spCommand->param);
             return 1;
         }
         return kit_test::CRecordingWnd::WindowProc(nMessage, wParam, lParam);
     }
+    // The codes and parameters of the commands posted to it.
+    inline static std::vector<std::pair<int, intptr_t>> s_aPosted;
 };
 
 class NavigationTreeWndTest : public CTreeTest {
@@ -389,6 +393,33 @@ TEST_F(NavigationTreeWndTest, AFolderGetsNewFoldersOnDiskCountingUpAndIsImported
     EXPECT_EQ(std::vector<CWString>{strFolder + u" (background)"}, CRecordingImport::s_astrImported);
     CRecordingImport::s_astrImported.clear();
     CHVToolsCore::SetToolCreator(EHVTool::SynchronizeDatabase, {});
+}
+
+// An empty library shown in its audio view proposes an import once, however often the list is
+// filled, and its list says how to add files; a place of another kind does neither.
+TEST_F(NavigationTreeWndTest, AnEmptyLibrarysMediaViewProposesAnImportOnceAndSaysHowToAddFiles)
+{
+    const int nAudio = GetHVDB()->GetBSDB()->GetMediaTypeSchemeID(false, 0);
+    ASSERT_NE(0, nAudio);
+    CHVLibraryViewInfo audio(nAudio);
+    CNamedPlace playingNow(eViewKindPlayingNow);
+    for (CHVViewInfo* pPlace : std::initializer_list<CHVViewInfo*>{&audio, &playingNow}) {
+        const bool bLibrary = pPlace == &audio;
+        SCOPED_TRACE(bLibrary ? "audio" : "Playing Now");
+        CCommandFrame::s_aPosted.clear();
+        auto spList = MakeVXWnd<CFileViewListCtrl>(GetHVDB());
+        ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_frame), VXRect()));
+        spList->SetViewInfo(pPlace);
+        spList->ReloadFiles();
+        spList->ReloadFiles();
+        Pump();
+        const auto nProposals = std::count(CCommandFrame::s_aPosted.begin(), CCommandFrame::s_aPosted.end(),
+                                           std::pair<int, intptr_t>{kHVCImportFiles, 1});
+        EXPECT_EQ(bLibrary ? 1 : 0, nProposals);
+        EXPECT_EQ(bLibrary ? CWString(u"There are no files.\r\nDouble-click here to add files to library.")
+                           : CWString(),
+                  spList->GetBusyText());
+    }
 }
 
 TEST_F(NavigationTreeWndTest, ATreeContentsNoticeRepopulatesKeepingWhatWasExpanded)
