@@ -28,6 +28,8 @@
 #include "library/organise/BrowserScheme.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/GlobalMemory.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/shell/DragDrop.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/DesktopDrop.h"
@@ -38,11 +40,15 @@
 #include "playback/zones/ZoneServices.h"
 #include "support/WavFixture.h"
 #include "system/commands/HVCommand.h"
+#include "system/folders/Folders.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
 #include "TreeTestSupport.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/framework/SkinDrawing.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/transfer/TransferData.h"
@@ -420,6 +426,34 @@ TEST_F(NavigationTreeWndTest, AnEmptyLibrarysMediaViewProposesAnImportOnceAndSay
                            : CWString(),
                   spList->GetBusyText());
     }
+}
+
+// The skin's tree picture is drawn over the tree; without one the tree keeps what it painted.
+TEST_F(NavigationTreeWndTest, TheSkinsTreeBackgroundPictureIsDrawnOverTheTree)
+{
+    std::unique_ptr<CVXImage> spPicture = CreateVXImage();
+    if (!spPicture)
+        GTEST_SKIP() << "no image module";
+    const auto PixelAfterPaint = [this] {
+        VXPaintImage image;
+        EXPECT_TRUE(image.SetSize(300, 600));
+        FillSolidRect(image.GetDC(), VXRect(0, 0, 300, 600), RGB(1, 2, 3));
+        m_spTree->PaintFinished(image.GetDC(), VXRect(0, 0, 300, 600));
+        return GetPixel(image.GetDC(), 150, 300);
+    };
+    MakeTree();
+    EXPECT_FALSE(m_spTree->HasBackgroundPicture());
+    EXPECT_EQ(RGB(1, 2, 3), PixelAfterPaint());
+
+    ASSERT_TRUE(spPicture->CreateBlank(30, 60, RGB(200, 60, 20), 255));
+    const std::filesystem::path art = std::filesystem::path(GetApplicationDataFolder().ToUtf8()) / "Data" /
+                                      "Custom Art";
+    std::filesystem::create_directories(art);
+    ASSERT_TRUE(spPicture->SavePng(CWString::FromUtf8((art / "TreeBackground.png").string()).View()));
+    m_spTree.reset();
+    MakeTree();
+    ASSERT_TRUE(m_spTree->HasBackgroundPicture());
+    EXPECT_EQ(RGB(200, 60, 20), PixelAfterPaint());
 }
 
 TEST_F(NavigationTreeWndTest, ATreeContentsNoticeRepopulatesKeepingWhatWasExpanded)
