@@ -82,17 +82,18 @@ void CNavigationTreeWnd::LoadBackgroundPicture()
         m_spBackground = std::move(spBits);
 }
 
-int CNavigationTreeWnd::PaintFinished(HDC hDC, const VXRect& rcPaint)
+void CNavigationTreeWnd::DrawListBackground(VXDrawContext& dc, const VXRect& rcItems, const VXRect& rcPaint)
 {
-    if (m_spBackground && m_spBackground->GetDC()) {
-        // Stretched over the whole client area, so that every partial paint draws its own part.
-        RECT rc{};
-        ::GetClientRect(VXSkinWnd::GetHwnd(), &rc);
-        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        AlphaBlend(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, m_spBackground->GetDC(), 0, 0,
-                   m_spBackground->GetWidth(), m_spBackground->GetHeight(), blend);
-    }
-    return CHVTreeCtrl::PaintFinished(hDC, rcPaint);
+    CHVTreeCtrl::DrawListBackground(dc, rcItems, rcPaint);
+    if (!m_spBackground || !m_spBackground->GetDC() || !dc.GetDC())
+        return;
+    // Stretched over the whole client area, so that every partial paint draws its own part; the
+    // items are drawn over it, which a picture drawn last would hide.
+    RECT rc{};
+    ::GetClientRect(VXSkinWnd::GetHwnd(), &rc);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(dc.GetDC(), rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, m_spBackground->GetDC(), 0, 0,
+               m_spBackground->GetWidth(), m_spBackground->GetHeight(), blend);
 }
 
 void CNavigationTreeWnd::SetHandler(std::unique_ptr<CHVTreeHandler> spHandler)

@@ -56,8 +56,8 @@ public:
     int OnItemExpanded(VXViewItem* pItem, int bExpand) override;
     // At least the tree column's minimum, else what the items need.
     VXSize GetIdealSize() override;
-    // The skin's picture "image:TreeBackground" over what the control painted.
-    int PaintFinished(HDC hDC, const VXRect& rcPaint) override;
+    // The skin's picture "image:TreeBackground" over the control's background, under the items.
+    void DrawListBackground(VXDrawContext& dc, const VXRect& rcItems, const VXRect& rcPaint) override;
     bool HasBackgroundPicture() const { return m_spBackground != nullptr; }
 
 private:

@@ -428,22 +428,26 @@ TEST_F(NavigationTreeWndTest, AnEmptyLibrarysMediaViewProposesAnImportOnceAndSay
     }
 }
 
-// The skin's tree picture is drawn over the tree; without one the tree keeps what it painted.
-TEST_F(NavigationTreeWndTest, TheSkinsTreeBackgroundPictureIsDrawnOverTheTree)
+// The skin's tree picture is the tree's background; without one the tree keeps its own.
+TEST_F(NavigationTreeWndTest, TheSkinsTreeBackgroundPictureIsDrawnUnderTheItems)
 {
     std::unique_ptr<CVXImage> spPicture = CreateVXImage();
     if (!spPicture)
         GTEST_SKIP() << "no image module";
-    const auto PixelAfterPaint = [this] {
-        VXPaintImage image;
-        EXPECT_TRUE(image.SetSize(300, 600));
-        FillSolidRect(image.GetDC(), VXRect(0, 0, 300, 600), RGB(1, 2, 3));
-        m_spTree->PaintFinished(image.GetDC(), VXRect(0, 0, 300, 600));
-        return GetPixel(image.GetDC(), 150, 300);
+    // Below the last item, and in the first item's row left of its text.
+    const auto PixelsAfterPaint = [this] {
+        VXDrawContext dc(std::make_unique<VXPaintImage>());
+        EXPECT_TRUE(dc.GetImage()->SetSize(300, 600));
+        EXPECT_TRUE(m_spTree->PaintContent(dc, VXRect(0, 0, 300, 600), VXPoint(-1, -1)));
+        const VXItemRect rcFirst = m_spTree->GetItemRect(m_spTree->GetFirstItem(), 1, 1, 0);
+        std::set<COLORREF> setRow;
+        for (int x = 0; x < 300; ++x)
+            setRow.insert(GetPixel(dc.GetDC(), x, static_cast<int>((rcFirst.top + rcFirst.bottom) / 2)));
+        return std::pair{GetPixel(dc.GetDC(), 150, 590), setRow};
     };
     MakeTree();
     EXPECT_FALSE(m_spTree->HasBackgroundPicture());
-    EXPECT_EQ(RGB(1, 2, 3), PixelAfterPaint());
+    EXPECT_NE(RGB(200, 60, 20), PixelsAfterPaint().first);
 
     ASSERT_TRUE(spPicture->CreateBlank(30, 60, RGB(200, 60, 20), 255));
     const std::filesystem::path art = std::filesystem::path(GetApplicationDataFolder().ToUtf8()) / "Data" /
@@ -453,7 +457,9 @@ TEST_F(NavigationTreeWndTest, TheSkinsTreeBackgroundPictureIsDrawnOverTheTree)
     m_spTree.reset();
     MakeTree();
     ASSERT_TRUE(m_spTree->HasBackgroundPicture());
-    EXPECT_EQ(RGB(200, 60, 20), PixelAfterPaint());
+    const auto [crBelow, setRow] = PixelsAfterPaint();
+    EXPECT_EQ(RGB(200, 60, 20), crBelow);
+    EXPECT_GT(setRow.size(), 1u) << "the first item's text is still drawn over the picture";
 }
 
 TEST_F(NavigationTreeWndTest, ATreeContentsNoticeRepopulatesKeepingWhatWasExpanded)
