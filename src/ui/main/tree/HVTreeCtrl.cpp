@@ -14,6 +14,8 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
@@ -22,7 +24,9 @@
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"
+#include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/SmallIcons.h"
 #include "system/tools/Translation.h"
 #include "ui/main/editors/ViewTemplatesDlg.h"
 #include "ui/main/menus/HVMenu.h"
@@ -85,7 +89,7 @@ VXViewItem* CHVTreeCtrl::CreateItem(VXViewItem* pParent, std::unique_ptr<CHVView
     if (!pItem || !spViewInfo)
         return pItem;
     pItem->m_strText = spViewInfo->GetDisplayName();
-    pItem->m_nImage = -1;
+    pItem->m_nImage = GetSmallIconHelper().GetIconIndex(spViewInfo->GetSmallIconImageName());
     pItem->m_nData = reinterpret_cast<VXItemData>(spViewInfo.release());
     return pItem;
 }
@@ -104,6 +108,32 @@ VXViewItem* CHVTreeCtrl::AddViewInfoItem(VXViewItem* pParent, std::unique_ptr<CH
         InvalidateItem(pItem);
     }
     return pItem;
+}
+
+void CHVTreeCtrl::DrawImage(int nImage, HDC hDC, int x, int y, int nWidth, int nHeight)
+{
+    // Icons registered since the strip was copied lie beyond its end.
+    if (nImage >= 0 && (!m_spIconStrip || (nImage + 1) * m_spIconStrip->GetHeight() > m_spIconStrip->GetWidth()))
+        CopyIconStrip();
+    const int nSize = m_spIconStrip ? m_spIconStrip->GetHeight() : 0;
+    if (nImage < 0 || nSize <= 0 || (nImage + 1) * nSize > m_spIconStrip->GetWidth())
+        return CKeyedTreeListCtrl::DrawImage(nImage, hDC, x, y, nWidth, nHeight);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(hDC, x, y, nWidth, nHeight, m_spIconStrip->GetDC(), nImage * nSize, 0, nSize, nSize, blend);
+}
+
+void CHVTreeCtrl::CopyIconStrip()
+{
+    m_spIconStrip.reset();
+    std::unique_ptr<CVXImage> spStrip = CreateVXImage();
+    if (!spStrip || !GetSmallIconHelper().CopyIconStrip(*spStrip) || !spStrip->IsValid())
+        return;
+    auto spBits = std::make_unique<VXPaintImage>();
+    if (!spBits->SetSize(spStrip->GetWidth(), spStrip->GetHeight()))
+        return;
+    GdiFlush();
+    if (spStrip->ReadPixels(spBits->GetBits(), spStrip->GetWidth(), true))
+        m_spIconStrip = std::move(spBits);
 }
 
 void CHVTreeCtrl::OnItemRemoved(VXViewItem* pItem)

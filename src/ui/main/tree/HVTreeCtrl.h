@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/WStringArray.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/main/treelist/KeyedTreeListCtrl.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 
@@ -113,6 +114,8 @@ public:
     int GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& strText, int nFlags) override;
     bool Create(const VXWndRef& refParent, const VXRect& rc, UINT nId) override;
     void OnItemRemoved(VXViewItem* pItem) override;
+    // Items' icons come from the program's small-icon strip.
+    void DrawImage(int nImage, HDC hDC, int x, int y, int nWidth, int nHeight) override;
 
     // ---- Drop target
     // A drag or drop goes to the item under the pointer, a paste to the focused item.
@@ -158,7 +161,10 @@ protected:
     int AddLibraryViewHere();
     int ExpandAllItems(intptr_t nParam);
 
+    void CopyIconStrip();
+
     std::unique_ptr<CHVViewInfo> m_spRedirect;
+    std::unique_ptr<VXPaintImage> m_spIconStrip;
     VXViewItem* m_pLastShown = nullptr;
     intptr_t m_nSelectFlags = 0;
     // The path of the item whose menu asked for its rename.

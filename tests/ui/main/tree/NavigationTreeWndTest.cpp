@@ -45,6 +45,7 @@
 #include "system/settings/Preferences.h"
 #include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/SmallIcons.h"
 #include "TreeTestSupport.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/kit/Menu.h"
@@ -460,6 +461,47 @@ TEST_F(NavigationTreeWndTest, TheSkinsTreeBackgroundPictureIsDrawnUnderTheItems)
     const auto [crBelow, setRow] = PixelsAfterPaint();
     EXPECT_EQ(RGB(200, 60, 20), crBelow);
     EXPECT_GT(setRow.size(), 1u) << "the first item's text is still drawn over the picture";
+}
+
+// An item shows the small icon its place names, from the program's icon strip; the player's
+// top-level items show none.
+TEST_F(NavigationTreeWndTest, ItemsShowTheirPlacesSmallIconButNotAtTheTopLevel)
+{
+    std::unique_ptr<CVXImage> spPicture = CreateVXImage();
+    if (!spPicture)
+        GTEST_SKIP() << "no image module";
+    ASSERT_TRUE(spPicture->CreateBlank(16, 16, RGB(20, 160, 40), 255));
+    const std::filesystem::path icon = HomePath() / "StoreIcon.png";
+    ASSERT_TRUE(spPicture->SavePng(CWString::FromUtf8(icon.string()).View()));
+    const int nIcon = GetSmallIconHelper().RegisterIconFile(u"TestStoreIcon", CWString::FromUtf8(icon.string()));
+    ASSERT_GE(nIcon, 0);
+    MakeTree();
+    auto MakePlace = [](const char16_t* pszName) {
+        auto spPlace = std::make_unique<CNamedPlace>(eViewKindSearch);
+        spPlace->SetString(kViewInfoDisplayName, pszName);
+        spPlace->SetString(kViewInfoSmallIcon, u"TestStoreIcon");
+        return spPlace;
+    };
+    VXViewItem* pTop = m_spTree->AddViewInfoItem(nullptr, MakePlace(u"Top"), false);
+    VXViewItem* pChild = m_spTree->AddViewInfoItem(pTop, MakePlace(u"Child"), false);
+    m_spTree->ExpandItem(pTop, 1, 0);
+    m_spTree->RecalcLayout(1);
+    EXPECT_EQ(-1, pTop->m_nImage);
+    EXPECT_EQ(nIcon, pChild->m_nImage);
+
+    VXDrawContext dc(std::make_unique<VXPaintImage>());
+    ASSERT_TRUE(dc.GetImage()->SetSize(300, 600));
+    ASSERT_TRUE(m_spTree->PaintContent(dc, VXRect(0, 0, 300, 600), VXPoint(-1, -1)));
+    const auto RowHasIconColour = [&](VXViewItem* pItem) {
+        const VXItemRect rc = m_spTree->GetItemRect(pItem, 1, 1, 0);
+        for (int x = 0; x < 300; ++x)
+            if (GetPixel(dc.GetDC(), x, static_cast<int>((rc.top + rc.bottom) / 2)) == RGB(20, 160, 40))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(RowHasIconColour(pChild));
+    EXPECT_FALSE(RowHasIconColour(pTop));
+    GetSmallIconHelper().Clear();
 }
 
 TEST_F(NavigationTreeWndTest, ATreeContentsNoticeRepopulatesKeepingWhatWasExpanded)
