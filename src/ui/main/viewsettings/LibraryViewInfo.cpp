@@ -656,7 +656,6 @@ void InstallLibraryViewInfo()
             return facts;
         facts.bLibrary = true;
         facts.bEndsAtScheme = pPlace->EndsAtScheme();
-        facts.bTopMediaView = pPlace->IsBuiltInTopScheme(-1);
         facts.nMediaMode = pPlace->GetTopMediaMode();
         return facts;
     };

@@ -402,9 +402,9 @@ TEST_F(NavigationTreeWndTest, AFolderGetsNewFoldersOnDiskCountingUpAndIsImported
     CHVToolsCore::SetToolCreator(EHVTool::SynchronizeDatabase, {});
 }
 
-// An empty library shown in its audio view proposes an import once, however often the list is
-// filled, and its list says how to add files; a place of another kind does neither.
-TEST_F(NavigationTreeWndTest, AnEmptyLibrarysMediaViewProposesAnImportOnceAndSaysHowToAddFiles)
+// An empty library's audio view says how to add files, and a double-click on that text starts an
+// import; a place of another kind says nothing.
+TEST_F(NavigationTreeWndTest, AnEmptyLibrarysMediaViewSaysHowToAddFilesAndADoubleClickImports)
 {
     const int nAudio = GetHVDB()->GetBSDB()->GetMediaTypeSchemeID(false, 0);
     ASSERT_NE(0, nAudio);
@@ -418,14 +418,14 @@ TEST_F(NavigationTreeWndTest, AnEmptyLibrarysMediaViewProposesAnImportOnceAndSay
         ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_frame), VXRect()));
         spList->SetViewInfo(pPlace);
         spList->ReloadFiles();
-        spList->ReloadFiles();
-        Pump();
-        const auto nProposals = std::count(CCommandFrame::s_aPosted.begin(), CCommandFrame::s_aPosted.end(),
-                                           std::pair<int, intptr_t>{kHVCImportFiles, 1});
-        EXPECT_EQ(bLibrary ? 1 : 0, nProposals);
         EXPECT_EQ(bLibrary ? CWString(u"There are no files.\r\nDouble-click here to add files to library.")
                            : CWString(),
                   spList->GetBusyText());
+        EXPECT_EQ(1, spList->OnEmptyListDoubleClick());
+        Pump();
+        const auto nImports = std::count(CCommandFrame::s_aPosted.begin(), CCommandFrame::s_aPosted.end(),
+                                         std::pair<int, intptr_t>{kHVCImportFiles, 0});
+        EXPECT_EQ(bLibrary ? 1 : 0, nImports);
     }
 }
 
