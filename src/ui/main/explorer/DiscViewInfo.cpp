@@ -18,6 +18,7 @@
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/views/PlaylistViews.h"
+#include "ui/main/views/Splitter.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ public:
         auto* pPlace = dynamic_cast<CHVDiscViewInfo*>(GetViewInfo());
         if (!pPlace)
             return 0;
+        // The header takes its own height each time rather than a stored one.
+        CHVSplitter::ClearPositionSetting(kDiscHeaderPane);
         const EDiscListKind eKind = pPlace->IsWholeDrive() ? EDiscListKind::Drive : EDiscListKind::Folder;
         auto spTracks = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), pPlace->GetDrive(), eKind);
         CDiscTrackListCtrl* pTracks = spTracks.get();
