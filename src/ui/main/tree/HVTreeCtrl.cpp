@@ -15,7 +15,6 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/gdi/Bitmap.h"
-#include "platform/gdi/DeviceContext.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
@@ -124,16 +123,10 @@ void CHVTreeCtrl::DrawImage(int nImage, HDC hDC, int x, int y, int nWidth, int n
 
 void CHVTreeCtrl::CopyIconStrip()
 {
-    m_spIconStrip.reset();
     std::unique_ptr<CVXImage> spStrip = CreateVXImage();
-    if (!spStrip || !GetSmallIconHelper().CopyIconStrip(*spStrip) || !spStrip->IsValid())
-        return;
-    auto spBits = std::make_unique<VXPaintImage>();
-    if (!spBits->SetSize(spStrip->GetWidth(), spStrip->GetHeight()))
-        return;
-    GdiFlush();
-    if (spStrip->ReadPixels(spBits->GetBits(), spStrip->GetWidth(), true))
-        m_spIconStrip = std::move(spBits);
+    if (spStrip && !GetSmallIconHelper().CopyIconStrip(*spStrip))
+        spStrip.reset();
+    m_spIconStrip = MakePaintImage(spStrip.get());
 }
 
 void CHVTreeCtrl::OnItemRemoved(VXViewItem* pItem)

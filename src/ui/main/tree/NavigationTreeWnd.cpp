@@ -9,7 +9,6 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/gdi/Bitmap.h"
-#include "platform/gdi/DeviceContext.h"
 #include "platform/window/Message.h"
 #include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
@@ -72,14 +71,9 @@ void CNavigationTreeWnd::LoadBackgroundPicture()
 {
     const CWString strPath = FindDataFile(u"image:TreeBackground");
     std::unique_ptr<CVXImage> spImage = strPath.IsEmpty() ? nullptr : CreateVXImage();
-    if (!spImage || !spImage->LoadFile(strPath.View()) || !spImage->IsValid())
-        return;
-    auto spBits = std::make_unique<VXPaintImage>();
-    if (!spBits->SetSize(spImage->GetWidth(), spImage->GetHeight()))
-        return;
-    GdiFlush();
-    if (spImage->ReadPixels(spBits->GetBits(), spImage->GetWidth(), true))
-        m_spBackground = std::move(spBits);
+    if (spImage && !spImage->LoadFile(strPath.View()))
+        spImage.reset();
+    m_spBackground = MakePaintImage(spImage.get());
 }
 
 void CNavigationTreeWnd::DrawListBackground(VXDrawContext& dc, const VXRect& rcItems, const VXRect& rcPaint)
