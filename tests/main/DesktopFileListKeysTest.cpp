@@ -185,8 +185,11 @@ TEST_F(DesktopFileListKeysTest, DeletedRowsLeaveTheScreenAtOnceTheirTipWithThem)
     Desktop().PressKey("Delete");
     RECT rcQuestion{};
     ASSERT_TRUE(WaitForWindow("delete-question", "Confirm Action", rcQuestion)) << "Delete asked nothing";
-    // The question's default: remove from the library only.
+    // The question's default: remove from the library only. The emptied library's Audio view then
+    // offers an import, which the user declines.
+    const size_t nMark = ProgramLogMark();
     Desktop().PressKey("Return");
+    ASSERT_TRUE(DismissImportOffer(nMark)) << "the emptied Audio view offered no import";
     EXPECT_TRUE(WaitForScreen("row-gone", [&](const SScreenImage& now) {
         return !anyRowShowsRightOfTheExplanation(now);
     })) << "a deleted row (or its tip) still shows on the list";

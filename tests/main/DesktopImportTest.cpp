@@ -1,7 +1,8 @@
 // Importing on the desktop: the user chooses File > Library > Import..., types the folder of 20
 // tagged songs into the folder chooser and takes it with Enter; the summary tells the import,
-// and the Audio view then lists the 20 songs, a row each. File > Library > Clear Library... asks
-// first and then empties the Audio view, the songs staying on disk. And the time from the
+// and the Audio view then lists the 20 songs, a row each. Audio of an empty library offers the
+// same import by itself, once. File > Library > Clear Library... asks first and then empties the
+// Audio view, the songs staying on disk. And the time from the
 // program's start to its first frame on the screen with a library of 10,000 songs, printed for
 // a person to follow.
 
@@ -12,6 +13,7 @@
 #include "DesktopTest.h"
 #include "platform/window/Window.h"
 #include "support/ProgramProcess.h"
+#include "system/log/DebugLog.h"
 
 namespace fs = std::filesystem;
 
@@ -151,6 +153,41 @@ TEST_F(DesktopImportTest, ImportFromTheFileMenusLibraryListsTheTypedFoldersSongs
     EXPECT_EQ(ShowAudioRows(kImportedSongs), kImportedSongs) << "rows of names in the Audio view";
 }
 
+TEST_F(DesktopImportTest, AnEmptyLibrarysAudioViewOffersTheImportAndListsTheFolderTakenThere)
+{
+    const fs::path folder = HomePath() / "Offered Songs";
+    WriteTaggedSongs(folder, kImportedSongs);
+    ASSERT_TRUE(StartOnDesktop());
+
+    // Audio of the empty library opens the Import Folder dialog by itself.
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    const size_t nMark = ProgramLogMark();
+    Desktop().Click(ptAudio.x, ptAudio.y);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t0 files")) << "Audio did not open";
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CSynchronizeDatabaseFolderDlg::OnInitDialog"))
+        << "the empty Audio view offered no import";
+    RECT rcImport{};
+    ASSERT_TRUE(WaitForWindow("offered-import", "Import Folder", rcImport)) << "no Import Folder dialog showed";
+    Desktop().Click(rcImport.left + kFolderBox.x, rcImport.top + kFolderBox.y);
+    Desktop().PressKey("End");
+    Desktop().PressKey("Home", {"Shift_L"});
+    Desktop().TypeText(folder.string());
+    SettledScreen();
+    Desktop().Click(rcImport.left + kImportButton.x, rcImport.top + kImportButton.y);
+    RECT rcSummary{};
+    ASSERT_TRUE(WaitForWindow("offered-summary", "Summary", rcSummary)) << "the offered import showed no summary";
+    Desktop().Click(rcSummary.right + kSummaryOk.x, rcSummary.bottom + kSummaryOk.y);
+
+    // The Audio view under it lists the songs it took; the offer came once.
+    EXPECT_EQ(ListedAudioRows(nMark, kImportedSongs, "offered-listed"), kImportedSongs)
+        << "rows of names in the Audio view";
+    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+    const std::string strOffer = "CSynchronizeDatabaseFolderDlg::OnInitDialog";
+    const size_t nFirst = strLog.find(strOffer);
+    EXPECT_EQ(strLog.find(strOffer, nFirst + strOffer.size()), std::string::npos)
+        << "the import was offered more than once";
+}
+
 TEST_F(DesktopImportTest, ClearLibraryFromTheFileMenusLibraryAsksFirstAndEmptiesTheAudioView)
 {
     const fs::path folder = HomePath() / "Songs";
@@ -185,6 +222,8 @@ TEST_F(DesktopImportTest, ClearLibraryFromTheFileMenusLibraryAsksFirstAndEmpties
     // in the rows below.
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t0 files"))
         << "the Audio view did not list 0 files";
+    // The emptied library's Audio view offers the import; the user here only clears.
+    EXPECT_TRUE(DismissImportOffer(nMark)) << "the emptied Audio view offered no import";
     const RECT rcBelowExplanation{ptView.x + kAudioNameCells.left, ptView.y + kAudioNameCells.top + kExplanationHeight,
                                   ptView.x + kAudioNameCells.right, ptView.y + kAudioNameCells.bottom};
     EXPECT_TRUE(WaitForScreen("audio-cleared", [&](const SScreenImage& now) {

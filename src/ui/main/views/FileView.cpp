@@ -7,6 +7,7 @@
 #include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Paint.h"
@@ -25,6 +26,8 @@ constexpr const char16_t* kNoResultsInPanesText =
 constexpr const char16_t* kNoResultsInViewText =
     u"There are no search results inside current view.\r\nDouble-click here to search entire library.";
 constexpr const char16_t* kSearchingText = u"Searching for files...";
+// 23000's parameter when the program proposes the import itself.
+constexpr intptr_t kImportProposed = 1;
 
 SFileViewLibraryHooks& LibraryHooks()
 {
@@ -192,6 +195,20 @@ int CFileViewListCtrl::OnEmptyListDoubleClick()
         LibraryHooks().fnSearchWholeLibrary(LibraryFactsOf(m_pHVViewInfo).nMediaMode, strSearch, strField);
     }
     return 1;
+}
+
+void CFileViewListCtrl::FinishFileInsertion(bool bUseSearch, int nListMode, const CBrowserCategory* pCategory,
+                                            const CSortInfo* pSort, int nAutosizeMode)
+{
+    CZNFileListCtrl::FinishFileInsertion(bUseSearch, nListMode, pCategory, pSort, nAutosizeMode);
+    if (m_bImportProposed || !LibraryFactsOf(m_pHVViewInfo).bTopMediaView)
+        return;
+    HVDB* pLibrary = GetLibrary();
+    const CMediaDatabase* pFiles = pLibrary ? pLibrary->GetMFDB() : nullptr;
+    if (pFiles && pFiles->CountFiles(kSavedInLibrary) == 0) {
+        m_bImportProposed = true;
+        PostHVCommandArgs(kHVCImportFiles, kImportProposed);
+    }
 }
 
 int CFileViewListCtrl::DeleteSelected()

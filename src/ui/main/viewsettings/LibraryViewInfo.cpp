@@ -656,6 +656,7 @@ void InstallLibraryViewInfo()
             return facts;
         facts.bLibrary = true;
         facts.bEndsAtScheme = pPlace->EndsAtScheme();
+        facts.bTopMediaView = pPlace->IsBuiltInTopScheme(-1);
         facts.nMediaMode = pPlace->GetTopMediaMode();
         return facts;
     };

@@ -25,6 +25,7 @@
 #include "app/frame/FrameServices.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/BrowserCategory.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/GlobalMemory.h"
@@ -402,30 +403,51 @@ TEST_F(NavigationTreeWndTest, AFolderGetsNewFoldersOnDiskCountingUpAndIsImported
     CHVToolsCore::SetToolCreator(EHVTool::SynchronizeDatabase, {});
 }
 
-// An empty library's audio view says how to add files, and a double-click on that text starts an
-// import; a place of another kind says nothing.
-TEST_F(NavigationTreeWndTest, AnEmptyLibrarysMediaViewSaysHowToAddFilesAndADoubleClickImports)
+// An empty library shown in its audio view proposes an import (23000 with 1) once, however often
+// the list is filled; a view below it and a place of another kind never do. The library's views
+// say how to add files, and a double-click on that text starts an import (23000 with 0).
+TEST_F(NavigationTreeWndTest, AnEmptyLibrarysMediaViewProposesAnImportOnceAndSaysHowToAddFiles)
 {
     const int nAudio = GetHVDB()->GetBSDB()->GetMediaTypeSchemeID(false, 0);
     ASSERT_NE(0, nAudio);
+    auto spBelow = MakeRef<CBrowserScheme>(GetHVDB());
+    spBelow->SetName(u"Loud");
+    spBelow->GetCategories().Add(
+        new CBrowserCategory(GetHVDB(), BROWSER_CATEGORY_FIELD, u"Genre", CWString(), false, 3));
+    const int nBelow = GetHVDB()->GetBSDB()->AddScheme(nAudio, spBelow);
+    ASSERT_NE(0, nBelow);
     CHVLibraryViewInfo audio(nAudio);
+    CHVLibraryViewInfo below(nBelow);
     CNamedPlace playingNow(eViewKindPlayingNow);
-    for (CHVViewInfo* pPlace : std::initializer_list<CHVViewInfo*>{&audio, &playingNow}) {
-        const bool bLibrary = pPlace == &audio;
-        SCOPED_TRACE(bLibrary ? "audio" : "Playing Now");
+    const CWString strNoFiles(u"There are no files.\r\nDouble-click here to add files to library.");
+    const struct {
+        const char* pszName;
+        CHVViewInfo* pPlace;
+        int nProposals;
+        CWString strText;
+    } aCases[] = {{"audio", &audio, 1, strNoFiles},
+                  {"below audio", &below, 0, strNoFiles},
+                  {"Playing Now", &playingNow, 0, CWString()}};
+    for (const auto& place : aCases) {
+        SCOPED_TRACE(place.pszName);
         CCommandFrame::s_aPosted.clear();
         auto spList = MakeVXWnd<CFileViewListCtrl>(GetHVDB());
         ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_frame), VXRect()));
-        spList->SetViewInfo(pPlace);
-        spList->ReloadFiles();
-        EXPECT_EQ(bLibrary ? CWString(u"There are no files.\r\nDouble-click here to add files to library.")
-                           : CWString(),
-                  spList->GetBusyText());
+        spList->SetViewInfo(place.pPlace);
+        for (int i = 0; i < 3; ++i) {
+            spList->ReloadFiles();
+            Pump();
+        }
+        const auto count = [](intptr_t nParam) {
+            return std::count(CCommandFrame::s_aPosted.begin(), CCommandFrame::s_aPosted.end(),
+                              std::pair<int, intptr_t>{kHVCImportFiles, nParam});
+        };
+        EXPECT_EQ(place.nProposals, count(1));
+        EXPECT_EQ(place.strText, spList->GetBusyText());
         EXPECT_EQ(1, spList->OnEmptyListDoubleClick());
         Pump();
-        const auto nImports = std::count(CCommandFrame::s_aPosted.begin(), CCommandFrame::s_aPosted.end(),
-                                         std::pair<int, intptr_t>{kHVCImportFiles, 0});
-        EXPECT_EQ(bLibrary ? 1 : 0, nImports);
+        EXPECT_EQ(place.strText.IsEmpty() ? 0 : 1, count(0));
+        EXPECT_EQ(place.nProposals, count(1)) << "a double-click proposed again";
     }
 }
 
