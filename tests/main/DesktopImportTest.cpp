@@ -77,6 +77,32 @@ protected:
         }
         return true;
     }
+    // In the Import Folder dialog: the folder typed over what its folder box offers, then Import.
+    // The summary tells what was imported (its picture is kept); its OK closes it.
+    bool ImportTypedFolder(const RECT& rcImport, const fs::path& folder)
+    {
+        Desktop().Click(rcImport.left + kFolderBox.x, rcImport.top + kFolderBox.y);
+        Desktop().PressKey("End");
+        Desktop().PressKey("Home", {"Shift_L"});
+        Desktop().TypeText(folder.string());
+        SettledScreen();
+        WaitForScreen("folder-typed", [](const SScreenImage&) { return true; });
+        Desktop().Click(rcImport.left + kImportButton.x, rcImport.top + kImportButton.y);
+        RECT rcSummary{};
+        if (!WaitForWindow("summary", "Summary", rcSummary)) {
+            ADD_FAILURE() << "the import showed no summary";
+            return false;
+        }
+        Desktop().Click(rcSummary.right + kSummaryOk.x, rcSummary.bottom + kSummaryOk.y);
+        if (!WaitForScreen("summary-closed", [&](const SScreenImage&) {
+                RECT rc{};
+                return !Desktop().FindWindow("Summary", rc);
+            })) {
+            ADD_FAILURE() << "the summary's OK did not close it";
+            return false;
+        }
+        return true;
+    }
     // Audio in the tree, and the rows of names its view shows once it listed nFiles files.
     int ShowAudioRows(int nFiles)
     {
@@ -132,22 +158,7 @@ TEST_F(DesktopImportTest, ImportFromTheFileMenusLibraryListsTheTypedFoldersSongs
     RECT rcImport{};
     ASSERT_TRUE(WaitForProgramLog("CSynchronizeDatabaseFolderDlg::OnInitDialog")) << "Import... opened no dialog";
     ASSERT_TRUE(WaitForWindow("import-folder", "Import Folder", rcImport)) << "no Import Folder dialog showed";
-    Desktop().Click(rcImport.left + kFolderBox.x, rcImport.top + kFolderBox.y);
-    Desktop().PressKey("End");
-    Desktop().PressKey("Home", {"Shift_L"});
-    Desktop().TypeText(folder.string());
-    SettledScreen();
-    WaitForScreen("folder-typed", [](const SScreenImage&) { return true; });
-    Desktop().Click(rcImport.left + kImportButton.x, rcImport.top + kImportButton.y);
-
-    // The summary tells what was imported (its picture is kept); its OK closes it.
-    RECT rcSummary{};
-    ASSERT_TRUE(WaitForWindow("summary", "Summary", rcSummary)) << "the import showed no summary";
-    Desktop().Click(rcSummary.right + kSummaryOk.x, rcSummary.bottom + kSummaryOk.y);
-    ASSERT_TRUE(WaitForScreen("summary-closed", [&](const SScreenImage&) {
-        RECT rc{};
-        return !Desktop().FindWindow("Summary", rc);
-    })) << "the summary's OK did not close it";
+    ASSERT_TRUE(ImportTypedFolder(rcImport, folder));
 
     // Audio lists the songs: the program says so, and the screen shows a row for each.
     EXPECT_EQ(ShowAudioRows(kImportedSongs), kImportedSongs) << "rows of names in the Audio view";
@@ -168,15 +179,7 @@ TEST_F(DesktopImportTest, AnEmptyLibrarysAudioViewOffersTheImportAndListsTheFold
         << "the empty Audio view offered no import";
     RECT rcImport{};
     ASSERT_TRUE(WaitForWindow("offered-import", "Import Folder", rcImport)) << "no Import Folder dialog showed";
-    Desktop().Click(rcImport.left + kFolderBox.x, rcImport.top + kFolderBox.y);
-    Desktop().PressKey("End");
-    Desktop().PressKey("Home", {"Shift_L"});
-    Desktop().TypeText(folder.string());
-    SettledScreen();
-    Desktop().Click(rcImport.left + kImportButton.x, rcImport.top + kImportButton.y);
-    RECT rcSummary{};
-    ASSERT_TRUE(WaitForWindow("offered-summary", "Summary", rcSummary)) << "the offered import showed no summary";
-    Desktop().Click(rcSummary.right + kSummaryOk.x, rcSummary.bottom + kSummaryOk.y);
+    ASSERT_TRUE(ImportTypedFolder(rcImport, folder));
 
     // The Audio view under it lists the songs it took; the offer came once.
     EXPECT_EQ(ListedAudioRows(nMark, kImportedSongs, "offered-listed"), kImportedSongs)
