@@ -125,7 +125,10 @@ protected:
             WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t" + std::to_string(nFiles) + " files"))
             << "the Audio view did not list " << nFiles << " files";
         const POINT ptView = PointIn("Main Frame - HV View 1", POINT{0, 0});
-        const RECT rcNames{ptView.x + kAudioNameCells.left, ptView.y + kAudioNameCells.top,
+        // An empty view explains itself in its first rows ("There are no files."): no name is
+        // left in the rows below.
+        const int nTop = nFiles == 0 ? kExplanationHeight : 0;
+        const RECT rcNames{ptView.x + kAudioNameCells.left, ptView.y + kAudioNameCells.top + nTop,
                            ptView.x + kAudioNameCells.right, ptView.y + kAudioNameCells.bottom};
         int nLines = 0;
         WaitForScreen(strScreen, [&](const SScreenImage& now) { return (nLines = TextLines(now, rcNames)) == nFiles; });
@@ -284,8 +287,10 @@ TEST_F(DesktopImportTest, ALibraryChosenInTheFileMenusLibraryTakesThePlaceOfTheO
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "LoadNamedLibrary\tLibrary Second at")) << "Second was not loaded";
     // Second is empty: its Audio view offers the import, which the user here declines.
     nMark = ProgramLogMark();
-    EXPECT_EQ(ShowAudioRows(0), 0) << "rows of the library before left in the Audio view";
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    Desktop().Click(ptAudio.x, ptAudio.y);
     EXPECT_TRUE(DismissImportOffer(nMark)) << "the empty library's Audio view offered no import";
+    EXPECT_EQ(ListedAudioRows(nMark, 0, "audio-second"), 0) << "rows of the library before left in the Audio view";
 
     // Back to Default: its songs come back into the Audio view. The views of Second's places are
     // no longer valid, so the tab goes back along its history to a place still there.
@@ -352,6 +357,8 @@ TEST_F(DesktopImportTest, ABackupTakenFromTheFileMenuRestoresTheSongsAfterTheLib
     RECT rcConfirm{};
     ASSERT_TRUE(WaitForWindow("confirm-clear", "Confirm Clear Library", rcConfirm));
     Desktop().Click(rcConfirm.left + kClearLibraryButton.x, rcConfirm.top + kClearLibraryButton.y);
+    // The emptied library's Audio view offers the import; the user here restores instead.
+    ASSERT_TRUE(DismissImportOffer(nMark)) << "the emptied Audio view offered no import";
     ASSERT_EQ(ListedAudioRows(nMark, 0, "audio-cleared"), 0) << "the library was not cleared";
 
     nMark = ProgramLogMark();
