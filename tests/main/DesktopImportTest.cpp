@@ -47,6 +47,8 @@ constexpr POINT kSummaryOk{-57, -28};
 // The Audio view's song rows in the Name column, from the view's top left corner: below their
 // album's heading.
 constexpr RECT kAudioNameCells{172, kFirstSongInAudio.y - 7, 310, 660};
+// The two lines an empty library's Audio view explains itself with, over its first rows.
+constexpr int kExplanationHeight = 48;
 // The Audio view's Artist and Album panes below their "All" rows, from the view's top left corner.
 constexpr RECT kPaneValueRows{4, 70, 340, 130};
 
@@ -187,7 +189,15 @@ TEST_F(DesktopImportTest, ClearLibraryFromTheFileMenusLibraryAsksFirstAndEmpties
     Desktop().Click(rcConfirm.left + kClearLibraryButton.x, rcConfirm.top + kClearLibraryButton.y);
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "HVDB::ClearLibrary\tFields reverted: 0; saved: 1"))
         << "the library was not cleared";
-    EXPECT_EQ(ListedAudioRows(nMark, 0, "audio-cleared"), 0) << "rows of names left in the Audio view";
+    // The emptied view explains itself in its first rows ("There are no files."): no name is left
+    // in the rows below.
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t0 files"))
+        << "the Audio view did not list 0 files";
+    const RECT rcBelowExplanation{ptView.x + kAudioNameCells.left, ptView.y + kAudioNameCells.top + kExplanationHeight,
+                                  ptView.x + kAudioNameCells.right, ptView.y + kAudioNameCells.bottom};
+    EXPECT_TRUE(WaitForScreen("audio-cleared", [&](const SScreenImage& now) {
+        return TextLines(now, rcBelowExplanation) == 0;
+    })) << "rows of names left in the Audio view";
     EXPECT_TRUE(WaitForScreen("panes-cleared", [&](const SScreenImage& now) {
         return TextLines(now, rcPaneValues) == 0;
     })) << "the panes still show the artist and album";

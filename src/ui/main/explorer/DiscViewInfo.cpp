@@ -20,6 +20,7 @@
 #include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/views/PlaylistViews.h"
+#include "ui/main/views/Splitter.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ public:
         auto* pPlace = dynamic_cast<CHVDiscViewInfo*>(GetViewInfo());
         if (!pPlace)
             return 0;
+        // The header takes its own height each time rather than a stored one.
+        CHVSplitter::ClearPositionSetting(kDiscHeaderPane);
         const EDiscListKind eKind = pPlace->IsWholeDrive() ? EDiscListKind::Drive : EDiscListKind::Folder;
         auto spTracks = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), pPlace->GetDrive(), eKind);
         CDiscTrackListCtrl* pTracks = spTracks.get();

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "app/core/Factory.h"
+#include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
@@ -155,12 +156,17 @@ VXViewItem* CHVTreeHandler::CreateItem(VXViewItem* pParent, std::unique_ptr<CHVV
     VXViewItem* pItem = m_pTree->CHVTreeCtrl::CreateItem(pParent, spViewInfo);
     if (!pItem)
         return nullptr;
-    if (!GetProductOption(kTreeOptionMediaRootsFirst))
-        return pItem;
     const auto* pLibrary = dynamic_cast<const CHVLibraryViewInfo*>(reinterpret_cast<CHVViewInfo*>(pItem->m_nData));
     const SMediaSchemes schemes;
-    if (pLibrary && schemes.HasAll() && schemes.ModeOf(*pLibrary) >= 0)
+    if (GetProductOption(kTreeOptionMediaRootsFirst) && pLibrary && schemes.HasAll() &&
+        schemes.ModeOf(*pLibrary) >= 0) {
         pItem->m_nFlags |= kTreeItemTopStyle;
+        return pItem;
+    }
+    // Standard top-level items show their icon only where the edition wants icons up there.
+    CHVFlavor* pFlavor = GetFlavor();
+    if (!pFlavor || !pFlavor->ShowTreeIcons())
+        pItem->m_nImage = -1;
     return pItem;
 }
 

@@ -90,6 +90,23 @@ private:
     uint64_t m_nFilledAtRevision = 0;
 };
 
+// What a file list knows of a library place (kind 2); the library view information installs
+// the reader, without which no place counts as one.
+struct SLibraryPlaceFacts {
+    bool bLibrary = false;
+    // Its position ends at a view scheme rather than at a category value.
+    bool bEndsAtScheme = false;
+    // The media mode the place lies in (0 audio, 1 images, 2 video, 3 documents).
+    int nMediaMode = 0;
+};
+struct SFileViewLibraryHooks {
+    std::function<SLibraryPlaceFacts(const CHVViewInfo&)> fnFacts;
+    // Shows the whole library of the media mode with the search (in its field) in the active
+    // view tab.
+    std::function<void(int nMediaMode, const CWString& strSearch, const CWString& strField)> fnSearchWholeLibrary;
+};
+void SetFileViewLibraryHooks(SFileViewLibraryHooks hooks);
+
 // The view area's default until the library's own views exist: a file view over the whole
 // current library, without view information; null when a window could not be made.
 std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent);
