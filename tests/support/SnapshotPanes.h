@@ -98,4 +98,3 @@ inline SPaneRows PaneRows(const CSnapshot& shot, const char* pszPane)
         return {};
     return {shot.Part(pszPane), nTop, nBottom - nTop};
 }
-

@@ -2,7 +2,9 @@
 
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
+#include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
 #include "system/commands/HVCommand.h"
@@ -99,6 +101,26 @@ CWString GetDiscPathDrive(const CWString& strPath)
                : CWString();
 }
 
+// A data disc's files are kept under its volume number: their drive is the one holding that
+// volume now.
+CWString CDiscTrackListCtrl::DriveOfDiscFile(const CWString& strPath) const
+{
+    const uint32_t nSerial = CRemovableDB::ParseVolumeId(strPath);
+    if (nSerial == 0)
+        return GetDiscPathDrive(strPath);
+    CRemovableDB* pRemovable = GetLibrary() ? GetLibrary()->GetRMDB() : nullptr;
+    if (!pRemovable)
+        return {};
+    CWStringArray aDrives;
+    CWStringArray aNames;
+    pRemovable->GetDriveLists(aDrives, aNames);
+    for (int i = 0; i < aDrives.GetCount(); ++i) {
+        if (pRemovable->GetDriveSerial(aDrives[i]) == nSerial)
+            return aDrives[i];
+    }
+    return {};
+}
+
 bool CDiscTrackListCtrl::TakePendingDriveMark()
 {
     if (!DiscPendingMarkTaker())
@@ -108,7 +130,7 @@ bool CDiscTrackListCtrl::TakePendingDriveMark()
     bool bFound = false;
     for (int i = 0; i < files.GetCount(); ++i) {
         CMediaFile* pFile = files.GetFileAt(i);
-        const CWString strDrive = pFile ? GetDiscPathDrive(pFile->GetString(kFieldFilename)) : CWString();
+        const CWString strDrive = pFile ? DriveOfDiscFile(pFile->GetString(kFieldFilename)) : CWString();
         if (strDrive.IsNotEmpty() && DiscPendingMarkTaker()(strDrive))
             bFound = true;
     }

@@ -101,6 +101,7 @@ public:
     int ShowMenuAt(POINT ptScreen) override;
 
 private:
+    CWString DriveOfDiscFile(const CWString& strPath) const;
     // A drive's list (a writer's view lists its queue after the disc's files) and a queue's
     // list edit the queue; a folder's does not.
     bool EditsQueue() const { return m_eKind != EDiscListKind::Folder; }
