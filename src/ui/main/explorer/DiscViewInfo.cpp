@@ -8,6 +8,7 @@
 #include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
+#include "system/settings/SettingsHelper.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
@@ -34,12 +35,6 @@ std::function<void(const CWString& strDrive, const SDiscAction& action)>& DiscAc
 {
     static std::function<void(const CWString& strDrive, const SDiscAction& action)> s_fnRun;
     return s_fnRun;
-}
-
-std::function<void(const CWString& strDrive)>& DiscViewLeftHandler()
-{
-    static std::function<void(const CWString& strDrive)> s_fnLeft;
-    return s_fnLeft;
 }
 
 // The drive's view: the disc's tracks (or files) in the track list under the disc header.
@@ -70,18 +65,28 @@ public:
     int DestroyChildren() override
     {
         m_parts.Destroy();
-        auto* pPlace = dynamic_cast<CHVDiscViewInfo*>(GetViewInfo());
-        if (pPlace && pPlace->IsWholeDrive() && !pPlace->HasNoDrive() && DiscViewLeftHandler())
-            DiscViewLeftHandler()(pPlace->GetDrive());
         return 1;
     }
     // A drive's list analyses its disc itself on the update; a folder is read again here.
+    // Closing, a disc its list had edited is submitted when the user asked for that.
     int OnViewRefresh(int nClosing) override
     {
         auto* pPlace = dynamic_cast<CHVDiscViewInfo*>(GetViewInfo());
         auto* pTracks = dynamic_cast<CDiscTrackListCtrl*>(m_parts.GetList());
-        if (!nClosing && pPlace && pTracks && !pPlace->IsWholeDrive())
-            ListFolder(*pPlace, *pTracks);
+        if (!pPlace || !pTracks)
+            return 1;
+        if (!nClosing) {
+            if (!pPlace->IsWholeDrive())
+                ListFolder(*pPlace, *pTracks);
+            return 1;
+        }
+        // The mark is taken (and so cleared) whatever the setting says.
+        const bool bMarked = pTracks->TakePendingDriveMark();
+        const bool bSubmit = GetSettingsHelper().GetById(kDiscSubmitOnCloseSetting) != 0;
+        LogLine(eLogGeneral, u"CCDView::OnViewRefresh", u"closing %s: marked=%d submit=%d", pPlace->GetDrive(),
+                bMarked ? 1 : 0, bSubmit ? 1 : 0);
+        if (bMarked && bSubmit)
+            (void)pPlace->RunDiscAction(true, false, false, true);
         return 1;
     }
     int BuildLayout() override
@@ -293,6 +298,19 @@ int CHVDiscViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, co
     return 1;
 }
 
+int CHVDiscViewInfo::RunDiscAction(bool bSubmit, bool bLookupAndMark, bool bLookupAgain, bool bInline)
+{
+    if (HasNoDrive() || !DiscActionRunner())
+        return 0;
+    SDiscAction action;
+    action.bSubmit = bSubmit;
+    action.bLookupAndMark = bLookupAndMark;
+    action.bLookupAgain = bLookupAgain;
+    action.bInline = bInline;
+    DiscActionRunner()(GetDrive(), action);
+    return 1;
+}
+
 int CHVDiscViewInfo::HandleCommand(int nCode, intptr_t)
 {
     switch (nCode) {
@@ -308,12 +326,8 @@ int CHVDiscViewInfo::HandleCommand(int nCode, intptr_t)
     case kDiscCmdLookupAgain: {
         if (HasNoDrive() || !DiscActionRunner())
             return 0;
-        SDiscAction action;
-        action.bSubmit = nCode == kDiscCmdSubmit;
-        action.bLookupAndMark = nCode == kDiscCmdLookupAndMark;
-        action.bLookupAgain = nCode == kDiscCmdLookupAgain;
-        DiscActionRunner()(GetDrive(), action);
-        return 1;
+        return RunDiscAction(nCode == kDiscCmdSubmit, nCode == kDiscCmdLookupAndMark, nCode == kDiscCmdLookupAgain,
+                             false);
     }
     case kDiscCmdErase:
         if (IBurnWriterEntry* pWriter = FindDriveWriter())
@@ -368,9 +382,4 @@ void SetDiscActionRunner(std::function<void(const CWString& strDrive, const SDis
 void SetDiscInformationEditor(std::function<void(const CWString& strDrive)> fnEdit)
 {
     DiscInformationEditor() = std::move(fnEdit);
-}
-
-void SetDiscViewLeftHandler(std::function<void(const CWString& strDrive)> fnLeft)
-{
-    DiscViewLeftHandler() = std::move(fnLeft);
 }

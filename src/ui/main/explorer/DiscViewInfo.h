@@ -69,6 +69,9 @@ public:
     bool HasChildItems() const;
     // The drive's current disc serial into "Volume ID"; whether it differs from the stored one.
     bool RefreshVolumeID();
+    // The disc-information action on the drive: submit, look up and mark, look up again; inline
+    // runs it without the analyser's window. 0 without a drive or a runner.
+    int RunDiscAction(bool bSubmit, bool bLookupAndMark, bool bLookupAgain, bool bInline);
 };
 
 // What "CD Information..." runs on the drive (the CD analyser installs it at start-up); without
@@ -81,9 +84,10 @@ struct SDiscAction {
     bool bSubmit = false;
     bool bLookupAndMark = false;
     bool bLookupAgain = false;
+    bool bInline = false;
 };
 void SetDiscActionRunner(std::function<void(const CWString& strDrive, const SDiscAction& action)> fnRun);
 
-// What a drive's view runs when it is left (the CD analyser installs it: a disc whose
-// information was edited since it was last looked up or submitted is submitted).
-void SetDiscViewLeftHandler(std::function<void(const CWString& strDrive)> fnLeft);
+// "General - Online Metadata Automatic Cover Art Submit": a drive's view closing submits the
+// disc its track list had edited.
+inline constexpr int kDiscSubmitOnCloseSetting = 9;

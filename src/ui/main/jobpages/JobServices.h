@@ -20,25 +20,26 @@ class CMediaInfoArray;
 class CMediaFile;
 
 // Notifications the jobs post (parameter as each says).
-inline constexpr int kNotifyBurnQueueChanged = 34016;  // -
-inline constexpr int kNotifyBurnProgress = 34017;      // percent
-inline constexpr int kNotifyBurnStatus = 34018;        // -
-inline constexpr int kNotifyBurnComplete = 34020;      // -
-inline constexpr int kNotifyBurnError = 34021;         // id of the error text (IBurnJobs::TakeText)
-inline constexpr int kNotifyBurnClose = 34022;         // -
-inline constexpr int kNotifyBurnNextDisc = 34023;      // id of the text (IBurnJobs::TakeText)
-inline constexpr int kNotifyRipStarted = 34024;        // -
-inline constexpr int kNotifyRipComplete = 34025;       // -
-inline constexpr int kNotifyRipEnded = 34026;          // -
-inline constexpr int kNotifyRipProgress = 34027;       // -
-inline constexpr int kNotifyDVDRipStarted = 34029;     // -
-inline constexpr int kNotifyDVDRipComplete = 34030;    // -
-inline constexpr int kNotifyDVDRipEnded = 34031;       // 1 cancelled, 0 failed
-inline constexpr int kNotifyDVDRipProgress = 34032;    // percent
-inline constexpr int kNotifyDownloadFinished = 34033;  // -1 finishes the page even with tasks left
-inline constexpr int kNotifyDownloadProgress = 34035;  // ignored
-inline constexpr int kNotifyDeviceListChanged = 34056; // - (a device's files or transfer queue)
-inline constexpr int kNotifyDeviceAnalysed = 34057;    // -
+inline constexpr int kNotifyBurnQueueChanged = 34016;       // -
+inline constexpr int kNotifyBurnProgress = 34017;           // percent
+inline constexpr int kNotifyBurnStatus = 34018;             // -
+inline constexpr int kNotifyBurnComplete = 34020;           // -
+inline constexpr int kNotifyBurnError = 34021;              // id of the error text (IBurnJobs::TakeText)
+inline constexpr int kNotifyBurnClose = 34022;              // -
+inline constexpr int kNotifyBurnNextDisc = 34023;           // id of the text (IBurnJobs::TakeText)
+inline constexpr int kNotifyRipStarted = 34024;             // -
+inline constexpr int kNotifyRipComplete = 34025;            // -
+inline constexpr int kNotifyRipEnded = 34026;               // -
+inline constexpr int kNotifyRipProgress = 34027;            // -
+inline constexpr int kNotifyDVDRipStarted = 34029;          // -
+inline constexpr int kNotifyDVDRipComplete = 34030;         // -
+inline constexpr int kNotifyDVDRipEnded = 34031;            // 1 cancelled, 0 failed
+inline constexpr int kNotifyDVDRipProgress = 34032;         // percent
+inline constexpr int kNotifyDownloadFinished = 34033;       // -1 finishes the page even with tasks left
+inline constexpr int kNotifyDownloadProgress = 34035;       // ignored
+inline constexpr int kNotifyDeviceTransferStarting = 34054; // -
+inline constexpr int kNotifyDeviceListChanged = 34056;      // - (a device's files or transfer queue)
+inline constexpr int kNotifyDeviceAnalysed = 34057;         // -
 
 // The mask of "update views" (34007) that the rip and disc views follow.
 inline constexpr intptr_t kUpdateRipViewsMask = 16;
