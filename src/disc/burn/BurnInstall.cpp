@@ -32,6 +32,7 @@
 #include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/jobpages/JobPageMenuSections.h"
 #include "ui/main/jobpages/JobServices.h"
+#include "ui/main/transfer/DropMachinery.h"
 
 namespace {
 
@@ -66,6 +67,24 @@ CWString QueueText(CBurnQueue& queue)
             astrEntries.Add(pData->strDiscNumbers + u":" + pData->strDiscName);
     }
     return astrEntries.Join(u", ");
+}
+
+// A dropped folder's path ("Live/2001/") as a layout path below a folder ("Live\2001\").
+CWString LayoutRelative(const CWString& strPath)
+{
+    CWString strOut = strPath;
+    strOut.Replace(u"/", u"\\");
+    strOut.TrimLeftSet(u"\\");
+    return strOut;
+}
+
+// The layout is updated once the change is done and its views are told.
+template <typename FChange>
+void LayoutChanged(CBurnQueue& queue, FChange fnChange)
+{
+    fnChange();
+    queue.Update(false, 0);
+    SendHVCommandArgs(kNotifyBurnQueueChanged, 0);
 }
 
 class CBurnJobs final : public IBurnJobs {
@@ -287,6 +306,92 @@ public:
         return strStatus;
     }
 
+    int GetWriterMode(const CWString& strDrive) override
+    {
+        CCDWriterDlg* pBurner = Burner(strDrive);
+        return pBurner ? pBurner->GetCDType() : kBurnNoWriter;
+    }
+    CWString GetWriterDiscName(const CWString& strDrive) override
+    {
+        CCDWriterDlg* pBurner = Burner(strDrive);
+        return pBurner ? pBurner->GetDiscName() : CWString();
+    }
+    void SetWriterDiscName(const CWString& strDrive, const CWString& strName) override
+    {
+        if (CCDWriterDlg* pBurner = Burner(strDrive))
+            pBurner->SetDiscName(strName);
+    }
+    bool HasLayoutFolder(const CWString& strDrive, const CWString& strFolder) override
+    {
+        CHVBurnManager* pManager = Manager();
+        CBurnQueue* pQueue = pManager ? pManager->GetQueue(strDrive, false) : nullptr;
+        return pQueue && pQueue->HasFolder(strFolder);
+    }
+    CWStringArray GetLayoutFolders(const CWString& strDrive, const CWString& strFolder) override
+    {
+        CHVBurnManager* pManager = Manager();
+        CBurnQueue* pQueue = pManager ? pManager->GetQueue(strDrive, false) : nullptr;
+        CWStringArray astrOut;
+        if (!pQueue)
+            return astrOut;
+        const CWString strParent = BurnFolderPath(strFolder);
+        for (const CWString& strPath : pQueue->GetSortedSubfolders(strParent)) {
+            if (strPath.CompareNoCase(strParent) != 0)
+                astrOut.Add(strPath);
+        }
+        return astrOut;
+    }
+    void AddLayoutFolder(const CWString& strDrive, const CWString& strFolder) override
+    {
+        if (CBurnQueue* pQueue = Queue(strDrive))
+            LayoutChanged(*pQueue, [&] { pQueue->AddFolder(BurnFolderPath(strFolder)); });
+    }
+    void RemoveLayoutFolder(const CWString& strDrive, const CWString& strFolder) override
+    {
+        if (CBurnQueue* pQueue = Queue(strDrive))
+            LayoutChanged(*pQueue, [&] { pQueue->RemoveFolder(strFolder, true); });
+    }
+    void RenameLayoutFolder(const CWString& strDrive, const CWString& strOld, const CWString& strNew) override
+    {
+        if (CBurnQueue* pQueue = Queue(strDrive))
+            LayoutChanged(*pQueue, [&] { pQueue->RenameFolder(strOld, strNew); });
+    }
+    bool DropOnLayout(const CWString& strDrive, const CWString& strFolderIn, const CMediaInfoArray& filesIn,
+                      const CWStringArray& astrNames) override
+    {
+        CHVBurnManager* pManager = Manager();
+        CCDWriterDlg* pBurner = Burner(strDrive);
+        CBurnQueue* pQueue = Queue(strDrive);
+        if (!pManager || !pBurner || !pQueue || pBurner->GetCDType() == -1)
+            return false;
+        const bool bData = pBurner->GetCDType() == 1;
+        const CWString strFolder = BurnFolderPath(strFolderIn);
+        CMediaInfoArray files(filesIn);
+        // A data disc keeps the dropped folders' structure below the folder; an audio CD has none.
+        std::map<CWString, CMediaInfoArray> mapNew;
+        LayoutChanged(*pQueue, [&] {
+            if (bData) {
+                for (const CWString& strName : astrNames)
+                    pQueue->AddFolder(strFolder + LayoutRelative(strName));
+            }
+            for (int i = 0; i < files.GetCount(); ++i) {
+                const CWString strTarget =
+                    bData ? BurnFolderPath(strFolder + LayoutRelative(files.GetFilePropertyAt(i, kDropPathField)))
+                          : strFolder;
+                CBurnQueueData* pData = pManager->GetBurnQueueDataAt(files, i, false);
+                if (bData && pData && pData->strFolder.IsNotEmpty())
+                    pQueue->MoveFile(*pData, strTarget, true);
+                else
+                    mapNew.try_emplace(strTarget, files.GetDatabase()).first->second.CopyEntry(files, i);
+            }
+            for (auto& [strTarget, added] : mapNew)
+                (void)pQueue->AddFiles(added, strTarget, false, CWString(), nullptr);
+        });
+        LogLine(eLogGeneral, u"CBurnQueue::AddFiles", u"%d files queued on %s in %s", pQueue->GetFileCount(), strDrive,
+                strFolder);
+        return true;
+    }
+
 private:
     // A file of the disc in the writer: a track or a file below its mount point. The list asks
     // for every row it paints; the mounts are read again at most once a second.
@@ -413,11 +518,15 @@ public:
     bool Analyze(const CWString& strDrive, const CWString& strPath, CMediaInfoArray& files) override
     {
         const bool bDisc = m_pInner && m_pInner->Analyze(strDrive, strPath, files);
-        if (!strPath.IsEmpty() || !HasQueue(strDrive))
+        if (!HasQueue(strDrive))
             return bDisc;
+        // The drive lists all it will burn; a folder of its layout what is placed in it.
         CBurnQueue* pQueue = Queue(strDrive);
+        const CWString strFolder = BurnFolderPath(pQueue->GetRootFolder() + LayoutRelative(strPath));
+        if (!strPath.IsEmpty() && !pQueue->HasFolder(strFolder))
+            return bDisc;
         CMediaInfoArray queued(files.GetDatabase());
-        (void)pQueue->GetFiles(queued, pQueue->GetRootFolder(), true, false);
+        (void)pQueue->GetFiles(queued, strFolder, strPath.IsEmpty(), false);
         files.Append(queued);
         return true;
     }

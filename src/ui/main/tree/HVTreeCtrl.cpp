@@ -1,4 +1,5 @@
 #include "ui/main/tree/HVTreeCtrl.h"
+#include "ui/main/tree/TreeHandler.h"
 
 #include <algorithm>
 #include <utility>
@@ -669,19 +670,17 @@ int CHVTreeCtrl::NewDiscFolder()
 {
     VXViewItem* pItem = GetFocusedItem();
     const CHVViewInfo* pViewInfo = ViewInfoOfData(pItem);
-    if (!pViewInfo || pViewInfo->GetKind() != eViewKindDisc)
+    const SHVTreeDiscLayout& layout = GetTreeDiscLayout();
+    if (!pViewInfo || pViewInfo->GetKind() != eViewKindDisc || pViewInfo->HasNoDrive() || !layout.fnAddFolder)
         return 0;
     SelectItem(pItem, 0, 1, 1);
     ExpandItem(pItem, 1, 0);
     const CWString strName = MakeUniqueChildText(kNewFolderName, pItem);
     std::unique_ptr<CHVViewInfo> spFolder = MakeViewInfoOfKind(eViewKindDisc);
-    if (!spFolder)
+    if (!spFolder || !layout.fnAddFolder(*pViewInfo, strName))
         return 0;
     spFolder->SetString(u"Drive", pViewInfo->GetDrive());
-    CWString strPath = pViewInfo->GetPath();
-    if (strPath.IsNotEmpty() && strPath.GetAt(strPath.GetLength() - 1) != u'\\')
-        strPath += u"\\";
-    spFolder->SetString(u"Path", strPath + strName);
+    spFolder->SetString(u"Path", pViewInfo->GetPath() + strName + u"/");
     VXViewItem* pFolder = AddViewInfoItem(pItem, std::move(spFolder), false);
     if (!pFolder)
         return 0;
