@@ -78,6 +78,19 @@ CWString LayoutRelative(const CWString& strPath)
     return strOut;
 }
 
+// A writer without a disc type takes the one last chosen; its type, -1 when none ever was.
+int AdoptStoredDiscType(CCDWriterDlg& burner)
+{
+    if (burner.GetCDType() != -1)
+        return burner.GetCDType();
+    const int nStored = g_PreferencesKey.IsOpen() ? g_PreferencesKey.ReadInt(u"Burning - CD Type", -1) : -1;
+    if (nStored >= 0) {
+        burner.SetCDType(nStored);
+        burner.ApplyDriveSettings();
+    }
+    return burner.GetCDType();
+}
+
 // The layout is updated once the change is done and its views are told.
 template <typename FChange>
 void LayoutChanged(CBurnQueue& queue, FChange fnChange)
@@ -135,10 +148,8 @@ public:
         if (!pBurner || !pQueue)
             return false;
         // A drive whose disc type was never chosen takes the last one used, else what the files ask.
-        if (pBurner->GetCDType() == -1) {
-            const int nMode = SelectBurnMode(files);
-            const int nStored = g_PreferencesKey.IsOpen() ? g_PreferencesKey.ReadInt(u"Burning - CD Type", -1) : -1;
-            pBurner->SetCDType(nStored >= 0 ? nStored : (nMode == 1 ? 1 : 0));
+        if (AdoptStoredDiscType(*pBurner) == -1) {
+            pBurner->SetCDType(SelectBurnMode(files) == 1 ? 1 : 0);
             pBurner->ApplyDriveSettings();
         }
         CMediaInfoArray added(GetHVDB());
@@ -309,7 +320,11 @@ public:
     int GetWriterMode(const CWString& strDrive) override
     {
         CCDWriterDlg* pBurner = Burner(strDrive);
-        return pBurner ? pBurner->GetCDType() : kBurnNoWriter;
+        if (!pBurner)
+            return kBurnNoWriter;
+        // Every data format is a data disc.
+        const int nType = AdoptStoredDiscType(*pBurner);
+        return nType > 1 ? 1 : nType;
     }
     CWString GetWriterDiscName(const CWString& strDrive) override
     {
@@ -362,11 +377,13 @@ public:
         CHVBurnManager* pManager = Manager();
         CCDWriterDlg* pBurner = Burner(strDrive);
         CBurnQueue* pQueue = Queue(strDrive);
-        if (!pManager || !pBurner || !pQueue || pBurner->GetCDType() == -1)
+        if (!pManager || !pBurner || !pQueue || AdoptStoredDiscType(*pBurner) == -1)
             return false;
-        const bool bData = pBurner->GetCDType() == 1;
+        const bool bData = pBurner->GetCDType() > 0;
         const CWString strFolder = BurnFolderPath(strFolderIn);
+        const bool bAtRoot = strFolder.CompareNoCase(pQueue->GetRootFolder()) == 0;
         CMediaInfoArray files(filesIn);
+        CMediaInfoArray added(GetHVDB());
         // A data disc keeps the dropped folders' structure below the folder; an audio CD has none.
         std::map<CWString, CMediaInfoArray> mapNew;
         LayoutChanged(*pQueue, [&] {
@@ -384,11 +401,14 @@ public:
                 else
                     mapNew.try_emplace(strTarget, files.GetDatabase()).first->second.CopyEntry(files, i);
             }
-            for (auto& [strTarget, added] : mapNew)
-                (void)pQueue->AddFiles(added, strTarget, false, CWString(), nullptr);
+            for (auto& [strTarget, newFiles] : mapNew)
+                (void)pQueue->AddFiles(newFiles, strTarget, false, CWString(), strTarget == strFolder ? &added : nullptr);
+            // Files dropped on the disc's root take their folders and names from the templates.
+            if (bData && bAtRoot && added.GetCount() > 0)
+                pBurner->BuildDiscFileNames(added, nullptr, CWString());
         });
-        LogLine(eLogGeneral, u"CBurnQueue::AddFiles", u"%d files queued on %s in %s", pQueue->GetFileCount(), strDrive,
-                strFolder);
+        LogLine(eLogGeneral, u"CBurnQueue::AddFiles", u"%d files queued on %s, %d discs: %s", pQueue->GetFileCount(),
+                strDrive, pQueue->GetDiscsNeeded(), QueueText(*pQueue));
         return true;
     }
 
