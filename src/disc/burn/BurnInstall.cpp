@@ -402,7 +402,8 @@ public:
                     mapNew.try_emplace(strTarget, files.GetDatabase()).first->second.CopyEntry(files, i);
             }
             for (auto& [strTarget, newFiles] : mapNew)
-                (void)pQueue->AddFiles(newFiles, strTarget, false, CWString(), strTarget == strFolder ? &added : nullptr);
+                (void)pQueue->AddFiles(newFiles, strTarget, false, CWString(),
+                                       strTarget == strFolder ? &added : nullptr);
             // Files dropped on the disc's root take their folders and names from the templates.
             if (bData && bAtRoot && added.GetCount() > 0)
                 pBurner->BuildDiscFileNames(added, nullptr, CWString());

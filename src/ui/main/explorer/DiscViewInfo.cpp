@@ -19,9 +19,9 @@
 #include "ui/main/jobpages/JobServices.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
+#include "ui/main/transfer/TransferData.h"
 #include "ui/main/tree/HVTreeCtrl.h"
 #include "ui/main/tree/TreeHandler.h"
-#include "ui/main/transfer/TransferData.h"
 #include "ui/main/views/PlaylistViews.h"
 
 namespace {
@@ -168,7 +168,8 @@ CWString CHVDiscViewInfo::GetDriveDisplayName(bool bWithDrive) const
         return CWString();
     const int nMode = IsBurner() ? WriterMode(GetDrive()) : kBurnNoWriter;
     if (nMode == 0 || nMode == 1) {
-        const CWString strName = nMode == 1 ? JobServices().pBurns->GetWriterDiscName(GetDrive()) : Translate(u"Audio CD");
+        const CWString strName = nMode == 1 ? JobServices().pBurns->GetWriterDiscName(GetDrive())
+                                            : Translate(u"Audio CD");
         return bWithDrive ? strName + u" (" + GetDrive() + u")" : strName;
     }
     CRemovableDB* pRemovable = Removable();
@@ -430,8 +431,7 @@ int CHVDiscViewInfo::HandleCommand(int nCode, intptr_t)
 
 int CHVDiscViewInfo::GetDropChoices(CTransferData& data)
 {
-    if (!data.GetTreeItems().empty() || !JobServices().pBurns || !IsBurner() ||
-        (!IsWholeDrive() && !IsVirtualFolder()))
+    if (!data.GetTreeItems().empty() || !JobServices().pBurns || !IsBurner() || (!IsWholeDrive() && !IsVirtualFolder()))
         return 0;
     data.ClearActions();
     data.AddAction(u"Copy", kDropEffectCopy);
