@@ -93,9 +93,10 @@ int AdoptStoredDiscType(CCDWriterDlg& burner)
 
 // The layout is updated once the change is done and its views are told.
 template <typename FChange>
-void LayoutChanged(CBurnQueue& queue, FChange fnChange)
+void LayoutChanged(CBurnQueue& queue, const CWString& strWhat, const CWString& strFolder, FChange fnChange)
 {
     fnChange();
+    LogLine(eLogGeneral, u"CBurnFolderLayout", u"Folder %s %s", strFolder, strWhat);
     queue.Update(false, 0);
     SendHVCommandArgs(kNotifyBurnQueueChanged, 0);
 }
@@ -359,17 +360,17 @@ public:
     void AddLayoutFolder(const CWString& strDrive, const CWString& strFolder) override
     {
         if (CBurnQueue* pQueue = Queue(strDrive))
-            LayoutChanged(*pQueue, [&] { pQueue->AddFolder(BurnFolderPath(strFolder)); });
+            LayoutChanged(*pQueue, u"added", strFolder, [&] { pQueue->AddFolder(BurnFolderPath(strFolder)); });
     }
     void RemoveLayoutFolder(const CWString& strDrive, const CWString& strFolder) override
     {
         if (CBurnQueue* pQueue = Queue(strDrive))
-            LayoutChanged(*pQueue, [&] { pQueue->RemoveFolder(strFolder, true); });
+            LayoutChanged(*pQueue, u"removed", strFolder, [&] { pQueue->RemoveFolder(strFolder, true); });
     }
     void RenameLayoutFolder(const CWString& strDrive, const CWString& strOld, const CWString& strNew) override
     {
         if (CBurnQueue* pQueue = Queue(strDrive))
-            LayoutChanged(*pQueue, [&] { pQueue->RenameFolder(strOld, strNew); });
+            LayoutChanged(*pQueue, u"renamed to " + strNew, strOld, [&] { pQueue->RenameFolder(strOld, strNew); });
     }
     bool DropOnLayout(const CWString& strDrive, const CWString& strFolderIn, const CMediaInfoArray& filesIn,
                       const CWStringArray& astrNames) override
@@ -386,7 +387,7 @@ public:
         CMediaInfoArray added(GetHVDB());
         // A data disc keeps the dropped folders' structure below the folder; an audio CD has none.
         std::map<CWString, CMediaInfoArray> mapNew;
-        LayoutChanged(*pQueue, [&] {
+        LayoutChanged(*pQueue, u"dropped on", strFolder, [&] {
             if (bData) {
                 for (const CWString& strName : astrNames)
                     pQueue->AddFolder(strFolder + LayoutRelative(strName));

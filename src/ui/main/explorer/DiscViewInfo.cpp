@@ -80,8 +80,11 @@ public:
     {
         auto* pPlace = dynamic_cast<CHVDiscViewInfo*>(GetViewInfo());
         auto* pTracks = dynamic_cast<CDiscTrackListCtrl*>(m_parts.GetList());
-        if (!nClosing && pPlace && pTracks && !pPlace->IsWholeDrive())
+        if (!nClosing && pPlace && pTracks && !pPlace->IsWholeDrive()) {
             ListFolder(*pPlace, *pTracks);
+            LogLine(eLogGeneral, u"CCDView::OnViewRefresh", u"%d tracks on %s", pTracks->GetItemCount(),
+                    pPlace->GetDisplayName());
+        }
         return 1;
     }
     int BuildLayout() override
