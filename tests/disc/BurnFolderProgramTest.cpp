@@ -83,7 +83,8 @@ TEST_F(BurnFolderProgramTest, ANewFolderOfTheWritersLayoutIsNamedFilledWithSongs
                        WaitForProgramLog(strFolderLog + "New Folder\\ added") &&
                        WaitForProgramLog("CCDView::Initialize\t0 tracks on New Folder");
     const size_t nRenameMark = ProgramLogMark();
-    const bool bRenamed = bMade && WriteProgramInput(input, Key('L') + Key('I') + Key('V') + Key('E') + Key(VK_RETURN)) &&
+    const bool bRenamed = bMade &&
+                          WriteProgramInput(input, Key('L') + Key('I') + Key('V') + Key('E') + Key(VK_RETURN)) &&
                           WaitForProgramLogAfter(nRenameMark, strFolderLog + "New Folder\\ renamed to ");
     // The songs dropped on the folder's row go into it; its view lists them.
     const int nFolderRow = kFirstDeviceRow + 1;

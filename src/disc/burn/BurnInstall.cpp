@@ -91,14 +91,18 @@ int AdoptStoredDiscType(CCDWriterDlg& burner)
     return burner.GetCDType();
 }
 
-// The layout is updated once the change is done and its views are told.
+// The layout is updated once the change is done. A change of files tells the views; the notice
+// is posted: it re-populates the tree, whose item may be the one that made the change. A new or
+// renamed folder holds no new files, and the tree that made it shows it already.
 template <typename FChange>
-void LayoutChanged(CBurnQueue& queue, const CWString& strWhat, const CWString& strFolder, FChange fnChange)
+void LayoutChanged(CBurnQueue& queue, const CWString& strWhat, const CWString& strFolder, bool bFilesChanged,
+                   FChange fnChange)
 {
     fnChange();
     LogLine(eLogGeneral, u"CBurnFolderLayout", u"Folder %s %s", strFolder, strWhat);
     queue.Update(false, 0);
-    SendHVCommandArgs(kNotifyBurnQueueChanged, 0);
+    if (bFilesChanged)
+        (void)PostHVCommandArgs(kNotifyBurnQueueChanged, 0);
 }
 
 class CBurnJobs final : public IBurnJobs {
@@ -360,17 +364,18 @@ public:
     void AddLayoutFolder(const CWString& strDrive, const CWString& strFolder) override
     {
         if (CBurnQueue* pQueue = Queue(strDrive))
-            LayoutChanged(*pQueue, u"added", strFolder, [&] { pQueue->AddFolder(BurnFolderPath(strFolder)); });
+            LayoutChanged(*pQueue, u"added", strFolder, false, [&] { pQueue->AddFolder(BurnFolderPath(strFolder)); });
     }
     void RemoveLayoutFolder(const CWString& strDrive, const CWString& strFolder) override
     {
         if (CBurnQueue* pQueue = Queue(strDrive))
-            LayoutChanged(*pQueue, u"removed", strFolder, [&] { pQueue->RemoveFolder(strFolder, true); });
+            LayoutChanged(*pQueue, u"removed", strFolder, true, [&] { pQueue->RemoveFolder(strFolder, true); });
     }
     void RenameLayoutFolder(const CWString& strDrive, const CWString& strOld, const CWString& strNew) override
     {
         if (CBurnQueue* pQueue = Queue(strDrive))
-            LayoutChanged(*pQueue, u"renamed to " + strNew, strOld, [&] { pQueue->RenameFolder(strOld, strNew); });
+            LayoutChanged(*pQueue, u"renamed to " + strNew, strOld, false,
+                          [&] { pQueue->RenameFolder(strOld, strNew); });
     }
     bool DropOnLayout(const CWString& strDrive, const CWString& strFolderIn, const CMediaInfoArray& filesIn,
                       const CWStringArray& astrNames) override
@@ -387,7 +392,7 @@ public:
         CMediaInfoArray added(GetHVDB());
         // A data disc keeps the dropped folders' structure below the folder; an audio CD has none.
         std::map<CWString, CMediaInfoArray> mapNew;
-        LayoutChanged(*pQueue, u"dropped on", strFolder, [&] {
+        LayoutChanged(*pQueue, u"dropped on", strFolder, true, [&] {
             if (bData) {
                 for (const CWString& strName : astrNames)
                     pQueue->AddFolder(strFolder + LayoutRelative(strName));

@@ -466,7 +466,7 @@ int CHVDiscViewInfo::Drop(CTransferData& data)
     if (!pBurns->DropOnLayout(GetDrive(), GetFullPath(), pFiles ? *pFiles : CMediaInfoArray(GetHVDB()),
                               data.m_astrNames))
         return 0;
-    SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
+    (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
     return 1;
 }
 
@@ -484,7 +484,7 @@ int CHVDiscViewInfo::DropLayoutFolder(CTransferData& data)
     if (!pBurns->HasLayoutFolder(GetDrive(), strOld) || strNew.Left(strOld.GetLength()).CompareNoCase(strOld) == 0)
         return 0;
     pBurns->RenameLayoutFolder(GetDrive(), strOld, strNew);
-    SendHVCommandArgs(HVC_UPDATE_VIEW, kTreeContentsBit);
+    (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kTreeContentsBit);
     return 1;
 }
 
@@ -510,8 +510,11 @@ void InstallDiscLayoutTree()
         IBurnJobs* pBurns = JobServices().pBurns;
         if (!pParent || !pBurns || !pParent->IsBurner())
             return false;
-        pBurns->AddLayoutFolder(pParent->GetDrive(), pParent->GetFullPath() + strName + u"\\");
-        return pBurns->HasLayoutFolder(pParent->GetDrive(), pParent->GetFullPath() + strName + u"\\");
+        // The change re-populates the tree, which deletes the parent's place.
+        const CWString strDrive = pParent->GetDrive();
+        const CWString strFolder = pParent->GetFullPath() + strName + u"\\";
+        pBurns->AddLayoutFolder(strDrive, strFolder);
+        return pBurns->HasLayoutFolder(strDrive, strFolder);
     };
     SetTreeDiscLayout(std::move(layout));
 }

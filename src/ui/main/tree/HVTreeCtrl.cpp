@@ -677,14 +677,23 @@ int CHVTreeCtrl::NewDiscFolder()
     ExpandItem(pItem, 1, 0);
     const CWString strName = MakeUniqueChildText(kNewFolderName, pItem);
     std::unique_ptr<CHVViewInfo> spFolder = MakeViewInfoOfKind(eViewKindDisc);
-    if (!spFolder || !layout.fnAddFolder(*pViewInfo, strName))
+    if (!spFolder)
         return 0;
     spFolder->SetString(u"Drive", pViewInfo->GetDrive());
     spFolder->SetString(u"Path", pViewInfo->GetPath() + strName + u"/");
-    VXViewItem* pFolder = AddViewInfoItem(pItem, std::move(spFolder), false);
+    // A changed layout re-populates the tree, which then lists the new folder itself.
+    const CWString strParentPath = GetItemPath(pItem);
+    if (!layout.fnAddFolder(*pViewInfo, strName))
+        return 0;
+    pItem = FindItemByPath(strParentPath);
+    VXViewItem* pFolder = pItem ? FindChildByText(pItem, strName) : nullptr;
+    if (!pFolder && pItem) {
+        pFolder = AddViewInfoItem(pItem, std::move(spFolder), false);
+        if (pFolder)
+            pFolder->m_strText = strName;
+    }
     if (!pFolder)
         return 0;
-    pFolder->m_strText = strName;
     SelectItem(pFolder, 0, 1, 1);
     ::PostMessageW(VXSkinWnd::GetHwnd(), WM_HVCOMMAND, kTreeCmdRename, 0);
     return 1;
