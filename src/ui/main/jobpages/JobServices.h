@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
 #include "platform/window/WinUser.h"
 
@@ -55,6 +56,8 @@ public:
     // Cancels every download, asking the user first when bAsk is set; true when cancelled.
     virtual bool CancelAll(bool bAsk) = 0;
 };
+
+inline constexpr int kBurnNoWriter = -2;
 
 class IBurnJobs {
 public:
@@ -123,6 +126,34 @@ public:
     // else the file's key). Empty when no writer says anything.
     virtual CWString GetQueueStatusOf(CMediaFile* pFile) = 0;
     virtual CWString GetBurnStatusOf(CMediaFile* pFile, int nIndex) = 0;
+
+    // ---- The writer's disc layout: folders as disc paths ("/dev/sr0\Music\Live\")
+    // The writer's disc mode: -1 none chosen, 0 audio, 1 data; kBurnNoWriter without a writer.
+    virtual int GetWriterMode(const CWString& /*strDrive*/) { return kBurnNoWriter; }
+    // The data disc's name, and a new one (the writer keeps at most 15 characters).
+    virtual CWString GetWriterDiscName(const CWString& /*strDrive*/) { return CWString(); }
+    virtual void SetWriterDiscName(const CWString& /*strDrive*/, const CWString& /*strName*/) {}
+    virtual bool HasLayoutFolder(const CWString& /*strDrive*/, const CWString& /*strFolder*/) { return false; }
+    // Every folder of the layout below the folder (itself left out), parents first.
+    virtual CWStringArray GetLayoutFolders(const CWString& /*strDrive*/, const CWString& /*strFolder*/)
+    {
+        return CWStringArray();
+    }
+    virtual void AddLayoutFolder(const CWString& /*strDrive*/, const CWString& /*strFolder*/) {}
+    // Takes the folder out with its subfolders and files.
+    virtual void RemoveLayoutFolder(const CWString& /*strDrive*/, const CWString& /*strFolder*/) {}
+    virtual void RenameLayoutFolder(const CWString& /*strDrive*/, const CWString& /*strOld*/,
+                                    const CWString& /*strNew*/)
+    {
+    }
+    // The dropped folder names become folders below the folder (data mode), then the files join
+    // it: each at the folder plus its "Drop Path (!$#@)" on a data disc, a file the layout holds
+    // already moves there. False without a writer or with its mode not chosen.
+    virtual bool DropOnLayout(const CWString& /*strDrive*/, const CWString& /*strFolder*/,
+                              const CMediaInfoArray& /*files*/, const CWStringArray& /*astrNames*/)
+    {
+        return false;
+    }
 };
 
 // A device transfer as its worker reports it.

@@ -1,4 +1,5 @@
 #include "ui/main/tree/HVTreeCtrl.h"
+#include "ui/main/tree/TreeHandler.h"
 
 #include <algorithm>
 #include <utility>
@@ -698,7 +699,8 @@ int CHVTreeCtrl::NewDiscFolder()
 {
     VXViewItem* pItem = GetFocusedItem();
     const CHVViewInfo* pViewInfo = ViewInfoOfData(pItem);
-    if (!pViewInfo || pViewInfo->GetKind() != eViewKindDisc)
+    const SHVTreeDiscLayout& layout = GetTreeDiscLayout();
+    if (!pViewInfo || pViewInfo->GetKind() != eViewKindDisc || pViewInfo->HasNoDrive() || !layout.fnAddFolder)
         return 0;
     SelectItem(pItem, 0, 1, 1);
     ExpandItem(pItem, 1, 0);
@@ -707,14 +709,20 @@ int CHVTreeCtrl::NewDiscFolder()
     if (!spFolder)
         return 0;
     spFolder->SetString(u"Drive", pViewInfo->GetDrive());
-    CWString strPath = pViewInfo->GetPath();
-    if (strPath.IsNotEmpty() && strPath.GetAt(strPath.GetLength() - 1) != u'\\')
-        strPath += u"\\";
-    spFolder->SetString(u"Path", strPath + strName);
-    VXViewItem* pFolder = AddViewInfoItem(pItem, std::move(spFolder), false);
+    spFolder->SetString(u"Path", pViewInfo->GetPath() + strName + u"/");
+    // A changed layout re-populates the tree, which then lists the new folder itself.
+    const CWString strParentPath = GetItemPath(pItem);
+    if (!layout.fnAddFolder(*pViewInfo, strName))
+        return 0;
+    pItem = FindItemByPath(strParentPath);
+    VXViewItem* pFolder = pItem ? FindChildByText(pItem, strName) : nullptr;
+    if (!pFolder && pItem) {
+        pFolder = AddViewInfoItem(pItem, std::move(spFolder), false);
+        if (pFolder)
+            pFolder->m_strText = strName;
+    }
     if (!pFolder)
         return 0;
-    pFolder->m_strText = strName;
     SelectItem(pFolder, 0, 1, 1);
     ::PostMessageW(VXSkinWnd::GetHwnd(), WM_HVCOMMAND, kTreeCmdRename, 0);
     return 1;

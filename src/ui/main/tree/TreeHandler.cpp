@@ -118,6 +118,22 @@ void SetTreePathMaker(int nKind, FTreePathMaker fnMaker)
     PathMakers()[nKind] = std::move(fnMaker);
 }
 
+SHVTreeDiscLayout& DiscLayout()
+{
+    static SHVTreeDiscLayout s_layout;
+    return s_layout;
+}
+
+void SetTreeDiscLayout(SHVTreeDiscLayout layout)
+{
+    DiscLayout() = std::move(layout);
+}
+
+const SHVTreeDiscLayout& GetTreeDiscLayout()
+{
+    return DiscLayout();
+}
+
 void SetTreePlaylistKind(SHVTreePlaylistKind kind)
 {
     PlaylistKind() = std::move(kind);
@@ -291,6 +307,37 @@ int CHVTreeHandler::HasDynamicChildren(CHVViewInfo& viewInfo)
         return viewInfo.HasNoDrive() || viewInfo.IsWholeDrive() ? 1 : 0;
     default:
         return 0;
+    }
+}
+
+void CHVTreeHandler::FillDiscFolders(VXViewItem* pParent, const CHVViewInfo& viewInfo)
+{
+    if (!m_pTree || !pParent || !DiscLayout().fnFolders)
+        return;
+    for (const CWString& strFolder : DiscLayout().fnFolders(viewInfo)) {
+        CWStringArray aNames;
+        (void)aNames.Split(strFolder, u"/", false, ESplitEmpty::DropAll);
+        VXViewItem* pItem = pParent;
+        CWString strPath;
+        for (const CWString& strName : aNames) {
+            strPath += strName + u"/";
+            VXViewItem* pChild = pItem->GetChild(0);
+            while (pChild && pChild->m_strText.CompareNoCase(strName) != 0)
+                pChild = pChild->m_pNext;
+            if (!pChild) {
+                std::unique_ptr<CHVViewInfo> spFolder = MakeKind(eViewKindDisc);
+                if (!spFolder)
+                    return;
+                spFolder->SetString(u"Drive", viewInfo.GetDrive());
+                spFolder->SetString(u"Path", strPath);
+                if (pItem != pParent)
+                    m_pTree->SetExpandable(pItem, 1);
+                pChild = AddItem(pItem, std::move(spFolder), false);
+            }
+            if (!pChild)
+                break;
+            pItem = pChild;
+        }
     }
 }
 

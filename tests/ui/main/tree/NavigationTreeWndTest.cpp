@@ -1,11 +1,12 @@
 // The navigation tree in front of a main UI window: selecting an item shows its view in the
 // active tab (a redirecting item shows its target once, then the tree moves to the target's
 // item), items other than playlists keep a single selection, a new playlist opens for renaming
-// while a new smartlist does not, a drive's new folders count up, and library notifications
-// re-populate the tree keeping what was expanded. Files a file manager drops on a playlist go
-// into that playlist, whichever item was current; on Playing Now they are queued, on a library
-// place imported with its values once they are confirmed (a cancel reads nothing), on a folder
-// copied or moved there as they are, a name taken in the folder giving the newcomer a free one.
+// while a new smartlist does not, a drive's new folders count up and join its layout, and
+// library notifications re-populate the tree keeping what was expanded. Files a file manager
+// drops on a playlist go into that playlist, whichever item was current; on Playing Now they are
+// queued, on a library place imported with its values once they are confirmed (a cancel reads
+// nothing), on a folder copied or moved there as they are, a name taken in the folder giving the
+// newcomer a free one.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,7 @@
 #include "ui/main/explorer/ExplorerViewInfo.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/transfer/TransferData.h"
+#include "ui/main/tree/TreeHandler.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/views/FileView.h"
@@ -333,8 +335,15 @@ TEST_F(NavigationTreeWndTest, ResettingTheViewSchemesAsksFirstAndBringsBackTheMe
     EXPECT_EQ(0u, Texts().find("Audio|Images|Video|")) << Texts();
 }
 
-TEST_F(NavigationTreeWndTest, ANewFolderUnderADriveCountsUp)
+TEST_F(NavigationTreeWndTest, ANewFolderUnderADriveCountsUpAndJoinsTheDrivesLayout)
 {
+    std::vector<std::string> astrAdded;
+    SHVTreeDiscLayout layout;
+    layout.fnAddFolder = [&astrAdded](const CHVViewInfo& parent, const CWString& strName) {
+        astrAdded.push_back((parent.GetDrive() + u"|" + parent.GetPath() + strName).ToUtf8());
+        return true;
+    };
+    SetTreeDiscLayout(std::move(layout));
     MakeTree();
     VXViewItem* pDrives = Top(u"Drives & Devices");
     std::unique_ptr<CHVViewInfo> spDrive = MakeViewInfoOfKind(eViewKindDisc);
@@ -345,7 +354,9 @@ TEST_F(NavigationTreeWndTest, ANewFolderUnderADriveCountsUp)
     m_spTree->SetCaretItem(pDrive, 0, 1);
     ASSERT_EQ(1, m_spTree->HandleTreeCommand(kTreeCmdNewDiscFolder, 0));
     EXPECT_EQ("New Folder|New Folder (2)", Texts(pDrive));
-    EXPECT_EQ(u"New Folder (2)", m_spTree->ViewInfoOfItem(pDrive->GetChild(1))->GetPath());
+    EXPECT_EQ(u"New Folder (2)/", m_spTree->ViewInfoOfItem(pDrive->GetChild(1))->GetPath());
+    EXPECT_EQ((std::vector<std::string>{"/media/cd|New Folder", "/media/cd|New Folder (2)"}), astrAdded);
+    SetTreeDiscLayout({});
 }
 
 // The import control's stand-in: the paths it was handed.
