@@ -2,8 +2,6 @@
 // A snapshot the program wrote (its pixels and the rectangles of its parts) and the rows of
 // the category panes it shows, as the desktop tests read them.
 
-#include <cairo.h>
-
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,27 +13,15 @@
 // A snapshot the program wrote: its pixels and the rectangles of its main parts.
 class CSnapshot {
 public:
-    explicit CSnapshot(const std::filesystem::path& png)
-        : m_pPng(cairo_image_surface_create_from_png(png.c_str())), m_mapRects(ReadScreenshotLayout(png))
-    {
-    }
-    ~CSnapshot() { cairo_surface_destroy(m_pPng); }
+    explicit CSnapshot(const std::filesystem::path& png);
+    ~CSnapshot();
     CSnapshot(const CSnapshot&) = delete;
     CSnapshot& operator=(const CSnapshot&) = delete;
 
-    bool IsValid() const
-    {
-        return cairo_surface_status(m_pPng) == CAIRO_STATUS_SUCCESS && m_mapRects.count("Main Frame - Tree") &&
-               m_mapRects.count("Main Frame - HV View 1");
-    }
+    bool IsValid() const;
     bool HasPart(const char* pszName) const { return m_mapRects.count(pszName) != 0; }
     RECT Part(const char* pszName) const { return m_mapRects.at(pszName); }
-    COLORREF Pixel(int x, int y) const
-    {
-        const auto* pRow = cairo_image_surface_get_data(m_pPng) + y * cairo_image_surface_get_stride(m_pPng);
-        const uint32_t nArgb = reinterpret_cast<const uint32_t*>(pRow)[x];
-        return RGB(static_cast<BYTE>(nArgb >> 16), static_cast<BYTE>(nArgb >> 8), static_cast<BYTE>(nArgb));
-    }
+    COLORREF Pixel(int x, int y) const;
     // The first band of lines from y0 down in which fnLine holds: [top, bottom), or {-1, -1}.
     template <typename F>
     std::pair<int, int> FindBand(int y0, int y1, F fnLine) const
@@ -52,7 +38,7 @@ public:
     }
 
 private:
-    cairo_surface_t* m_pPng;
+    void* m_pPng; // a cairo image surface: cairo stays in the .cpp
     std::map<std::string, RECT> m_mapRects;
 };
 
