@@ -1,5 +1,10 @@
 #include "ui/main/explorer/DiscViewInfo.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "app/core/Flavor.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -137,14 +142,43 @@ int WriterMode(const CWString& strDrive)
     return pBurns ? pBurns->GetWriterMode(strDrive) : kBurnNoWriter;
 }
 
-// The folder on the mounted disc; false when the disc is not mounted or lacks it.
-bool IsFolderOnDisc(const CWString& strDrive, const CWString& strPath)
+// Where the drive's disc is mounted, with one trailing "/"; empty when it is not.
+CWString DiscMountFolder(const CWString& strDrive)
 {
     for (const SVolumeInfo& volume : GetVolumeProvider().GetVolumes()) {
         if (volume.m_strDevice == strDrive && volume.m_strMountPoint.IsNotEmpty())
-            return FolderExists(volume.m_strMountPoint + u"/" + strPath);
+            return ExplorerFolderPath(volume.m_strMountPoint);
     }
-    return false;
+    return CWString();
+}
+
+// The folder on the mounted disc; false when the disc is not mounted or lacks it.
+bool IsFolderOnDisc(const CWString& strDrive, const CWString& strPath)
+{
+    const CWString strMount = DiscMountFolder(strDrive);
+    return strMount.IsNotEmpty() && FolderExists(strMount + strPath);
+}
+
+// The disc's folders below strBelow (a path below the mount folder), in name order, each before
+// its own. Hidden folders are left out as everywhere in the explorer; linked ones too, so that a
+// link cannot lead the walk off the disc or round in a loop.
+void AddDiscFolders(const std::filesystem::path& mount, const std::string& strBelow, CWStringArray& aFolders)
+{
+    std::vector<std::string> astrNames;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(mount / strBelow, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string strName = it->path().filename().string();
+        std::error_code typeError;
+        if (!strName.empty() && strName[0] != '.' && !it->is_symlink(typeError) && it->is_directory(typeError))
+            astrNames.push_back(strName);
+    }
+    std::sort(astrNames.begin(), astrNames.end());
+    for (const std::string& strName : astrNames) {
+        const std::string strFolder = strBelow + strName + '/';
+        aFolders.Add(CWString::FromUtf8(strFolder));
+        AddDiscFolders(mount, strFolder, aFolders);
+    }
 }
 
 // The parent's path below the drive with one more folder.
@@ -521,6 +555,20 @@ void InstallDiscLayoutTree()
             astrOut.Add(strFolder);
         }
         return astrOut;
+    };
+    // A disc of data files shows its folders under "Data"; one whose kind is not known yet
+    // straight under the drive.
+    layout.fnDiscFolders = [](const CHVViewInfo& viewInfo) {
+        SHVTreeDiscFolders folders;
+        const auto* pDrive = dynamic_cast<const CHVDiscViewInfo*>(&viewInfo);
+        const int nType = pDrive ? pDrive->GetDiscType() : kDiscContentNone;
+        if (nType != kDiscContentUnknown && nType != kDiscContentData)
+            return folders;
+        if (nType == kDiscContentData)
+            folders.strGroup = u"Data/";
+        if (const CWString strMount = DiscMountFolder(pDrive->GetDrive()); strMount.IsNotEmpty())
+            AddDiscFolders(std::filesystem::path(strMount.ToUtf8()), std::string(), folders.aFolders);
+        return folders;
     };
     layout.fnAddFolder = [](const CHVViewInfo& viewInfo, const CWString& strName) {
         const auto* pParent = dynamic_cast<const CHVDiscViewInfo*>(&viewInfo);

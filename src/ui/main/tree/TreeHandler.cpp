@@ -310,9 +310,38 @@ int CHVTreeHandler::HasDynamicChildren(CHVViewInfo& viewInfo)
     }
 }
 
+VXViewItem* CHVTreeHandler::AddDiscFolder(VXViewItem* pDrive, VXViewItem* pParent, const CWString& strPath)
+{
+    const CHVViewInfo* pDriveInfo = m_pTree->ViewInfoOfItem(pDrive);
+    std::unique_ptr<CHVViewInfo> spFolder = MakeKind(eViewKindDisc);
+    if (!pDriveInfo || !spFolder)
+        return nullptr;
+    spFolder->SetString(u"Drive", pDriveInfo->GetDrive());
+    spFolder->SetString(u"Path", strPath);
+    if (pParent != pDrive)
+        m_pTree->SetExpandable(pParent, 1);
+    return AddItem(pParent, std::move(spFolder), false);
+}
+
 void CHVTreeHandler::FillDiscFolders(VXViewItem* pParent, const CHVViewInfo& viewInfo)
 {
-    if (!m_pTree || !pParent || !DiscLayout().fnFolders)
+    if (!m_pTree || !pParent)
+        return;
+    if (DiscLayout().fnDiscFolders) {
+        const SHVTreeDiscFolders disc = DiscLayout().fnDiscFolders(viewInfo);
+        VXViewItem* pBase = disc.strGroup.IsEmpty() ? pParent : AddDiscFolder(pParent, pParent, disc.strGroup);
+        // Each folder's parent by its path; the disc's names are matched exactly (Music and music
+        // are two folders there).
+        std::map<std::string, VXViewItem*> mapItems{{std::string(), pBase}};
+        for (const CWString& strFolder : pBase ? disc.aFolders : CWStringArray()) {
+            const CWString strOwn = strFolder.Left(strFolder.GetLength() - 1);
+            const auto it = mapItems.find(strOwn.Left(strOwn.ReverseFind(u'/') + 1).ToUtf8());
+            if (it == mapItems.end() || !it->second)
+                continue;
+            mapItems[strFolder.ToUtf8()] = AddDiscFolder(pParent, it->second, strFolder);
+        }
+    }
+    if (!DiscLayout().fnFolders)
         return;
     for (const CWString& strFolder : DiscLayout().fnFolders(viewInfo)) {
         CWStringArray aNames;
@@ -324,16 +353,8 @@ void CHVTreeHandler::FillDiscFolders(VXViewItem* pParent, const CHVViewInfo& vie
             VXViewItem* pChild = pItem->GetChild(0);
             while (pChild && pChild->m_strText.CompareNoCase(strName) != 0)
                 pChild = pChild->m_pNext;
-            if (!pChild) {
-                std::unique_ptr<CHVViewInfo> spFolder = MakeKind(eViewKindDisc);
-                if (!spFolder)
-                    return;
-                spFolder->SetString(u"Drive", viewInfo.GetDrive());
-                spFolder->SetString(u"Path", strPath);
-                if (pItem != pParent)
-                    m_pTree->SetExpandable(pItem, 1);
-                pChild = AddItem(pItem, std::move(spFolder), false);
-            }
+            if (!pChild)
+                pChild = AddDiscFolder(pParent, pItem, strPath);
             if (!pChild)
                 break;
             pItem = pChild;

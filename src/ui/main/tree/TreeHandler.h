@@ -71,10 +71,19 @@ void SetTreeChildrenMaker(int nKind, FTreeChildrenMaker fnMaker);
 // fixed part.
 using FTreePathMaker = std::function<void(const CHVViewInfo& viewInfo, CWStringArray& aNames)>;
 void SetTreePathMaker(int nKind, FTreePathMaker fnMaker);
-// A burner's disc layout as the tree shows it: the folders below a drive's place (paths below the
-// drive, "Music/Live/", parents first) and a new folder below a drive or folder place. Installed
-// by the disc kind; without it a drive shows no layout folders and makes none.
+// The folders on a drive's disc as the tree shows them: the folder item they stand under ("Data/"
+// for a disc of data files; empty: the drive's item) and the disc's folders (paths below the
+// drive, "Music/Live/", parents first).
+struct SHVTreeDiscFolders {
+    CWString strGroup;
+    CWStringArray aFolders;
+};
+// A drive's folders as the tree shows them: those on its disc, a burner's layout folders below
+// a drive's place (paths below the drive, "Music/Live/", parents first) and a new folder below a
+// drive or folder place. Installed by the disc kind; without it a drive shows no folders and
+// makes none.
 struct SHVTreeDiscLayout {
+    std::function<SHVTreeDiscFolders(const CHVViewInfo& drive)> fnDiscFolders;
     std::function<CWStringArray(const CHVViewInfo& drive)> fnFolders;
     std::function<bool(const CHVViewInfo& parent, const CWString& strName)> fnAddFolder;
 };
@@ -142,8 +151,11 @@ protected:
     virtual void FillInterfacePlugins(VXViewItem* pParent);
     // The stores the user has not hidden, in the store manager's order.
     virtual void FillStores(VXViewItem* pParent);
-    // The folders of the drive's layout as nested folder items, reusing an item of the same name.
+    // The folders of the drive's disc as nested folder items, then those of its layout, reusing
+    // an item of the same name.
     virtual void FillDiscFolders(VXViewItem* pParent, const CHVViewInfo& viewInfo);
+    // A folder item of the drive below the parent (marked expandable unless it is the drive's).
+    VXViewItem* AddDiscFolder(VXViewItem* pDrive, VXViewItem* pParent, const CWString& strPath);
     // The podcast feeds: their URLs and display texts, in the engine's order.
     virtual void GetPodcastFeeds(CWStringArray& aUrls, CWStringArray& aTexts);
     // The busy display while the devices are read.

@@ -40,6 +40,7 @@
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/ZoneServices.h"
+#include "support/TagFixtures.h"
 #include "support/WavFixture.h"
 #include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
@@ -52,7 +53,11 @@
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/SkinDrawing.h"
+#include "platform/volumes/SimulatedVolumeProvider.h"
+#include "ui/main/explorer/DiscAnalyzers.h"
+#include "ui/main/explorer/DiscViewInfo.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
+#include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/tree/TreeHandler.h"
@@ -357,6 +362,69 @@ TEST_F(NavigationTreeWndTest, ANewFolderUnderADriveCountsUpAndJoinsTheDrivesLayo
     EXPECT_EQ(u"New Folder (2)/", m_spTree->ViewInfoOfItem(pDrive->GetChild(1))->GetPath());
     EXPECT_EQ((std::vector<std::string>{"/media/cd|New Folder", "/media/cd|New Folder (2)"}), astrAdded);
     SetTreeDiscLayout({});
+}
+
+// An analyser that calls every disc one of a kind not known yet (a disc it could not read).
+class CUnknownDiscAnalyzer final : public CVolumeDiscAnalyzer {
+public:
+    int GetDiscType(const CWString&) override { return kDiscContentUnknown; }
+};
+
+// A drive's data disc opens into its folders under "Data", nested as on the disc (hidden and
+// linked folders left out, names differing in case kept apart), each listing its own files; a
+// disc whose kind is not known shows them straight under the drive. A second fill adds nothing,
+// and a collapsed drive reads its disc again.
+TEST_F(NavigationTreeWndTest, ADrivesDiscOpensIntoItsFoldersOnceNestedAsOnTheDisc)
+{
+    const std::filesystem::path disc = HomePath() / "cdrom";
+    for (const char* pszFolder : {"Extras/Live/2001", "Booklet", "Music", "music", ".hidden"})
+        std::filesystem::create_directories(disc / pszFolder);
+    std::filesystem::create_directory_symlink(disc, disc / "Loop");
+    std::ofstream(disc / "Extras" / "two.mp3", std::ios::binary)
+        << Id3v23Tag(Id3v2TextFrame("TIT2", "Extra Song")) + MpegFrames(4);
+    CSimulatedVolumeProvider volumes;
+    CScopedVolumeProvider scope(&volumes);
+    volumes.SetOpticalDisc(u"/dev/sr0", CWString::FromUtf8(disc.string()), 0x1234, u"DISC");
+    InstallExplorer();
+    MakeTree();
+    VXViewItem* pDrive =
+        m_spTree->AddViewInfoItem(nullptr, std::make_unique<CHVDiscViewInfo>(u"/dev/sr0", CWString()), true);
+    ASSERT_NE(nullptr, pDrive);
+    m_spTree->ExpandItem(pDrive, 1, 0);
+    ASSERT_EQ("Data", Texts(pDrive));
+    VXViewItem* pData = pDrive->GetChild(0);
+    EXPECT_EQ("Booklet|Extras|Music|music", Texts(pData));
+    VXViewItem* pExtras = m_spTree->FindChildByText(pData, u"Extras");
+    ASSERT_NE(nullptr, pExtras);
+    EXPECT_EQ("Live", Texts(pExtras));
+    VXViewItem* pLive = pExtras->GetChild(0);
+    EXPECT_EQ("2001", Texts(pLive));
+    EXPECT_TRUE(pLive->HasFlag(kItemExpandable));
+    EXPECT_FALSE(pLive->GetChild(0)->HasFlag(kItemExpandable));
+    EXPECT_EQ(u"Extras/Live/2001/", m_spTree->ViewInfoOfItem(pLive->GetChild(0))->GetPath());
+    EXPECT_EQ(u"/dev/sr0", m_spTree->ViewInfoOfItem(pLive->GetChild(0))->GetDrive());
+    CMediaInfoArray files(GetHVDB());
+    ASSERT_EQ(1, m_spTree->ViewInfoOfItem(pExtras)->GetFiles(files, nullptr, -1));
+    ASSERT_EQ(1, files.GetCount()) << "the folder lists its own file";
+    EXPECT_EQ(disc / "Extras" / "two.mp3", std::filesystem::path(files.GetFileAt(0)->GetString(u"Filename").ToUtf8()));
+
+    m_spTree->GetHandler()->FillChildren(pDrive);
+    EXPECT_EQ("Data", Texts(pDrive)) << "a drive that has its folders gets no second set";
+    m_spTree->ExpandItem(pDrive, 0, 0);
+    EXPECT_EQ(0, pDrive->GetChildCount());
+    std::filesystem::create_directories(disc / "Covers");
+    m_spTree->ExpandItem(pDrive, 1, 0);
+    ASSERT_EQ("Data", Texts(pDrive));
+    EXPECT_EQ("Booklet|Covers|Extras|Music|music", Texts(pDrive->GetChild(0)));
+
+    CUnknownDiscAnalyzer unknown;
+    IDiscAnalyzer* pPrevious = SetDiscAnalyzer(&unknown);
+    m_spTree->ExpandItem(pDrive, 0, 0);
+    m_spTree->ExpandItem(pDrive, 1, 0);
+    (void)SetDiscAnalyzer(pPrevious);
+    SetTreeDiscLayout({});
+    EXPECT_EQ("Booklet|Covers|Extras|Music|music", Texts(pDrive));
+    EXPECT_EQ("Live", Texts(m_spTree->FindChildByText(pDrive, u"Extras")));
 }
 
 // The import control's stand-in: the paths it was handed.
