@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/core/Flavor.h"
 #include "core/Hash.h"
@@ -77,9 +78,14 @@ bool CVolumeDiscAnalyzer::Analyze(const CWString& strDrive, const CWString& strP
     return true;
 }
 
-CFolderDisc::CFolderDisc(const CWString& strFolder, IVolumeProvider& volumes)
-    : m_strFolder(ExplorerFolderPath(strFolder)), m_volumes(volumes)
+CFolderDisc::CFolderDisc(const CWString& strFolder, IVolumeProvider& volumes, bool bData)
+    : m_strFolder(ExplorerFolderPath(strFolder)), m_bData(bData), m_volumes(volumes)
 {
+}
+
+bool CFolderDisc::IsMounted() const
+{
+    return m_bData || IsDVD();
 }
 
 bool CFolderDisc::IsDVD() const
@@ -89,12 +95,12 @@ bool CFolderDisc::IsDVD() const
 
 int CFolderDisc::GetDiscType(const CWString& strDrive)
 {
-    return strDrive == kDevice && !IsDVD() ? kDiscContentAudio : CVolumeDiscAnalyzer::GetDiscType(strDrive);
+    return strDrive == kDevice && !IsMounted() ? kDiscContentAudio : CVolumeDiscAnalyzer::GetDiscType(strDrive);
 }
 
 bool CFolderDisc::Analyze(const CWString& strDrive, const CWString& strPath, CMediaInfoArray& files)
 {
-    if (strDrive != kDevice || IsDVD())
+    if (strDrive != kDevice || IsMounted())
         return CVolumeDiscAnalyzer::Analyze(strDrive, strPath, files);
     HVDB* pLibrary = GetHVDB();
     if (!pLibrary || strPath.IsNotEmpty())
@@ -140,10 +146,10 @@ SVolumeInfo CFolderDisc::FolderVolume() const
     volume.m_nSerial = HashString(m_strFolder, false) | 1u;
     volume.m_bOptical = true;
     volume.m_bReady = true;
-    // A DVD folder stands as a mounted video disc; an audio CD has no file system.
-    if (IsDVD()) {
+    // A DVD or data folder stands as a mounted disc; an audio CD has no file system.
+    if (IsMounted()) {
         volume.m_strMountPoint = m_strFolder.Left(m_strFolder.GetLength() - 1);
-        volume.m_strFileSystem = u"udf";
+        volume.m_strFileSystem = IsDVD() ? u"udf" : u"iso9660";
     }
     return volume;
 }
@@ -190,7 +196,9 @@ void InstallDiscAnalyzers()
     const char* pszFolder = std::getenv("HALVORA_FOLDER_DISC");
     if (!pszFolder || !*pszFolder)
         return;
-    s_spFolderDisc = std::make_unique<CFolderDisc>(CWString::FromUtf8(pszFolder), s_machine);
+    const char* pszData = std::getenv("HALVORA_FOLDER_DISC_DATA");
+    s_spFolderDisc = std::make_unique<CFolderDisc>(CWString::FromUtf8(pszFolder), s_machine,
+                                                   pszData && std::string_view(pszData) == "1");
     (void)InstallVolumeProvider(s_spFolderDisc.get());
     (void)SetDiscAnalyzer(s_spFolderDisc.get());
 }

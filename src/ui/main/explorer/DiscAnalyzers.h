@@ -4,7 +4,8 @@
 // ripper's analyser), a DVD video (a "VIDEO_TS" folder) or a disc with data files, whose media
 // files it lists. CFolderDisc is the program's test hook HALVORA_FOLDER_DISC: a folder stands
 // as an audio CD in a drive of its own, its audio files (by name) as the disc's tracks; a
-// folder holding VIDEO_TS stands as a DVD mounted at the folder.
+// folder holding VIDEO_TS stands as a DVD mounted at the folder, and with
+// HALVORA_FOLDER_DISC_DATA=1 any folder as a data disc mounted there.
 // Thread: the UI thread; the folder disc's drive may be read from any thread.
 
 #include <memory>
@@ -27,7 +28,8 @@ public:
     static constexpr const char16_t* kDevice = u"/dev/halvora-folder-disc";
 
     // pVolumes: the provider of the machine's own drives.
-    CFolderDisc(const CWString& strFolder, IVolumeProvider& volumes);
+    // bData: the folder stands as a mounted data disc.
+    CFolderDisc(const CWString& strFolder, IVolumeProvider& volumes, bool bData = false);
 
     // IDiscAnalyzer: the folder's disc is an audio CD, or a mounted DVD.
     int GetDiscType(const CWString& strDrive) override;
@@ -45,8 +47,11 @@ public:
 private:
     SVolumeInfo FolderVolume() const;
     bool IsDVD() const;
+    // A DVD or data disc: mounted at the folder, read through the volume layer.
+    bool IsMounted() const;
 
     CWString m_strFolder;
+    bool m_bData;
     IVolumeProvider& m_volumes;
     mutable std::mutex m_lock;
     std::vector<CWString> m_astrTrackFiles;

@@ -1,7 +1,8 @@
 // The built program as a user starts it, headless, with a folder standing as an audio CD in a
 // drive: the drive is listed in the navigation tree, and a click on it shows the disc view
 // with the disc's tracks in the track list under the disc header; an empty drive's list reads
-// the disc again when double-clicked. An audio CD's track list opens its context menu with the
+// the disc again when double-clicked. A data disc's drive opens into its folders, and a folder
+// lists its own songs. An audio CD's track list opens its context menu with the
 // rip and the rip selection's "Uncheck All" and "Check All".
 
 #include <sys/stat.h>
@@ -71,6 +72,42 @@ TEST_F(DiscProcessTest, AFolderDiscIsListedInTheTreeAndItsViewShowsItsTracks)
     EXPECT_TRUE(bViewShown) << "the click did not show the disc's tracks";
     EXPECT_TRUE(bHeader) << "the disc's header did not update";
     EXPECT_TRUE(bSnapped) << "no snapshot of the disc's view";
+}
+
+// A folder standing as a data disc: opening its drive in the tree shows the disc's folders under
+// "Data", and a click on one lists that folder's own songs.
+TEST_F(DiscProcessTest, ADataDiscsDriveOpensIntoItsFoldersAndAFolderListsItsSongs)
+{
+    const fs::path disc = HomePath() / "disc";
+    fs::create_directories(disc / "Extras" / "Live");
+    WriteTracks(disc / "Extras");
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()},
+                          {"HALVORA_FOLDER_DISC", disc.string()},
+                          {"HALVORA_FOLDER_DISC_DATA", "1"}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot);
+    const bool bDrive = bShown && ClickDrive(start.screenshot, input);
+    const RECT rcTree = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
+    const size_t nMark = ProgramLogMark();
+    const bool bOpened = bDrive && WriteProgramInput(input, OpenTreeGroupInput(rcTree, kFirstDeviceRow)) &&
+                         WaitForProgramLogAfter(nMark, "Children of Disc (/dev/halvora-folder-disc): Data");
+    // Data, then Extras below it once Data is open.
+    const bool bFolders = bOpened && WriteProgramInput(input, OpenTreeGroupInput(rcTree, kFirstDeviceRow + 1)) &&
+                          WaitForProgramLogAfter(nMark, "CCDView::Initialize\t0 tracks on Data") &&
+                          WriteProgramInput(input, "click " + TreeRowPoint(rcTree, kFirstDeviceRow + 2) + '\n');
+    const bool bListed = bFolders && WaitForProgramLogAfter(nMark, "CCDView::Initialize\t2 tracks on Extras");
+    const std::string strLog = ReadTextFileFrom(HomePath() / "data" / "Log.txt", nMark);
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bShown) << "the program wrote no screenshot";
+    ASSERT_TRUE(bDrive) << "the tree did not list the disc's drive";
+    ASSERT_TRUE(bOpened) << "the drive did not open into Data: " << strLog;
+    ASSERT_TRUE(bFolders) << "Data did not show";
+    EXPECT_TRUE(bListed) << "a click on Extras did not list its two songs: " << strLog;
 }
 
 // A play line naming the drive ("Device=") or one of its track files plays the disc's tracks.

@@ -33,6 +33,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/shell/DragDrop.h"
+#include "platform/volumes/SimulatedVolumeProvider.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/DesktopDrop.h"
 #include "platform/window/InputInjector.h"
@@ -53,7 +54,6 @@
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/SkinDrawing.h"
-#include "platform/volumes/SimulatedVolumeProvider.h"
 #include "ui/main/explorer/DiscAnalyzers.h"
 #include "ui/main/explorer/DiscViewInfo.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
@@ -387,8 +387,8 @@ TEST_F(NavigationTreeWndTest, ADrivesDiscOpensIntoItsFoldersOnceNestedAsOnTheDis
     volumes.SetOpticalDisc(u"/dev/sr0", CWString::FromUtf8(disc.string()), 0x1234, u"DISC");
     InstallExplorer();
     MakeTree();
-    VXViewItem* pDrive =
-        m_spTree->AddViewInfoItem(nullptr, std::make_unique<CHVDiscViewInfo>(u"/dev/sr0", CWString()), true);
+    VXViewItem* pDrive = m_spTree->AddViewInfoItem(nullptr, std::make_unique<CHVDiscViewInfo>(u"/dev/sr0", CWString()),
+                                                   true);
     ASSERT_NE(nullptr, pDrive);
     m_spTree->ExpandItem(pDrive, 1, 0);
     ASSERT_EQ("Data", Texts(pDrive));
