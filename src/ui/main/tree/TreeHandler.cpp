@@ -15,6 +15,7 @@
 #include "library/root/BrowserDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "platform/window/Cursor.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/MessageBox.h"
@@ -235,6 +236,8 @@ int CHVTreeHandler::FillChildren(VXViewItem* pItem)
     CHVViewInfo* pViewInfo = m_pTree->ViewInfoOfItem(pTarget);
     if (!pViewInfo)
         return 1;
+    // Reading a disc's folders or the devices can take a moment.
+    const HCURSOR hPreviousCursor = ::SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
     switch (pViewInfo->GetKind()) {
     case eViewKindLibrary:
         if (auto* pLibrary = dynamic_cast<CHVLibraryViewInfo*>(pViewInfo))
@@ -265,6 +268,7 @@ int CHVTreeHandler::FillChildren(VXViewItem* pItem)
         }
         break;
     }
+    ::SetCursor(hPreviousCursor);
     CWStringArray aChildren;
     for (VXViewItem* pChild = pTarget ? pTarget->GetChild(0) : nullptr; pChild; pChild = pChild->m_pNext)
         aChildren.Add(pChild->m_strText);

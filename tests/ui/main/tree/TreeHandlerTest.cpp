@@ -1,6 +1,7 @@
 // The tree handler: the top level in the product's order (an empty library still gets Playing
 // Now, the playlists and the drives), lazy children by kind, expand buttons that go when an
-// expansion finds nothing, dynamic children read again on every expansion, the home item's
+// expansion finds nothing, dynamic children read again on every expansion (the app-starting
+// cursor shows meanwhile), the home item's
 // feeds in order, the web-media items under a media root, the interface plug-ins sorted, and tree paths that survive
 // names with "\".
 
@@ -10,6 +11,7 @@
 #include "app/core/ToolsCore.h"
 #include "library/organise/BrowserPath.h"
 #include "library/root/BrowserDB.h"
+#include "platform/window/Cursor.h"
 #include "TreeTestSupport.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
 
@@ -23,6 +25,7 @@ public:
     void FillRemovableDrives(VXViewItem* pParent) override
     {
         ++m_nDeviceReads;
+        m_eCursorWhileReading = GetCursorShape(GetCursor());
         for (const char16_t* pszDrive : m_apszDrives) {
             std::unique_ptr<CHVViewInfo> spDrive = MakeViewInfoOfKind(eViewKindDisc);
             spDrive->SetString(u"Drive", pszDrive);
@@ -37,6 +40,7 @@ public:
     void ShowDevicesBusy(bool bShow) override { m_nBusyShown += bShow ? 1 : 0; }
     int m_nDeviceReads = 0;
     int m_nBusyShown = 0;
+    ECursorShape m_eCursorWhileReading = ECursorShape::None;
     std::vector<const char16_t*> m_apszDrives{u"/media/cd"};
     CWStringArray m_aFeedUrls;
 };
@@ -96,6 +100,8 @@ TEST_F(TreeHandlerTest, DrivesAreReadAgainEachTimeTheirItemOpens)
     EXPECT_EQ("/media/cd|/media/usb", Texts(pDrives));
     EXPECT_EQ(2, pHandler->m_nDeviceReads);
     EXPECT_EQ(2, pHandler->m_nBusyShown);
+    EXPECT_EQ(ECursorShape::AppStarting, pHandler->m_eCursorWhileReading);
+    EXPECT_NE(ECursorShape::AppStarting, GetCursorShape(GetCursor())) << "the cursor is restored afterwards";
 }
 
 TEST_F(TreeHandlerTest, AnItemThatFindsNoChildrenLosesItsExpandButton)
