@@ -1,9 +1,8 @@
 // The tree handler: the top level in the product's order (an empty library still gets Playing
 // Now, the playlists and the drives), lazy children by kind, expand buttons that go when an
 // expansion finds nothing, dynamic children read again on every expansion (the app-starting
-// cursor shows meanwhile), the home item's
-// feeds in order, the web-media items under a media root, the interface plug-ins sorted, and tree paths that survive
-// names with "\".
+// cursor shows meanwhile), the home item's feeds in order, the web-media items under a media
+// root, the interface plug-ins sorted, and tree paths that survive names with "\".
 
 #include <gtest/gtest.h>
 
