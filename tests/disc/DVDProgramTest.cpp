@@ -343,9 +343,13 @@ TEST_F(DVDProgramTest, DVDRipInfoOfTheDevicesQueueChoosesTheTitleTransferred)
                              WriteProgramInput(input, "click " + TreeRowPoint(rcTree, kFirstDeviceRow + 1) + '\n') &&
                              WaitForProgramLog("CHandheldView::Initialize\t1 files on Pocket");
     const RECT rcView = bQueueShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"] : RECT{};
-    const std::string strRow = std::to_string(rcView.left + 120) + ' ' + std::to_string(rcView.top + kDeviceListRowY) +
-                               '\n';
-    const bool bOpened = bQueueShown && WriteProgramInput(input, "click " + strRow) &&
+    // The list stands right of the device's filter panes.
+    const fs::path panesShot = HomePath() / "panes.png";
+    const bool bPanes = bQueueShown && WriteProgramInput(input, "snapshot " + panesShot.string() + '\n') &&
+                        WaitUntil([&] { return ReadScreenshotLayout(panesShot).count("Category Pane - Artist") != 0; });
+    const int xList = bPanes ? ReadScreenshotLayout(panesShot)["Category Pane - Artist"].right : rcView.left;
+    const std::string strRow = std::to_string(xList + 120) + ' ' + std::to_string(rcView.top + kDeviceListRowY) + '\n';
+    const bool bOpened = bPanes && WriteProgramInput(input, "click " + strRow) &&
                          GoToMenuItem(input, "rclick " + strRow, "DVD rip info", 0) &&
                          WriteProgramInput(input, Key(VK_RETURN)) &&
                          WaitForProgramLog("CDVDTitleRipInfoDlg::OnInitDialog\tTitle 2 of 2, audio 1 of 2");
@@ -358,6 +362,7 @@ TEST_F(DVDProgramTest, DVDRipInfoOfTheDevicesQueueChoosesTheTitleTransferred)
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bSent);
     ASSERT_TRUE(bQueueShown) << "the device's view did not list the queued DVD";
+    ASSERT_TRUE(bPanes) << "the device's view shows no artist pane";
     ASSERT_TRUE(bOpened) << "DVD rip info did not open the dialog on the longest title";
     ASSERT_TRUE(bChosen) << "the dialog did not close on Enter";
     ASSERT_TRUE(bUploaded) << "the transfer never ended";

@@ -26,6 +26,8 @@ constexpr int kSongCount = 3;
 constexpr int kFirstRowY = kFirstSongInAudio.y;
 constexpr int kCellX = 150;
 constexpr int kRowHeight = 17;
+// Where an empty list's explanation ends, from the view's left: the Artist column is right of it.
+constexpr int kExplanationRight = 335;
 // Sideways scrolls of the wheel (X buttons 6 and 7).
 constexpr unsigned kWheelRight = 7;
 constexpr int kSidewaysSteps = 3;
@@ -165,6 +167,15 @@ TEST_F(DesktopFileListKeysTest, DeletedRowsLeaveTheScreenAtOnceTheirTipWithThem)
         return false;
     };
     ASSERT_TRUE(anyRowShows(SettledScreen())) << "the songs' rows show no text";
+    // The emptied library's list explains itself over its first rows, as far as the Name column
+    // reaches: from then on the rows are looked at from the Artist column on.
+    const auto anyRowShowsRightOfTheExplanation = [&](const SScreenImage& screen) {
+        for (int i = 0; i < kSongCount; ++i)
+            if (RowShowsText(screen, InView(kExplanationRight, kFirstRowY + kRowHeight * i)))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(anyRowShowsRightOfTheExplanation(SettledScreen())) << "the songs' artists and albums show no text";
 
     const POINT ptCell = InView(kCellX, kFirstRowY);
     Desktop().Click(ptCell.x, ptCell.y);
@@ -174,10 +185,14 @@ TEST_F(DesktopFileListKeysTest, DeletedRowsLeaveTheScreenAtOnceTheirTipWithThem)
     Desktop().PressKey("Delete");
     RECT rcQuestion{};
     ASSERT_TRUE(WaitForWindow("delete-question", "Confirm Action", rcQuestion)) << "Delete asked nothing";
-    // The question's default: remove from the library only.
+    // The question's default: remove from the library only. The emptied library's Audio view then
+    // offers an import, which the user declines.
+    const size_t nMark = ProgramLogMark();
     Desktop().PressKey("Return");
-    EXPECT_TRUE(WaitForScreen("row-gone", [&](const SScreenImage& now) { return !anyRowShows(now); }))
-        << "a deleted row (or its tip) still shows on the list";
+    ASSERT_TRUE(DismissImportOffer(nMark)) << "the emptied Audio view offered no import";
+    EXPECT_TRUE(WaitForScreen("row-gone", [&](const SScreenImage& now) {
+        return !anyRowShowsRightOfTheExplanation(now);
+    })) << "a deleted row (or its tip) still shows on the list";
     EXPECT_TRUE(fs::exists(Music() / "song0.mp3")) << "removing from the library deleted the disk file";
 }
 

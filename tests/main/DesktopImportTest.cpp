@@ -1,7 +1,8 @@
 // Importing on the desktop: the user chooses File > Library > Import..., types the folder of 20
 // tagged songs into the folder chooser and takes it with Enter; the summary tells the import,
-// and the Audio view then lists the 20 songs, a row each. File > Library > Clear Library... asks
-// first and then empties the Audio view, the songs staying on disk. And the time from the
+// and the Audio view then lists the 20 songs, a row each. Audio of an empty library offers the
+// same import by itself, once. File > Library > Clear Library... asks first and then empties the
+// Audio view, the songs staying on disk. And the time from the
 // program's start to its first frame on the screen with a library of 10,000 songs, printed for
 // a person to follow.
 
@@ -12,6 +13,7 @@
 #include "DesktopTest.h"
 #include "platform/window/Window.h"
 #include "support/ProgramProcess.h"
+#include "system/log/DebugLog.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 
@@ -47,6 +49,8 @@ constexpr POINT kSummaryOk{-57, -28};
 // The Audio view's song rows in the Name column, from the view's top left corner: below their
 // album's heading.
 constexpr RECT kAudioNameCells{172, kFirstSongInAudio.y - 7, 310, 660};
+// The two lines an empty library's Audio view explains itself with, over its first rows.
+constexpr int kExplanationHeight = 48;
 // The Audio view's Artist and Album panes below their "All" rows, from the view's top left corner.
 constexpr RECT kPaneValueRows{4, 70, 340, 130};
 
@@ -81,6 +85,32 @@ protected:
         }
         return true;
     }
+    // In the Import Folder dialog: the folder typed over what its folder box offers, then Import.
+    // The summary tells what was imported (its picture is kept); its OK closes it.
+    bool ImportTypedFolder(const RECT& rcImport, const fs::path& folder)
+    {
+        Desktop().Click(rcImport.left + kFolderBox.x, rcImport.top + kFolderBox.y);
+        Desktop().PressKey("End");
+        Desktop().PressKey("Home", {"Shift_L"});
+        Desktop().TypeText(folder.string());
+        SettledScreen();
+        WaitForScreen("folder-typed", [](const SScreenImage&) { return true; });
+        Desktop().Click(rcImport.left + kImportButton.x, rcImport.top + kImportButton.y);
+        RECT rcSummary{};
+        if (!WaitForWindow("summary", "Summary", rcSummary)) {
+            ADD_FAILURE() << "the import showed no summary";
+            return false;
+        }
+        Desktop().Click(rcSummary.right + kSummaryOk.x, rcSummary.bottom + kSummaryOk.y);
+        if (!WaitForScreen("summary-closed", [&](const SScreenImage&) {
+                RECT rc{};
+                return !Desktop().FindWindow("Summary", rc);
+            })) {
+            ADD_FAILURE() << "the summary's OK did not close it";
+            return false;
+        }
+        return true;
+    }
     // Audio in the tree, and the rows of names its view shows once it listed nFiles files.
     int ShowAudioRows(int nFiles)
     {
@@ -95,7 +125,10 @@ protected:
             WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t" + std::to_string(nFiles) + " files"))
             << "the Audio view did not list " << nFiles << " files";
         const POINT ptView = PointIn("Main Frame - HV View 1", POINT{0, 0});
-        const RECT rcNames{ptView.x + kAudioNameCells.left, ptView.y + kAudioNameCells.top,
+        // An empty view explains itself in its first rows ("There are no files."): no name is
+        // left in the rows below.
+        const int nTop = nFiles == 0 ? kExplanationHeight : 0;
+        const RECT rcNames{ptView.x + kAudioNameCells.left, ptView.y + kAudioNameCells.top + nTop,
                            ptView.x + kAudioNameCells.right, ptView.y + kAudioNameCells.bottom};
         int nLines = 0;
         WaitForScreen(strScreen, [&](const SScreenImage& now) { return (nLines = TextLines(now, rcNames)) == nFiles; });
@@ -136,25 +169,37 @@ TEST_F(DesktopImportTest, ImportFromTheFileMenusLibraryListsTheTypedFoldersSongs
     RECT rcImport{};
     ASSERT_TRUE(WaitForProgramLog("CSynchronizeDatabaseFolderDlg::OnInitDialog")) << "Import... opened no dialog";
     ASSERT_TRUE(WaitForWindow("import-folder", "Import Folder", rcImport)) << "no Import Folder dialog showed";
-    Desktop().Click(rcImport.left + kFolderBox.x, rcImport.top + kFolderBox.y);
-    Desktop().PressKey("End");
-    Desktop().PressKey("Home", {"Shift_L"});
-    Desktop().TypeText(folder.string());
-    SettledScreen();
-    WaitForScreen("folder-typed", [](const SScreenImage&) { return true; });
-    Desktop().Click(rcImport.left + kImportButton.x, rcImport.top + kImportButton.y);
-
-    // The summary tells what was imported (its picture is kept); its OK closes it.
-    RECT rcSummary{};
-    ASSERT_TRUE(WaitForWindow("summary", "Summary", rcSummary)) << "the import showed no summary";
-    Desktop().Click(rcSummary.right + kSummaryOk.x, rcSummary.bottom + kSummaryOk.y);
-    ASSERT_TRUE(WaitForScreen("summary-closed", [&](const SScreenImage&) {
-        RECT rc{};
-        return !Desktop().FindWindow("Summary", rc);
-    })) << "the summary's OK did not close it";
+    ASSERT_TRUE(ImportTypedFolder(rcImport, folder));
 
     // Audio lists the songs: the program says so, and the screen shows a row for each.
     EXPECT_EQ(ShowAudioRows(kImportedSongs), kImportedSongs) << "rows of names in the Audio view";
+}
+
+TEST_F(DesktopImportTest, AnEmptyLibrarysAudioViewOffersTheImportAndListsTheFolderTakenThere)
+{
+    const fs::path folder = HomePath() / "Offered Songs";
+    WriteTaggedSongs(folder, kImportedSongs);
+    ASSERT_TRUE(StartOnDesktop());
+
+    // Audio of the empty library opens the Import Folder dialog by itself.
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    const size_t nMark = ProgramLogMark();
+    Desktop().Click(ptAudio.x, ptAudio.y);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t0 files")) << "Audio did not open";
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CSynchronizeDatabaseFolderDlg::OnInitDialog"))
+        << "the empty Audio view offered no import";
+    RECT rcImport{};
+    ASSERT_TRUE(WaitForWindow("offered-import", "Import Folder", rcImport)) << "no Import Folder dialog showed";
+    ASSERT_TRUE(ImportTypedFolder(rcImport, folder));
+
+    // The Audio view under it lists the songs it took; the offer came once.
+    EXPECT_EQ(ListedAudioRows(nMark, kImportedSongs, "offered-listed"), kImportedSongs)
+        << "rows of names in the Audio view";
+    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+    const std::string strOffer = "CSynchronizeDatabaseFolderDlg::OnInitDialog";
+    const size_t nFirst = strLog.find(strOffer);
+    EXPECT_EQ(strLog.find(strOffer, nFirst + strOffer.size()), std::string::npos)
+        << "the import was offered more than once";
 }
 
 TEST_F(DesktopImportTest, ClearLibraryFromTheFileMenusLibraryAsksFirstAndEmptiesTheAudioView)
@@ -187,7 +232,17 @@ TEST_F(DesktopImportTest, ClearLibraryFromTheFileMenusLibraryAsksFirstAndEmpties
     Desktop().Click(rcConfirm.left + kClearLibraryButton.x, rcConfirm.top + kClearLibraryButton.y);
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "HVDB::ClearLibrary\tFields reverted: 0; saved: 1"))
         << "the library was not cleared";
-    EXPECT_EQ(ListedAudioRows(nMark, 0, "audio-cleared"), 0) << "rows of names left in the Audio view";
+    // The emptied view explains itself in its first rows ("There are no files."): no name is left
+    // in the rows below.
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t0 files"))
+        << "the Audio view did not list 0 files";
+    // The emptied library's Audio view offers the import; the user here only clears.
+    EXPECT_TRUE(DismissImportOffer(nMark)) << "the emptied Audio view offered no import";
+    const RECT rcBelowExplanation{ptView.x + kAudioNameCells.left, ptView.y + kAudioNameCells.top + kExplanationHeight,
+                                  ptView.x + kAudioNameCells.right, ptView.y + kAudioNameCells.bottom};
+    EXPECT_TRUE(WaitForScreen("audio-cleared", [&](const SScreenImage& now) {
+        return TextLines(now, rcBelowExplanation) == 0;
+    })) << "rows of names left in the Audio view";
     EXPECT_TRUE(WaitForScreen("panes-cleared", [&](const SScreenImage& now) {
         return TextLines(now, rcPaneValues) == 0;
     })) << "the panes still show the artist and album";
@@ -230,16 +285,20 @@ TEST_F(DesktopImportTest, ALibraryChosenInTheFileMenusLibraryTakesThePlaceOfTheO
     const POINT ptSecond = InMainWindow(kSecondLibraryItem);
     Desktop().Click(ptSecond.x, ptSecond.y);
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "LoadNamedLibrary\tLibrary Second at")) << "Second was not loaded";
-    EXPECT_EQ(ShowAudioRows(0), 0) << "rows of the library before left in the Audio view";
+    // Second is empty: its Audio view offers the import, which the user here declines.
+    nMark = ProgramLogMark();
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    Desktop().Click(ptAudio.x, ptAudio.y);
+    EXPECT_TRUE(DismissImportOffer(nMark)) << "the empty library's Audio view offered no import";
+    EXPECT_EQ(ListedAudioRows(nMark, 0, "audio-second"), 0) << "rows of the library before left in the Audio view";
 
-    // Back to Default: its songs come back into the Audio view that showed none.
+    // Back to Default: its songs come back into the Audio view. The views of Second's places are
+    // no longer valid, so the tab goes back along its history to a place still there.
     nMark = ProgramLogMark();
     ASSERT_TRUE(OpenLibraryMenu());
     const POINT ptDefault = InMainWindow(kDefaultLibraryItem);
     Desktop().Click(ptDefault.x, ptDefault.y);
-    EXPECT_TRUE(
-        WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t" + std::to_string(kClearedSongs) + " files"))
-        << "the view did not list the songs of Default again";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "LoadNamedLibrary\tLibrary Default at")) << "Default was not loaded";
     EXPECT_EQ(ShowAudioRows(kClearedSongs), kClearedSongs) << "the songs of Default did not come back";
     ASSERT_TRUE(EndOnDesktop());
     // The last choice is the library the next start opens.
@@ -298,6 +357,8 @@ TEST_F(DesktopImportTest, ABackupTakenFromTheFileMenuRestoresTheSongsAfterTheLib
     RECT rcConfirm{};
     ASSERT_TRUE(WaitForWindow("confirm-clear", "Confirm Clear Library", rcConfirm));
     Desktop().Click(rcConfirm.left + kClearLibraryButton.x, rcConfirm.top + kClearLibraryButton.y);
+    // The emptied library's Audio view offers the import; the user here restores instead.
+    ASSERT_TRUE(DismissImportOffer(nMark)) << "the emptied Audio view offered no import";
     ASSERT_EQ(ListedAudioRows(nMark, 0, "audio-cleared"), 0) << "the library was not cleared";
 
     nMark = ProgramLogMark();

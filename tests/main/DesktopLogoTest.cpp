@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DesktopTest.h"
+#include "support/ProgramProcess.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 
@@ -74,9 +75,12 @@ TEST_F(DesktopLogoTest, TheFamilySkinShowsItsLogoOverTheTreeAndAClickOnItGoesHom
 
     const RECT rcView = Parts().at("Main Frame - HV View 1");
     const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    const size_t nMark = ProgramLogMark();
     Desktop().Click(ptAudio.x, ptAudio.y);
     ASSERT_TRUE(WaitForScreen("audio", [&](const SScreenImage& now) { return !SameTabRow(start, now, rcView); }))
         << "Audio did not open in the tab";
+    // The empty library's Audio view offers an import; the user here is after the logo.
+    ASSERT_TRUE(DismissImportOffer(nMark)) << "the empty Audio view offered no import";
     Desktop().Click(xMiddle, rcLogo.top + kLogoHeight / 2);
     EXPECT_TRUE(WaitForScreen("home", [&](const SScreenImage& now) { return SameTabRow(start, now, rcView); }))
         << "the logo did not bring the Start page back";

@@ -126,7 +126,10 @@ TEST_F(DesktopMenusTest, ARightClickMenuInTheTreeShowsAtThePointer)
     ASSERT_TRUE(StartOnDesktop());
     // Audio selected first: its view takes the window's right side.
     const POINT pt = PointIn("Main Frame - Tree", kAudioInTree);
+    const size_t nMark = ProgramLogMark();
     Desktop().Click(pt.x, pt.y);
+    // The empty library's Audio view offers an import; the user here is after the tree's menu.
+    ASSERT_TRUE(DismissImportOffer(nMark)) << "the empty Audio view offered no import";
     const SScreenImage before = SettledScreen();
     Desktop().Click(pt.x, pt.y, 3);
     RECT rcMenu{};

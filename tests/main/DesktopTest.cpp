@@ -244,6 +244,17 @@ bool CDesktopTest::WaitForWindow(const std::string& strName, const std::string& 
     return WaitForScreen(strName, fnShown);
 }
 
+bool CDesktopTest::DismissImportOffer(size_t nMark)
+{
+    RECT rc{};
+    if (!WaitForProgramLogAfter(nMark, "CSynchronizeDatabaseFolderDlg::OnInitDialog") ||
+        !WaitForWindow("import-offer", "Import Folder", rc))
+        return false;
+    m_desktop.PressKey("Escape");
+    return WaitForScreen("import-offer-closed",
+                         [&](const SScreenImage&) { return !m_desktop.FindWindow("Import Folder", rc); });
+}
+
 RECT ColourBox(const SScreenImage& screen, const RECT& rcWithin, uint32_t nColour, int nTolerance)
 {
     RECT rc{rcWithin.right, rcWithin.bottom, rcWithin.left, rcWithin.top};

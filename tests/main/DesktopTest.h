@@ -79,6 +79,10 @@ protected:
     // back where it placed it); its client area then goes to rc, and the screen with it is
     // kept as for WaitForScreen.
     bool WaitForWindow(const std::string& strName, const std::string& strTitle, RECT& rc);
+    // An empty library's top-level media view offers the import once per list: the Import Folder
+    // dialog opens (the program logs it after nMark); a user not after an import closes it with
+    // Escape. True when it opened and went.
+    bool DismissImportOffer(size_t nMark);
     // Clicks the main window's menu bar at ptTitle (from the window's top left corner) and waits
     // for its menu to show below it and hold still, as a user waits before choosing an item: a
     // click sent sooner lands on what is under the menu. The capture is kept as for WaitForScreen.

@@ -238,6 +238,10 @@ TEST_F(DesktopTreeWalkTest, HomeShowsTheSuggestionPageTheStartWroteFromTheUsageR
 
 TEST_F(DesktopTreeWalkTest, TelevisionShowsTheGuideWhoseConfigureMenuOpensTheTelevisionOptions)
 {
+    // A library with songs: the media views on the way have files and offer no import.
+    const fs::path music = HomePath() / "music";
+    WriteTaggedSongs(music, kSongs);
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
     ASSERT_TRUE(StartOnDesktop());
     const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
     Desktop().Click(ptAudio.x, ptAudio.y);

@@ -279,3 +279,10 @@ bool WriteProgramInput(const fs::path& input, const std::string& strLines)
     close(nPipe);
     return bWritten;
 }
+
+bool DeclineImportOffer(const fs::path& input, size_t nMark)
+{
+    return WaitForProgramLogAfter(nMark, "CSynchronizeDatabaseFolderDlg::OnInitDialog") &&
+           WriteProgramInput(input, "type 27\n") &&
+           WaitForProgramLogAfter(nMark, "Window destroyed: #32770 \"Import Folder\"");
+}

@@ -88,3 +88,8 @@ bool WaitForScreenshot(const std::filesystem::path& screenshot);
 // Writes lines to the program's desktop input pipe (HALVORA_DESKTOP_INPUT) once the program
 // reads it; false when it never did or the lines were not written whole.
 bool WriteProgramInput(const std::filesystem::path& input, const std::string& strLines);
+// An empty library's top-level media view offers the import once per list: past the mark the
+// Import Folder dialog opens, and Escape through the desktop input closes it, as a user not after
+// an import does. Its end shows in the log of a program run with HALVORA_LOG_MENUS. True when it
+// opened and went.
+bool DeclineImportOffer(const std::filesystem::path& input, size_t nMark);

@@ -33,6 +33,7 @@
 #include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/jobpages/JobPageMenuSections.h"
 #include "ui/main/jobpages/JobServices.h"
+#include "ui/main/transfer/DropMachinery.h"
 
 namespace {
 
@@ -67,6 +68,42 @@ CWString QueueText(CBurnQueue& queue)
             astrEntries.Add(pData->strDiscNumbers + u":" + pData->strDiscName);
     }
     return astrEntries.Join(u", ");
+}
+
+// A dropped folder's path ("Live/2001/") as a layout path below a folder ("Live\2001\").
+CWString LayoutRelative(const CWString& strPath)
+{
+    CWString strOut = strPath;
+    strOut.Replace(u"/", u"\\");
+    strOut.TrimLeftSet(u"\\");
+    return strOut;
+}
+
+// A writer without a disc type takes the one last chosen; its type, -1 when none ever was.
+int AdoptStoredDiscType(CCDWriterDlg& burner)
+{
+    if (burner.GetCDType() != -1)
+        return burner.GetCDType();
+    const int nStored = g_PreferencesKey.IsOpen() ? g_PreferencesKey.ReadInt(u"Burning - CD Type", -1) : -1;
+    if (nStored >= 0) {
+        burner.SetCDType(nStored);
+        burner.ApplyDriveSettings();
+    }
+    return burner.GetCDType();
+}
+
+// The layout is updated once the change is done. A change of files tells the views; the notice
+// is posted: it re-populates the tree, whose item may be the one that made the change. A new or
+// renamed folder holds no new files, and the tree that made it shows it already.
+template <typename FChange>
+void LayoutChanged(CBurnQueue& queue, const CWString& strWhat, const CWString& strFolder, bool bFilesChanged,
+                   FChange fnChange)
+{
+    fnChange();
+    LogLine(eLogGeneral, u"CBurnFolderLayout", u"Folder %s %s", strFolder, strWhat);
+    queue.Update(false, 0);
+    if (bFilesChanged)
+        (void)PostHVCommandArgs(kNotifyBurnQueueChanged, 0);
 }
 
 class CBurnJobs final : public IBurnJobs {
@@ -117,10 +154,8 @@ public:
         if (!pBurner || !pQueue)
             return false;
         // A drive whose disc type was never chosen takes the last one used, else what the files ask.
-        if (pBurner->GetCDType() == -1) {
-            const int nMode = SelectBurnMode(files);
-            const int nStored = g_PreferencesKey.IsOpen() ? g_PreferencesKey.ReadInt(u"Burning - CD Type", -1) : -1;
-            pBurner->SetCDType(nStored >= 0 ? nStored : (nMode == 1 ? 1 : 0));
+        if (AdoptStoredDiscType(*pBurner) == -1) {
+            pBurner->SetCDType(SelectBurnMode(files) == 1 ? 1 : 0);
             pBurner->ApplyDriveSettings();
         }
         CMediaInfoArray added(GetHVDB());
@@ -288,6 +323,103 @@ public:
         return strStatus;
     }
 
+    int GetWriterMode(const CWString& strDrive) override
+    {
+        CCDWriterDlg* pBurner = Burner(strDrive);
+        if (!pBurner)
+            return kBurnNoWriter;
+        // Every data format is a data disc.
+        const int nType = AdoptStoredDiscType(*pBurner);
+        return nType > 1 ? 1 : nType;
+    }
+    CWString GetWriterDiscName(const CWString& strDrive) override
+    {
+        CCDWriterDlg* pBurner = Burner(strDrive);
+        return pBurner ? pBurner->GetDiscName() : CWString();
+    }
+    void SetWriterDiscName(const CWString& strDrive, const CWString& strName) override
+    {
+        if (CCDWriterDlg* pBurner = Burner(strDrive))
+            pBurner->SetDiscName(strName);
+    }
+    bool HasLayoutFolder(const CWString& strDrive, const CWString& strFolder) override
+    {
+        CHVBurnManager* pManager = Manager();
+        CBurnQueue* pQueue = pManager ? pManager->GetQueue(strDrive, false) : nullptr;
+        return pQueue && pQueue->HasFolder(strFolder);
+    }
+    CWStringArray GetLayoutFolders(const CWString& strDrive, const CWString& strFolder) override
+    {
+        CHVBurnManager* pManager = Manager();
+        CBurnQueue* pQueue = pManager ? pManager->GetQueue(strDrive, false) : nullptr;
+        CWStringArray astrOut;
+        if (!pQueue)
+            return astrOut;
+        const CWString strParent = BurnFolderPath(strFolder);
+        for (const CWString& strPath : pQueue->GetSortedSubfolders(strParent)) {
+            if (strPath.CompareNoCase(strParent) != 0)
+                astrOut.Add(strPath);
+        }
+        return astrOut;
+    }
+    void AddLayoutFolder(const CWString& strDrive, const CWString& strFolder) override
+    {
+        if (CBurnQueue* pQueue = Queue(strDrive))
+            LayoutChanged(*pQueue, u"added", strFolder, false, [&] { pQueue->AddFolder(BurnFolderPath(strFolder)); });
+    }
+    void RemoveLayoutFolder(const CWString& strDrive, const CWString& strFolder) override
+    {
+        if (CBurnQueue* pQueue = Queue(strDrive))
+            LayoutChanged(*pQueue, u"removed", strFolder, true, [&] { pQueue->RemoveFolder(strFolder, true); });
+    }
+    void RenameLayoutFolder(const CWString& strDrive, const CWString& strOld, const CWString& strNew) override
+    {
+        if (CBurnQueue* pQueue = Queue(strDrive))
+            LayoutChanged(*pQueue, u"renamed to " + strNew, strOld, false,
+                          [&] { pQueue->RenameFolder(strOld, strNew); });
+    }
+    bool DropOnLayout(const CWString& strDrive, const CWString& strFolderIn, const CMediaInfoArray& filesIn,
+                      const CWStringArray& astrNames) override
+    {
+        CHVBurnManager* pManager = Manager();
+        CCDWriterDlg* pBurner = Burner(strDrive);
+        CBurnQueue* pQueue = Queue(strDrive);
+        if (!pManager || !pBurner || !pQueue || AdoptStoredDiscType(*pBurner) == -1)
+            return false;
+        const bool bData = pBurner->GetCDType() > 0;
+        const CWString strFolder = BurnFolderPath(strFolderIn);
+        const bool bAtRoot = strFolder.CompareNoCase(pQueue->GetRootFolder()) == 0;
+        CMediaInfoArray files(filesIn);
+        CMediaInfoArray added(GetHVDB());
+        // A data disc keeps the dropped folders' structure below the folder; an audio CD has none.
+        std::map<CWString, CMediaInfoArray> mapNew;
+        LayoutChanged(*pQueue, u"dropped on", strFolder, true, [&] {
+            if (bData) {
+                for (const CWString& strName : astrNames)
+                    pQueue->AddFolder(strFolder + LayoutRelative(strName));
+            }
+            for (int i = 0; i < files.GetCount(); ++i) {
+                const CWString strTarget =
+                    bData ? BurnFolderPath(strFolder + LayoutRelative(files.GetFilePropertyAt(i, kDropPathField)))
+                          : strFolder;
+                CBurnQueueData* pData = pManager->GetBurnQueueDataAt(files, i, false);
+                if (bData && pData && pData->strFolder.IsNotEmpty())
+                    pQueue->MoveFile(*pData, strTarget, true);
+                else
+                    mapNew.try_emplace(strTarget, files.GetDatabase()).first->second.CopyEntry(files, i);
+            }
+            for (auto& [strTarget, newFiles] : mapNew)
+                (void)pQueue->AddFiles(newFiles, strTarget, false, CWString(),
+                                       strTarget == strFolder ? &added : nullptr);
+            // Files dropped on the disc's root take their folders and names from the templates.
+            if (bData && bAtRoot && added.GetCount() > 0)
+                pBurner->BuildDiscFileNames(added, nullptr, CWString());
+        });
+        LogLine(eLogGeneral, u"CBurnQueue::AddFiles", u"%d files queued on %s, %d discs: %s", pQueue->GetFileCount(),
+                strDrive, pQueue->GetDiscsNeeded(), QueueText(*pQueue));
+        return true;
+    }
+
 private:
     // A file of the disc in the writer: a track or a file below its mount point. The list asks
     // for every row it paints; the mounts are read again at most once a second.
@@ -414,11 +546,15 @@ public:
     bool Analyze(const CWString& strDrive, const CWString& strPath, CMediaInfoArray& files) override
     {
         const bool bDisc = m_pInner && m_pInner->Analyze(strDrive, strPath, files);
-        if (!strPath.IsEmpty() || !HasQueue(strDrive))
+        if (!HasQueue(strDrive))
             return bDisc;
+        // The drive lists all it will burn; a folder of its layout what is placed in it.
         CBurnQueue* pQueue = Queue(strDrive);
+        const CWString strFolder = BurnFolderPath(pQueue->GetRootFolder() + LayoutRelative(strPath));
+        if (!strPath.IsEmpty() && !pQueue->HasFolder(strFolder))
+            return bDisc;
         CMediaInfoArray queued(files.GetDatabase());
-        (void)pQueue->GetFiles(queued, pQueue->GetRootFolder(), true, false);
+        (void)pQueue->GetFiles(queued, strFolder, strPath.IsEmpty(), false);
         files.Append(queued);
         return true;
     }

@@ -13,7 +13,6 @@
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/process/ShuttingDown.h"
-#include "system/settings/SettingsHelper.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/OtherCommandHandler.h"
@@ -72,9 +71,6 @@ bool CCdImageDrive::OpenTray(const CWString& strDevice)
 
 namespace {
 
-// "General - Online Metadata Automatic Cover Art Submit": edited disc information is sent too.
-constexpr int kAutomaticSubmitSetting = 9;
-
 std::unique_ptr<CCdImageDrive> s_spImageDrive;
 std::unique_ptr<CCDDiscAnalyzer> s_spAnalyzer;
 
@@ -87,24 +83,26 @@ void EditDriveInformation(const CWString& strDrive)
     (void)analyzer.EditDiscInformation(files, true);
 }
 
-// A disc action from a command runs its analysis at once; the views then show what it found.
+// A disc action runs its analysis at once; the views then show what it found. An inline
+// action (a drive's view closing) starts no worker while the program shuts down.
 void RunDiscAction(const CWString& strDrive, const SDiscAction& action)
 {
-    StartDiscAction(strDrive, action.bSubmit, action.bLookupAndMark, action.bLookupAgain, false);
+    LogLine(eLogGeneral, u"RunDiscAction", u"%s submit=%d inline=%d", strDrive, action.bSubmit ? 1 : 0,
+            action.bInline ? 1 : 0);
+    if (action.bInline && IsShuttingDown())
+        return;
+    StartDiscAction(strDrive, action.bSubmit, action.bLookupAndMark, action.bLookupAgain, action.bInline);
 }
 
-// A disc whose information the user edited is submitted in the background when its view is
-// left, unless the user turned automatic submission off.
-void SubmitEditedDisc(const CWString& strDrive)
+// The drive's disc had its information edited since its last lookup or submission; the
+// mark is cleared.
+bool TakeEditedDiscMark(const CWString& strDrive)
 {
     const uint32_t nVolumeId = GetDriveVolumeId(GetCDManager(), strDrive);
     if (nVolumeId == 0 || !IsDiscEdited(nVolumeId))
-        return;
+        return false;
     SetDiscEdited(nVolumeId, false);
-    const bool bSubmit = GetSettingsHelper().GetById(kAutomaticSubmitSetting) != 0;
-    LogLine(eLogGeneral, u"SubmitEditedDisc", u"%s left edited, submit=%d", strDrive, bSubmit ? 1 : 0);
-    if (bSubmit && !IsShuttingDown())
-        StartDiscAction(strDrive, true, false, false, true);
+    return true;
 }
 
 // A DVD's information is sent from any other view's files (command 25012 of a file list
@@ -128,7 +126,7 @@ void InstallDiscLookup()
     (void)SetDiscAnalyzer(s_spAnalyzer.get());
     SetDiscInformationEditor(&EditDriveInformation);
     SetDiscActionRunner(&RunDiscAction);
-    SetDiscViewLeftHandler(&SubmitEditedDisc);
+    SetDiscPendingMarkTaker(&TakeEditedDiscMark);
     SetDiscTrackEditedHandler([](const CWString& strDrive) {
         if (const uint32_t nVolumeId = GetDriveVolumeId(GetCDManager(), strDrive))
             SetDiscEdited(nVolumeId, true);

@@ -8,6 +8,20 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
 #include "platform/gdi/Text.h"
+#include "system/modules/IToolsImage.h"
+
+std::unique_ptr<VXPaintImage> MakePaintImage(const CVXImage* pImage)
+{
+    if (!pImage || !pImage->IsValid())
+        return nullptr;
+    auto spBitmap = std::make_unique<VXPaintImage>();
+    if (!spBitmap->SetSize(pImage->GetWidth(), pImage->GetHeight()))
+        return nullptr;
+    GdiFlush();
+    if (!pImage->ReadPixels(spBitmap->GetBits(), pImage->GetWidth(), true))
+        return nullptr;
+    return spBitmap;
+}
 
 VXPaintImage::~VXPaintImage()
 {

@@ -48,6 +48,10 @@ private:
     void Release();
 };
 
+class CVXImage;
+// The picture's pixels premultiplied, as AlphaBlend takes them; null for no picture.
+std::unique_ptr<VXPaintImage> MakePaintImage(const CVXImage* pImage);
+
 class VXDrawContext {
 public:
     explicit VXDrawContext(std::unique_ptr<VXPaintImage> spImage = nullptr) : m_spImage(std::move(spImage)) {}

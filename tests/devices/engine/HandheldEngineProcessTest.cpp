@@ -77,8 +77,13 @@ TEST_F(HandheldEngineProcessTest, ARememberedFolderDeviceListsItsFilesAndDeletes
     // The first file is selected and deleted through the list's menu: its last item, "Delete",
     // five items down (Play, Add to Playing Now, Select All, Transfer to PC, Delete); the
     // confirmation takes its default answer, Yes.
-    const std::string strRow = std::to_string(rcView.left + kListRowX) + ' ' + std::to_string(rcView.top + kListRowY);
-    const bool bSelected = bViewShown && WriteProgramInput(input, "click " + strRow + '\n');
+    // The list stands right of the device's filter panes.
+    const fs::path panesShot = HomePath() / "panes.png";
+    const bool bPanes = bViewShown && WriteProgramInput(input, "snapshot " + panesShot.string() + '\n') &&
+                        WaitUntil([&] { return ReadScreenshotLayout(panesShot).count("Category Pane - Artist") != 0; });
+    const int xList = bPanes ? ReadScreenshotLayout(panesShot)["Category Pane - Artist"].right : rcView.left;
+    const std::string strRow = std::to_string(xList + kListRowX) + ' ' + std::to_string(rcView.top + kListRowY);
+    const bool bSelected = bPanes && WriteProgramInput(input, "click " + strRow + '\n');
     std::this_thread::sleep_for(kInputSettling);
     const size_t nMark = ProgramLogMark();
     const bool bMenu = bSelected && WriteProgramInput(input, "rclick " + strRow + '\n') &&
@@ -101,6 +106,7 @@ TEST_F(HandheldEngineProcessTest, ARememberedFolderDeviceListsItsFilesAndDeletes
     ASSERT_TRUE(bRetrieved) << "the device's plug-in did not list its two files";
     ASSERT_TRUE(bListed) << "the tree did not list the device";
     ASSERT_TRUE(bViewShown) << "the click did not show the device's files";
+    ASSERT_TRUE(bPanes) << "the device's view shows no artist pane";
     ASSERT_TRUE(bMenu) << "the device's list offered no Delete";
     ASSERT_TRUE(bConfirmed) << "the delete did not reach the plug-in";
     EXPECT_TRUE(bGone) << "the deleted file is still in the device's folder";

@@ -357,20 +357,6 @@ int VXMenu::GetLiveCount()
 
 namespace {
 
-// Premultiplied, as AlphaBlend takes it; null for no picture.
-std::unique_ptr<VXPaintImage> MakeMenuBitmap(const CVXImage* pImage)
-{
-    if (!pImage || !pImage->IsValid())
-        return nullptr;
-    auto spBitmap = std::make_unique<VXPaintImage>();
-    if (!spBitmap->SetSize(pImage->GetWidth(), pImage->GetHeight()))
-        return nullptr;
-    GdiFlush();
-    if (!pImage->ReadPixels(spBitmap->GetBits(), pImage->GetWidth(), true))
-        return nullptr;
-    return spBitmap;
-}
-
 // The item's states side by side, nCells cells (a missing state repeats the first); null
 // without the item. An item that stretches is drawn at a small size and stretched again.
 std::unique_ptr<VXPaintImage> MakeSkinMenuBitmap(const CVXSkinItem* pItem, int nCells)
@@ -455,7 +441,7 @@ void VXMenu::SetFont(HFONT hFont, bool /*bRedraw*/)
 void VXMenu::SetBackImage(std::unique_ptr<CVXImage> spImage)
 {
     m_spBackImage = std::move(spImage);
-    m_spBackBitmap = MakeMenuBitmap(m_spBackImage.get());
+    m_spBackBitmap = MakePaintImage(m_spBackImage.get());
 }
 
 void VXMenu::SetItemImages(std::shared_ptr<const CVXImage> spNormal, std::shared_ptr<const CVXImage> spHighlighted,
@@ -464,8 +450,8 @@ void VXMenu::SetItemImages(std::shared_ptr<const CVXImage> spNormal, std::shared
     m_spNormalImage = std::move(spNormal);
     m_spHighlightImage = std::move(spHighlighted);
     m_nHighlightCell = std::max(nHighlightCell, 0);
-    m_spNormalBitmap = MakeMenuBitmap(m_spNormalImage.get());
-    m_spHighlightBitmap = MakeMenuBitmap(m_spHighlightImage.get());
+    m_spNormalBitmap = MakePaintImage(m_spNormalImage.get());
+    m_spHighlightBitmap = MakePaintImage(m_spHighlightImage.get());
 }
 
 VXMenuLevel* VXMenu::NewLevel(VXMenuItem* pParentItem)

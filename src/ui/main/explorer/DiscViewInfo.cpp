@@ -1,5 +1,6 @@
 #include "ui/main/explorer/DiscViewInfo.h"
 
+#include "app/core/Flavor.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -8,6 +9,7 @@
 #include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
+#include "system/settings/SettingsHelper.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
@@ -19,7 +21,10 @@
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/TransferData.h"
+#include "ui/main/tree/HVTreeCtrl.h"
+#include "ui/main/tree/TreeHandler.h"
 #include "ui/main/views/PlaylistViews.h"
+#include "ui/main/views/Splitter.h"
 
 namespace {
 
@@ -35,12 +40,6 @@ std::function<void(const CWString& strDrive, const SDiscAction& action)>& DiscAc
     return s_fnRun;
 }
 
-std::function<void(const CWString& strDrive)>& DiscViewLeftHandler()
-{
-    static std::function<void(const CWString& strDrive)> s_fnLeft;
-    return s_fnLeft;
-}
-
 // The drive's view: the disc's tracks (or files) in the track list under the disc header.
 class CCDView final : public CHVViewContainerWnd {
 public:
@@ -50,6 +49,8 @@ public:
         auto* pPlace = dynamic_cast<CHVDiscViewInfo*>(GetViewInfo());
         if (!pPlace)
             return 0;
+        // The header takes its own height each time rather than a stored one.
+        CHVSplitter::ClearPositionSetting(kDiscHeaderPane);
         const EDiscListKind eKind = pPlace->IsWholeDrive() ? EDiscListKind::Drive : EDiscListKind::Folder;
         auto spTracks = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), pPlace->GetDrive(), eKind);
         CDiscTrackListCtrl* pTracks = spTracks.get();
@@ -67,18 +68,31 @@ public:
     int DestroyChildren() override
     {
         m_parts.Destroy();
-        auto* pPlace = dynamic_cast<CHVDiscViewInfo*>(GetViewInfo());
-        if (pPlace && pPlace->IsWholeDrive() && !pPlace->HasNoDrive() && DiscViewLeftHandler())
-            DiscViewLeftHandler()(pPlace->GetDrive());
         return 1;
     }
     // A drive's list analyses its disc itself on the update; a folder is read again here.
+    // Closing, a disc its list had edited is submitted when the user asked for that.
     int OnViewRefresh(int nClosing) override
     {
         auto* pPlace = dynamic_cast<CHVDiscViewInfo*>(GetViewInfo());
         auto* pTracks = dynamic_cast<CDiscTrackListCtrl*>(m_parts.GetList());
-        if (!nClosing && pPlace && pTracks && !pPlace->IsWholeDrive())
-            ListFolder(*pPlace, *pTracks);
+        if (!pPlace || !pTracks)
+            return 1;
+        if (!nClosing) {
+            if (!pPlace->IsWholeDrive()) {
+                ListFolder(*pPlace, *pTracks);
+                LogLine(eLogGeneral, u"CCDView::OnViewRefresh", u"%d tracks on %s", pTracks->GetItemCount(),
+                        pPlace->GetDisplayName());
+            }
+            return 1;
+        }
+        // The mark is taken (and so cleared) whatever the setting says.
+        const bool bMarked = pTracks->TakePendingDriveMark();
+        const bool bSubmit = GetSettingsHelper().GetById(kDiscSubmitOnCloseSetting) != 0;
+        LogLine(eLogGeneral, u"CCDView::OnViewRefresh", u"closing %s: marked=%d submit=%d", pPlace->GetDrive(),
+                bMarked ? 1 : 0, bSubmit ? 1 : 0);
+        if (bMarked && bSubmit)
+            (void)pPlace->RunDiscAction(true, false, false, true);
         return 1;
     }
     int BuildLayout() override
@@ -117,6 +131,28 @@ CRemovableDB* Removable()
     return pDatabase ? pDatabase->GetRMDB() : nullptr;
 }
 
+int WriterMode(const CWString& strDrive)
+{
+    IBurnJobs* pBurns = JobServices().pBurns;
+    return pBurns ? pBurns->GetWriterMode(strDrive) : kBurnNoWriter;
+}
+
+// The folder on the mounted disc; false when the disc is not mounted or lacks it.
+bool IsFolderOnDisc(const CWString& strDrive, const CWString& strPath)
+{
+    for (const SVolumeInfo& volume : GetVolumeProvider().GetVolumes()) {
+        if (volume.m_strDevice == strDrive && volume.m_strMountPoint.IsNotEmpty())
+            return FolderExists(volume.m_strMountPoint + u"/" + strPath);
+    }
+    return false;
+}
+
+// The parent's path below the drive with one more folder.
+CWString ChildFolderPath(const CWString& strParent, const CWString& strName)
+{
+    return ExplorerFolderPath(strParent + strName);
+}
+
 } // namespace
 
 CHVDiscViewInfo::CHVDiscViewInfo(const CWString& strDrive, const CWString& strPath) : CHVViewInfo(eViewKindDisc)
@@ -132,11 +168,41 @@ CWString CHVDiscViewInfo::GetDisplayName() const
 {
     if (HasNoDrive())
         return GetProductText(kDiscDrivesNameText);
-    if (IsWholeDrive()) {
-        CRemovableDB* pRemovable = Removable();
-        return pRemovable ? pRemovable->GetDriveDisplayName(GetDrive(), true) : GetDrive();
-    }
+    if (IsWholeDrive())
+        return GetDriveDisplayName(true);
     return ExplorerFolderName(GetPath());
+}
+
+CWString CHVDiscViewInfo::GetDriveDisplayName(bool bWithDrive) const
+{
+    if (!IsWholeDrive())
+        return CWString();
+    const int nMode = IsBurner() ? WriterMode(GetDrive()) : kBurnNoWriter;
+    if (nMode == 0 || nMode == 1) {
+        const CWString strName = nMode == 1 ? JobServices().pBurns->GetWriterDiscName(GetDrive())
+                                            : Translate(u"Audio CD");
+        return bWithDrive ? strName + u" (" + GetDrive() + u")" : strName;
+    }
+    CRemovableDB* pRemovable = Removable();
+    return pRemovable ? pRemovable->GetDriveDisplayName(GetDrive(), bWithDrive) : GetDrive();
+}
+
+CWString CHVDiscViewInfo::GetFullPath() const
+{
+    CWString strPath = GetPath();
+    strPath.Replace(u"/", u"\\");
+    return GetDrive() + u"\\" + strPath;
+}
+
+bool CHVDiscViewInfo::IsBurner() const
+{
+    CRemovableDB* pRemovable = Removable();
+    return !HasNoDrive() && pRemovable && pRemovable->IsWriterDrive(GetDrive());
+}
+
+bool CHVDiscViewInfo::IsVirtualFolder() const
+{
+    return !HasNoDrive() && !IsWholeDrive() && IsBurner() && !IsFolderOnDisc(GetDrive(), GetPath());
 }
 
 CWString CHVDiscViewInfo::GetSmallIconImageName() const
@@ -147,7 +213,7 @@ CWString CHVDiscViewInfo::GetSmallIconImageName() const
         CRemovableDB* pRemovable = Removable();
         return pRemovable && pRemovable->IsWriterDrive(GetDrive()) ? CWString(u"CDBurner") : CWString(u"Album");
     }
-    return u"Folder";
+    return IsVirtualFolder() ? CWString(u"VirtualFolder") : CWString(u"Folder");
 }
 
 CWString CHVDiscViewInfo::GetTooltip() const
@@ -181,6 +247,9 @@ bool CHVDiscViewInfo::HasChildItems() const
 {
     if (HasNoDrive())
         return false;
+    IBurnJobs* pBurns = JobServices().pBurns;
+    if (pBurns && IsBurner() && !pBurns->GetLayoutFolders(GetDrive(), GetFullPath()).IsEmpty())
+        return true;
     const int nType = GetDiscType();
     return nType == kDiscContentUnknown || nType == kDiscContentData;
 }
@@ -200,23 +269,58 @@ IBurnWriterEntry* CHVDiscViewInfo::FindDriveWriter() const
     return FindBurnWriter(GetDrive());
 }
 
+int CHVDiscViewInfo::CanDrag() const
+{
+    IBurnJobs* pBurns = JobServices().pBurns;
+    return !HasNoDrive() && !IsWholeDrive() && pBurns && pBurns->HasLayoutFolder(GetDrive(), GetFullPath()) ? 1 : 0;
+}
+
 int CHVDiscViewInfo::CanRename() const
 {
+    if (!IsWholeDrive())
+        return IsVirtualFolder() ? 1 : 0;
     CRemovableDB* pRemovable = Removable();
-    return IsWholeDrive() && pRemovable && pRemovable->GetDriveSerial(GetDrive()) != 0 ? 1 : 0;
+    if (pRemovable && pRemovable->GetDriveSerial(GetDrive()) != 0)
+        return 1;
+    return IsBurner() && WriterMode(GetDrive()) == 1 ? 1 : 0;
 }
 
 CWString CHVDiscViewInfo::GetRenameText() const
 {
-    CRemovableDB* pRemovable = Removable();
-    return IsWholeDrive() && pRemovable ? pRemovable->GetDriveDisplayName(GetDrive(), false) : GetDisplayName();
+    return IsWholeDrive() ? GetDriveDisplayName(false) : GetDisplayName();
 }
 
 int CHVDiscViewInfo::Rename(const CWString& strName)
 {
-    if (!CanRename())
+    IBurnJobs* pBurns = JobServices().pBurns;
+    if (IsWholeDrive()) {
+        if (IsBurner() && WriterMode(GetDrive()) == 1) {
+            pBurns->SetWriterDiscName(GetDrive(), strName);
+            return 1;
+        }
+        CRemovableDB* pRemovable = Removable();
+        if (!pRemovable || pRemovable->GetDriveSerial(GetDrive()) == 0)
+            return 0;
+        pRemovable->SetVolumeNameOfDrive(GetDrive(), strName);
+        return 1;
+    }
+    // A name is one folder of the layout: a separator would split it.
+    if (!IsVirtualFolder() || !pBurns || strName.IsEmpty() || strName.Find(u'/') >= 0 || strName.Find(u'\\') >= 0)
         return 0;
-    Removable()->SetVolumeNameOfDrive(GetDrive(), strName);
+    const CWString strOld = GetFullPath();
+    const CWString strParent = GetPath().Left(GetPath().GetLength() - ExplorerFolderName(GetPath()).GetLength() - 1);
+    SetString(u"Path", ChildFolderPath(strParent, strName));
+    RefreshVolumeID();
+    pBurns->RenameLayoutFolder(GetDrive(), strOld, GetFullPath());
+    return 1;
+}
+
+int CHVDiscViewInfo::Delete()
+{
+    IBurnJobs* pBurns = JobServices().pBurns;
+    if (!IsVirtualFolder() || !pBurns)
+        return 0;
+    pBurns->RemoveLayoutFolder(GetDrive(), GetFullPath());
     return 1;
 }
 
@@ -279,14 +383,34 @@ int CHVDiscViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, co
         addCommand(kDiscCmdSubmit);
         pPopup->AddSeparator();
     }
-    if (nMode == 0 && CanRename())
-        addCommand(kDiscCmdRename);
+    if (nMode == 0) {
+        const int nWriterMode = IsWholeDrive() && IsBurner() ? WriterMode(GetDrive()) : kBurnNoWriter;
+        if (nWriterMode == -1 || nWriterMode == 1)
+            addCommand(kDiscCmdNewFolder);
+        if (IsVirtualFolder())
+            addCommand(kDiscCmdDelete, 0, Translate(u"Delete Folder"));
+        if (CanRename())
+            addCommand(kDiscCmdRename);
+    }
     if (bAudio || nType == kDiscContentData)
         addCommand(kDiscCmdCDInformation, 0, Translate(u"CD Information..."));
     else
         addCommand(kDiscCmdProperties, -1);
     pPopup->AddSeparator();
     addCommand(kDiscCodeViewOptions);
+    return 1;
+}
+
+int CHVDiscViewInfo::RunDiscAction(bool bSubmit, bool bLookupAndMark, bool bLookupAgain, bool bInline)
+{
+    if (HasNoDrive() || !DiscActionRunner())
+        return 0;
+    SDiscAction action;
+    action.bSubmit = bSubmit;
+    action.bLookupAndMark = bLookupAndMark;
+    action.bLookupAgain = bLookupAgain;
+    action.bInline = bInline;
+    DiscActionRunner()(GetDrive(), action);
     return 1;
 }
 
@@ -305,12 +429,8 @@ int CHVDiscViewInfo::HandleCommand(int nCode, intptr_t)
     case kDiscCmdLookupAgain: {
         if (HasNoDrive() || !DiscActionRunner())
             return 0;
-        SDiscAction action;
-        action.bSubmit = nCode == kDiscCmdSubmit;
-        action.bLookupAndMark = nCode == kDiscCmdLookupAndMark;
-        action.bLookupAgain = nCode == kDiscCmdLookupAgain;
-        DiscActionRunner()(GetDrive(), action);
-        return 1;
+        return RunDiscAction(nCode == kDiscCmdSubmit, nCode == kDiscCmdLookupAndMark, nCode == kDiscCmdLookupAgain,
+                             false);
     }
     case kDiscCmdErase:
         if (IBurnWriterEntry* pWriter = FindDriveWriter())
@@ -331,11 +451,9 @@ int CHVDiscViewInfo::HandleCommand(int nCode, intptr_t)
 
 int CHVDiscViewInfo::GetDropChoices(CTransferData& data)
 {
-    data.ClearActions();
-    CRemovableDB* pRemovable = Removable();
-    if (HasNoDrive() || !IsWholeDrive() || !JobServices().pBurns || !pRemovable ||
-        !pRemovable->IsWriterDrive(GetDrive()))
+    if (!data.GetTreeItems().empty() || !JobServices().pBurns || !IsBurner() || (!IsWholeDrive() && !IsVirtualFolder()))
         return 0;
+    data.ClearActions();
     data.AddAction(u"Copy", kDropEffectCopy);
     return 1;
 }
@@ -343,18 +461,79 @@ int CHVDiscViewInfo::GetDropChoices(CTransferData& data)
 int CHVDiscViewInfo::Drop(CTransferData& data)
 {
     IBurnJobs* pBurns = JobServices().pBurns;
-    const CMediaInfoArray* pFiles = data.GetFiles();
-    if (HasNoDrive() || !IsWholeDrive() || !pBurns)
+    if (!pBurns || !IsBurner() || (!IsWholeDrive() && !IsVirtualFolder()))
         return 0;
+    if (!data.GetTreeItems().empty())
+        return DropLayoutFolder(data);
+    if (!data.IsDropAction(u"Copy"))
+        return 0;
+    if (WriterMode(GetDrive()) == 1)
+        data.m_nAddToLibrary = 0;
     // Files from the desktop are read in only once the drop is taken.
     if (data.m_bQuery)
         return 1;
-    if (!pFiles || pFiles->GetCount() == 0)
+    if (WriterMode(GetDrive()) == -1) {
+        if (IHVFlavorUI* pFlavor = GetFlavorUI())
+            (void)pFlavor->ShowActionPage(u"Burner");
+        return 1;
+    }
+    const CMediaInfoArray* pFiles = data.GetFiles();
+    if ((!pFiles || pFiles->GetCount() == 0) && data.m_astrNames.IsEmpty())
         return 0;
-    if (!pBurns->AddToQueue(GetDrive(), *pFiles))
+    if (!pBurns->DropOnLayout(GetDrive(), GetFullPath(), pFiles ? *pFiles : CMediaInfoArray(GetHVDB()),
+                              data.m_astrNames))
         return 0;
-    SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
+    (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
     return 1;
+}
+
+int CHVDiscViewInfo::DropLayoutFolder(CTransferData& data)
+{
+    const auto* pDragged = dynamic_cast<const CHVDiscViewInfo*>(data.GetTreeItems().front().get());
+    if (!pDragged || !data.IsDropAction(u"Move") || pDragged->GetDrive() != GetDrive())
+        return 0;
+    if (data.m_bQuery)
+        return 1;
+    IBurnJobs* pBurns = JobServices().pBurns;
+    const CWString strOld = pDragged->GetFullPath();
+    const CWString strNew = GetFullPath() + ExplorerFolderName(pDragged->GetPath()) + u"\\";
+    // A folder cannot go below itself.
+    if (!pBurns->HasLayoutFolder(GetDrive(), strOld) || strNew.Left(strOld.GetLength()).CompareNoCase(strOld) == 0)
+        return 0;
+    pBurns->RenameLayoutFolder(GetDrive(), strOld, strNew);
+    (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kTreeContentsBit);
+    return 1;
+}
+
+void InstallDiscLayoutTree()
+{
+    SHVTreeDiscLayout layout;
+    layout.fnFolders = [](const CHVViewInfo& viewInfo) {
+        CWStringArray astrOut;
+        const auto* pDrive = dynamic_cast<const CHVDiscViewInfo*>(&viewInfo);
+        IBurnJobs* pBurns = JobServices().pBurns;
+        if (!pDrive || !pBurns || !pDrive->IsBurner())
+            return astrOut;
+        const CWString strRoot = CHVDiscViewInfo(pDrive->GetDrive(), CWString()).GetFullPath();
+        for (CWString strFolder : pBurns->GetLayoutFolders(pDrive->GetDrive(), pDrive->GetFullPath())) {
+            strFolder = strFolder.MidFrom(strRoot.GetLength());
+            strFolder.Replace(u"\\", u"/");
+            astrOut.Add(strFolder);
+        }
+        return astrOut;
+    };
+    layout.fnAddFolder = [](const CHVViewInfo& viewInfo, const CWString& strName) {
+        const auto* pParent = dynamic_cast<const CHVDiscViewInfo*>(&viewInfo);
+        IBurnJobs* pBurns = JobServices().pBurns;
+        if (!pParent || !pBurns || !pParent->IsBurner())
+            return false;
+        // The change re-populates the tree, which deletes the parent's place.
+        const CWString strDrive = pParent->GetDrive();
+        const CWString strFolder = pParent->GetFullPath() + strName + u"\\";
+        pBurns->AddLayoutFolder(strDrive, strFolder);
+        return pBurns->HasLayoutFolder(strDrive, strFolder);
+    };
+    SetTreeDiscLayout(std::move(layout));
 }
 
 void SetDiscActionRunner(std::function<void(const CWString& strDrive, const SDiscAction& action)> fnRun)
@@ -365,9 +544,4 @@ void SetDiscActionRunner(std::function<void(const CWString& strDrive, const SDis
 void SetDiscInformationEditor(std::function<void(const CWString& strDrive)> fnEdit)
 {
     DiscInformationEditor() = std::move(fnEdit);
-}
-
-void SetDiscViewLeftHandler(std::function<void(const CWString& strDrive)> fnLeft)
-{
-    DiscViewLeftHandler() = std::move(fnLeft);
 }

@@ -22,6 +22,9 @@ inline constexpr int kDiscCmdRip = 25013;
 inline constexpr int kDiscCmdCDInformation = 21025;
 inline constexpr int kDiscCmdProperties = 21012;
 inline constexpr int kDiscCmdRename = 21005;
+inline constexpr int kDiscCmdDelete = 21004;
+// "New Folder" in a burner's layout (the tree makes it).
+inline constexpr int kDiscCmdNewFolder = 25010;
 // "Erase Disc": a burner's rewritable disc.
 inline constexpr int kDiscCmdErase = 25018;
 // The disc-information actions on an audio CD (all three) or a DVD or data disc (look up again
@@ -47,8 +50,14 @@ public:
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
     int GetViewStateKey(CHVViewStateKeyChain& aChain) const override;
     int GetListOptions(int /*nValue*/) const override { return 32; }
-    // A drive whose disc the removable-media table knows takes a new name for that disc.
+    // A folder of the burner's layout, to move it under another.
+    int CanDrag() const override;
+    // A drive whose disc the removable-media table knows takes a new name for that disc, a
+    // data disc's burner a new disc name, a virtual folder a new folder name.
     int CanRename() const override;
+    // A virtual folder leaves the layout with what it holds, without asking.
+    int CanDelete() const override { return IsVirtualFolder() ? 1 : 0; }
+    int Delete() override;
     // The disc's name without the drive.
     CWString GetRenameText() const override;
     int Rename(const CWString& strName) override;
@@ -56,7 +65,7 @@ public:
     int HasMenu(int /*nMode*/) const override { return 1; }
     int FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow) override;
     int HandleCommand(int nCode, intptr_t nParam) override;
-    // Files dropped on a writer drive join its burn queue.
+    // Files dropped on a burner or its virtual folder join its layout there.
     int GetDropChoices(CTransferData& data) override;
     int Drop(CTransferData& data) override;
     int GetStyleFlag() const override { return 0; }
@@ -65,11 +74,30 @@ public:
     IBurnWriterEntry* FindDriveWriter() const;
     // What is in the drive, as the disc analyser reports it (kDiscContentNone ...).
     int GetDiscType() const;
-    // Whether the disc holds folders: a disc of data files or of another kind.
+    // Whether the item has folders: the burner's layout holds some below it, or the disc is
+    // one of data files or of another kind.
     bool HasChildItems() const;
+    // The drive's disc name, and " (drive)" after it when asked; empty for a folder.
+    CWString GetDriveDisplayName(bool bWithDrive) const;
+    // The item in the burn layout's form: the drive, "\", the path with "\" between folders and
+    // one at the end ("/dev/sr0\Music\Live\").
+    CWString GetFullPath() const;
+    bool IsBurner() const;
+    // A folder of the burner's layout that is not on its disc.
+    bool IsVirtualFolder() const;
     // The drive's current disc serial into "Volume ID"; whether it differs from the stored one.
     bool RefreshVolumeID();
+    // The disc-information action on the drive: submit, look up and mark, look up again; inline
+    // runs it without the analyser's window. 0 without a drive or a runner.
+    int RunDiscAction(bool bSubmit, bool bLookupAndMark, bool bLookupAgain, bool bInline);
+
+private:
+    // A virtual folder dragged onto this item moves below it.
+    int DropLayoutFolder(CTransferData& data);
 };
+
+// The tree lists a burner's layout folders and makes new ones through the burn service.
+void InstallDiscLayoutTree();
 
 // What "CD Information..." runs on the drive (the CD analyser installs it at start-up); without
 // one the menu does not offer it.
@@ -81,9 +109,10 @@ struct SDiscAction {
     bool bSubmit = false;
     bool bLookupAndMark = false;
     bool bLookupAgain = false;
+    bool bInline = false;
 };
 void SetDiscActionRunner(std::function<void(const CWString& strDrive, const SDiscAction& action)> fnRun);
 
-// What a drive's view runs when it is left (the CD analyser installs it: a disc whose
-// information was edited since it was last looked up or submitted is submitted).
-void SetDiscViewLeftHandler(std::function<void(const CWString& strDrive)> fnLeft);
+// "General - Online Metadata Automatic Cover Art Submit": a drive's view closing submits the
+// disc its track list had edited.
+inline constexpr int kDiscSubmitOnCloseSetting = 9;

@@ -438,6 +438,7 @@ void InstallExplorer()
 {
     RegisterViewInfoKind(eViewKindExplorer, [](int) { return std::make_unique<CHVExplorerViewInfo>(); });
     RegisterViewInfoKind(eViewKindDisc, [](int) { return std::make_unique<CHVDiscViewInfo>(); });
+    InstallDiscLayoutTree();
     InstallDiscAnalyzers();
     InstallDiscTracksFiller([](CMediaInfoArray& files, const CWString& strDrive) {
         CHVDiscViewInfo disc(strDrive, CWString());

@@ -15,8 +15,10 @@
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/menus/SidePanelMenuSections.h"
+#include "ui/main/panes/PanesWnd.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/tree/TreeHandler.h"
+#include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/views/PlaylistViews.h"
 #include "ui/main/views/Splitter.h"
 
@@ -56,8 +58,9 @@ std::vector<CWString> Components(const CWString& strPath)
     return aPieces;
 }
 
-// The device's view: its file list under its header.
-class CHandheldView final : public CHVViewContainerWnd {
+// The device's view: its file list under its header; a device's root has filter panes beside
+// the list, over the device's files, and the list shows what the panes let through.
+class CHandheldView final : public CHVViewContainerWnd, public IPanesListener {
 public:
     const char* GetTypeName() const override { return "CHandheldView"; }
     int Initialize(intptr_t) override
@@ -65,6 +68,8 @@ public:
         auto* pPlace = dynamic_cast<CHVHandheldViewInfo*>(GetViewInfo());
         if (!pPlace)
             return 0;
+        if (pPlace->IsRoot())
+            CreatePanes(*pPlace);
         auto spDeviceList = MakeVXWnd<CHandheldFileListCtrl>(GetHVDB(), pPlace->GetDeviceUID());
         m_pList = spDeviceList.get();
         if (!m_parts.CreateList(*this, VXWndPtr<CZNFileListCtrl>(spDeviceList.release())))
@@ -75,28 +80,55 @@ public:
     }
     int OnViewNotify(int nCode, intptr_t nParam) override
     {
-        // The device's files or its transfer queue changed.
-        if (nCode == kNotifyDeviceListChanged || nCode == kNotifyDeviceAnalysed) {
+        int nResult = 0;
+        if (nCode == HVC_UPDATE_VIEW && (nParam & kViewUpdateContent) != 0) {
             FillList(u"CHandheldView::Refresh");
-            return 1;
+            nResult = 1;
+        } else if (nCode >= kNotifyDeviceTransferStarting && nCode <= kNotifyDeviceUploadTaken) {
+            // The device's files, its transfer queue or its state changed.
+            NotifyViewChanged(GetHwnd(), -1);
         }
-        return CHVViewContainerWnd::OnViewNotify(nCode, nParam);
+        const int nBase = CHVViewContainerWnd::OnViewNotify(nCode, nParam);
+        return nResult != 0 ? nResult : nBase;
     }
     int DestroyChildren() override
     {
         m_parts.Destroy();
+        if (m_spPanes && m_spPanes->GetHwnd())
+            m_spPanes->Destroy();
+        m_spPanes.reset();
         return 1;
     }
     int BuildLayout() override
     {
         CHVViewContainerWnd::BuildLayout();
-        if (CHVPaneLayout* pLayout = GetPaneLayout())
-            m_parts.AddPanes(*pLayout, kHandheldListPane, kHandheldHeaderPane);
+        CHVPaneLayout* pLayout = GetPaneLayout();
+        if (!pLayout)
+            return 1;
+        m_parts.AddListPane(*pLayout, kHandheldListPane);
+        if (m_spPanes && m_spPanes->GetHwnd())
+            CPanesWnd::SetAlignment(m_spPanes.get(), pLayout, 1, kHandheldPanesPane);
+        m_parts.AddHeaderPane(*pLayout, kHandheldHeaderPane);
         return 1;
     }
+    CPanesWnd* GetPanes() const { return m_spPanes.get(); }
+
+    // ---- IPanesListener
+    void OnPanesResult(const CMediaInfoArray& files) override { ShowFiles(files); }
 
 private:
-    // The list shows the place's files: the device's own and its pending transfer.
+    void CreatePanes(CHVHandheldViewInfo& place)
+    {
+        SPanesOptions options;
+        options.pListener = this;
+        // The device's own records and the transfer's are searched alike.
+        options.nFileSourceMask = ~0u;
+        auto spPanes = MakeVXWnd<CPanesWnd>(GetHVDB(), options);
+        if (spPanes->Create(&place, nullptr, true, VXWndRef::FromHwnd(GetHwnd())))
+            m_spPanes = std::move(spPanes);
+    }
+    // The place's files (the device's own and its pending transfer) go to the panes, or
+    // straight to the list without panes.
     void FillList(const char16_t* pszScope)
     {
         auto* pPlace = dynamic_cast<CHVHandheldViewInfo*>(GetViewInfo());
@@ -104,16 +136,29 @@ private:
             return;
         CMediaInfoArray files(GetHVDB());
         (void)pPlace->GetFiles(files, nullptr, -1);
+        LogLine(eLogGeneral, pszScope, u"%d files on %s", files.GetCount(), pPlace->GetDisplayName());
+        if (m_spPanes && m_spPanes->GetHwnd()) {
+            m_spPanes->SetSearchSource(&files);
+            (void)m_spPanes->UpdatePanes(-1, true, false, true);
+        } else {
+            ShowFiles(files);
+        }
+    }
+    void ShowFiles(const CMediaInfoArray& files)
+    {
+        if (!m_pList)
+            return;
+        LogLine(eLogGeneral, u"CHandheldView::ShowFiles", u"%d files listed", files.GetCount());
         m_pList->StartFileInsertion(true);
         for (int i = 0; i < files.GetCount(); ++i)
             (void)m_pList->InsertFileKey(files.GetKeyAt(i));
         m_pList->FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
         m_pList->RebuildDeviceColumns();
-        LogLine(eLogGeneral, pszScope, u"%d files on %s", files.GetCount(), pPlace->GetDisplayName());
     }
 
     CListViewParts m_parts;
     CHandheldFileListCtrl* m_pList = nullptr;
+    VXWndPtr<CPanesWnd> m_spPanes;
 };
 
 } // namespace

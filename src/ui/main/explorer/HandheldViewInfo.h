@@ -22,6 +22,7 @@ inline constexpr int kHandheldCmdViewOptions = 26009;
 inline constexpr int kHandheldOptionsPage = 8192;
 inline constexpr char16_t kHandheldHeaderPane[] = u"Handheld View - Header";
 inline constexpr char16_t kHandheldListPane[] = u"Handheld View - List";
+inline constexpr char16_t kHandheldPanesPane[] = u"Handheld View - Panes";
 
 // The folder's name as shown: its last component, a playlist extension removed.
 CWString HandheldFolderDisplayName(const CWString& strPath);

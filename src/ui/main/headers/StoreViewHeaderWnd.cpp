@@ -49,7 +49,7 @@ int CStoreViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pLi
     const int nResult = CViewHeaderWnd::Initialize(pViewInfo, pListWnd);
     EnsureToolTip(kHeaderToolTipMs);
     // The store's links replace the web links, whatever the product's links option.
-    m_spLinksBar = std::make_unique<CHVBarWnd>(false);
+    m_spLinksBar = MakeVXWnd<CHVBarWnd>(false);
     if (!GetHwnd() || !m_spLinksBar->CreateBar(VXWndRef::FromWnd(this), this))
         m_spLinksBar.reset();
     if (CStore* pStore = GetStore())

@@ -76,7 +76,7 @@ private:
     CWString m_strButtonText;
     std::vector<SStoreFavorite> m_aFavorites;
     std::vector<SStoreHeaderLink> m_aLinks;
-    std::unique_ptr<CHVBarWnd> m_spLinksBar;
+    VXWndPtr<CHVBarWnd> m_spLinksBar;
     CSkinButtonItem* m_pMenuButton = nullptr;
     CSkinButtonItem* m_pFavoritesButton = nullptr;
     CSkinButtonItem* m_pAccountButton = nullptr;

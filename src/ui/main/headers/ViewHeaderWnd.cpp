@@ -183,11 +183,11 @@ int CViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd
     m_pTabRow->fontScaleY = 100;
     AddChild(VXWndRef::FromItem(m_pTabRow));
 
-    m_spTitleBar = std::make_unique<CHVBarWnd>();
+    m_spTitleBar = MakeVXWnd<CHVBarWnd>();
     m_spTitleBar->CreateBar(VXWndRef::FromWnd(this), this);
     if (WantsWebLinksBar()) {
         // Side by side, each a link.
-        m_spWebLinksBar = std::make_unique<CHVBarWnd>(false);
+        m_spWebLinksBar = MakeVXWnd<CHVBarWnd>(false);
         if (!GetHwnd() || !m_spWebLinksBar->CreateBar(VXWndRef::FromWnd(this), this))
             m_spWebLinksBar.reset();
         else if (pListWnd)

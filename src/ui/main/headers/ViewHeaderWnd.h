@@ -260,8 +260,8 @@ private:
     // Items are owned by the child list.
     VXBorderRow* m_pTabRow = nullptr;
     VXThumbnailImageItem* m_pImageItem = nullptr;
-    std::unique_ptr<CHVBarWnd> m_spTitleBar;
-    std::unique_ptr<CHVBarWnd> m_spWebLinksBar;
+    VXWndPtr<CHVBarWnd> m_spTitleBar;
+    VXWndPtr<CHVBarWnd> m_spWebLinksBar;
     std::vector<SHeaderLink> m_aWebLinks;
     int m_nWebLinksFillCount = -1;
     VXWndPtr<CHVToolbarWnd> m_spToolbar;

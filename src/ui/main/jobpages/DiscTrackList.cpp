@@ -2,11 +2,14 @@
 
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
+#include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
@@ -74,7 +77,65 @@ std::function<void(const CWString& strDrive)>& DiscTrackEditedHandler()
     return s_fnEdited;
 }
 
+std::function<bool(const CWString& strDrive)>& DiscPendingMarkTaker()
+{
+    static std::function<bool(const CWString& strDrive)> s_fnTake;
+    return s_fnTake;
+}
+
 } // namespace
+
+void SetDiscPendingMarkTaker(std::function<bool(const CWString& strDrive)> fnTake)
+{
+    DiscPendingMarkTaker() = std::move(fnTake);
+}
+
+CWString GetDiscPathDrive(const CWString& strPath)
+{
+    const std::u16string_view path = strPath.View();
+    if (path.size() >= 2 && path[1] == u':')
+        return CWString(path.substr(0, 2));
+    const size_t nSlash = path.rfind(u'/');
+    return path.starts_with(u'/') && nSlash != 0 && nSlash != std::u16string_view::npos
+               ? CWString(path.substr(0, nSlash))
+               : CWString();
+}
+
+// A data disc's files are kept under its volume number: their drive is the one holding that
+// volume now.
+CWString CDiscTrackListCtrl::DriveOfDiscFile(const CWString& strPath) const
+{
+    const uint32_t nSerial = CRemovableDB::ParseVolumeId(strPath);
+    if (nSerial == 0)
+        return GetDiscPathDrive(strPath);
+    CRemovableDB* pRemovable = GetLibrary() ? GetLibrary()->GetRMDB() : nullptr;
+    if (!pRemovable)
+        return {};
+    CWStringArray aDrives;
+    CWStringArray aNames;
+    pRemovable->GetDriveLists(aDrives, aNames);
+    for (int i = 0; i < aDrives.GetCount(); ++i) {
+        if (pRemovable->GetDriveSerial(aDrives[i]) == nSerial)
+            return aDrives[i];
+    }
+    return {};
+}
+
+bool CDiscTrackListCtrl::TakePendingDriveMark()
+{
+    if (!DiscPendingMarkTaker())
+        return false;
+    CMediaInfoArray files(GetLibrary());
+    CollectFiles(files, 3, nullptr, false);
+    bool bFound = false;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        CMediaFile* pFile = files.GetFileAt(i);
+        const CWString strDrive = pFile ? DriveOfDiscFile(pFile->GetString(kFieldFilename)) : CWString();
+        if (strDrive.IsNotEmpty() && DiscPendingMarkTaker()(strDrive))
+            bFound = true;
+    }
+    return bFound;
+}
 
 void SetDiscTrackEditedHandler(std::function<void(const CWString& strDrive)> fnEdited)
 {

@@ -41,6 +41,12 @@ CWString GetDiscTrackStatusText(CMediaFile* pFile, int nIndex);
 // What a drive's list runs after the user edited one of its tracks (the CD analyser installs it:
 // the disc counts as edited since its last lookup).
 void SetDiscTrackEditedHandler(std::function<void(const CWString& strDrive)> fnEdited);
+// The table of drives with a pending mark (the CD analyser installs it: a disc edited since its
+// last lookup or submission): whether the drive had the mark, which the call clears.
+void SetDiscPendingMarkTaker(std::function<bool(const CWString& strDrive)> fnTake);
+// The drive a disc file's path lies on: "/dev/sr0" of "/dev/sr0/Track01.cda", "E:" of
+// "E:\Track01.cda"; empty for another path.
+CWString GetDiscPathDrive(const CWString& strPath);
 
 inline constexpr uint64_t kDiscAnalysisIntervalMs = 250;
 // The queue entry's key of a file in a writer's queue (decimal).
@@ -69,6 +75,9 @@ public:
     // The columns as the drive's state asks.
     void RebuildDiscColumns();
     CWString GetEmptyListText() const;
+    // Whether the drive of one of the listed files had a pending mark; every mark found is
+    // cleared.
+    bool TakePendingDriveMark();
 
     // IRipTrackList
     bool IsRipping() override;
@@ -92,6 +101,7 @@ public:
     int ShowMenuAt(POINT ptScreen) override;
 
 private:
+    CWString DriveOfDiscFile(const CWString& strPath) const;
     // A drive's list (a writer's view lists its queue after the disc's files) and a queue's
     // list edit the queue; a folder's does not.
     bool EditsQueue() const { return m_eKind != EDiscListKind::Folder; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
 #include "platform/window/WinUser.h"
 
@@ -20,25 +21,26 @@ class CMediaInfoArray;
 class CMediaFile;
 
 // Notifications the jobs post (parameter as each says).
-inline constexpr int kNotifyBurnQueueChanged = 34016;  // -
-inline constexpr int kNotifyBurnProgress = 34017;      // percent
-inline constexpr int kNotifyBurnStatus = 34018;        // -
-inline constexpr int kNotifyBurnComplete = 34020;      // -
-inline constexpr int kNotifyBurnError = 34021;         // id of the error text (IBurnJobs::TakeText)
-inline constexpr int kNotifyBurnClose = 34022;         // -
-inline constexpr int kNotifyBurnNextDisc = 34023;      // id of the text (IBurnJobs::TakeText)
-inline constexpr int kNotifyRipStarted = 34024;        // -
-inline constexpr int kNotifyRipComplete = 34025;       // -
-inline constexpr int kNotifyRipEnded = 34026;          // -
-inline constexpr int kNotifyRipProgress = 34027;       // -
-inline constexpr int kNotifyDVDRipStarted = 34029;     // -
-inline constexpr int kNotifyDVDRipComplete = 34030;    // -
-inline constexpr int kNotifyDVDRipEnded = 34031;       // 1 cancelled, 0 failed
-inline constexpr int kNotifyDVDRipProgress = 34032;    // percent
-inline constexpr int kNotifyDownloadFinished = 34033;  // -1 finishes the page even with tasks left
-inline constexpr int kNotifyDownloadProgress = 34035;  // ignored
-inline constexpr int kNotifyDeviceListChanged = 34056; // - (a device's files or transfer queue)
-inline constexpr int kNotifyDeviceAnalysed = 34057;    // -
+inline constexpr int kNotifyBurnQueueChanged = 34016;       // -
+inline constexpr int kNotifyBurnProgress = 34017;           // percent
+inline constexpr int kNotifyBurnStatus = 34018;             // -
+inline constexpr int kNotifyBurnComplete = 34020;           // -
+inline constexpr int kNotifyBurnError = 34021;              // id of the error text (IBurnJobs::TakeText)
+inline constexpr int kNotifyBurnClose = 34022;              // -
+inline constexpr int kNotifyBurnNextDisc = 34023;           // id of the text (IBurnJobs::TakeText)
+inline constexpr int kNotifyRipStarted = 34024;             // -
+inline constexpr int kNotifyRipComplete = 34025;            // -
+inline constexpr int kNotifyRipEnded = 34026;               // -
+inline constexpr int kNotifyRipProgress = 34027;            // -
+inline constexpr int kNotifyDVDRipStarted = 34029;          // -
+inline constexpr int kNotifyDVDRipComplete = 34030;         // -
+inline constexpr int kNotifyDVDRipEnded = 34031;            // 1 cancelled, 0 failed
+inline constexpr int kNotifyDVDRipProgress = 34032;         // percent
+inline constexpr int kNotifyDownloadFinished = 34033;       // -1 finishes the page even with tasks left
+inline constexpr int kNotifyDownloadProgress = 34035;       // ignored
+inline constexpr int kNotifyDeviceTransferStarting = 34054; // -
+inline constexpr int kNotifyDeviceListChanged = 34056;      // - (a device's files or transfer queue)
+inline constexpr int kNotifyDeviceAnalysed = 34057;         // -
 
 // The mask of "update views" (34007) that the rip and disc views follow.
 inline constexpr intptr_t kUpdateRipViewsMask = 16;
@@ -54,6 +56,8 @@ public:
     // Cancels every download, asking the user first when bAsk is set; true when cancelled.
     virtual bool CancelAll(bool bAsk) = 0;
 };
+
+inline constexpr int kBurnNoWriter = -2;
 
 class IBurnJobs {
 public:
@@ -122,6 +126,34 @@ public:
     // else the file's key). Empty when no writer says anything.
     virtual CWString GetQueueStatusOf(CMediaFile* pFile) = 0;
     virtual CWString GetBurnStatusOf(CMediaFile* pFile, int nIndex) = 0;
+
+    // ---- The writer's disc layout: folders as disc paths ("/dev/sr0\Music\Live\")
+    // The writer's disc mode: -1 none chosen, 0 audio, 1 data; kBurnNoWriter without a writer.
+    virtual int GetWriterMode(const CWString& /*strDrive*/) { return kBurnNoWriter; }
+    // The data disc's name, and a new one (the writer keeps at most 15 characters).
+    virtual CWString GetWriterDiscName(const CWString& /*strDrive*/) { return CWString(); }
+    virtual void SetWriterDiscName(const CWString& /*strDrive*/, const CWString& /*strName*/) {}
+    virtual bool HasLayoutFolder(const CWString& /*strDrive*/, const CWString& /*strFolder*/) { return false; }
+    // Every folder of the layout below the folder (itself left out), parents first.
+    virtual CWStringArray GetLayoutFolders(const CWString& /*strDrive*/, const CWString& /*strFolder*/)
+    {
+        return CWStringArray();
+    }
+    virtual void AddLayoutFolder(const CWString& /*strDrive*/, const CWString& /*strFolder*/) {}
+    // Takes the folder out with its subfolders and files.
+    virtual void RemoveLayoutFolder(const CWString& /*strDrive*/, const CWString& /*strFolder*/) {}
+    virtual void RenameLayoutFolder(const CWString& /*strDrive*/, const CWString& /*strOld*/,
+                                    const CWString& /*strNew*/)
+    {
+    }
+    // The dropped folder names become folders below the folder (data mode), then the files join
+    // it: each at the folder plus its "Drop Path (!$#@)" on a data disc, a file the layout holds
+    // already moves there. False without a writer or with its mode not chosen.
+    virtual bool DropOnLayout(const CWString& /*strDrive*/, const CWString& /*strFolder*/,
+                              const CMediaInfoArray& /*files*/, const CWStringArray& /*astrNames*/)
+    {
+        return false;
+    }
 };
 
 // A device transfer as its worker reports it.

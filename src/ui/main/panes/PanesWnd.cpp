@@ -260,7 +260,7 @@ void CPanesWnd::RunFilterSearch(const CWStringArray& aSearches)
     m_bResultChanged = true;
     m_result.Clear();
     GetSearchResultsForArray(m_pDatabase, &aSearches, &m_result, m_options.bUseGlobalFilter, m_spSearchSource.get(),
-                             true, 1, nullptr);
+                             true, static_cast<int>(m_options.nFileSourceMask), nullptr);
     if (m_spSearchSource)
         m_result.SetInt(u"Sorted", 1);
 }

@@ -75,6 +75,9 @@ struct SPanesOptions {
     // 0 none; 1 the tab's search joins the panes' searches; 2 the host supplies an extra
     // search and the search box does not move the view.
     int nViewSearch = 0;
+    // The saved flags a file of the searched files needs: the library's by default; a host
+    // whose search source holds other records (a device's) lets every record through.
+    uint32_t nFileSourceMask = 0x1;
 };
 
 class CPanesWnd : public VXItemHostWnd {

@@ -1,4 +1,5 @@
 #include "ui/main/tree/HVTreeCtrl.h"
+#include "ui/main/tree/TreeHandler.h"
 
 #include <algorithm>
 #include <utility>
@@ -14,13 +15,18 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/commands/HVCommand.h"
+#include "system/files/FileOps.h"
+#include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"
+#include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/SmallIcons.h"
 #include "system/tools/Translation.h"
 #include "ui/main/editors/ViewTemplatesDlg.h"
 #include "ui/main/menus/HVMenu.h"
@@ -83,7 +89,7 @@ VXViewItem* CHVTreeCtrl::CreateItem(VXViewItem* pParent, std::unique_ptr<CHVView
     if (!pItem || !spViewInfo)
         return pItem;
     pItem->m_strText = spViewInfo->GetDisplayName();
-    pItem->m_nImage = -1;
+    pItem->m_nImage = GetSmallIconHelper().GetIconIndex(spViewInfo->GetSmallIconImageName());
     pItem->m_nData = reinterpret_cast<VXItemData>(spViewInfo.release());
     return pItem;
 }
@@ -102,6 +108,26 @@ VXViewItem* CHVTreeCtrl::AddViewInfoItem(VXViewItem* pParent, std::unique_ptr<CH
         InvalidateItem(pItem);
     }
     return pItem;
+}
+
+void CHVTreeCtrl::DrawImage(int nImage, HDC hDC, int x, int y, int nWidth, int nHeight)
+{
+    // Icons registered since the strip was copied lie beyond its end.
+    if (nImage >= 0 && (!m_spIconStrip || (nImage + 1) * m_spIconStrip->GetHeight() > m_spIconStrip->GetWidth()))
+        CopyIconStrip();
+    const int nSize = m_spIconStrip ? m_spIconStrip->GetHeight() : 0;
+    if (nImage < 0 || nSize <= 0 || (nImage + 1) * nSize > m_spIconStrip->GetWidth())
+        return CKeyedTreeListCtrl::DrawImage(nImage, hDC, x, y, nWidth, nHeight);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(hDC, x, y, nWidth, nHeight, m_spIconStrip->GetDC(), nImage * nSize, 0, nSize, nSize, blend);
+}
+
+void CHVTreeCtrl::CopyIconStrip()
+{
+    std::unique_ptr<CVXImage> spStrip = CreateVXImage();
+    if (spStrip && !GetSmallIconHelper().CopyIconStrip(*spStrip))
+        spStrip.reset();
+    m_spIconStrip = MakePaintImage(spStrip.get());
 }
 
 void CHVTreeCtrl::OnItemRemoved(VXViewItem* pItem)
@@ -547,6 +573,10 @@ int CHVTreeCtrl::HandleTreeCommand(int nCode, intptr_t nParam)
         return RunEditCommand(nCode);
     case kTreeCmdNewDiscFolder:
         return NewDiscFolder();
+    case kTreeCmdNewExplorerFolder:
+        return NewExplorerFolder();
+    case kTreeCmdImportFolder:
+        return ImportExplorerFolder();
     case kTreeCmdSelectAndRip:
         if (pFocused)
             SelectItem(pFocused, 0, 1, 1);
@@ -586,9 +616,9 @@ int CHVTreeCtrl::QueryEditCommand(int nCode)
     switch (nCode) {
     case kTreeCmdExpandAll:
         return VXSkinWnd::GetHwnd() && ::IsWindowVisible(VXSkinWnd::GetHwnd()) ? kAvailable : kUnavailable;
+    case kTreeCmdNewExplorerFolder:
     case kTreeCmdImportFolder:
-        return pViewInfo && pViewInfo->GetKind() == eViewKindExplorer && !pViewInfo->GetPath().IsEmpty() ? kAvailable
-                                                                                                         : kUnavailable;
+        return FocusedExplorerFolder().IsNotEmpty() ? kAvailable : kUnavailable;
     case kTreeCmdDelete:
         return CanDeleteItem(pFocused) ? kAvailable : kUnavailable;
     case kTreeCmdRename:
@@ -669,7 +699,8 @@ int CHVTreeCtrl::NewDiscFolder()
 {
     VXViewItem* pItem = GetFocusedItem();
     const CHVViewInfo* pViewInfo = ViewInfoOfData(pItem);
-    if (!pViewInfo || pViewInfo->GetKind() != eViewKindDisc)
+    const SHVTreeDiscLayout& layout = GetTreeDiscLayout();
+    if (!pViewInfo || pViewInfo->GetKind() != eViewKindDisc || pViewInfo->HasNoDrive() || !layout.fnAddFolder)
         return 0;
     SelectItem(pItem, 0, 1, 1);
     ExpandItem(pItem, 1, 0);
@@ -678,16 +709,75 @@ int CHVTreeCtrl::NewDiscFolder()
     if (!spFolder)
         return 0;
     spFolder->SetString(u"Drive", pViewInfo->GetDrive());
-    CWString strPath = pViewInfo->GetPath();
-    if (strPath.IsNotEmpty() && strPath.GetAt(strPath.GetLength() - 1) != u'\\')
-        strPath += u"\\";
-    spFolder->SetString(u"Path", strPath + strName);
-    VXViewItem* pFolder = AddViewInfoItem(pItem, std::move(spFolder), false);
+    spFolder->SetString(u"Path", pViewInfo->GetPath() + strName + u"/");
+    // A changed layout re-populates the tree, which then lists the new folder itself.
+    const CWString strParentPath = GetItemPath(pItem);
+    if (!layout.fnAddFolder(*pViewInfo, strName))
+        return 0;
+    pItem = FindItemByPath(strParentPath);
+    VXViewItem* pFolder = pItem ? FindChildByText(pItem, strName) : nullptr;
+    if (!pFolder && pItem) {
+        pFolder = AddViewInfoItem(pItem, std::move(spFolder), false);
+        if (pFolder)
+            pFolder->m_strText = strName;
+    }
     if (!pFolder)
         return 0;
-    pFolder->m_strText = strName;
     SelectItem(pFolder, 0, 1, 1);
     ::PostMessageW(VXSkinWnd::GetHwnd(), WM_HVCOMMAND, kTreeCmdRename, 0);
+    return 1;
+}
+
+CWString CHVTreeCtrl::FocusedExplorerFolder() const
+{
+    const CHVViewInfo* pViewInfo = ViewInfoOfData(GetFocusedItem());
+    return pViewInfo && pViewInfo->GetKind() == eViewKindExplorer ? pViewInfo->GetPath() : CWString();
+}
+
+int CHVTreeCtrl::NewExplorerFolder()
+{
+    VXViewItem* pItem = GetFocusedItem();
+    const CWString strParent = FocusedExplorerFolder();
+    if (strParent.IsEmpty())
+        return 0;
+    ExpandItem(pItem, 1, 0);
+    CWString strFolder = strParent;
+    if (strFolder.GetAt(strFolder.GetLength() - 1) != u'/')
+        strFolder += u"/";
+    strFolder += kNewFolderName;
+    MakeFileNameUnique(strFolder);
+    if (!IsFolderWritable(strFolder, false)) {
+        ShowMessageBox(Translate(u"Failed to create folder."), Translate(u"Information"));
+        return 1;
+    }
+    // The folder's children are read from disk again, so the new one comes in its place with the
+    // shell's own answer about subfolders.
+    ExpandItem(pItem, 0, 0);
+    ResetItem(pItem);
+    ExpandItem(pItem, 1, 0);
+    const CWString strNewPath = strFolder + u"/";
+    for (VXViewItem* pChild = pItem->GetChild(0); pChild; pChild = pChild->m_pNext) {
+        const CHVViewInfo* pChildInfo = ViewInfoOfData(pChild);
+        if (pChildInfo && pChildInfo->GetPath() == strNewPath) {
+            SelectItem(pChild, 0, 1, 1);
+            SetCaretItem(pChild, 1, 1);
+            ::PostMessageW(VXSkinWnd::GetHwnd(), WM_HVCOMMAND, kTreeCmdRename, 0);
+            break;
+        }
+    }
+    return 1;
+}
+
+int CHVTreeCtrl::ImportExplorerFolder()
+{
+    const CWString strFolder = FocusedExplorerFolder();
+    CHVToolsCore* pTools = GetToolsCore();
+    CSynchronizeDatabase* pImport = pTools && strFolder.IsNotEmpty() ? pTools->GetSynchronizeDatabase(true) : nullptr;
+    if (!pImport)
+        return 0;
+    CWStringArray astrPaths;
+    astrPaths.Add(strFolder);
+    (void)pImport->ImportPath(astrPaths, true, false, false);
     return 1;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/WStringArray.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/main/treelist/KeyedTreeListCtrl.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 
@@ -31,6 +32,7 @@ inline constexpr int kTreeCmdRefresh = 22007;
 inline constexpr int kTreeCmdRipCD = 23001;
 inline constexpr int kTreeCmdAddLibraryView = 25000;
 inline constexpr int kTreeCmdEditView = 25001;
+inline constexpr int kTreeCmdNewExplorerFolder = 25008;
 inline constexpr int kTreeCmdImportFolder = 25009;
 inline constexpr int kTreeCmdNewDiscFolder = 25010;
 inline constexpr int kTreeCmdSelectAndRip = 25013;
@@ -112,6 +114,8 @@ public:
     int GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& strText, int nFlags) override;
     bool Create(const VXWndRef& refParent, const VXRect& rc, UINT nId) override;
     void OnItemRemoved(VXViewItem* pItem) override;
+    // Items' icons come from the program's small-icon strip.
+    void DrawImage(int nImage, HDC hDC, int x, int y, int nWidth, int nHeight) override;
 
     // ---- Drop target
     // A drag or drop goes to the item under the pointer, a paste to the focused item.
@@ -149,11 +153,18 @@ protected:
     int RenameItemAfterMenu();
     int CopyItems(bool bCut);
     int NewDiscFolder();
+    int NewExplorerFolder();
+    int ImportExplorerFolder();
+    // The focused item's folder when it is an explorer folder; empty otherwise.
+    CWString FocusedExplorerFolder() const;
     int ResetViewSchemes();
     int AddLibraryViewHere();
     int ExpandAllItems(intptr_t nParam);
 
+    void CopyIconStrip();
+
     std::unique_ptr<CHVViewInfo> m_spRedirect;
+    std::unique_ptr<VXPaintImage> m_spIconStrip;
     VXViewItem* m_pLastShown = nullptr;
     intptr_t m_nSelectFlags = 0;
     // The path of the item whose menu asked for its rename.

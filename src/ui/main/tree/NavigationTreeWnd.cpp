@@ -8,9 +8,12 @@
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/window/Message.h"
 #include "system/commands/HVCommand.h"
+#include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
+#include "system/tools/Image.h"
 #include "ui/main/tree/TreeHandler.h"
 #include "ui/main/tree/TreeRootProvider.h"
 #include "ui/main/uicore/MainUIServices.h"
@@ -47,6 +50,7 @@ CNavigationTreeWnd::CNavigationTreeWnd()
     topFontWeightPercent = kTreeTopFontWeightPercent;
     // Top-level items carry their expand button at the right end of the row.
     SetFlatTopLevel(1);
+    LoadBackgroundPicture();
     CHVFactory* pFactory = GetFactory();
     if (!pFactory)
         return;
@@ -61,6 +65,29 @@ CNavigationTreeWnd::~CNavigationTreeWnd()
     if (VXSkinWnd::GetHwnd() && ::IsWindow(VXSkinWnd::GetHwnd()))
         Destroy();
     DeleteAllItems();
+}
+
+void CNavigationTreeWnd::LoadBackgroundPicture()
+{
+    const CWString strPath = FindDataFile(u"image:TreeBackground");
+    std::unique_ptr<CVXImage> spImage = strPath.IsEmpty() ? nullptr : CreateVXImage();
+    if (spImage && !spImage->LoadFile(strPath.View()))
+        spImage.reset();
+    m_spBackground = MakePaintImage(spImage.get());
+}
+
+void CNavigationTreeWnd::DrawListBackground(VXDrawContext& dc, const VXRect& rcItems, const VXRect& rcPaint)
+{
+    CHVTreeCtrl::DrawListBackground(dc, rcItems, rcPaint);
+    if (!m_spBackground || !m_spBackground->GetDC() || !dc.GetDC())
+        return;
+    // Stretched over the whole client area, so that every partial paint draws its own part; the
+    // items are drawn over it, which a picture drawn last would hide.
+    RECT rc{};
+    ::GetClientRect(VXSkinWnd::GetHwnd(), &rc);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(dc.GetDC(), rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, m_spBackground->GetDC(), 0, 0,
+               m_spBackground->GetWidth(), m_spBackground->GetHeight(), blend);
 }
 
 void CNavigationTreeWnd::SetHandler(std::unique_ptr<CHVTreeHandler> spHandler)

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "ui/framework/DrawContext.h"
 #include "ui/main/tree/HVTreeCtrl.h"
 #include "ui/main/tree/TreeFavorites.h"
 
@@ -55,13 +56,18 @@ public:
     int OnItemExpanded(VXViewItem* pItem, int bExpand) override;
     // At least the tree column's minimum, else what the items need.
     VXSize GetIdealSize() override;
+    // The skin's picture "image:TreeBackground" over the control's background, under the items.
+    void DrawListBackground(VXDrawContext& dc, const VXRect& rcItems, const VXRect& rcPaint) override;
+    bool HasBackgroundPicture() const { return m_spBackground != nullptr; }
 
 private:
     // Selects the new playlist's item and opens its name for editing.
     int RenameNewPlaylist(int nPlaylistID);
+    void LoadBackgroundPicture();
 
     std::unique_ptr<CHVTreeHandler> m_spHandler;
     CTreeFavorites m_favorites;
+    std::unique_ptr<VXPaintImage> m_spBackground;
 };
 
 // Start-up: the main window's tree is the navigation tree.

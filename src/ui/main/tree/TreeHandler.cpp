@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "app/core/Factory.h"
+#include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
@@ -117,6 +118,22 @@ void SetTreePathMaker(int nKind, FTreePathMaker fnMaker)
     PathMakers()[nKind] = std::move(fnMaker);
 }
 
+SHVTreeDiscLayout& DiscLayout()
+{
+    static SHVTreeDiscLayout s_layout;
+    return s_layout;
+}
+
+void SetTreeDiscLayout(SHVTreeDiscLayout layout)
+{
+    DiscLayout() = std::move(layout);
+}
+
+const SHVTreeDiscLayout& GetTreeDiscLayout()
+{
+    return DiscLayout();
+}
+
 void SetTreePlaylistKind(SHVTreePlaylistKind kind)
 {
     PlaylistKind() = std::move(kind);
@@ -155,12 +172,17 @@ VXViewItem* CHVTreeHandler::CreateItem(VXViewItem* pParent, std::unique_ptr<CHVV
     VXViewItem* pItem = m_pTree->CHVTreeCtrl::CreateItem(pParent, spViewInfo);
     if (!pItem)
         return nullptr;
-    if (!GetProductOption(kTreeOptionMediaRootsFirst))
-        return pItem;
     const auto* pLibrary = dynamic_cast<const CHVLibraryViewInfo*>(reinterpret_cast<CHVViewInfo*>(pItem->m_nData));
     const SMediaSchemes schemes;
-    if (pLibrary && schemes.HasAll() && schemes.ModeOf(*pLibrary) >= 0)
+    if (GetProductOption(kTreeOptionMediaRootsFirst) && pLibrary && schemes.HasAll() &&
+        schemes.ModeOf(*pLibrary) >= 0) {
         pItem->m_nFlags |= kTreeItemTopStyle;
+        return pItem;
+    }
+    // Standard top-level items show their icon only where the edition wants icons up there.
+    CHVFlavor* pFlavor = GetFlavor();
+    if (!pFlavor || !pFlavor->ShowTreeIcons())
+        pItem->m_nImage = -1;
     return pItem;
 }
 
@@ -285,6 +307,37 @@ int CHVTreeHandler::HasDynamicChildren(CHVViewInfo& viewInfo)
         return viewInfo.HasNoDrive() || viewInfo.IsWholeDrive() ? 1 : 0;
     default:
         return 0;
+    }
+}
+
+void CHVTreeHandler::FillDiscFolders(VXViewItem* pParent, const CHVViewInfo& viewInfo)
+{
+    if (!m_pTree || !pParent || !DiscLayout().fnFolders)
+        return;
+    for (const CWString& strFolder : DiscLayout().fnFolders(viewInfo)) {
+        CWStringArray aNames;
+        (void)aNames.Split(strFolder, u"/", false, ESplitEmpty::DropAll);
+        VXViewItem* pItem = pParent;
+        CWString strPath;
+        for (const CWString& strName : aNames) {
+            strPath += strName + u"/";
+            VXViewItem* pChild = pItem->GetChild(0);
+            while (pChild && pChild->m_strText.CompareNoCase(strName) != 0)
+                pChild = pChild->m_pNext;
+            if (!pChild) {
+                std::unique_ptr<CHVViewInfo> spFolder = MakeKind(eViewKindDisc);
+                if (!spFolder)
+                    return;
+                spFolder->SetString(u"Drive", viewInfo.GetDrive());
+                spFolder->SetString(u"Path", strPath);
+                if (pItem != pParent)
+                    m_pTree->SetExpandable(pItem, 1);
+                pChild = AddItem(pItem, std::move(spFolder), false);
+            }
+            if (!pChild)
+                break;
+            pItem = pChild;
+        }
     }
 }
 

@@ -71,6 +71,15 @@ void SetTreeChildrenMaker(int nKind, FTreeChildrenMaker fnMaker);
 // fixed part.
 using FTreePathMaker = std::function<void(const CHVViewInfo& viewInfo, CWStringArray& aNames)>;
 void SetTreePathMaker(int nKind, FTreePathMaker fnMaker);
+// A burner's disc layout as the tree shows it: the folders below a drive's place (paths below the
+// drive, "Music/Live/", parents first) and a new folder below a drive or folder place. Installed
+// by the disc kind; without it a drive shows no layout folders and makes none.
+struct SHVTreeDiscLayout {
+    std::function<CWStringArray(const CHVViewInfo& drive)> fnFolders;
+    std::function<bool(const CHVViewInfo& parent, const CWString& strName)> fnAddFolder;
+};
+void SetTreeDiscLayout(SHVTreeDiscLayout layout);
+const SHVTreeDiscLayout& GetTreeDiscLayout();
 // The portable devices the tree lists among the drives (none without a maker).
 using FTreeDevicesMaker = std::function<std::vector<SHVTreeChild>()>;
 void SetTreeDevicesMaker(FTreeDevicesMaker fnMaker);
@@ -133,7 +142,8 @@ protected:
     virtual void FillInterfacePlugins(VXViewItem* pParent);
     // The stores the user has not hidden, in the store manager's order.
     virtual void FillStores(VXViewItem* pParent);
-    virtual void FillDiscFolders(VXViewItem* pParent, const CHVViewInfo& viewInfo) { (void)pParent, (void)viewInfo; }
+    // The folders of the drive's layout as nested folder items, reusing an item of the same name.
+    virtual void FillDiscFolders(VXViewItem* pParent, const CHVViewInfo& viewInfo);
     // The podcast feeds: their URLs and display texts, in the engine's order.
     virtual void GetPodcastFeeds(CWStringArray& aUrls, CWStringArray& aTexts);
     // The busy display while the devices are read.

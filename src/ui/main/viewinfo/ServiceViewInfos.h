@@ -24,8 +24,8 @@ struct SHVWebMediaSite {
     // The site's link handlers in its web view: an address a page opens in a new window (2:
     // show it in the view instead, 1: open nothing, 0: let the browser open it), and a clicked
     // link with its outer HTML (true: the site took it).
-    std::function<int(const CWString& strUrl)> fnNewWindow;
-    std::function<bool(const CWString& strUrl, const CWString& strOuterHtml)> fnLinkClicked;
+    std::function<int(const CWString& strUrl)> fnNewWindow = nullptr;
+    std::function<bool(const CWString& strUrl, const CWString& strOuterHtml)> fnLinkClicked = nullptr;
 };
 void SetWebMediaSites(std::vector<SHVWebMediaSite> aSites);
 // The first site of exactly that name (case counts); null when none.

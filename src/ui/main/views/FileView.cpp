@@ -1,10 +1,13 @@
 #include "ui/main/views/FileView.h"
 
 #include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Paint.h"
@@ -20,6 +23,31 @@ namespace {
 constexpr const char16_t* kNoFilesText = u"There are no files.\r\nDouble-click here to add files to library.";
 constexpr const char16_t* kNoResultsInPanesText =
     u"There are no search results inside current pane selection.\r\nDouble-click here to search entire library.";
+constexpr const char16_t* kNoResultsInViewText =
+    u"There are no search results inside current view.\r\nDouble-click here to search entire library.";
+constexpr const char16_t* kSearchingText = u"Searching for files...";
+// 23000's parameter when the program proposes the import itself.
+constexpr intptr_t kImportProposed = 1;
+
+SFileViewLibraryHooks& LibraryHooks()
+{
+    static SFileViewLibraryHooks s_hooks;
+    return s_hooks;
+}
+
+SLibraryPlaceFacts LibraryFactsOf(const CHVViewInfo* pViewInfo)
+{
+    if (!pViewInfo || pViewInfo->GetKind() != eViewKindLibrary || !LibraryHooks().fnFacts)
+        return {};
+    return LibraryHooks().fnFacts(*pViewInfo);
+}
+
+bool IsAutoImportSearching()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    const CSynchronizeDatabase* pImport = pTools ? pTools->GetSynchronizeDatabase(false) : nullptr;
+    return pImport && pImport->IsJobRunning(-1);
+}
 
 FPlaceListViewMaker& PlaceListViewMaker()
 {
@@ -136,21 +164,51 @@ CWString CFileViewListCtrl::GetBusyText()
 {
     if (GetShownFiles().GetCount() > 0)
         return {};
-    if (IsSearchInsidePaneSelection())
-        return Translate(kNoResultsInPanesText);
-    if (m_pHVViewInfo)
+    // The view area's default lists the whole library.
+    if (!m_pHVViewInfo)
+        return IsAutoImportSearching() ? Translate(kSearchingText) : Translate(kNoFilesText);
+    const SLibraryPlaceFacts facts = LibraryFactsOf(m_pHVViewInfo);
+    if (m_pHVViewInfo->GetSearch().IsNotEmpty()) {
+        if (IsSearchInsidePaneSelection())
+            return Translate(kNoResultsInPanesText);
+        if (facts.bLibrary && !facts.bEndsAtScheme)
+            return Translate(kNoResultsInViewText);
         return {};
-    return Translate(kNoFilesText);
+    }
+    if (facts.bLibrary && facts.bEndsAtScheme)
+        return IsAutoImportSearching() ? Translate(kSearchingText) : Translate(kNoFilesText);
+    return {};
 }
 
 int CFileViewListCtrl::OnEmptyListDoubleClick()
 {
     const CWString strText = GetBusyText();
-    if (strText == Translate(kNoFilesText))
+    if (strText == Translate(kNoFilesText)) {
         PostHVCommandArgs(kHVCImportFiles, 0);
-    else if (strText == Translate(kNoResultsInPanesText) && m_paneSelection.fnClear)
-        m_paneSelection.fnClear();
+    } else if (strText == Translate(kNoResultsInPanesText)) {
+        if (m_paneSelection.fnClear)
+            m_paneSelection.fnClear();
+    } else if (strText == Translate(kNoResultsInViewText) && LibraryHooks().fnSearchWholeLibrary) {
+        CWString strSearch;
+        CWString strField;
+        (void)m_pHVViewInfo->GetSearch(&strSearch, &strField);
+        LibraryHooks().fnSearchWholeLibrary(LibraryFactsOf(m_pHVViewInfo).nMediaMode, strSearch, strField);
+    }
     return 1;
+}
+
+void CFileViewListCtrl::FinishFileInsertion(bool bUseSearch, int nListMode, const CBrowserCategory* pCategory,
+                                            const CSortInfo* pSort, int nAutosizeMode)
+{
+    CZNFileListCtrl::FinishFileInsertion(bUseSearch, nListMode, pCategory, pSort, nAutosizeMode);
+    if (m_bImportProposed || !LibraryFactsOf(m_pHVViewInfo).bTopMediaView)
+        return;
+    HVDB* pLibrary = GetLibrary();
+    const CMediaDatabase* pFiles = pLibrary ? pLibrary->GetMFDB() : nullptr;
+    if (pFiles && pFiles->CountFiles(kSavedInLibrary) == 0) {
+        m_bImportProposed = true;
+        PostHVCommandArgs(kHVCImportFiles, kImportProposed);
+    }
 }
 
 int CFileViewListCtrl::DeleteSelected()
@@ -223,6 +281,11 @@ std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent)
     pView->ReleaseToWindow();
     (void)spView.release();
     return std::make_unique<CHVViewContent>(nullptr, refView);
+}
+
+void SetFileViewLibraryHooks(SFileViewLibraryHooks hooks)
+{
+    LibraryHooks() = std::move(hooks);
 }
 
 void SetPlaceListViewMaker(FPlaceListViewMaker fnMaker)

@@ -71,6 +71,10 @@ public:
     // The empty list's explanation ("" for none).
     CWString GetBusyText() override;
     int OnEmptyListDoubleClick() override;
+    // An empty library shown in one of its top-level media views proposes an import, once per
+    // list.
+    void FinishFileInsertion(bool bUseSearch, int nListMode, const CBrowserCategory* pCategory, const CSortInfo* pSort,
+                             int nAutosizeMode) override;
     // A deletion that leaves nothing shows the whole view again, in panes without the values
     // that went.
     int DeleteSelected() override;
@@ -88,7 +92,27 @@ private:
     std::unique_ptr<IFileListView> m_spListView;
     int m_nFilledInCreation = 0;
     uint64_t m_nFilledAtRevision = 0;
+    bool m_bImportProposed = false;
 };
+
+// What a file list knows of a library place (kind 2); the library view information installs
+// the reader, without which no place counts as one.
+struct SLibraryPlaceFacts {
+    bool bLibrary = false;
+    // Its position ends at a view scheme rather than at a category value.
+    bool bEndsAtScheme = false;
+    // That scheme is one of the library's top-level media views.
+    bool bTopMediaView = false;
+    // The media mode the place lies in (0 audio, 1 images, 2 video, 3 documents).
+    int nMediaMode = 0;
+};
+struct SFileViewLibraryHooks {
+    std::function<SLibraryPlaceFacts(const CHVViewInfo&)> fnFacts;
+    // Shows the whole library of the media mode with the search (in its field) in the active
+    // view tab.
+    std::function<void(int nMediaMode, const CWString& strSearch, const CWString& strField)> fnSearchWholeLibrary;
+};
+void SetFileViewLibraryHooks(SFileViewLibraryHooks hooks);
 
 // The view area's default until the library's own views exist: a file view over the whole
 // current library, without view information; null when a window could not be made.

@@ -78,8 +78,18 @@ void CListViewParts::Destroy()
 
 void CListViewParts::AddPanes(CHVPaneLayout& layout, const CWString& strListPane, const CWString& strHeaderPane)
 {
+    AddListPane(layout, strListPane);
+    AddHeaderPane(layout, strHeaderPane);
+}
+
+void CListViewParts::AddListPane(CHVPaneLayout& layout, const CWString& strListPane)
+{
     if (m_pList && m_pList->GetHwnd())
         layout.AddRootPane(strListPane, m_pList->GetHwnd());
+}
+
+void CListViewParts::AddHeaderPane(CHVPaneLayout& layout, const CWString& strHeaderPane)
+{
     if (m_spHeader)
         m_spHeader->AttachToLayout(&layout, strHeaderPane);
 }

@@ -41,6 +41,9 @@ public:
     void CreateHeader(CHVViewContainerWnd& view);
     void Destroy();
     void AddPanes(CHVPaneLayout& layout, const CWString& strListPane, const CWString& strHeaderPane);
+    // The two halves of AddPanes, for a view that puts a pane of its own between them.
+    void AddListPane(CHVPaneLayout& layout, const CWString& strListPane);
+    void AddHeaderPane(CHVPaneLayout& layout, const CWString& strHeaderPane);
 
 private:
     VXWndPtr<CZNFileListCtrl> m_spList;

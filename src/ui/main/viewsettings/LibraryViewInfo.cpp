@@ -24,7 +24,9 @@
 #include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/viewinfo/ViewGrouping.h"
+#include "ui/main/views/FileView.h"
 #include "ui/main/views/ViewTab.h"
+#include "ui/main/viewsettings/LibrarySearchShows.h"
 #include "ui/main/viewsettings/ListEditors.h"
 
 namespace {
@@ -225,6 +227,22 @@ bool CHVLibraryViewInfo::EndsAtScheme() const
 {
     const int nDepth = GetDepth();
     return nDepth > 0 && IsSchemeItem(m_spPath->GetChain().GetAt(nDepth - 1));
+}
+
+int CHVLibraryViewInfo::GetTopMediaMode() const
+{
+    CBrowserDB* pSchemes = m_spPath->GetBSDB();
+    const CBrowserCategoryValueArray& aChain = m_spPath->GetChain();
+    for (int i = 0; pSchemes && i < aChain.GetCount(); ++i) {
+        const CBrowserCategoryValue* pItem = aChain.GetAt(i);
+        if (!IsSchemeItem(pItem))
+            continue;
+        const int nID = static_cast<int>(pItem->m_nOwner & kOwnerIndexMask);
+        for (int nMode = 0; nMode < kBuiltInSchemeCount; ++nMode)
+            if (nID != 0 && pSchemes->GetMediaTypeSchemeID(false, nMode) == nID)
+                return nMode;
+    }
+    return 0;
 }
 
 bool CHVLibraryViewInfo::EndsAtValue() const
@@ -633,4 +651,21 @@ std::unique_ptr<CHVViewInfo> CHVLibraryViewInfo::GetSelectionTarget(int nCode)
 void InstallLibraryViewInfo()
 {
     RegisterViewInfoKind(eViewKindLibrary, [](int) { return std::make_unique<CHVLibraryViewInfo>(); });
+    SFileViewLibraryHooks hooks;
+    hooks.fnFacts = [](const CHVViewInfo& viewInfo) {
+        SLibraryPlaceFacts facts;
+        const auto* pPlace = dynamic_cast<const CHVLibraryViewInfo*>(&viewInfo);
+        if (!pPlace)
+            return facts;
+        facts.bLibrary = true;
+        facts.bEndsAtScheme = pPlace->EndsAtScheme();
+        facts.bTopMediaView = pPlace->IsBuiltInTopScheme(-1);
+        facts.nMediaMode = pPlace->GetTopMediaMode();
+        return facts;
+    };
+    hooks.fnSearchWholeLibrary = [](int nMediaMode, const CWString& strSearch, const CWString& strField) {
+        if (CHVViewTab* pTab = GetActiveViewTab())
+            (void)ShowSearchInLibrary(nMediaMode, *pTab, strSearch, false, strField);
+    };
+    SetFileViewLibraryHooks(std::move(hooks));
 }

@@ -55,6 +55,8 @@ public:
     bool IsLibraryRootOrBuiltIn(int nFlag) const;
     bool EndsAtScheme() const;
     bool EndsAtValue() const;
+    // The media mode of the built-in top-level scheme the path goes through (0 when none).
+    int GetTopMediaMode() const;
 
     CWString GetDisplayName() const override;
     CWString GetSmallIconImageName() const override { return m_strIconName; }

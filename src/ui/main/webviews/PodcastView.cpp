@@ -61,7 +61,7 @@ int CPodcastView::Initialize(intptr_t nParam)
         nTabId = pTab ? pTab->GetId() : -1;
     }
     m_pWebPane = GetPodcasting() ? GetPodcastWebPane(nTabId) : nullptr;
-    const bool bNavigateHome = pViewInfo->GetInt(u"Navigate Home", 0) == 1;
+    const bool bNavigateHome = pViewInfo->GetInt(u"Navigate Home", 0) != 0;
 
     if (!m_spBrowser) {
         m_spBrowser = MakeVXWnd<ZNSimpleWebBrowser>();

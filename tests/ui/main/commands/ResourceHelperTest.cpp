@@ -231,6 +231,19 @@ TEST_F(ResourceHelperTest, TheShippedTextsNameEveryDefaultRemoteCommand)
         << "a command with one text has it for every parameter";
 }
 
+// The tree's folder and drive menus name their commands.
+TEST_F(ResourceHelperTest, TheShippedTextsNameTheFolderAndDriveCommands)
+{
+    CHVResourceHelper shippedHelper{&m_services};
+    ASSERT_TRUE(shippedHelper.LoadText(ResourceHelperShippedText(), false));
+    const std::pair<int, const char16_t*> aTexts[] = {
+        {25008, u"New Folder"}, {25009, u"Import This Folder"}, {25010, u"New Folder"}, {25013, u"Rip"},
+        {25020, u"Eject"},
+    };
+    for (const auto& [nCommand, pszText] : aTexts)
+        EXPECT_EQ(CWString(pszText), shippedHelper.GetCommandText(nCommand, 0, false, false)) << nCommand;
+}
+
 // View As and the list style buttons name each list mode ("Panes and Thumbnails").
 TEST_F(ResourceHelperTest, TheShippedTextsNameEveryListStyle)
 {

@@ -1,5 +1,6 @@
-// The built program, headless: the tree's menu on Audio offers "Add Library View...", whose
-// dialog offers "Empty View" under Audio; OK adds "New Library View" below Audio.
+// The built program, headless, on an empty library (whose Audio view offers an import, declined
+// with Escape): the tree's menu on Audio offers "Add Library View...", whose dialog offers "Empty
+// View" under Audio; OK adds "New Library View" below Audio.
 
 #include <sys/stat.h>
 
@@ -42,15 +43,16 @@ TEST_F(ViewTemplatesProcessTest, AddLibraryViewFromTheTreeAddsABlankViewBelowAud
     ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_LOG_MENUS", "1"}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
     const RECT rcTree = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
     const int xAudio = rcTree.left + kAudioInTree.x;
     const int yAudio = rcTree.top + kAudioInTree.y;
+    const size_t nMark = ProgramLogMark();
     const fs::path shot = HomePath() / "add-view.png";
-    const bool bDialog = bShown && Input(input, At("click", xAudio, yAudio)) &&
+    const bool bDialog = bShown && Input(input, At("click", xAudio, yAudio)) && DeclineImportOffer(input, nMark) &&
                          Input(input, At("rclick", xAudio, yAudio)) &&
                          Input(input, At("click", kAddItem.x, kAddItem.y)) &&
                          Input(input, "snapshot " + shot.string()) && WaitForScreenshot(shot);

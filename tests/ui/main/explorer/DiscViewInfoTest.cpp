@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <vector>
 
+#include "../../framework/KitTestSupport.h"
 #include "app/core/Factory.h"
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
@@ -23,10 +26,12 @@
 #include "support/HalvoraTest.h"
 #include "support/TagFixtures.h"
 #include "system/settings/Preferences.h"
+#include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
 #include "ui/main/explorer/DiscAnalyzers.h"
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
+#include "ui/main/jobpages/DiscTrackList.h"
 #include "ui/main/jobpages/JobPageMenuSections.h"
 #include "ui/main/mainmenus/MainMenuServices.h"
 #include "ui/main/menus/PlaceMenuProbe.h"
@@ -102,6 +107,62 @@ TEST_F(DiscViewInfoTest, ADriveListsItsDiscsMediaFilesAndAFolderOnlyItsOwn)
     EXPECT_EQ("Folder", folder.GetSmallIconImageName().ToUtf8());
     ASSERT_EQ(1, folder.GetFiles(files, nullptr, -1));
     EXPECT_EQ("Extra Song", Names(files));
+}
+
+// Closing a drive's view submits its disc only when the drive of its files (a data disc's are
+// kept under its volume number) had the pending mark
+// and preference 9 is on; the mark goes either way.
+TEST_F(DiscViewInfoTest, ClosingADrivesViewSubmitsAMarkedDiscOnlyWithPreferenceNine)
+{
+    std::vector<SDiscAction> aActions;
+    SetDiscActionRunner([&](const CWString& strDrive, const SDiscAction& action) {
+        EXPECT_EQ("/dev/sr0", strDrive.ToUtf8());
+        aActions.push_back(action);
+    });
+    std::set<std::string> marked;
+    std::string strAsked;
+    SetDiscPendingMarkTaker([&](const CWString& strDrive) {
+        strAsked += strDrive.ToUtf8() + ";";
+        return marked.erase(strDrive.ToUtf8()) != 0;
+    });
+    const auto closeView = [&](bool bMarked, int nPreference) {
+        marked.clear();
+        if (bMarked)
+            marked.insert("/dev/sr0");
+        (void)GetSettingsHelper().SetInt(kDiscSubmitOnCloseSetting, nPreference);
+        auto spParent = MakeVXWnd<kit_test::CRecordingWnd>();
+        ASSERT_TRUE(VXWnd::Create(spParent.get(), 0, kit_test::kKitClass, u"kit", WS_POPUP | WS_VISIBLE, 0, nullptr,
+                                  true, true, VXRect(0, 0, 600, 400), VXWndRef()));
+        CHVDiscViewInfo drive(u"/dev/sr0", CWString());
+        std::unique_ptr<CHVViewContent> spContent = drive.CreateView(VXWndRef::FromWnd(spParent.get()), 0);
+        ASSERT_NE(nullptr, spContent);
+        ::DestroyWindow(spContent->GetViewRef().GetHwnd());
+        spContent.reset();
+        spParent->Destroy();
+    };
+    const struct {
+        const char* pszCase;
+        bool bMarked;
+        int nPreference;
+        size_t nActions;
+    } aCases[] = {{"marked, preference on", true, 1, 1},
+                  {"marked, preference off", true, 0, 0},
+                  {"not marked, preference on", false, 1, 0}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszCase);
+        aActions.clear();
+        closeView(c.bMarked, c.nPreference);
+        EXPECT_TRUE(marked.empty()) << "the mark is taken also when nothing is submitted; asked: " << strAsked;
+        ASSERT_EQ(c.nActions, aActions.size());
+        if (c.nActions) {
+            EXPECT_TRUE(aActions[0].bSubmit);
+            EXPECT_FALSE(aActions[0].bLookupAndMark);
+            EXPECT_FALSE(aActions[0].bLookupAgain);
+            EXPECT_TRUE(aActions[0].bInline);
+        }
+    }
+    SetDiscPendingMarkTaker(nullptr);
+    SetDiscActionRunner(nullptr);
 }
 
 TEST_F(DiscViewInfoTest, AZonesPlayDiscTakesTheTracksOfTheDiscInTheDrive)

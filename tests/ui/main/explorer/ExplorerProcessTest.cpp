@@ -132,7 +132,7 @@ TEST_F(ExplorerProcessTest, TheComputersTreeMenuOpensWithPlayAndSendToThenImport
     ASSERT_TRUE(bMenu) << "the computer's item showed no menu";
     // The computer has no folder of its own: nothing to import.
     EXPECT_EQ((std::vector<std::string>{"enabled|Play", "enabled|Add to Playing Now", "submenu|More Play Options",
-                                        "separator|", "submenu|Send To", "separator|", "greyed|Import Folder",
+                                        "separator|", "submenu|Send To", "separator|", "greyed|Import This Folder",
                                         "separator|", "enabled|Customize View..."}),
               aItems);
 }

@@ -4,6 +4,11 @@
 // from the list.
 
 #include "ui/main/jobpages/DiscTrackList.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
 #include "app/core/Flavor.h"
 #include "JobPagesTestSupport.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
@@ -120,6 +125,47 @@ TEST_F(DiscTrackListTest, TheDiscIsAnalysedOnceWithinAQuarterSecondAndTicksWaitF
     m_cdRips.m_bRipping = false;
     spList->ToggleRipSelection({0}, -1);
     EXPECT_EQ(1, m_cdRips.m_nSelectionChanges);
+    spList->Destroy();
+    SetDiscAnalyzer(pPrevious);
+}
+
+TEST(DiscPathDriveTest, ADiscFilesDriveIsItsDeviceOrItsLetter)
+{
+    const struct {
+        const char16_t* pszPath;
+        const char* pszDrive;
+    } aCases[] = {{u"/dev/sr0/Track01.cda", "/dev/sr0"},
+                  {u"E:\\Track01.cda", "E:"},
+                  {u"/media/cd/Music/a.mp3", "/media/cd/Music"},
+                  {u"/Track01.cda", ""},
+                  {u"Track01.cda", ""},
+                  {u"", ""}};
+    for (const auto& c : aCases)
+        EXPECT_EQ(c.pszDrive, GetDiscPathDrive(c.pszPath).ToUtf8()) << CWString(c.pszPath).ToUtf8();
+}
+
+// The view closing asks the list once: the drive's mark is taken with the answer.
+TEST_F(DiscTrackListTest, APendingMarkOnTheDriveOfTheListedTracksIsReportedOnceAndCleared)
+{
+    MakeActions();
+    CFakeDiscAnalyzer analyzer;
+    analyzer.m_anTracks = {AddTrack(u"Blue", 60), AddTrack(u"Blue", 70)};
+    IDiscAnalyzer* pPrevious = SetDiscAnalyzer(&analyzer);
+    std::set<std::string> marked = {"/media/cd", "/dev/sr1"};
+    std::vector<std::string> asked;
+    SetDiscPendingMarkTaker([&](const CWString& strDrive) {
+        asked.push_back(strDrive.ToUtf8());
+        return marked.erase(strDrive.ToUtf8()) != 0;
+    });
+    auto spList = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), u"/dev/sr0", EDiscListKind::Drive);
+    ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_parent), VXRect(0, 0, 200, 200)));
+    ASSERT_TRUE(spList->AnalyseIfDue());
+    EXPECT_TRUE(spList->TakePendingDriveMark());
+    EXPECT_EQ((std::set<std::string>{"/dev/sr1"}), marked) << "another drive keeps its mark";
+    EXPECT_EQ((std::vector<std::string>{"/media/cd", "/media/cd"}), asked) << "each track's drive is asked";
+    EXPECT_FALSE(spList->TakePendingDriveMark());
+    SetDiscPendingMarkTaker(nullptr);
+    EXPECT_FALSE(spList->TakePendingDriveMark()) << "no table installed";
     spList->Destroy();
     SetDiscAnalyzer(pPrevious);
 }

@@ -3,7 +3,6 @@
 // in the artist pane narrows the file list to that artist's songs, and a click on an album in
 // the album pane then narrows it to that artist's songs of the album.
 
-#include <cairo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
+#include "support/SnapshotPanes.h"
 #include "support/TagFixtures.h"
 
 namespace fs = std::filesystem;
@@ -40,55 +40,6 @@ int SongsOf(int nArtist, int nAlbum)
     for (int nSong = nFirst; nSong < nFirst + SongsOfArtist(nArtist); ++nSong)
         nSongs += nAlbum < 0 || nSong % kAlbums == nAlbum ? 1 : 0;
     return nSongs;
-}
-
-// A snapshot the program wrote: its pixels and the rectangles of its main parts.
-class CSnapshot {
-public:
-    explicit CSnapshot(const fs::path& png)
-        : m_pPng(cairo_image_surface_create_from_png(png.c_str())), m_mapRects(ReadScreenshotLayout(png))
-    {
-    }
-    ~CSnapshot() { cairo_surface_destroy(m_pPng); }
-    CSnapshot(const CSnapshot&) = delete;
-    CSnapshot& operator=(const CSnapshot&) = delete;
-
-    bool IsValid() const
-    {
-        return cairo_surface_status(m_pPng) == CAIRO_STATUS_SUCCESS && m_mapRects.count("Main Frame - Tree") &&
-               m_mapRects.count("Main Frame - HV View 1");
-    }
-    bool HasPart(const char* pszName) const { return m_mapRects.count(pszName) != 0; }
-    RECT Part(const char* pszName) const { return m_mapRects.at(pszName); }
-    COLORREF Pixel(int x, int y) const
-    {
-        const auto* pRow = cairo_image_surface_get_data(m_pPng) + y * cairo_image_surface_get_stride(m_pPng);
-        const uint32_t nArgb = reinterpret_cast<const uint32_t*>(pRow)[x];
-        return RGB(static_cast<BYTE>(nArgb >> 16), static_cast<BYTE>(nArgb >> 8), static_cast<BYTE>(nArgb));
-    }
-    // The first band of lines from y0 down in which fnLine holds: [top, bottom), or {-1, -1}.
-    template <typename F>
-    std::pair<int, int> FindBand(int y0, int y1, F fnLine) const
-    {
-        int y = y0;
-        while (y < y1 && !fnLine(y))
-            ++y;
-        if (y >= y1)
-            return {-1, -1};
-        const int nTop = y;
-        while (y < y1 && fnLine(y))
-            ++y;
-        return {nTop, y};
-    }
-
-private:
-    cairo_surface_t* m_pPng;
-    std::map<std::string, RECT> m_mapRects;
-};
-
-bool IsSelectionBlue(COLORREF cr)
-{
-    return GetBValue(cr) > GetRValue(cr) + 40 && GetBValue(cr) > 150;
 }
 
 class LibraryViewProcessTest : public CHalvoraTest {
@@ -120,44 +71,6 @@ protected:
         return WriteProgramInput(input, "snapshot " + png.string() + '\n') && WaitForScreenshot(png);
     }
 };
-
-constexpr const char* kArtistPane = "Category Pane - Artist";
-constexpr const char* kAlbumPane = "Category Pane - Album";
-
-// The first band of lines in a category pane that are mostly selection blue (the row's text
-// covers some of them), or {-1, -1}. The pane's scroll bar at the right is left out.
-std::pair<int, int> SelectedPaneRow(const CSnapshot& shot, const char* pszPane)
-{
-    if (!shot.HasPart(pszPane))
-        return {-1, -1};
-    const RECT rcPane = shot.Part(pszPane);
-    const int xFirst = rcPane.left + 2;
-    const int xEnd = rcPane.right - 24;
-    return shot.FindBand(rcPane.top, rcPane.bottom, [&](int y) {
-        int nBlue = 0;
-        for (int x = xFirst; x < xEnd; ++x)
-            nBlue += IsSelectionBlue(shot.Pixel(x, y)) ? 1 : 0;
-        return xEnd > xFirst && 2 * nBlue > xEnd - xFirst;
-    });
-}
-
-// A category pane's rows, measured on its selected "All" row at the top.
-struct SPaneRows {
-    RECT rcPane{};
-    int nTop = -1;
-    int nHeight = 0;
-    int Top(int nRow) const { return nTop + nRow * nHeight; }
-    // A click in the middle of the row; -1 when the pane does not show the row whole.
-    int ClickLine(int nRow) const { return nTop >= 0 && Top(nRow + 1) <= rcPane.bottom ? Top(nRow) + nHeight / 2 : -1; }
-};
-
-SPaneRows PaneRows(const CSnapshot& shot, const char* pszPane)
-{
-    const auto [nTop, nBottom] = SelectedPaneRow(shot, pszPane);
-    if (nTop < 0)
-        return {};
-    return {shot.Part(pszPane), nTop, nBottom - nTop};
-}
 
 // The middle lines of the tree's items (its bands of text), top down.
 std::vector<int> TreeItemLines(const CSnapshot& shot)

@@ -1,6 +1,7 @@
-// The built program, headless: a blank library view added from the tree is shown and the view
-// options open on it; Escape cancels them. A category added there through the View Scheme Item
-// dialog (Genre) stays in the new view's scheme on OK.
+// The built program, headless, on an empty library (whose Audio view offers an import, declined
+// with Escape): a blank library view added from the tree is shown and the view options open on
+// it; Escape cancels them. A category added there through the View Scheme Item dialog (Genre)
+// stays in the new view's scheme on OK.
 
 #include <sys/stat.h>
 
@@ -52,15 +53,16 @@ TEST_F(ViewOptionsProcessTest, ABlankLibraryViewOpensTheViewOptionsAndEscapeCanc
     ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_LOG_MENUS", "1"}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
     const RECT rcTree = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
     const int xAudio = rcTree.left + kAudioInTree.x;
     const int yAudio = rcTree.top + kAudioInTree.y;
+    const size_t nMark = ProgramLogMark();
     const fs::path shot = HomePath() / "view-options.png";
-    const bool bAdded = bShown && Input(input, At("click", xAudio, yAudio)) &&
+    const bool bAdded = bShown && Input(input, At("click", xAudio, yAudio)) && DeclineImportOffer(input, nMark) &&
                         Input(input, At("rclick", xAudio, yAudio)) &&
                         Input(input, At("click", kAddItem.x, kAddItem.y)) && Input(input, At("click", kOk.x, kOk.y)) &&
                         WaitForProgramLog("Added 'New Library View' under");
@@ -79,15 +81,16 @@ TEST_F(ViewOptionsProcessTest, ACategoryAddedInTheViewSchemeItemDialogStaysInThe
     ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_LOG_MENUS", "1"}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
     const RECT rcTree = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
     const int xAudio = rcTree.left + kAudioInTree.x;
     const int yAudio = rcTree.top + kAudioInTree.y;
+    const size_t nMark = ProgramLogMark();
     const fs::path shot = HomePath() / "view-scheme-item.png";
-    const bool bOptions = bShown && Input(input, At("click", xAudio, yAudio)) &&
+    const bool bOptions = bShown && Input(input, At("click", xAudio, yAudio)) && DeclineImportOffer(input, nMark) &&
                           Input(input, At("rclick", xAudio, yAudio)) &&
                           Input(input, At("click", kAddItem.x, kAddItem.y)) &&
                           Input(input, At("click", kOk.x, kOk.y)) &&
@@ -127,14 +130,15 @@ TEST_F(ViewOptionsProcessTest, SaveThisViewWritesTheViewWithAPictureOfIt)
     ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_LOG_MENUS", "1"}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
     const RECT rcTree = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
     const int xAudio = rcTree.left + kAudioInTree.x;
     const int yAudio = rcTree.top + kAudioInTree.y;
-    const bool bOptions = bShown && Input(input, At("click", xAudio, yAudio)) &&
+    const size_t nMark = ProgramLogMark();
+    const bool bOptions = bShown && Input(input, At("click", xAudio, yAudio)) && DeclineImportOffer(input, nMark) &&
                           Input(input, At("rclick", xAudio, yAudio)) &&
                           Input(input, At("click", kAddItem.x, kAddItem.y)) &&
                           Input(input, At("click", kOk.x, kOk.y)) &&

@@ -1,11 +1,12 @@
 // The navigation tree in front of a main UI window: selecting an item shows its view in the
 // active tab (a redirecting item shows its target once, then the tree moves to the target's
 // item), items other than playlists keep a single selection, a new playlist opens for renaming
-// while a new smartlist does not, a drive's new folders count up, and library notifications
-// re-populate the tree keeping what was expanded. Files a file manager drops on a playlist go
-// into that playlist, whichever item was current; on Playing Now they are queued, on a library
-// place imported with its values once they are confirmed (a cancel reads nothing), on a folder
-// copied or moved there as they are, a name taken in the folder giving the newcomer a free one.
+// while a new smartlist does not, a drive's new folders count up and join its layout, and
+// library notifications re-populate the tree keeping what was expanded. Files a file manager
+// drops on a playlist go into that playlist, whichever item was current; on Playing Now they are
+// queued, on a library place imported with its values once they are confirmed (a cancel reads
+// nothing), on a folder copied or moved there as they are, a name taken in the folder giving the
+// newcomer a free one.
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,18 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "app/frame/FrameServices.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/BrowserCategory.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/GlobalMemory.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/shell/DragDrop.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/DesktopDrop.h"
@@ -37,16 +42,23 @@
 #include "playback/zones/ZoneServices.h"
 #include "support/WavFixture.h"
 #include "system/commands/HVCommand.h"
+#include "system/folders/Folders.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/SmallIcons.h"
 #include "TreeTestSupport.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/framework/SkinDrawing.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/transfer/TransferData.h"
+#include "ui/main/tree/TreeHandler.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/views/FileView.h"
 #include "ui/main/views/PlayingNowViewInfo.h"
 #include "ui/main/views/PlaylistViewInfo.h"
 #include "ui/main/views/ViewTab.h"
@@ -77,10 +89,13 @@ public:
     {
         if (nMessage == WM_HVCOMMAND_RECORD && lParam == 1) {
             const std::unique_ptr<HVCommand> spCommand(reinterpret_cast<HVCommand*>(wParam));
+            s_aPosted.emplace_back(spCommand->code, spCommand->param);
             return 1;
         }
         return kit_test::CRecordingWnd::WindowProc(nMessage, wParam, lParam);
     }
+    // The codes and parameters of the commands posted to it.
+    inline static std::vector<std::pair<int, intptr_t>> s_aPosted;
 };
 
 class NavigationTreeWndTest : public CTreeTest {
@@ -320,8 +335,15 @@ TEST_F(NavigationTreeWndTest, ResettingTheViewSchemesAsksFirstAndBringsBackTheMe
     EXPECT_EQ(0u, Texts().find("Audio|Images|Video|")) << Texts();
 }
 
-TEST_F(NavigationTreeWndTest, ANewFolderUnderADriveCountsUp)
+TEST_F(NavigationTreeWndTest, ANewFolderUnderADriveCountsUpAndJoinsTheDrivesLayout)
 {
+    std::vector<std::string> astrAdded;
+    SHVTreeDiscLayout layout;
+    layout.fnAddFolder = [&astrAdded](const CHVViewInfo& parent, const CWString& strName) {
+        astrAdded.push_back((parent.GetDrive() + u"|" + parent.GetPath() + strName).ToUtf8());
+        return true;
+    };
+    SetTreeDiscLayout(std::move(layout));
     MakeTree();
     VXViewItem* pDrives = Top(u"Drives & Devices");
     std::unique_ptr<CHVViewInfo> spDrive = MakeViewInfoOfKind(eViewKindDisc);
@@ -332,7 +354,187 @@ TEST_F(NavigationTreeWndTest, ANewFolderUnderADriveCountsUp)
     m_spTree->SetCaretItem(pDrive, 0, 1);
     ASSERT_EQ(1, m_spTree->HandleTreeCommand(kTreeCmdNewDiscFolder, 0));
     EXPECT_EQ("New Folder|New Folder (2)", Texts(pDrive));
-    EXPECT_EQ(u"New Folder (2)", m_spTree->ViewInfoOfItem(pDrive->GetChild(1))->GetPath());
+    EXPECT_EQ(u"New Folder (2)/", m_spTree->ViewInfoOfItem(pDrive->GetChild(1))->GetPath());
+    EXPECT_EQ((std::vector<std::string>{"/media/cd|New Folder", "/media/cd|New Folder (2)"}), astrAdded);
+    SetTreeDiscLayout({});
+}
+
+// The import control's stand-in: the paths it was handed.
+class CRecordingImport final : public CSynchronizeDatabase {
+public:
+    bool IsJobRunning(int) const override { return false; }
+    int ImportPath(const CWStringArray& astrPaths, bool bBackground, bool, bool bWait) override
+    {
+        s_astrImported.push_back(astrPaths.Join(u";") + (bBackground && !bWait ? u" (background)" : u""));
+        return 1;
+    }
+    int ImportFolder(bool) override { return 0; }
+    int ImportAutoImport(bool) override { return 0; }
+    int StartBackgroundProcessing() override { return 1; }
+    int SetIgnoreFolderChanges(bool) override { return 1; }
+    inline static std::vector<CWString> s_astrImported;
+};
+
+TEST_F(NavigationTreeWndTest, AFolderGetsNewFoldersOnDiskCountingUpAndIsImportedFromItsMenu)
+{
+    ASSERT_TRUE(g_pCore->CreateTools());
+    InstallExplorer();
+    CHVToolsCore::SetToolCreator(EHVTool::SynchronizeDatabase,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CRecordingImport; });
+    const std::filesystem::path folder = HomePath() / "Pictures";
+    std::filesystem::create_directories(folder / "Trips");
+    std::filesystem::create_directories(folder / "New Folder");
+    MakeTree();
+    const CWString strFolder = CWString::FromUtf8(folder.string() + "/");
+    VXViewItem* pFolder = m_spTree->AddViewInfoItem(nullptr, std::make_unique<CHVExplorerViewInfo>(strFolder), true);
+    VXViewItem* pComputer = m_spTree->AddViewInfoItem(nullptr, std::make_unique<CHVExplorerViewInfo>(), true);
+    m_spTree->RecalcLayout(1);
+    Pump();
+
+    m_spTree->SetCaretItem(pComputer, 0, 1);
+    EXPECT_EQ(2, m_spTree->HandleTreeCommand(-kTreeCmdNewExplorerFolder, 0)) << "the computer itself has no folder";
+    EXPECT_EQ(2, m_spTree->HandleTreeCommand(-kTreeCmdImportFolder, 0));
+    m_spTree->SetCaretItem(pFolder, 0, 1);
+    EXPECT_EQ(1, m_spTree->HandleTreeCommand(-kTreeCmdNewExplorerFolder, 0));
+    EXPECT_EQ(1, m_spTree->HandleTreeCommand(-kTreeCmdImportFolder, 0));
+
+    ASSERT_EQ(1, m_spTree->HandleTreeCommand(kTreeCmdNewExplorerFolder, 0));
+    Pump();
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "New Folder (1)")) << "made on disk under a free name";
+    EXPECT_TRUE(pFolder->IsExpanded());
+    EXPECT_EQ("New Folder|New Folder (1)|Trips", Texts(pFolder));
+    ASSERT_NE(nullptr, m_spTree->GetFocusedItem());
+    EXPECT_EQ(u"New Folder (1)", m_spTree->GetFocusedItem()->m_strText);
+    EXPECT_NE(nullptr, m_spTree->GetEditor()) << "its name opens for typing";
+
+    m_spTree->SetCaretItem(pFolder, 0, 1);
+    ASSERT_EQ(1, m_spTree->HandleTreeCommand(kTreeCmdImportFolder, 0));
+    EXPECT_EQ(std::vector<CWString>{strFolder + u" (background)"}, CRecordingImport::s_astrImported);
+    CRecordingImport::s_astrImported.clear();
+    CHVToolsCore::SetToolCreator(EHVTool::SynchronizeDatabase, {});
+}
+
+// An empty library shown in its audio view proposes an import (23000 with 1) once, however often
+// the list is filled; a view below it and a place of another kind never do. The library's views
+// say how to add files, and a double-click on that text starts an import (23000 with 0).
+TEST_F(NavigationTreeWndTest, AnEmptyLibrarysMediaViewProposesAnImportOnceAndSaysHowToAddFiles)
+{
+    const int nAudio = GetHVDB()->GetBSDB()->GetMediaTypeSchemeID(false, 0);
+    ASSERT_NE(0, nAudio);
+    auto spBelow = MakeRef<CBrowserScheme>(GetHVDB());
+    spBelow->SetName(u"Loud");
+    spBelow->GetCategories().Add(
+        new CBrowserCategory(GetHVDB(), BROWSER_CATEGORY_FIELD, u"Genre", CWString(), false, 3));
+    const int nBelow = GetHVDB()->GetBSDB()->AddScheme(nAudio, spBelow);
+    ASSERT_NE(0, nBelow);
+    CHVLibraryViewInfo audio(nAudio);
+    CHVLibraryViewInfo below(nBelow);
+    CNamedPlace playingNow(eViewKindPlayingNow);
+    const CWString strNoFiles(u"There are no files.\r\nDouble-click here to add files to library.");
+    const struct {
+        const char* pszName;
+        CHVViewInfo* pPlace;
+        int nProposals;
+        CWString strText;
+    } aCases[] = {{"audio", &audio, 1, strNoFiles},
+                  {"below audio", &below, 0, strNoFiles},
+                  {"Playing Now", &playingNow, 0, CWString()}};
+    for (const auto& place : aCases) {
+        SCOPED_TRACE(place.pszName);
+        CCommandFrame::s_aPosted.clear();
+        auto spList = MakeVXWnd<CFileViewListCtrl>(GetHVDB());
+        ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_frame), VXRect()));
+        spList->SetViewInfo(place.pPlace);
+        for (int i = 0; i < 3; ++i) {
+            spList->ReloadFiles();
+            Pump();
+        }
+        const auto count = [](intptr_t nParam) {
+            return std::count(CCommandFrame::s_aPosted.begin(), CCommandFrame::s_aPosted.end(),
+                              std::pair<int, intptr_t>{kHVCImportFiles, nParam});
+        };
+        EXPECT_EQ(place.nProposals, count(1));
+        EXPECT_EQ(place.strText, spList->GetBusyText());
+        EXPECT_EQ(1, spList->OnEmptyListDoubleClick());
+        Pump();
+        EXPECT_EQ(place.strText.IsEmpty() ? 0 : 1, count(0));
+        EXPECT_EQ(place.nProposals, count(1)) << "a double-click proposed again";
+    }
+}
+
+// The skin's tree picture is the tree's background; without one the tree keeps its own.
+TEST_F(NavigationTreeWndTest, TheSkinsTreeBackgroundPictureIsDrawnUnderTheItems)
+{
+    std::unique_ptr<CVXImage> spPicture = CreateVXImage();
+    if (!spPicture)
+        GTEST_SKIP() << "no image module";
+    // Below the last item, and in the first item's row left of its text.
+    const auto PixelsAfterPaint = [this] {
+        VXDrawContext dc(std::make_unique<VXPaintImage>());
+        EXPECT_TRUE(dc.GetImage()->SetSize(300, 600));
+        EXPECT_TRUE(m_spTree->PaintContent(dc, VXRect(0, 0, 300, 600), VXPoint(-1, -1)));
+        const VXItemRect rcFirst = m_spTree->GetItemRect(m_spTree->GetFirstItem(), 1, 1, 0);
+        std::set<COLORREF> setRow;
+        for (int x = 0; x < 300; ++x)
+            setRow.insert(GetPixel(dc.GetDC(), x, static_cast<int>((rcFirst.top + rcFirst.bottom) / 2)));
+        return std::pair{GetPixel(dc.GetDC(), 150, 590), setRow};
+    };
+    MakeTree();
+    EXPECT_FALSE(m_spTree->HasBackgroundPicture());
+    EXPECT_NE(RGB(200, 60, 20), PixelsAfterPaint().first);
+
+    ASSERT_TRUE(spPicture->CreateBlank(30, 60, RGB(200, 60, 20), 255));
+    const std::filesystem::path art = std::filesystem::path(GetApplicationDataFolder().ToUtf8()) / "Data" /
+                                      "Custom Art";
+    std::filesystem::create_directories(art);
+    ASSERT_TRUE(spPicture->SavePng(CWString::FromUtf8((art / "TreeBackground.png").string()).View()));
+    m_spTree.reset();
+    MakeTree();
+    ASSERT_TRUE(m_spTree->HasBackgroundPicture());
+    const auto [crBelow, setRow] = PixelsAfterPaint();
+    EXPECT_EQ(RGB(200, 60, 20), crBelow);
+    EXPECT_GT(setRow.size(), 1u) << "the first item's text is still drawn over the picture";
+}
+
+// An item shows the small icon its place names, from the program's icon strip; the player's
+// top-level items show none.
+TEST_F(NavigationTreeWndTest, ItemsShowTheirPlacesSmallIconButNotAtTheTopLevel)
+{
+    std::unique_ptr<CVXImage> spPicture = CreateVXImage();
+    if (!spPicture)
+        GTEST_SKIP() << "no image module";
+    ASSERT_TRUE(spPicture->CreateBlank(16, 16, RGB(20, 160, 40), 255));
+    const std::filesystem::path icon = HomePath() / "StoreIcon.png";
+    ASSERT_TRUE(spPicture->SavePng(CWString::FromUtf8(icon.string()).View()));
+    const int nIcon = GetSmallIconHelper().RegisterIconFile(u"TestStoreIcon", CWString::FromUtf8(icon.string()));
+    ASSERT_GE(nIcon, 0);
+    MakeTree();
+    auto MakePlace = [](const char16_t* pszName) {
+        auto spPlace = std::make_unique<CNamedPlace>(eViewKindSearch);
+        spPlace->SetString(kViewInfoDisplayName, pszName);
+        spPlace->SetString(kViewInfoSmallIcon, u"TestStoreIcon");
+        return spPlace;
+    };
+    VXViewItem* pTop = m_spTree->AddViewInfoItem(nullptr, MakePlace(u"Top"), false);
+    VXViewItem* pChild = m_spTree->AddViewInfoItem(pTop, MakePlace(u"Child"), false);
+    m_spTree->ExpandItem(pTop, 1, 0);
+    m_spTree->RecalcLayout(1);
+    EXPECT_EQ(-1, pTop->m_nImage);
+    EXPECT_EQ(nIcon, pChild->m_nImage);
+
+    VXDrawContext dc(std::make_unique<VXPaintImage>());
+    ASSERT_TRUE(dc.GetImage()->SetSize(300, 600));
+    ASSERT_TRUE(m_spTree->PaintContent(dc, VXRect(0, 0, 300, 600), VXPoint(-1, -1)));
+    const auto RowHasIconColour = [&](VXViewItem* pItem) {
+        const VXItemRect rc = m_spTree->GetItemRect(pItem, 1, 1, 0);
+        for (int x = 0; x < 300; ++x)
+            if (GetPixel(dc.GetDC(), x, static_cast<int>((rc.top + rc.bottom) / 2)) == RGB(20, 160, 40))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(RowHasIconColour(pChild));
+    EXPECT_FALSE(RowHasIconColour(pTop));
+    GetSmallIconHelper().Clear();
 }
 
 TEST_F(NavigationTreeWndTest, ATreeContentsNoticeRepopulatesKeepingWhatWasExpanded)

@@ -2,18 +2,20 @@
 // (product option 2) and a feed of two episodes subscribed from a loopback server, the tree
 // lists Podcasts; opening it shows the feed, and a click on the feed shows its episodes under the
 // feed's header. With web media
-// on (product option 4) and no web-media site, "My Web Media" stands under Audio and opens as
-// the web-media view.
+// on (product option 4), no web-media site and a song in the library, "My Web Media" stands under
+// Audio and opens as the web-media view.
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
 #include "system/log/DebugLog.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +104,11 @@ int LoggedChildIndex(const std::string& strParent, const std::string& strChild)
 TEST_F(PodcastPlacesProcessTest, MyWebMediaOpensUnderAudioAsTheWebMediaView)
 {
     constexpr int kAudioRow = 2; // Start, Playing Now, Audio
+    // A library with a song: its Audio view has files to show and offers no import.
+    const fs::path music = HomePath() / "music";
+    fs::create_directories(music);
+    std::ofstream(music / "song.mp3", std::ios::binary) << Id3v23Tag(Id3v2TextFrame("TIT2", "Song")) + MpegFrames(2);
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
     const fs::path input = HomePath() / "desktop-input";
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
     SProgramStart start;
