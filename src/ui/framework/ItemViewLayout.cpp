@@ -93,8 +93,15 @@ void VXListItemView::RecalcLayout(int bForce)
         int nBarWidth = 0;
         int nBarHeight = 0;
         GetScrollBarSizes(nBarWidth, nBarHeight);
-        bool bHorizontal = nBarHeight > 0 && CanScrollHorizontally() && rcClient.Height() >= kItemViewMinBarSpan;
-        bool bVertical = nBarWidth > 0 && CanScrollVertically() && rcClient.Width() >= kItemViewMinBarSpan;
+        // Bars are added as the content needs them, so a view exactly as large as its content
+        // shows none: starting with both, each would seem needed for the room the other takes.
+        const bool bCanHorizontal = nBarHeight > 0 && CanScrollHorizontally() &&
+                                    rcClient.Height() >= kItemViewMinBarSpan;
+        const bool bCanVertical = nBarWidth > 0 && CanScrollVertically() && rcClient.Width() >= kItemViewMinBarSpan;
+        bool bHorizontal = false;
+        bool bVertical = false;
+        const int64_t nScrollX = m_nScrollX;
+        const int64_t nScrollY = m_nScrollY;
         VXRect rcVertical;
         VXRect rcHorizontal;
         VXRect rcCorner;
@@ -120,14 +127,14 @@ void VXListItemView::RecalcLayout(int bForce)
             const VXRect rcHeader = rcArea;
             LayoutHeader(rcArea);
             LayoutItems(rcClient, rcHeader, rcArea);
-            SetScrollPosition(m_nScrollX, m_nScrollY);
+            SetScrollPosition(nScrollX, nScrollY);
             UpdateScrollBars();
-            if (bHorizontal && !NeedsHorizontalBar(m_rcItemsArea)) {
-                bHorizontal = false;
+            if (bCanVertical && !bVertical && NeedsVerticalBar(m_rcItemsArea)) {
+                bVertical = true;
                 continue;
             }
-            if (bVertical && !NeedsVerticalBar(m_rcItemsArea)) {
-                bVertical = false;
+            if (bCanHorizontal && !bHorizontal && NeedsHorizontalBar(m_rcItemsArea)) {
+                bHorizontal = true;
                 continue;
             }
             break;
@@ -552,7 +559,15 @@ VXSize VXListItemView::GetIdealSize()
     RecalcLayout(0);
     const VXViewItem* pLast = PrevItem(nullptr, 0, 1);
     const int64_t nBottom = pLast ? pLast->m_rect.bottom : 0;
-    const int64_t nHeight = nBottom + m_rcItemsArea.top + m_rcClient.bottom - m_rcItemsArea.bottom;
+    // At this height every row shows, so no vertical bar takes width; a horizontal bar counts
+    // only when the content is wider than that, not because one shows in the current layout.
+    const int nBorder = m_bBorder ? 1 : 0;
+    const int64_t nFullWidth = m_rcClient.right - nBorder - m_rcItemsArea.left;
+    int nBarWidth = 0;
+    int nBarHeight = 0;
+    GetScrollBarSizes(nBarWidth, nBarHeight);
+    const bool bHorizontal = nBarHeight > 0 && CanScrollHorizontally() && m_nContentWidth > nFullWidth;
+    const int64_t nHeight = nBottom + m_rcItemsArea.top + nBorder + (bHorizontal ? nBarHeight : 0);
     return VXSize(ItemViewClampToInt(m_nContentWidth), ItemViewClampToInt(nHeight));
 }
 

@@ -92,6 +92,42 @@ TEST_F(ItemViewLayoutTest, BarsAreReservedOnlyWhereThereIsRoomAndNeed)
     EXPECT_EQ(VXRect(), dropped.m_rcCorner);
 }
 
+// Bars shown only where the content overflows the items area, as the scroll-bar level does.
+class CItemViewOverflowView : public CItemViewBarsView {
+public:
+    int NeedsVerticalBar(const VXRect& rcItems) override { return GetContentHeight() > rcItems.Height(); }
+    int NeedsHorizontalBar(const VXRect& rcItems) override { return GetContentWidth() > rcItems.Width(); }
+};
+
+TEST_F(ItemViewLayoutTest, TheIdealHeightShowsEveryRowWhateverBarsTheCurrentSizeShows)
+{
+    struct SCase {
+        int nContentWidth;
+        int nIdealHeight; // ten rows of 19, plus the horizontal bar's 15 when too wide
+        VXRect rcHorizontal;
+    };
+    const SCase aCases[] = {
+        {190, 190, VXRect()}, // wider than the room a vertical bar leaves, as wide as the view
+        {210, 205, VXRect(0, 190, 200, 205)},
+    };
+    for (const SCase& c : aCases) {
+        CItemViewOverflowView view;
+        view.m_nMinItemWidth = c.nContentWidth;
+        Bind(view, 200, 100);
+        view.AddRows(10);
+        EXPECT_EQ(c.nIdealHeight, view.GetIdealSize().cy) << c.nContentWidth << ": while both bars show";
+        EXPECT_NE(VXRect(), view.m_rcVertical) << c.nContentWidth << ": too low for the rows";
+        EXPECT_NE(VXRect(), view.m_rcHorizontal) << c.nContentWidth;
+
+        ::MoveWindow(view.m_hWnd, 0, 0, 200, c.nIdealHeight, FALSE);
+        view.MarkDirty(kDirtySize);
+        EXPECT_EQ(VXRect(0, 0, 200, 190), view.GetItemsArea()) << c.nContentWidth << ": every row shows";
+        EXPECT_EQ(VXRect(), view.m_rcVertical) << c.nContentWidth;
+        EXPECT_EQ(c.rcHorizontal, view.m_rcHorizontal) << c.nContentWidth;
+        EXPECT_EQ(c.nIdealHeight, view.GetIdealSize().cy) << c.nContentWidth << ": stable at its own height";
+    }
+}
+
 class CItemViewTile : public VXTreeItem {
 public:
     using VXTreeItem::VXTreeItem;

@@ -605,8 +605,13 @@ int VXHeaderListCtrl::LayoutHeader(VXRect& rcArea)
         const bool bWidthChanged = rcClient.Width() != m_sizeLastClient.cx;
         m_sizeLastClient = SIZE{rcClient.Width(), rcClient.Height()};
         if (bWidthChanged && HasColumns() && m_nTrackingStartWidth == -1 && GetFitMode() != c_nFitNone) {
+            // As with the client's width, the vertical bar's room is kept while no bar is laid out.
+            int nBarWidth = 0;
+            int nBarHeight = 0;
+            GetScrollBarSizes(nBarWidth, nBarHeight);
+            const bool bBarLaidOut = rcClient.right - rcArea.right > (GetBorder() ? 1 : 0);
             ++m_bSettingWidth;
-            AutoSizeColumns(0, -1, GetFitMode(), rcArea.Width());
+            AutoSizeColumns(0, -1, GetFitMode(), rcArea.Width() - (bBarLaidOut ? 0 : nBarWidth));
             --m_bSettingWidth;
         }
     }
@@ -632,6 +637,8 @@ int VXHeaderListCtrl::LayoutHeader(VXRect& rcArea)
             const int nWidth = static_cast<int>(std::max<int64_t>(nContent, rcStrip.Width()));
             ::SetWindowPos(hHeader, nullptr, rcStrip.left - nScroll, rcStrip.top, nWidth, rcStrip.Height(),
                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            // The columns' rectangles take their height from the header, placed only now.
+            CacheColumnRects(rcArea.left, rcArea.right);
             const HRGN hVisible = CreateRectRgn(nScroll, 0, nScroll + rcStrip.Width(), rcStrip.Height());
             if (hVisible && !::SetWindowRgn(hHeader, hVisible, TRUE))
                 DeleteObject(hVisible);

@@ -1,5 +1,7 @@
 #include "ui/main/actionwindow/NavigationListCtrl.h"
 
+#include <algorithm>
+
 #include "library/filelists/MediaInfoArray.h"
 #include "platform/controls/ListView.h"
 #include "platform/shell/DragDrop.h"
@@ -85,13 +87,12 @@ void CNavigationListCtrl::OnSysColorChange()
 
 int CNavigationListCtrl::GetIdealHeight()
 {
+    // The rows' own height, which holds before the list has laid them out: the action window
+    // sizes its pane from this when the page is filled, ahead of the list's first layout.
     const int nCount = GetItemCount();
-    if (nCount == 0)
-        return lineHeight + kNavigationListMargin;
-    VXRect rcLast;
-    if (IsWindow() && GetItemRectAt(nCount - 1, rcLast, LVIR_BOUNDS) && rcLast.Height() > 0)
-        return rcLast.Height() * nCount + kNavigationListMargin;
-    return lineHeight * nCount + kNavigationListMargin;
+    const VXViewItem* pLast = nCount > 0 ? GetItemByIndex(nCount - 1) : nullptr;
+    const int nRowHeight = pLast && pLast->GetHeight() > 0 ? pLast->GetHeight() : lineHeight;
+    return nRowHeight * std::max(nCount, 1) + kNavigationListMargin;
 }
 
 int CNavigationListCtrl::IndexAt(VXPoint pt)

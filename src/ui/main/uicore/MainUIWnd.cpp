@@ -13,6 +13,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/startup/Shutdown.h"
 #include "core/NumberText.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -468,6 +469,10 @@ int CMainUIWnd::SetHVView(IMainUIViewInfo* pViewInfo, int nTabId, bool bUpdateAl
     scope.Log(u"Loading view");
     SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateAllViewsMask, -1, bUpdateAll ? nullptr : hView);
     scope.Log(u"Finishing view creation");
+    if (bActive && !pUICore->GetViewStatus().bSet) {
+        const CMediaInfoArray emptyFiles(GetHVDB());
+        (void)CHVViewTabs(*pUICore).SetViewStatus(&emptyFiles, hView, CWString());
+    }
     if (GetStatusText() == kLoadingViewText)
         m_spHelper->SetStatusText(Translate(u"Ready"), false);
     SendHVCommandArgs(kHVCViewNotify1, 0, -1, hView);
