@@ -299,7 +299,7 @@ TEST_F(ImportProgramTest, EachPlaylistKindImportsItsSongsAndABrokenOneMakesNoRec
     };
     for (const std::string& strWhy : astrWhy)
         EXPECT_TRUE(WaitForProgramLog("    " + strWhy)) << "the summary does not say: " << strWhy;
-    EXPECT_EQ(0, EndProgram(nProgram));
+    EXPECT_EQ(0, EndProgram(nProgram)) << "the program's standard error:\n" << ReadTextFile(start.errorFile);
     ASSERT_TRUE(bClosed) << "the import did not finish";
     const std::string strErrors = ReadTextFile(start.errorFile);
     for (const std::string& strWhy : astrWhy)
