@@ -25,11 +25,13 @@ const SStandardCursor kStandardCursors[] = {
 std::atomic<HCURSOR> g_hCursor{nullptr};
 std::atomic<int> g_nCursorDisplayCount{0};
 
-void ApplyCursor(HCURSOR hCursor)
+// bNewImage: the cursor's pixels go to the backend too (not again for the cursor set already:
+// windows set their cursor on every move of the mouse).
+void ApplyCursor(HCURSOR hCursor, bool bNewImage)
 {
     // Told every time: a backend installed since the last change learns the shape too.
     const ECursorShape eShape = g_nCursorDisplayCount.load() < 0 ? ECursorShape::None : GetCursorShape(hCursor);
-    if (eShape == ECursorShape::Custom)
+    if (eShape == ECursorShape::Custom && bNewImage)
         CWindowManager::Get().Backend().SetCursorImage(GetCursorImage(hCursor));
     CWindowManager::Get().Backend().SetCursorShape(eShape);
 }
@@ -63,14 +65,14 @@ HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR pszCursorName)
 HCURSOR SetCursor(HCURSOR hCursor)
 {
     const HCURSOR hPrevious = g_hCursor.exchange(hCursor);
-    ApplyCursor(hCursor);
+    ApplyCursor(hCursor, hCursor != hPrevious);
     return hPrevious;
 }
 
 int ShowCursor(BOOL bShow)
 {
     const int nCount = bShow ? ++g_nCursorDisplayCount : --g_nCursorDisplayCount;
-    ApplyCursor(g_hCursor.load());
+    ApplyCursor(g_hCursor.load(), false);
     return nCount;
 }
 
