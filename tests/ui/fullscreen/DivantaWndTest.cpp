@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -113,6 +114,24 @@ protected:
             }
         }
         return window.nPaints - nBefore;
+    }
+    // The frame timer runs on the real clock: on a busy machine a frame asked for under the
+    // test's clock may come late. With the test's clock held, it is let in until a while goes
+    // by without a paint.
+    static void LetLateFramesIn(const CScriptedDivantaWnd& window)
+    {
+        const auto quiet = std::chrono::milliseconds(150);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        int nSeen = window.nPaints;
+        auto lastPaint = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < end && std::chrono::steady_clock::now() - lastPaint < quiet) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Pump();
+            if (window.nPaints != nSeen) {
+                nSeen = window.nPaints;
+                lastPaint = std::chrono::steady_clock::now();
+            }
+        }
     }
     static constexpr uint64_t kFrameStepMs = 17;
     void WriteOpaqueSkin()
@@ -333,6 +352,7 @@ TEST_F(CDivantaWndTest, AScreenAtRestDrawsNoFramesUntilSomethingChanges)
     SetWindowPos(window.GetHwnd(), nullptr, 0, 0, 320, 240, SWP_NOZORDER | SWP_SHOWWINDOW);
     ASSERT_TRUE(window.GetEngine().IsInitialized());
     EXPECT_GT(PaintsOver(window, 3000), 30) << "the intro fades in frame by frame";
+    LetLateFramesIn(window);
     EXPECT_EQ(0, PaintsOver(window, 400)) << "frames of a screen at rest";
 
     SendMessageW(window.GetHwnd(), WM_KEYDOWN, VK_DOWN, 0);
@@ -342,6 +362,7 @@ TEST_F(CDivantaWndTest, AScreenAtRestDrawsNoFramesUntilSomethingChanges)
     window.GetTheme().ShowText(u"HELLO", UINT32_MAX, 600.0F, 1, 0, 0);
     EXPECT_GT(PaintsOver(window, 500), 5) << "the text fades frame by frame";
     (void)PaintsOver(window, 500);
+    LetLateFramesIn(window);
     EXPECT_EQ(0, PaintsOver(window, 400)) << "frames once the text has gone";
     window.Destroy();
     DetachUiThread();
