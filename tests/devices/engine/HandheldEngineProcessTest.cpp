@@ -77,10 +77,15 @@ TEST_F(HandheldEngineProcessTest, ARememberedFolderDeviceListsItsFilesAndDeletes
     // The first file is selected and deleted through the list's menu: its last item, "Delete",
     // five items down (Play, Add to Playing Now, Select All, Transfer to PC, Delete); the
     // confirmation takes its default answer, Yes.
-    // The list stands right of the device's filter panes.
-    const fs::path panesShot = HomePath() / "panes.png";
-    const bool bPanes = bViewShown && WriteProgramInput(input, "snapshot " + panesShot.string() + '\n') &&
-                        WaitUntil([&] { return ReadScreenshotLayout(panesShot).count("Category Pane - Artist") != 0; });
+    // The list stands right of the device's filter panes, which the view may place after it
+    // has logged its files: snapshots are taken until one shows them.
+    fs::path panesShot;
+    int nPanesShot = 0;
+    const bool bPanes = bViewShown && WaitUntil([&] {
+        panesShot = HomePath() / ("panes-" + std::to_string(++nPanesShot) + ".png");
+        return WriteProgramInput(input, "snapshot " + panesShot.string() + '\n') && WaitForScreenshot(panesShot) &&
+               ReadScreenshotLayout(panesShot).count("Category Pane - Artist") != 0;
+    });
     const int xList = bPanes ? ReadScreenshotLayout(panesShot)["Category Pane - Artist"].right : rcView.left;
     const std::string strRow = std::to_string(xList + kListRowX) + ' ' + std::to_string(rcView.top + kListRowY);
     const bool bSelected = bPanes && WriteProgramInput(input, "click " + strRow + '\n');
