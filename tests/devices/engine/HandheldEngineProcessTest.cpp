@@ -82,10 +82,11 @@ TEST_F(HandheldEngineProcessTest, ARememberedFolderDeviceListsItsFilesAndDeletes
     fs::path panesShot;
     int nPanesShot = 0;
     const bool bPanes = bViewShown && WaitUntil([&] {
-        panesShot = HomePath() / ("panes-" + std::to_string(++nPanesShot) + ".png");
-        return WriteProgramInput(input, "snapshot " + panesShot.string() + '\n') && WaitForScreenshot(panesShot) &&
-               ReadScreenshotLayout(panesShot).count("Category Pane - Artist") != 0;
-    });
+                            panesShot = HomePath() / ("panes-" + std::to_string(++nPanesShot) + ".png");
+                            return WriteProgramInput(input, "snapshot " + panesShot.string() + '\n') &&
+                                   WaitForScreenshot(panesShot) &&
+                                   ReadScreenshotLayout(panesShot).count("Category Pane - Artist") != 0;
+                        });
     const int xList = bPanes ? ReadScreenshotLayout(panesShot)["Category Pane - Artist"].right : rcView.left;
     const std::string strRow = std::to_string(xList + kListRowX) + ' ' + std::to_string(rcView.top + kListRowY);
     const bool bSelected = bPanes && WriteProgramInput(input, "click " + strRow + '\n');
