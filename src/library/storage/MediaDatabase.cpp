@@ -860,12 +860,17 @@ void CMediaDatabase::AddPreparedRun(std::span<const CWString> astrFileNames,
 void CMediaDatabase::FinishNewRecord(CMediaFile* pRecord, std::span<const CWString> aPlaylistProperties,
                                      CMediaInfoArray* pFiles)
 {
-    // An empty one is none: a new record has no properties to remove.
-    for (size_t i = 0; i < aPlaylistProperties.size(); ++i) {
-        if (aPlaylistProperties[i].IsNotEmpty())
-            pRecord->CPropertyObject::SetString(kPlaylistProperties[i], aPlaylistProperties[i], true);
+    {
+        // The record is in the map already: a flush of tag writes on the UI thread must not see
+        // the mark these properties leave before it is cleared.
+        CScopedLock lock(m_pDatabase->GetLock());
+        // An empty one is none: a new record has no properties to remove.
+        for (size_t i = 0; i < aPlaylistProperties.size(); ++i) {
+            if (aPlaylistProperties[i].IsNotEmpty())
+                pRecord->CPropertyObject::SetString(kPlaylistProperties[i], aPlaylistProperties[i], true);
+        }
+        pRecord->ClearPendingTagWrite();
     }
-    pRecord->ClearPendingTagWrite();
     AppendToFileList(pFiles, pRecord);
 }
 
