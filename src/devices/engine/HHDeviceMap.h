@@ -51,6 +51,9 @@ public:
     // Lookup with fallback: the key's manager when connected, else the current device, else the
     // first connected one; the key becomes the one found. Null (key kept) when none is connected.
     CHHManager* GetManager(CWString& strKey);
+    // The device a lookup falls back on first when the key it is given is not connected.
+    void SetCurrentDeviceKey(const CWString& strKey) { m_strCurrentKey = strKey; }
+    const CWString& GetCurrentDeviceKey() const { return m_strCurrentKey; }
     // Exactly the key's manager, connected or not.
     CHHManager* FindManager(const CWString& strKey) const;
     CHHManager* FindManagerByNumber(int nNumber);

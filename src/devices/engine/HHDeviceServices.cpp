@@ -233,6 +233,12 @@ CWString CHHDeviceServices::GetSyncStatusText(const CWString& strKey)
     return pManager ? pManager->GetSyncStatusText() : CWString();
 }
 
+void CHHDeviceServices::MakeCurrentDevice(const CWString& strKey)
+{
+    if (CHHManager* pManager = Find(strKey))
+        m_map.SetCurrentDeviceKey(pManager->GetDeviceUID());
+}
+
 void CHHDeviceServices::PrepareTransfer(const CWString& strKey)
 {
     CWString strFound = strKey;
@@ -251,6 +257,7 @@ int CHHDeviceServices::HandleDrop(const CWString& strKey, const CMediaInfoArray&
     CHHManager* pManager = Find(strKey);
     if (!pManager || !pManager->IsInitialized() || files.GetCount() == 0)
         return 0;
+    m_map.SetCurrentDeviceKey(pManager->GetDeviceUID());
     CHHUploadHelper* pHelper = pManager->GetUploadHelper(true, false);
     if (!pHelper)
         return 0;

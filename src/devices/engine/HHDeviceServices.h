@@ -42,6 +42,7 @@ public:
     void ConfirmCancel(const CWString& strKey) override;
     bool IsConnected(const CWString& strKey) override;
     bool IsBusy(const CWString& strKey) override;
+    void MakeCurrentDevice(const CWString& strKey) override;
     bool CanTransfer(const CWString& strKey) override;
     bool HasSyncSettings(const CWString& strKey) override;
     bool HasSizeAnalysis(const CWString& strKey) override;

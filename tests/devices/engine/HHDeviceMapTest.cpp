@@ -9,6 +9,7 @@
 #include "app/core/OptionsDialogRunner.h"
 #include "core/Encoding.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "devices/engine/HHDeviceServices.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -126,6 +127,19 @@ TEST_F(HHDeviceMapTest, LookupsFallBackToAConnectedDevice)
     EXPECT_EQ(map.FindManager(u"B"), map.FindManagerByNumber(0));
     EXPECT_EQ(nullptr, map.FindManagerByNumber(99));
     EXPECT_EQ(map.FindManager(u"A"), map.GetManager(u"A", false)) << "the tools core's lookup finds it unconnected";
+
+    // A device the user turned to (its view, its menu, a drop on it) is the one fallen back on.
+    StoreDevice(u"C", u"C");
+    CHHDeviceMap three;
+    three.Init();
+    for (const char16_t* pszKey : {u"B", u"C"})
+        three.FindManager(pszKey)->SetConnected(true);
+    CHHDeviceServices services(three);
+    services.MakeCurrentDevice(u"C");
+    strKey = u"A";
+    EXPECT_EQ(three.FindManager(u"C"), three.GetManager(strKey)) << "the current device comes before the first";
+    services.MakeCurrentDevice(u"gone");
+    EXPECT_EQ(CWString(u"C"), three.GetCurrentDeviceKey()) << "an unknown device changes nothing";
 }
 
 TEST_F(HHDeviceMapTest, NamesAreMadeUniqueAndStorageCardsNamed)

@@ -236,8 +236,10 @@ CWString CHVHandheldViewInfo::GetSmallIconImageName() const
 
 std::unique_ptr<CHVViewContent> CHVHandheldViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
 {
-    if (!FindDevice())
+    IDeviceJobs* pDevice = FindDevice();
+    if (!pDevice)
         return nullptr;
+    pDevice->MakeCurrentDevice(GetDeviceUID());
     return CreateViewContent(refParent, nParam, *this, std::make_unique<CHandheldView>());
 }
 
@@ -362,6 +364,8 @@ int CHVHandheldViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
     if (!pDevice || !pPopup)
         return 0;
     const CWString strKey = GetDeviceUID();
+    if (nMode == 0)
+        pDevice->MakeCurrentDevice(strKey);
     const int nNumber = pDevice->GetDeviceNumber(strKey);
     auto addCommand = [&](int nCode, intptr_t nParam, const CWString& strText = CWString()) {
         (void)menu.AddCommand(pPopup, nullptr, strText, HVCommand{nCode, nParam});

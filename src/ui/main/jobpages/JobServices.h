@@ -196,6 +196,9 @@ public:
     virtual int GetDeviceNumber(const CWString& strKey) = 0;
     // Makes sure the device has its transfer queue and is the engine's current device.
     virtual void PrepareTransfer(const CWString& strKey) = 0;
+    // The device becomes the one the device commands act on when they name none; nothing
+    // where there is no device engine.
+    virtual void MakeCurrentDevice(const CWString& /*strKey*/) {}
     // Starts the transfer; false when it could not start. The device posts 34058 once it
     // took the request.
     virtual bool Upload(const CWString& strKey) = 0;
