@@ -14,7 +14,9 @@
 #include "playback/zones/PlayerZone.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
+#include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/SkinDrawing.h"
 #include "ui/main/uicore/UICoreWindows.h"
 #include "ui/main/uicore/ViewTabs.h"
 #include "ui/main/webviews/RecommendationsView.h"
@@ -26,6 +28,30 @@ constexpr int kViewKindArtistInfo = 11;
 constexpr int kNavigateErrorNotFound = static_cast<int>(0x800C0005u);
 constexpr int kNavigateErrorHttpNotFound = 404;
 constexpr int kLoadingTextInset = 10;
+// The loading text is 18 points at 96 dots per inch, smaller where the view is too narrow.
+constexpr int kLoadingTextHeight = 24;
+constexpr int kLoadingTextSmallestHeight = 8;
+
+// The largest font up to the loading text's size in which the text fits the width.
+HFONT MakeLoadingTextFont(HDC hdc, const CWString& strText, int nWidth)
+{
+    LOGFONTW logFont{};
+    (void)GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont), &logFont);
+    for (int nHeight = kLoadingTextHeight;; --nHeight) {
+        logFont.lfHeight = -nHeight;
+        const HFONT hFont = CreateFontIndirectW(&logFont);
+        if (!hFont || nHeight <= kLoadingTextSmallestHeight)
+            return hFont;
+        const HGDIOBJ hOld = SelectObject(hdc, hFont);
+        SIZE size{};
+        const bool bFits = GetTextExtentPoint32W(hdc, strText.GetString(), strText.GetLength(), &size) &&
+                           size.cx <= nWidth;
+        SelectObject(hdc, hOld);
+        if (bFits)
+            return hFont;
+        DeleteObject(hFont);
+    }
+}
 
 FWebMediaAddressHook& WebMediaHook()
 {
@@ -284,12 +310,21 @@ void CWebView::OnPaintDC(PAINTSTRUCT* pPaint)
         return;
     RECT rc{};
     ::GetClientRect(GetHwnd(), &rc);
+    // The tools' window colours: the background 5, the text 10.
+    FillSolidRect(pPaint->hdc, VXRect(rc), static_cast<COLORREF>(GetProductInfoInt(5)));
     rc.left += kLoadingTextInset;
     rc.top += kLoadingTextInset;
     rc.right -= kLoadingTextInset;
     rc.bottom -= kLoadingTextInset;
+    const HFONT hFont = MakeLoadingTextFont(pPaint->hdc, m_strLoadingText, rc.right - rc.left);
+    const HGDIOBJ hOld = hFont ? SelectObject(pPaint->hdc, hFont) : nullptr;
     ::SetBkMode(pPaint->hdc, TRANSPARENT);
+    ::SetTextColor(pPaint->hdc, static_cast<COLORREF>(GetProductInfoInt(10)));
     ::DrawTextW(pPaint->hdc, m_strLoadingText.GetString(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (hFont) {
+        SelectObject(pPaint->hdc, hOld);
+        DeleteObject(hFont);
+    }
 }
 
 // ---- Making web views
