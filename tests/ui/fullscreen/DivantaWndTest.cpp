@@ -361,7 +361,11 @@ TEST_F(CDivantaWndTest, AScreenAtRestDrawsNoFramesUntilSomethingChanges)
 
     window.GetTheme().ShowText(u"HELLO", UINT32_MAX, 600.0F, 1, 0, 0);
     EXPECT_GT(PaintsOver(window, 500), 5) << "the text fades frame by frame";
-    (void)PaintsOver(window, 500);
+    // A slow frame ages a text by a third of its time at most: on a busy machine it may take
+    // longer than its time to go.
+    for (int nMs = 0; nMs < 10000 && window.GetTheme().GetCaptions()->GetCaptionCount() > 0; nMs += 100)
+        (void)PaintsOver(window, 100);
+    EXPECT_EQ(0, window.GetTheme().GetCaptions()->GetCaptionCount()) << "the text does not go";
     LetLateFramesIn(window);
     EXPECT_EQ(0, PaintsOver(window, 400)) << "frames once the text has gone";
     window.Destroy();
