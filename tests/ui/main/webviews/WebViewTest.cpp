@@ -13,6 +13,7 @@
 #include "platform/gdi/GdiSurface.h"
 #include "platform/window/Compositor.h"
 #include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/main/webviews/WebView.h"
