@@ -29,6 +29,8 @@ constexpr int kFavoriteInset = 20;
 constexpr int kGroupGap = 4;
 constexpr int kSemibold = 600;
 constexpr int kMaxWindowHeight = 600;
+constexpr int kWheelDelta = 120;
+constexpr int kWheelLines = 3;
 
 int Percent(int nValue, int nPercent)
 {
@@ -86,6 +88,7 @@ void VXStoreFavoritesWnd::Fill()
     m_favorites.Sort();
     m_aRows.clear();
     m_nSelected = -1;
+    m_nScroll = 0;
     const int nLine = TextHeight() + 3;
     const int nHeading = Percent(nLine, 120);
     int nTop = 0;
@@ -119,7 +122,7 @@ void VXStoreFavoritesWnd::Fill()
     if (::IsWindowVisible(GetHwnd())) {
         RECT rc{};
         ::GetWindowRect(GetHwnd(), &rc);
-        ::SetWindowPos(GetHwnd(), nullptr, 0, 0, rc.right - rc.left, std::min(GetTotalHeight(), kMaxWindowHeight) + 2,
+        ::SetWindowPos(GetHwnd(), nullptr, 0, 0, rc.right - rc.left, GetVisibleHeight() + 2,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         ::InvalidateRect(GetHwnd(), nullptr, TRUE);
     }
@@ -130,8 +133,45 @@ int VXStoreFavoritesWnd::GetTotalHeight() const
     return m_aRows.empty() ? 0 : m_aRows.back().nTop + m_aRows.back().nHeight;
 }
 
-int VXStoreFavoritesWnd::RowAt(int y) const
+int VXStoreFavoritesWnd::GetVisibleHeight() const
 {
+    return std::min(GetTotalHeight(), kMaxWindowHeight);
+}
+
+void VXStoreFavoritesWnd::ScrollTo(int nScroll)
+{
+    const int nClamped = std::clamp(nScroll, 0, std::max(0, GetTotalHeight() - GetVisibleHeight()));
+    if (nClamped == m_nScroll)
+        return;
+    m_nScroll = nClamped;
+    ::InvalidateRect(GetHwnd(), nullptr, TRUE);
+}
+
+void VXStoreFavoritesWnd::MoveSelection(int nStep, bool bToEnd)
+{
+    const int nCount = static_cast<int>(m_aRows.size());
+    // To an end: searched from beyond that end back towards the rows.
+    if (bToEnd)
+        nStep = -nStep;
+    int nRow = bToEnd ? (nStep < 0 ? nCount : -1) : m_nSelected;
+    int nFound = -1;
+    for (nRow += nStep; nRow >= 0 && nRow < nCount && nFound < 0; nRow += nStep) {
+        if (m_aRows[static_cast<size_t>(nRow)].pFavorite)
+            nFound = nRow;
+    }
+    if (nFound < 0)
+        return;
+    Select(nFound);
+    const SRow& row = m_aRows[static_cast<size_t>(nFound)];
+    if (row.nTop < m_nScroll)
+        ScrollTo(row.nTop);
+    else if (row.nTop + row.nHeight > m_nScroll + GetVisibleHeight())
+        ScrollTo(row.nTop + row.nHeight - GetVisibleHeight());
+}
+
+int VXStoreFavoritesWnd::RowAt(int yClient) const
+{
+    const int y = yClient + m_nScroll;
     for (size_t i = 0; i < m_aRows.size(); ++i) {
         if (y >= m_aRows[i].nTop && y < m_aRows[i].nTop + m_aRows[i].nHeight)
             return static_cast<int>(i);
@@ -141,7 +181,7 @@ int VXStoreFavoritesWnd::RowAt(int y) const
 
 void VXStoreFavoritesWnd::ShowBelow(const RECT& rcScreen)
 {
-    const int nHeight = std::min(GetTotalHeight(), kMaxWindowHeight) + 2;
+    const int nHeight = GetVisibleHeight() + 2;
     RECT rc{rcScreen.left, rcScreen.bottom, rcScreen.left + kFavoritesWindowWidth, rcScreen.bottom + nHeight};
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -217,7 +257,9 @@ void VXStoreFavoritesWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     ::SetBkMode(hDC, TRANSPARENT);
     for (size_t i = 0; i < m_aRows.size(); ++i) {
         const SRow& row = m_aRows[i];
-        RECT rc{rcClient.left, row.nTop, rcClient.right, row.nTop + row.nHeight};
+        RECT rc{rcClient.left, row.nTop - m_nScroll, rcClient.right, row.nTop - m_nScroll + row.nHeight};
+        if (rc.bottom <= rcClient.top || rc.top >= rcClient.bottom)
+            continue;
         if (row.eKind == ERow::Separator) {
             HPEN hPen = ::CreatePen(PS_SOLID, 1, static_cast<COLORREF>(GetProductInfoInt(kFavoritesSeparatorColour)));
             HGDIOBJ hOldPen = ::SelectObject(hDC, hPen);
@@ -275,9 +317,19 @@ void VXStoreFavoritesWnd::OnRButtonUp(VXPoint pt)
         (void)DeleteSelected();
 }
 
+void VXStoreFavoritesWnd::OnMouseWheel(UINT nDelta, VXPoint)
+{
+    const int nSigned = static_cast<short>(static_cast<unsigned short>(nDelta));
+    ScrollTo(m_nScroll - nSigned * kWheelLines * (TextHeight() + 3) / kWheelDelta);
+}
+
 void VXStoreFavoritesWnd::OnKeyDown(UINT nKey, UINT, UINT)
 {
-    if (nKey == VK_DELETE)
+    if (nKey == VK_UP || nKey == VK_DOWN)
+        MoveSelection(nKey == VK_DOWN ? 1 : -1, false);
+    else if (nKey == VK_HOME || nKey == VK_END)
+        MoveSelection(nKey == VK_END ? 1 : -1, true);
+    else if (nKey == VK_DELETE)
         (void)DeleteSelected();
     else if (nKey == VK_ESCAPE)
         Hide();

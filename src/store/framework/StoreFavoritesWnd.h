@@ -4,7 +4,8 @@
 // separator line and the favorites under their group headings ("Recent" for the recent
 // pages). A click on a favorite opens its page or plays its track and closes the window;
 // Delete, or "Delete" from the right-button menu, removes the selected favorite and saves.
-// Escape, or a click elsewhere, closes it.
+// Escape, or a click elsewhere, closes it. Rows beyond the window's height scroll into view by
+// the wheel and by Up, Down, Home and End, which move the selection; Enter runs it.
 // Thread: the UI thread.
 
 #include <vector>
@@ -41,8 +42,12 @@ public:
     void Hide();
 
     const std::vector<SRow>& GetRows() const { return m_aRows; }
-    // The row under the point (client coordinates); -1 for none.
+    // The row under the point (client coordinates, the scroll counted); -1 for none.
     int RowAt(int y) const;
+    // Pixels of the rows scrolled off above the window; Fill goes back to the top.
+    int GetScroll() const { return m_nScroll; }
+    // The height the rows are shown in: all of them, up to the window's limit.
+    int GetVisibleHeight() const;
     // Runs the row as a click does: true when it was a row that acts.
     bool ActivateRow(int nRow);
     // Removes the selected favorite and saves; true when one was removed.
@@ -57,12 +62,17 @@ protected:
     void OnLButtonDown(VXPoint pt) override;
     void OnLButtonUp(VXPoint pt) override;
     void OnRButtonUp(VXPoint pt) override;
+    void OnMouseWheel(UINT nDelta, VXPoint ptClient) override;
     void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags) override;
     void OnActivate(UINT nState, const VXWndRef& refOther, bool bMinimized) override;
     LRESULT OnGetDlgCode() override;
 
 private:
     int TextHeight();
+    void ScrollTo(int nScroll);
+    // The selection moved to the next row that acts in that direction (or the first or last
+    // with bToEnd), scrolled into view.
+    void MoveSelection(int nStep, bool bToEnd);
 
     VXStoreFavorites& m_favorites;
     VXStoreFavorite m_addFavorite{eFavoriteAddRow};
@@ -70,4 +80,5 @@ private:
     int m_nSelected = -1;
     int m_nPressed = -1;
     int m_nTextHeight = 0;
+    int m_nScroll = 0;
 };

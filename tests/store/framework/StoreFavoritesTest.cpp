@@ -13,6 +13,8 @@
 #include <string>
 
 #include "library/filelists/MediaInfoArray.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/Window.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
@@ -24,6 +26,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kWheelNotch = 120;
 
 // A store over a library of the test that answers a track-id query with the record of that id.
 class CFavoritesTestStore final : public WebStore {
@@ -377,6 +381,47 @@ TEST_F(StoreFavoritesTest, TheAddRowBookmarksTheStorePageTheViewShowsLast)
     ASSERT_NE(pWindow, nullptr);
     EXPECT_TRUE(pWindow->ActivateRow(0));
     EXPECT_EQ(Names(favorites), "2:Nico|4:Nico|4:WebPage: https://store.example/earlier");
+}
+
+TEST_F(StoreFavoritesTest, FavoritesBeyondTheWindowsHeightScrollIntoViewByKeysAndWheel)
+{
+    VXStoreFavorites favorites(m_spStore.get());
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(favorites.AddLink(ArtistLink(CWString::FormatNew(u"Artist %02d", i).GetString()), eFavoritePage), 1);
+    VXStoreFavoritesWnd* pWindow = favorites.GetWindow();
+    ASSERT_NE(pWindow, nullptr);
+    const auto& rows = pWindow->GetRows();
+    ASSERT_GT(pWindow->GetTotalHeight(), pWindow->GetVisibleHeight()) << "the favorites fit without scrolling";
+    const HWND hWnd = pWindow->GetHwnd();
+    const auto fnShown = [pWindow, &rows](int nRow) {
+        const auto& row = rows[static_cast<size_t>(nRow)];
+        return row.nTop >= pWindow->GetScroll() &&
+               row.nTop + row.nHeight <= pWindow->GetScroll() + pWindow->GetVisibleHeight();
+    };
+
+    (void)::SendMessageW(hWnd, WM_KEYDOWN, VK_END, 0);
+    const int nLast = static_cast<int>(rows.size()) - 1;
+    EXPECT_EQ(pWindow->GetSelected(), nLast);
+    EXPECT_TRUE(fnShown(nLast)) << "the last favorite stays below the window";
+    EXPECT_EQ(pWindow->RowAt(rows.back().nTop - pWindow->GetScroll() + 1), nLast) << "a click misses what it shows";
+
+    (void)::SendMessageW(hWnd, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(pWindow->GetSelected(), nLast - 1);
+    (void)::SendMessageW(hWnd, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(pWindow->GetSelected(), 0) << "Home goes to the add row";
+    EXPECT_EQ(pWindow->GetScroll(), 0);
+    (void)::SendMessageW(hWnd, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(pWindow->GetSelected(), 3) << "Down skips the line and the heading";
+
+    // The wheel: a notch down moves the rows up, and it stops at either end.
+    (void)::SendMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-kWheelNotch)), 0);
+    EXPECT_GT(pWindow->GetScroll(), 0);
+    for (int i = 0; i < 100; ++i)
+        (void)::SendMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-kWheelNotch)), 0);
+    EXPECT_EQ(pWindow->GetScroll(), pWindow->GetTotalHeight() - pWindow->GetVisibleHeight());
+    for (int i = 0; i < 100; ++i)
+        (void)::SendMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, kWheelNotch), 0);
+    EXPECT_EQ(pWindow->GetScroll(), 0);
 }
 
 } // namespace
