@@ -13,11 +13,11 @@
 #include <string>
 
 #include "library/filelists/MediaInfoArray.h"
-#include "platform/window/Keyboard.h"
-#include "platform/window/Window.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/Window.h"
 #include "store/framework/StoreFavorites.h"
 #include "store/framework/StoreFavoritesWnd.h"
 #include "store/framework/WebStores.h"
