@@ -241,6 +241,15 @@ TEST_F(DesktopStoreFavoritesTest, TheFavoritesButtonShowsTheWindowWhoseFirstRowB
     }));
     EXPECT_GT(OpenFavoritesWindow(nMark).right, 0) << "the Favorites button showed no window after the restart";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Filled with 2 favorites: " + strBookmark + "; " + strBookmark));
+
+    // Down to the first favorite, Shift+Down takes the second too, and Delete removes both.
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Down", {"Shift_L"});
+    Desktop().PressKey("Delete");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreFavoritesWnd\tFilled with 0 favorites"));
+    EXPECT_EQ(ReadFavoritesFile(HomePath()).find("<Item>"), std::string::npos) << ReadFavoritesFile(HomePath());
     EXPECT_TRUE(EndOnDesktop());
 }
 

@@ -88,6 +88,8 @@ void VXStoreFavoritesWnd::Fill()
     m_favorites.Sort();
     m_aRows.clear();
     m_nSelected = -1;
+    m_nAnchor = -1;
+    m_anSelected.clear();
     m_nScroll = 0;
     const int nLine = TextHeight() + 3;
     const int nHeading = Percent(nLine, 120);
@@ -147,7 +149,7 @@ void VXStoreFavoritesWnd::ScrollTo(int nScroll)
     ::InvalidateRect(GetHwnd(), nullptr, TRUE);
 }
 
-void VXStoreFavoritesWnd::MoveSelection(int nStep, bool bToEnd)
+void VXStoreFavoritesWnd::MoveSelection(int nStep, bool bToEnd, bool bRange)
 {
     const int nCount = static_cast<int>(m_aRows.size());
     // To an end: searched from beyond that end back towards the rows.
@@ -161,7 +163,7 @@ void VXStoreFavoritesWnd::MoveSelection(int nStep, bool bToEnd)
     }
     if (nFound < 0)
         return;
-    Select(nFound);
+    SelectRow(nFound, bRange ? ESelect::Range : ESelect::Single);
     const SRow& row = m_aRows[static_cast<size_t>(nFound)];
     if (row.nTop < m_nScroll)
         ScrollTo(row.nTop);
@@ -208,12 +210,44 @@ void VXStoreFavoritesWnd::Hide()
         ::ShowWindow(GetHwnd(), SW_HIDE);
 }
 
-void VXStoreFavoritesWnd::Select(int nRow)
+bool VXStoreFavoritesWnd::ActsAt(int nRow) const
 {
-    m_nSelected = nRow >= 0 && nRow < static_cast<int>(m_aRows.size()) && m_aRows[static_cast<size_t>(nRow)].pFavorite
-                      ? nRow
-                      : -1;
+    return nRow >= 0 && nRow < static_cast<int>(m_aRows.size()) && m_aRows[static_cast<size_t>(nRow)].pFavorite;
+}
+
+bool VXStoreFavoritesWnd::IsSelected(int nRow) const
+{
+    return std::binary_search(m_anSelected.begin(), m_anSelected.end(), nRow);
+}
+
+void VXStoreFavoritesWnd::SelectRow(int nRow, ESelect eMode)
+{
     ::InvalidateRect(GetHwnd(), nullptr, TRUE);
+    if (!ActsAt(nRow)) {
+        if (eMode == ESelect::Single) {
+            m_anSelected.clear();
+            m_nSelected = m_nAnchor = -1;
+        }
+        return;
+    }
+    if (eMode == ESelect::Range && ActsAt(m_nAnchor)) {
+        m_anSelected.clear();
+        for (int i = std::min(m_nAnchor, nRow); i <= std::max(m_nAnchor, nRow); ++i) {
+            if (ActsAt(i))
+                m_anSelected.push_back(i);
+        }
+    } else if (eMode == ESelect::Toggle) {
+        const auto it = std::lower_bound(m_anSelected.begin(), m_anSelected.end(), nRow);
+        if (it != m_anSelected.end() && *it == nRow)
+            m_anSelected.erase(it);
+        else
+            m_anSelected.insert(it, nRow);
+        m_nAnchor = nRow;
+    } else {
+        m_anSelected.assign(1, nRow);
+        m_nAnchor = nRow;
+    }
+    m_nSelected = nRow;
 }
 
 bool VXStoreFavoritesWnd::ActivateRow(int nRow)
@@ -231,9 +265,12 @@ bool VXStoreFavoritesWnd::ActivateRow(int nRow)
 
 bool VXStoreFavoritesWnd::DeleteSelected()
 {
-    if (m_nSelected < 0 || m_aRows[static_cast<size_t>(m_nSelected)].eKind != ERow::Favorite)
-        return false;
-    if (!m_favorites.Remove(m_aRows[static_cast<size_t>(m_nSelected)].pFavorite))
+    bool bRemoved = false;
+    for (const int nRow : m_anSelected) {
+        const SRow& row = m_aRows[static_cast<size_t>(nRow)];
+        bRemoved = (row.eKind == ERow::Favorite && m_favorites.Remove(row.pFavorite)) || bRemoved;
+    }
+    if (!bRemoved)
         return false;
     Fill();
     (void)m_favorites.Save();
@@ -270,7 +307,7 @@ void VXStoreFavoritesWnd::OnPaintDC(PAINTSTRUCT* pPaint)
             ::DeleteObject(hPen);
             continue;
         }
-        const bool bSelected = static_cast<int>(i) == m_nSelected;
+        const bool bSelected = IsSelected(static_cast<int>(i));
         if (bSelected)
             ::FillRect(hDC, &rc, ::GetSysColorBrush(COLOR_HIGHLIGHT));
         ::SetTextColor(hDC, ::GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
@@ -285,8 +322,12 @@ void VXStoreFavoritesWnd::OnPaintDC(PAINTSTRUCT* pPaint)
 
 void VXStoreFavoritesWnd::OnLButtonDown(VXPoint pt)
 {
-    m_nPressed = RowAt(pt.y);
-    Select(m_nPressed);
+    const int nRow = RowAt(pt.y);
+    const bool bToggle = ::GetKeyState(VK_CONTROL) < 0;
+    const bool bRange = ::GetKeyState(VK_SHIFT) < 0;
+    SelectRow(nRow, bRange ? ESelect::Range : bToggle ? ESelect::Toggle : ESelect::Single);
+    // Only a plain click runs the row.
+    m_nPressed = bRange || bToggle ? -1 : nRow;
 }
 
 void VXStoreFavoritesWnd::OnLButtonUp(VXPoint pt)
@@ -301,8 +342,9 @@ void VXStoreFavoritesWnd::OnLButtonUp(VXPoint pt)
 void VXStoreFavoritesWnd::OnRButtonUp(VXPoint pt)
 {
     const int nRow = RowAt(pt.y);
-    Select(nRow);
-    if (m_nSelected < 0 || m_aRows[static_cast<size_t>(m_nSelected)].eKind != ERow::Favorite)
+    if (!IsSelected(nRow))
+        Select(nRow);
+    if (!ActsAt(nRow) || m_aRows[static_cast<size_t>(nRow)].eKind != ERow::Favorite)
         return;
     VXMenu menu;
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(this), nullptr);
@@ -325,10 +367,11 @@ void VXStoreFavoritesWnd::OnMouseWheel(UINT nDelta, VXPoint)
 
 void VXStoreFavoritesWnd::OnKeyDown(UINT nKey, UINT, UINT)
 {
+    const bool bRange = ::GetKeyState(VK_SHIFT) < 0;
     if (nKey == VK_UP || nKey == VK_DOWN)
-        MoveSelection(nKey == VK_DOWN ? 1 : -1, false);
+        MoveSelection(nKey == VK_DOWN ? 1 : -1, false, bRange);
     else if (nKey == VK_HOME || nKey == VK_END)
-        MoveSelection(nKey == VK_END ? 1 : -1, true);
+        MoveSelection(nKey == VK_END ? 1 : -1, true, bRange);
     else if (nKey == VK_DELETE)
         (void)DeleteSelected();
     else if (nKey == VK_ESCAPE)

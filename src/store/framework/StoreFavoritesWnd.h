@@ -5,7 +5,9 @@
 // pages). A click on a favorite opens its page or plays its track and closes the window;
 // Delete, or "Delete" from the right-button menu, removes the selected favorite and saves.
 // Escape, or a click elsewhere, closes it. Rows beyond the window's height scroll into view by
-// the wheel and by Up, Down, Home and End, which move the selection; Enter runs it.
+// the wheel and by Up, Down, Home and End, which move the selection; Enter runs it. Ctrl+click
+// adds a favorite to the selection or takes it out, Shift+click and Shift with the keys select
+// a range, and Delete removes every selected favorite.
 // Thread: the UI thread.
 
 #include <vector>
@@ -52,8 +54,15 @@ public:
     bool ActivateRow(int nRow);
     // Removes the selected favorite and saves; true when one was removed.
     bool DeleteSelected();
+    enum class ESelect { Single, Toggle, Range };
+    // The row the selection moved to last (the caret); -1 for none.
     int GetSelected() const { return m_nSelected; }
-    void Select(int nRow);
+    bool IsSelected(int nRow) const;
+    // The row alone selected.
+    void Select(int nRow) { SelectRow(nRow, ESelect::Single); }
+    // The row alone, the row added or taken out, or the rows from the last single or toggled
+    // row to it; only rows that act are selected.
+    void SelectRow(int nRow, ESelect eMode);
     int GetTotalHeight() const;
 
 protected:
@@ -72,12 +81,15 @@ private:
     void ScrollTo(int nScroll);
     // The selection moved to the next row that acts in that direction (or the first or last
     // with bToEnd), scrolled into view.
-    void MoveSelection(int nStep, bool bToEnd);
+    void MoveSelection(int nStep, bool bToEnd, bool bRange);
+    bool ActsAt(int nRow) const;
 
     VXStoreFavorites& m_favorites;
     VXStoreFavorite m_addFavorite{eFavoriteAddRow};
     std::vector<SRow> m_aRows;
     int m_nSelected = -1;
+    int m_nAnchor = -1;
+    std::vector<int> m_anSelected; // ascending
     int m_nPressed = -1;
     int m_nTextHeight = 0;
     int m_nScroll = 0;

@@ -369,6 +369,23 @@ TEST_F(StoreFavoritesTest, TheWindowListsTheAddRowAndTheGroupsAndDeleteRemovesAn
     EXPECT_EQ(ReadWhole(FilePath()).find("Björk"), std::string::npos) << "the deletion was not saved";
     pWindow->Select(0);
     EXPECT_FALSE(pWindow->DeleteSelected()) << "the add row was deleted";
+
+    // Several at once: a range, and a row taken out of it again.
+    ASSERT_EQ(favorites.AddLink(ArtistLink(u"Nico"), eFavoritePage), 1);
+    ASSERT_EQ(favorites.AddLink(ArtistLink(u"Sade"), eFavoritePage), 1);
+    pWindow->Fill();
+    ASSERT_EQ(fnKinds(), "add line [Artist] Nico Sade [Web Page] WebPage: https://store.example/shown "
+                         "[Recent] WebPage: https://store.example/shown ");
+    using ESelect = VXStoreFavoritesWnd::ESelect;
+    pWindow->SelectRow(3, ESelect::Single);
+    pWindow->SelectRow(6, ESelect::Range);
+    EXPECT_TRUE(pWindow->IsSelected(4) && !pWindow->IsSelected(5)) << "a range holds a heading or misses a row";
+    pWindow->SelectRow(4, ESelect::Toggle);
+    EXPECT_TRUE(pWindow->DeleteSelected());
+    EXPECT_EQ(fnKinds(), "add line [Artist] Sade [Recent] WebPage: https://store.example/shown ");
+    const std::string strFile = ReadWhole(FilePath());
+    EXPECT_EQ(strFile.find("Nico"), std::string::npos) << strFile;
+    EXPECT_NE(strFile.find("Sade"), std::string::npos) << strFile;
 }
 
 TEST_F(StoreFavoritesTest, TheAddRowBookmarksTheStorePageTheViewShowsLast)
