@@ -307,4 +307,40 @@ TEST_F(DesktopStoreTest, TheRetailersFullMp3LinkBecomesADownloadAndItsPagesStore
     EXPECT_TRUE(EndOnDesktop());
 }
 
+TEST_F(DesktopStoreTest, TheAudiobookStoresPreferencesChooseItsDownloadFolderInADialog)
+{
+    m_server.SetAnswer("/books.html", ColourPage(kStorePageColour, std::string()), "Content-Type: text/html\r\n");
+    SetProgramEnvironment("HALVORA_PRODUCT_VALUES", "/*/Stores=Audible\n/*/Strings/36=" + m_server.Url("/books.html"));
+    CloseSettingsRegistry();
+    ASSERT_TRUE(StartOnDesktop({"/Protocol", "kelbrin://ShowStore/?Store=Audible"}));
+    size_t nMark = ProgramLogMark();
+    ASSERT_TRUE(WaitForProgramLog("Showing store Audible"));
+    ASSERT_TRUE(WaitForProgramLog("CStoreViewHeaderWnd\tAccount button at ")) << "the store's header has no menu";
+    const RECT rcButton = LoggedPlace(0, "Account button");
+    const SScreenImage before = SettledScreen();
+    Desktop().Click((rcButton.left + rcButton.right) / 2, (rcButton.top + rcButton.bottom) / 2);
+    ASSERT_TRUE(WaitForScreen("preferences-menu", [&](const SScreenImage& now) {
+        const RECT rcBelow{rcButton.left - 300, rcButton.bottom, rcButton.right + 300, rcButton.bottom + 120};
+        return ShowsPopup(before, now, rcBelow, SIZE{80, 40});
+    })) << "the Preferences button showed no menu";
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Account command 1007")) << "the folder item was not chosen";
+
+    // The dialog shows the folder in its field; a name typed at its end is the new folder.
+    RECT rcDialog{};
+    ASSERT_TRUE(WaitForWindow("folder-dialog", "Select Audible Download Folder", rcDialog));
+    Desktop().Click(rcDialog.left + 60, rcDialog.top + 8 + 22 + 11);
+    Desktop().PressKey("End");
+    Desktop().TypeText("Books");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "AudibleStore\tDownload folder ")) << "OK saved no folder";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "/Audible/Books/")) << "the folder is not the field's";
+    EXPECT_TRUE(WaitForScreen("folder-dialog-closed", [](const SScreenImage&) { return true; }));
+    RECT rcGone{};
+    EXPECT_FALSE(Desktop().FindWindow("Select Audible Download Folder", rcGone)) << "OK left the dialog open";
+    EXPECT_TRUE(EndOnDesktop());
+}
+
 } // namespace
