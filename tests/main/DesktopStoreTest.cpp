@@ -15,12 +15,15 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "DesktopTest.h"
+#include "store/framework/StoreLink.h"
 #include "support/HttpTestServer.h"
 #include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
+#include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
 
@@ -250,6 +253,62 @@ TEST_F(DesktopStoreFavoritesTest, TheFavoritesButtonShowsTheWindowWhoseFirstRowB
     Desktop().PressKey("Delete");
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreFavoritesWnd\tFilled with 0 favorites"));
     EXPECT_EQ(ReadFavoritesFile(HomePath()).find("<Item>"), std::string::npos) << ReadFavoritesFile(HomePath());
+    EXPECT_TRUE(EndOnDesktop());
+}
+
+TEST_F(DesktopStoreFavoritesTest, FavoritesBeyondTheWindowsHeightAreReachedByItsBarAndKeys)
+{
+    m_server.SetAnswer("/start.html", ColourPage(kStorePageColour, std::string()), "Content-Type: text/html\r\n");
+    NameStore(m_server.Url("/start.html"));
+    // Fifty bookmarks from an earlier run.
+    const fs::path file = fs::path(GetApplicationDataFolder().ToUtf8()) / "Stores" / "CD Baby" / "Favorites.xml";
+    fs::create_directories(file.parent_path());
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "<VXStoreFavorites version=\"1.0\">";
+        for (int i = 0; i < 50; ++i) {
+            char szName[32];
+            std::snprintf(szName, sizeof szName, "Page %02d", i);
+            CWString strData;
+            VXStoreLink(kStoreLinkWebPage, 0, CWString::FromUtf8(m_server.Url("/") + szName)).Save(strData);
+            out << "<Item><Name>WebPage: " << szName << "</Name><Type>2</Type><TrackId></TrackId><Data>"
+                << strData.ToUtf8() << "</Data><TimeStamp>0</TimeStamp></Item>";
+        }
+        out << "</VXStoreFavorites>";
+    }
+    ASSERT_TRUE(StartOnDesktop());
+    const size_t nMark = ProgramLogMark();
+    ASSERT_TRUE(ClickStoreInTree());
+    const RECT rcView = Parts().at("Main Frame - HV View 1");
+    const RECT rcPage{rcView.left, rcView.top + (rcView.bottom - rcView.top) / 2, rcView.right, rcView.bottom};
+    ASSERT_TRUE(WaitForScreen("store-page", [&rcPage](const SScreenImage& screen) {
+        return screen.ShareOfColour(rcPage, kStorePageColour) > 0.6;
+    })) << "the store's page is not on the screen";
+    const RECT rcWindow = OpenFavoritesWindow(nMark);
+    ASSERT_GT(rcWindow.right, rcWindow.left) << "the Favorites button showed no window";
+    EXPECT_LE(rcWindow.bottom - rcWindow.top, 602) << "the window grew with its favorites";
+    // The bar stands at the window's right edge, drawn apart from the rows' white.
+    const SScreenImage shown = SettledScreen();
+    const RECT rcBar{rcWindow.right - 14, rcWindow.top + 30, rcWindow.right - 2, rcWindow.bottom - 30};
+    EXPECT_LT(shown.ShareOfColour(rcBar, 0xffffff), 0.5) << "no scroll bar beside rows that do not fit";
+
+    // End goes to the last row, the page shown among the recent pages, far below the window's
+    // bottom; Up to the last bookmark, and Delete removes it.
+    size_t nKeys = ProgramLogMark();
+    Desktop().PressKey("End");
+    Desktop().PressKey("Up");
+    Desktop().PressKey("Delete");
+    ASSERT_TRUE(WaitForProgramLogAfter(nKeys, "VXStoreFavoritesWnd\tFilled with 50 favorites"));
+    EXPECT_EQ(ReadFavoritesFile(HomePath()).find("Page 49"), std::string::npos) << "the last bookmark stayed";
+    EXPECT_NE(ReadFavoritesFile(HomePath()).find("Page 48"), std::string::npos);
+    // A drag of the bar's handle to its bottom shows the last rows: a click on the bottom one
+    // opens the page shown.
+    Desktop().Drag(POINT{rcWindow.right - 8, rcWindow.top + 30}, POINT{rcWindow.right - 8, rcWindow.bottom + 40}, 1);
+    (void)SettledScreen();
+    nKeys = ProgramLogMark();
+    Desktop().Click(rcWindow.left + 60, rcWindow.bottom - 10);
+    EXPECT_TRUE(WaitForProgramLogAfter(nKeys, "VXStoreFavorites\tOpening WebPage: " + m_server.Url("/start.html")))
+        << "the bar's bottom does not show the last row";
     EXPECT_TRUE(EndOnDesktop());
 }
 

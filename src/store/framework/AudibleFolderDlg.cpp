@@ -15,7 +15,9 @@ constexpr int kFolderFieldHeight = 22;
 
 } // namespace
 
-CAudibleFolderDlg::CAudibleFolderDlg(const CWString& strFolder) : m_strFolder(strFolder) {}
+CAudibleFolderDlg::CAudibleFolderDlg(const CWString& strFolder) : m_strFolder(strFolder)
+{
+}
 
 bool CAudibleFolderDlg::Run(HWND hOwner)
 {

@@ -128,6 +128,7 @@ void VXStoreFavoritesWnd::Fill()
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         ::InvalidateRect(GetHwnd(), nullptr, TRUE);
     }
+    UpdateScrollBar();
 }
 
 int VXStoreFavoritesWnd::GetTotalHeight() const
@@ -146,7 +147,47 @@ void VXStoreFavoritesWnd::ScrollTo(int nScroll)
     if (nClamped == m_nScroll)
         return;
     m_nScroll = nClamped;
+    UpdateScrollBar();
     ::InvalidateRect(GetHwnd(), nullptr, TRUE);
+}
+
+void VXStoreFavoritesWnd::UpdateScrollBar()
+{
+    if (!GetHwnd())
+        return;
+    if (!m_spBar) {
+        m_spBar = MakeVXWnd<VXScrollBar>();
+        const VXWndRef refSelf = VXWndRef::FromWnd(this);
+        if (!m_spBar->Create(false, refSelf, refSelf)) {
+            m_spBar.reset();
+            return;
+        }
+    }
+    RECT rcClient{};
+    ::GetClientRect(GetHwnd(), &rcClient);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    info.nMax = std::max(0, GetTotalHeight() - 1);
+    info.nPage = static_cast<UINT>(GetVisibleHeight());
+    info.nPos = m_nScroll;
+    int bLayout = 0;
+    const VXRect rcAvailable(rcClient);
+    (void)m_spBar->IsShown(&rcAvailable, true);
+    (void)m_spBar->SetScrollInfo(&info, &bLayout);
+    const int nThickness = m_spBar->GetThickness();
+    VXScrollBarSet::PlaceChildWindow(VXWndRef::FromWnd(m_spBar.get()),
+                                     GetTotalHeight() > GetVisibleHeight()
+                                         ? VXRect(rcClient.right - nThickness, 0, rcClient.right, rcClient.bottom)
+                                         : VXRect());
+}
+
+int VXStoreFavoritesWnd::GetRowsWidth() const
+{
+    RECT rcClient{};
+    ::GetClientRect(GetHwnd(), &rcClient);
+    const bool bBar = m_spBar && GetTotalHeight() > GetVisibleHeight();
+    return rcClient.right - (bBar ? m_spBar->GetThickness() : 0);
 }
 
 void VXStoreFavoritesWnd::MoveSelection(int nStep, bool bToEnd, bool bRange)
@@ -197,6 +238,7 @@ void VXStoreFavoritesWnd::ShowBelow(const RECT& rcScreen)
         rc.bottom += dy;
     }
     ::SetWindowPos(GetHwnd(), HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_SHOWWINDOW);
+    UpdateScrollBar();
     ::SetForegroundWindow(GetHwnd());
     ::SetFocus(GetHwnd());
     LogLine(eLogStore, u"VXStoreFavoritesWnd", u"Shown at %d,%d %dx%d", static_cast<int>(rc.left),
@@ -287,6 +329,7 @@ void VXStoreFavoritesWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     HDC hDC = pPaint->hdc;
     RECT rcClient{};
     ::GetClientRect(GetHwnd(), &rcClient);
+    rcClient.right = GetRowsWidth();
     ::FillRect(hDC, &rcClient, ::GetSysColorBrush(COLOR_WINDOW));
     HFONT hPlain = MakeRowFont(hDC, false);
     HFONT hSemibold = MakeRowFont(hDC, true);
@@ -363,6 +406,12 @@ void VXStoreFavoritesWnd::OnMouseWheel(UINT nDelta, VXPoint)
 {
     const int nSigned = static_cast<short>(static_cast<unsigned short>(nDelta));
     ScrollTo(m_nScroll - nSigned * kWheelLines * (TextHeight() + 3) / kWheelDelta);
+}
+
+void VXStoreFavoritesWnd::OnVScroll(UINT nCode, UINT, const VXWndRef&)
+{
+    if (nCode == SB_THUMBPOSITION && m_spBar)
+        ScrollTo(m_spBar->GetPos());
 }
 
 void VXStoreFavoritesWnd::OnKeyDown(UINT nKey, UINT, UINT)

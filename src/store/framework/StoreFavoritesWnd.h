@@ -5,7 +5,7 @@
 // pages). A click on a favorite opens its page or plays its track and closes the window;
 // Delete, or "Delete" from the right-button menu, removes the selected favorite and saves.
 // Escape, or a click elsewhere, closes it. Rows beyond the window's height scroll into view by
-// the wheel and by Up, Down, Home and End, which move the selection; Enter runs it. Ctrl+click
+// its scroll bar, the wheel and Up, Down, Home and End, which move the selection; Enter runs it. Ctrl+click
 // adds a favorite to the selection or takes it out, Shift+click and Shift with the keys select
 // a range, and Delete removes every selected favorite.
 // Thread: the UI thread.
@@ -14,6 +14,7 @@
 
 #include "core/WString.h"
 #include "store/framework/StoreFavorites.h"
+#include "ui/framework/kit/ScrollBar.h"
 #include "ui/framework/Wnd.h"
 
 inline constexpr int kFavoritesDeleteCommand = 1000;
@@ -50,6 +51,7 @@ public:
     int GetScroll() const { return m_nScroll; }
     // The height the rows are shown in: all of them, up to the window's limit.
     int GetVisibleHeight() const;
+    VXScrollBar* GetScrollBar() const { return m_spBar.get(); }
     // Runs the row as a click does: true when it was a row that acts.
     bool ActivateRow(int nRow);
     // Removes the selected favorite and saves; true when one was removed.
@@ -72,6 +74,7 @@ protected:
     void OnLButtonUp(VXPoint pt) override;
     void OnRButtonUp(VXPoint pt) override;
     void OnMouseWheel(UINT nDelta, VXPoint ptClient) override;
+    void OnVScroll(UINT nCode, UINT nPosition, const VXWndRef& refScrollBar) override;
     void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags) override;
     void OnActivate(UINT nState, const VXWndRef& refOther, bool bMinimized) override;
     LRESULT OnGetDlgCode() override;
@@ -79,6 +82,10 @@ protected:
 private:
     int TextHeight();
     void ScrollTo(int nScroll);
+    // The bar at the right edge while the rows do not fit, at the scroll's place.
+    void UpdateScrollBar();
+    // The width the rows are drawn in: the client area less a shown bar.
+    int GetRowsWidth() const;
     // The selection moved to the next row that acts in that direction (or the first or last
     // with bToEnd), scrolled into view.
     void MoveSelection(int nStep, bool bToEnd, bool bRange);
@@ -93,4 +100,5 @@ private:
     int m_nPressed = -1;
     int m_nTextHeight = 0;
     int m_nScroll = 0;
+    VXWndPtr<VXScrollBar> m_spBar;
 };

@@ -439,6 +439,15 @@ TEST_F(StoreFavoritesTest, FavoritesBeyondTheWindowsHeightScrollIntoViewByKeysAn
     for (int i = 0; i < 100; ++i)
         (void)::SendMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, kWheelNotch), 0);
     EXPECT_EQ(pWindow->GetScroll(), 0);
+
+    // The bar at the right edge follows, and moving it moves the rows.
+    VXScrollBar* pBar = pWindow->GetScrollBar();
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(pBar->GetHwnd()) || !::IsWindowVisible(hWnd)) << "no bar beside rows that do not fit";
+    (void)::SendMessageW(hWnd, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(pBar->GetPos(), pWindow->GetScroll());
+    EXPECT_EQ(pBar->SetPosition(40, true), 1);
+    EXPECT_EQ(pWindow->GetScroll(), 40);
 }
 
 } // namespace
