@@ -15,12 +15,15 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "DesktopTest.h"
+#include "store/framework/StoreLink.h"
 #include "support/HttpTestServer.h"
 #include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
+#include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
 
@@ -241,6 +244,71 @@ TEST_F(DesktopStoreFavoritesTest, TheFavoritesButtonShowsTheWindowWhoseFirstRowB
     }));
     EXPECT_GT(OpenFavoritesWindow(nMark).right, 0) << "the Favorites button showed no window after the restart";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Filled with 2 favorites: " + strBookmark + "; " + strBookmark));
+
+    // Down to the first favorite, Shift+Down takes the second too, and Delete removes both.
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Down", {"Shift_L"});
+    Desktop().PressKey("Delete");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreFavoritesWnd\tFilled with 0 favorites"));
+    EXPECT_EQ(ReadFavoritesFile(HomePath()).find("<Item>"), std::string::npos) << ReadFavoritesFile(HomePath());
+    EXPECT_TRUE(EndOnDesktop());
+}
+
+TEST_F(DesktopStoreFavoritesTest, FavoritesBeyondTheWindowsHeightAreReachedByItsBarAndKeys)
+{
+    m_server.SetAnswer("/start.html", ColourPage(kStorePageColour, std::string()), "Content-Type: text/html\r\n");
+    NameStore(m_server.Url("/start.html"));
+    // Fifty bookmarks from an earlier run.
+    const fs::path file = fs::path(GetApplicationDataFolder().ToUtf8()) / "Stores" / "CD Baby" / "Favorites.xml";
+    fs::create_directories(file.parent_path());
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "<VXStoreFavorites version=\"1.0\">";
+        for (int i = 0; i < 50; ++i) {
+            char szName[32];
+            std::snprintf(szName, sizeof szName, "Page %02d", i);
+            CWString strData;
+            VXStoreLink(kStoreLinkWebPage, 0, CWString::FromUtf8(m_server.Url("/") + szName)).Save(strData);
+            out << "<Item><Name>WebPage: " << szName << "</Name><Type>2</Type><TrackId></TrackId><Data>"
+                << strData.ToUtf8() << "</Data><TimeStamp>0</TimeStamp></Item>";
+        }
+        out << "</VXStoreFavorites>";
+    }
+    ASSERT_TRUE(StartOnDesktop());
+    const size_t nMark = ProgramLogMark();
+    ASSERT_TRUE(ClickStoreInTree());
+    const RECT rcView = Parts().at("Main Frame - HV View 1");
+    const RECT rcPage{rcView.left, rcView.top + (rcView.bottom - rcView.top) / 2, rcView.right, rcView.bottom};
+    ASSERT_TRUE(WaitForScreen("store-page", [&rcPage](const SScreenImage& screen) {
+        return screen.ShareOfColour(rcPage, kStorePageColour) > 0.6;
+    })) << "the store's page is not on the screen";
+    const RECT rcWindow = OpenFavoritesWindow(nMark);
+    ASSERT_GT(rcWindow.right, rcWindow.left) << "the Favorites button showed no window";
+    EXPECT_LE(rcWindow.bottom - rcWindow.top, 602) << "the window grew with its favorites";
+    // The bar stands at the window's right edge, drawn apart from the rows' white.
+    const SScreenImage shown = SettledScreen();
+    const RECT rcBar{rcWindow.right - 14, rcWindow.top + 30, rcWindow.right - 2, rcWindow.bottom - 30};
+    EXPECT_LT(shown.ShareOfColour(rcBar, 0xffffff), 0.5) << "no scroll bar beside rows that do not fit";
+
+    // End goes to the last row, the page shown among the recent pages, far below the window's
+    // bottom; Up to the last bookmark, and Delete removes it.
+    size_t nKeys = ProgramLogMark();
+    Desktop().PressKey("End");
+    Desktop().PressKey("Up");
+    Desktop().PressKey("Delete");
+    ASSERT_TRUE(WaitForProgramLogAfter(nKeys, "VXStoreFavoritesWnd\tFilled with 50 favorites"));
+    EXPECT_EQ(ReadFavoritesFile(HomePath()).find("Page 49"), std::string::npos) << "the last bookmark stayed";
+    EXPECT_NE(ReadFavoritesFile(HomePath()).find("Page 48"), std::string::npos);
+    // A drag of the bar's handle to its bottom shows the last rows: a click on the bottom one
+    // opens the page shown.
+    Desktop().Drag(POINT{rcWindow.right - 8, rcWindow.top + 30}, POINT{rcWindow.right - 8, rcWindow.bottom + 40}, 1);
+    (void)SettledScreen();
+    nKeys = ProgramLogMark();
+    Desktop().Click(rcWindow.left + 60, rcWindow.bottom - 10);
+    EXPECT_TRUE(WaitForProgramLogAfter(nKeys, "VXStoreFavorites\tOpening WebPage: " + m_server.Url("/start.html")))
+        << "the bar's bottom does not show the last row";
     EXPECT_TRUE(EndOnDesktop());
 }
 
@@ -295,6 +363,42 @@ TEST_F(DesktopStoreTest, TheRetailersFullMp3LinkBecomesADownloadAndItsPagesStore
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Amazon title full is in the library: " + recorded.string() + "/Amazon/"))
         << "the full.mp3 link did not land in the library";
     EXPECT_EQ(m_server.GetLastRequest().strPath, "/music/Harbour/full.mp3");
+    EXPECT_TRUE(EndOnDesktop());
+}
+
+TEST_F(DesktopStoreTest, TheAudiobookStoresPreferencesChooseItsDownloadFolderInADialog)
+{
+    m_server.SetAnswer("/books.html", ColourPage(kStorePageColour, std::string()), "Content-Type: text/html\r\n");
+    SetProgramEnvironment("HALVORA_PRODUCT_VALUES", "/*/Stores=Audible\n/*/Strings/36=" + m_server.Url("/books.html"));
+    CloseSettingsRegistry();
+    ASSERT_TRUE(StartOnDesktop({"/Protocol", "kelbrin://ShowStore/?Store=Audible"}));
+    size_t nMark = ProgramLogMark();
+    ASSERT_TRUE(WaitForProgramLog("Showing store Audible"));
+    ASSERT_TRUE(WaitForProgramLog("CStoreViewHeaderWnd\tAccount button at ")) << "the store's header has no menu";
+    const RECT rcButton = LoggedPlace(0, "Account button");
+    const SScreenImage before = SettledScreen();
+    Desktop().Click((rcButton.left + rcButton.right) / 2, (rcButton.top + rcButton.bottom) / 2);
+    ASSERT_TRUE(WaitForScreen("preferences-menu", [&](const SScreenImage& now) {
+        const RECT rcBelow{rcButton.left - 300, rcButton.bottom, rcButton.right + 300, rcButton.bottom + 120};
+        return ShowsPopup(before, now, rcBelow, SIZE{80, 40});
+    })) << "the Preferences button showed no menu";
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Account command 1007")) << "the folder item was not chosen";
+
+    // The dialog shows the folder in its field; a name typed at its end is the new folder.
+    RECT rcDialog{};
+    ASSERT_TRUE(WaitForWindow("folder-dialog", "Select Audible Download Folder", rcDialog));
+    Desktop().Click(rcDialog.left + 60, rcDialog.top + 8 + 22 + 11);
+    Desktop().PressKey("End");
+    Desktop().TypeText("Books");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "AudibleStore\tDownload folder ")) << "OK saved no folder";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "/Audible/Books/")) << "the folder is not the field's";
+    EXPECT_TRUE(WaitForScreen("folder-dialog-closed", [](const SScreenImage&) { return true; }));
+    RECT rcGone{};
+    EXPECT_FALSE(Desktop().FindWindow("Select Audible Download Folder", rcGone)) << "OK left the dialog open";
     EXPECT_TRUE(EndOnDesktop());
 }
 

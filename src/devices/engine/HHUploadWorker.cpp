@@ -23,6 +23,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
+#include "store/framework/StoreManager.h"
 #include "system/commands/HVCommand.h"
 #include "system/files/DVDPaths.h"
 #include "system/files/FileOps.h"
@@ -695,6 +696,8 @@ int CHHUploadWorker::Finish()
         m_nResult = 1;
     }
     scope.Log(u"Finished result: %d", m_nResult);
+    if (VXStoreManager* pStores = GetStoreManagerOfTools(false))
+        (void)pStores->NotifyStores(kStoreEventUploadFinished, m_nResult, CWString(), m_manager.GetDeviceUID());
     (void)PostHVCommandArgs(kHVCHandheldUploadDone, m_manager.GetDeviceNumber() & 0xFFFF);
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "core/Encoding.h"
 #include "core/NumberText.h"
+#include "core/Stopwatch.h"
 #include "core/TextCleanup.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
@@ -175,6 +176,7 @@ HVDB* VXStore::GetStoreDatabase(bool bCreate)
     if (m_spStoreDatabase || !bCreate)
         return m_spStoreDatabase.get();
     CLogScope scope(eLogStore, u"VXStore::GetStoreDatabase");
+    CStopwatch stopwatch;
     CWString strFolder;
     GetStoreFolder(strFolder, true);
     m_spStoreDatabase = std::make_unique<HVDB>(GetStoreName(), strFolder + u"Library/");
@@ -182,7 +184,7 @@ HVDB* VXStore::GetStoreDatabase(bool bCreate)
         (void)m_spStoreDatabase->Load();
         OnStoreDatabaseLoaded();
     }
-    scope.Log(u"Create store database: %s", GetStoreName().GetString());
+    stopwatch.TraceElapsed(u"Create store database: ");
     return m_spStoreDatabase.get();
 }
 

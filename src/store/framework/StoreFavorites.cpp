@@ -392,6 +392,7 @@ bool VXStoreFavorites::Activate(VXStoreFavorite* pFavorite)
             m_spWindow->Fill();
         return true;
     }
+    LogLine(eLogStore, u"VXStoreFavorites", u"Opening %s", pFavorite->name.GetString());
     if (pFavorite->type == eFavoriteTrack) {
         CMediaFile* pRecord = FindTrackRecord(*pFavorite);
         CPlayerZone* pZone = pRecord ? GetPlayerZone(-1) : nullptr;

@@ -29,6 +29,8 @@ constexpr int kFavoriteInset = 20;
 constexpr int kGroupGap = 4;
 constexpr int kSemibold = 600;
 constexpr int kMaxWindowHeight = 600;
+constexpr int kWheelDelta = 120;
+constexpr int kWheelLines = 3;
 
 int Percent(int nValue, int nPercent)
 {
@@ -86,6 +88,9 @@ void VXStoreFavoritesWnd::Fill()
     m_favorites.Sort();
     m_aRows.clear();
     m_nSelected = -1;
+    m_nAnchor = -1;
+    m_anSelected.clear();
+    m_nScroll = 0;
     const int nLine = TextHeight() + 3;
     const int nHeading = Percent(nLine, 120);
     int nTop = 0;
@@ -119,10 +124,11 @@ void VXStoreFavoritesWnd::Fill()
     if (::IsWindowVisible(GetHwnd())) {
         RECT rc{};
         ::GetWindowRect(GetHwnd(), &rc);
-        ::SetWindowPos(GetHwnd(), nullptr, 0, 0, rc.right - rc.left, std::min(GetTotalHeight(), kMaxWindowHeight) + 2,
+        ::SetWindowPos(GetHwnd(), nullptr, 0, 0, rc.right - rc.left, GetVisibleHeight() + 2,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         ::InvalidateRect(GetHwnd(), nullptr, TRUE);
     }
+    UpdateScrollBar();
 }
 
 int VXStoreFavoritesWnd::GetTotalHeight() const
@@ -130,8 +136,85 @@ int VXStoreFavoritesWnd::GetTotalHeight() const
     return m_aRows.empty() ? 0 : m_aRows.back().nTop + m_aRows.back().nHeight;
 }
 
-int VXStoreFavoritesWnd::RowAt(int y) const
+int VXStoreFavoritesWnd::GetVisibleHeight() const
 {
+    return std::min(GetTotalHeight(), kMaxWindowHeight);
+}
+
+void VXStoreFavoritesWnd::ScrollTo(int nScroll)
+{
+    const int nClamped = std::clamp(nScroll, 0, std::max(0, GetTotalHeight() - GetVisibleHeight()));
+    if (nClamped == m_nScroll)
+        return;
+    m_nScroll = nClamped;
+    UpdateScrollBar();
+    ::InvalidateRect(GetHwnd(), nullptr, TRUE);
+}
+
+void VXStoreFavoritesWnd::UpdateScrollBar()
+{
+    if (!GetHwnd())
+        return;
+    if (!m_spBar) {
+        m_spBar = MakeVXWnd<VXScrollBar>();
+        const VXWndRef refSelf = VXWndRef::FromWnd(this);
+        if (!m_spBar->Create(false, refSelf, refSelf)) {
+            m_spBar.reset();
+            return;
+        }
+    }
+    RECT rcClient{};
+    ::GetClientRect(GetHwnd(), &rcClient);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    info.nMax = std::max(0, GetTotalHeight() - 1);
+    info.nPage = static_cast<UINT>(GetVisibleHeight());
+    info.nPos = m_nScroll;
+    int bLayout = 0;
+    const VXRect rcAvailable(rcClient);
+    (void)m_spBar->IsShown(&rcAvailable, true);
+    (void)m_spBar->SetScrollInfo(&info, &bLayout);
+    const int nThickness = m_spBar->GetThickness();
+    VXScrollBarSet::PlaceChildWindow(VXWndRef::FromWnd(m_spBar.get()),
+                                     GetTotalHeight() > GetVisibleHeight()
+                                         ? VXRect(rcClient.right - nThickness, 0, rcClient.right, rcClient.bottom)
+                                         : VXRect());
+}
+
+int VXStoreFavoritesWnd::GetRowsWidth() const
+{
+    RECT rcClient{};
+    ::GetClientRect(GetHwnd(), &rcClient);
+    const bool bBar = m_spBar && GetTotalHeight() > GetVisibleHeight();
+    return rcClient.right - (bBar ? m_spBar->GetThickness() : 0);
+}
+
+void VXStoreFavoritesWnd::MoveSelection(int nStep, bool bToEnd, bool bRange)
+{
+    const int nCount = static_cast<int>(m_aRows.size());
+    // To an end: searched from beyond that end back towards the rows.
+    if (bToEnd)
+        nStep = -nStep;
+    int nRow = bToEnd ? (nStep < 0 ? nCount : -1) : m_nSelected;
+    int nFound = -1;
+    for (nRow += nStep; nRow >= 0 && nRow < nCount && nFound < 0; nRow += nStep) {
+        if (m_aRows[static_cast<size_t>(nRow)].pFavorite)
+            nFound = nRow;
+    }
+    if (nFound < 0)
+        return;
+    SelectRow(nFound, bRange ? ESelect::Range : ESelect::Single);
+    const SRow& row = m_aRows[static_cast<size_t>(nFound)];
+    if (row.nTop < m_nScroll)
+        ScrollTo(row.nTop);
+    else if (row.nTop + row.nHeight > m_nScroll + GetVisibleHeight())
+        ScrollTo(row.nTop + row.nHeight - GetVisibleHeight());
+}
+
+int VXStoreFavoritesWnd::RowAt(int yClient) const
+{
+    const int y = yClient + m_nScroll;
     for (size_t i = 0; i < m_aRows.size(); ++i) {
         if (y >= m_aRows[i].nTop && y < m_aRows[i].nTop + m_aRows[i].nHeight)
             return static_cast<int>(i);
@@ -141,7 +224,7 @@ int VXStoreFavoritesWnd::RowAt(int y) const
 
 void VXStoreFavoritesWnd::ShowBelow(const RECT& rcScreen)
 {
-    const int nHeight = std::min(GetTotalHeight(), kMaxWindowHeight) + 2;
+    const int nHeight = GetVisibleHeight() + 2;
     RECT rc{rcScreen.left, rcScreen.bottom, rcScreen.left + kFavoritesWindowWidth, rcScreen.bottom + nHeight};
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -155,6 +238,7 @@ void VXStoreFavoritesWnd::ShowBelow(const RECT& rcScreen)
         rc.bottom += dy;
     }
     ::SetWindowPos(GetHwnd(), HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_SHOWWINDOW);
+    UpdateScrollBar();
     ::SetForegroundWindow(GetHwnd());
     ::SetFocus(GetHwnd());
     LogLine(eLogStore, u"VXStoreFavoritesWnd", u"Shown at %d,%d %dx%d", static_cast<int>(rc.left),
@@ -168,12 +252,44 @@ void VXStoreFavoritesWnd::Hide()
         ::ShowWindow(GetHwnd(), SW_HIDE);
 }
 
-void VXStoreFavoritesWnd::Select(int nRow)
+bool VXStoreFavoritesWnd::ActsAt(int nRow) const
 {
-    m_nSelected = nRow >= 0 && nRow < static_cast<int>(m_aRows.size()) && m_aRows[static_cast<size_t>(nRow)].pFavorite
-                      ? nRow
-                      : -1;
+    return nRow >= 0 && nRow < static_cast<int>(m_aRows.size()) && m_aRows[static_cast<size_t>(nRow)].pFavorite;
+}
+
+bool VXStoreFavoritesWnd::IsSelected(int nRow) const
+{
+    return std::binary_search(m_anSelected.begin(), m_anSelected.end(), nRow);
+}
+
+void VXStoreFavoritesWnd::SelectRow(int nRow, ESelect eMode)
+{
     ::InvalidateRect(GetHwnd(), nullptr, TRUE);
+    if (!ActsAt(nRow)) {
+        if (eMode == ESelect::Single) {
+            m_anSelected.clear();
+            m_nSelected = m_nAnchor = -1;
+        }
+        return;
+    }
+    if (eMode == ESelect::Range && ActsAt(m_nAnchor)) {
+        m_anSelected.clear();
+        for (int i = std::min(m_nAnchor, nRow); i <= std::max(m_nAnchor, nRow); ++i) {
+            if (ActsAt(i))
+                m_anSelected.push_back(i);
+        }
+    } else if (eMode == ESelect::Toggle) {
+        const auto it = std::lower_bound(m_anSelected.begin(), m_anSelected.end(), nRow);
+        if (it != m_anSelected.end() && *it == nRow)
+            m_anSelected.erase(it);
+        else
+            m_anSelected.insert(it, nRow);
+        m_nAnchor = nRow;
+    } else {
+        m_anSelected.assign(1, nRow);
+        m_nAnchor = nRow;
+    }
+    m_nSelected = nRow;
 }
 
 bool VXStoreFavoritesWnd::ActivateRow(int nRow)
@@ -191,9 +307,12 @@ bool VXStoreFavoritesWnd::ActivateRow(int nRow)
 
 bool VXStoreFavoritesWnd::DeleteSelected()
 {
-    if (m_nSelected < 0 || m_aRows[static_cast<size_t>(m_nSelected)].eKind != ERow::Favorite)
-        return false;
-    if (!m_favorites.Remove(m_aRows[static_cast<size_t>(m_nSelected)].pFavorite))
+    bool bRemoved = false;
+    for (const int nRow : m_anSelected) {
+        const SRow& row = m_aRows[static_cast<size_t>(nRow)];
+        bRemoved = (row.eKind == ERow::Favorite && m_favorites.Remove(row.pFavorite)) || bRemoved;
+    }
+    if (!bRemoved)
         return false;
     Fill();
     (void)m_favorites.Save();
@@ -210,6 +329,7 @@ void VXStoreFavoritesWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     HDC hDC = pPaint->hdc;
     RECT rcClient{};
     ::GetClientRect(GetHwnd(), &rcClient);
+    rcClient.right = GetRowsWidth();
     ::FillRect(hDC, &rcClient, ::GetSysColorBrush(COLOR_WINDOW));
     HFONT hPlain = MakeRowFont(hDC, false);
     HFONT hSemibold = MakeRowFont(hDC, true);
@@ -217,7 +337,9 @@ void VXStoreFavoritesWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     ::SetBkMode(hDC, TRANSPARENT);
     for (size_t i = 0; i < m_aRows.size(); ++i) {
         const SRow& row = m_aRows[i];
-        RECT rc{rcClient.left, row.nTop, rcClient.right, row.nTop + row.nHeight};
+        RECT rc{rcClient.left, row.nTop - m_nScroll, rcClient.right, row.nTop - m_nScroll + row.nHeight};
+        if (rc.bottom <= rcClient.top || rc.top >= rcClient.bottom)
+            continue;
         if (row.eKind == ERow::Separator) {
             HPEN hPen = ::CreatePen(PS_SOLID, 1, static_cast<COLORREF>(GetProductInfoInt(kFavoritesSeparatorColour)));
             HGDIOBJ hOldPen = ::SelectObject(hDC, hPen);
@@ -228,7 +350,7 @@ void VXStoreFavoritesWnd::OnPaintDC(PAINTSTRUCT* pPaint)
             ::DeleteObject(hPen);
             continue;
         }
-        const bool bSelected = static_cast<int>(i) == m_nSelected;
+        const bool bSelected = IsSelected(static_cast<int>(i));
         if (bSelected)
             ::FillRect(hDC, &rc, ::GetSysColorBrush(COLOR_HIGHLIGHT));
         ::SetTextColor(hDC, ::GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
@@ -243,8 +365,12 @@ void VXStoreFavoritesWnd::OnPaintDC(PAINTSTRUCT* pPaint)
 
 void VXStoreFavoritesWnd::OnLButtonDown(VXPoint pt)
 {
-    m_nPressed = RowAt(pt.y);
-    Select(m_nPressed);
+    const int nRow = RowAt(pt.y);
+    const bool bToggle = ::GetKeyState(VK_CONTROL) < 0;
+    const bool bRange = ::GetKeyState(VK_SHIFT) < 0;
+    SelectRow(nRow, bRange ? ESelect::Range : bToggle ? ESelect::Toggle : ESelect::Single);
+    // Only a plain click runs the row.
+    m_nPressed = bRange || bToggle ? -1 : nRow;
 }
 
 void VXStoreFavoritesWnd::OnLButtonUp(VXPoint pt)
@@ -259,8 +385,9 @@ void VXStoreFavoritesWnd::OnLButtonUp(VXPoint pt)
 void VXStoreFavoritesWnd::OnRButtonUp(VXPoint pt)
 {
     const int nRow = RowAt(pt.y);
-    Select(nRow);
-    if (m_nSelected < 0 || m_aRows[static_cast<size_t>(m_nSelected)].eKind != ERow::Favorite)
+    if (!IsSelected(nRow))
+        Select(nRow);
+    if (!ActsAt(nRow) || m_aRows[static_cast<size_t>(nRow)].eKind != ERow::Favorite)
         return;
     VXMenu menu;
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(this), nullptr);
@@ -275,9 +402,26 @@ void VXStoreFavoritesWnd::OnRButtonUp(VXPoint pt)
         (void)DeleteSelected();
 }
 
+void VXStoreFavoritesWnd::OnMouseWheel(UINT nDelta, VXPoint)
+{
+    const int nSigned = static_cast<short>(static_cast<unsigned short>(nDelta));
+    ScrollTo(m_nScroll - nSigned * kWheelLines * (TextHeight() + 3) / kWheelDelta);
+}
+
+void VXStoreFavoritesWnd::OnVScroll(UINT nCode, UINT, const VXWndRef&)
+{
+    if (nCode == SB_THUMBPOSITION && m_spBar)
+        ScrollTo(m_spBar->GetPos());
+}
+
 void VXStoreFavoritesWnd::OnKeyDown(UINT nKey, UINT, UINT)
 {
-    if (nKey == VK_DELETE)
+    const bool bRange = ::GetKeyState(VK_SHIFT) < 0;
+    if (nKey == VK_UP || nKey == VK_DOWN)
+        MoveSelection(nKey == VK_DOWN ? 1 : -1, false, bRange);
+    else if (nKey == VK_HOME || nKey == VK_END)
+        MoveSelection(nKey == VK_END ? 1 : -1, true, bRange);
+    else if (nKey == VK_DELETE)
         (void)DeleteSelected();
     else if (nKey == VK_ESCAPE)
         Hide();

@@ -14,6 +14,7 @@
 #include "media/download/DownloadQueue.h"
 #include "media/webmedia/WebMediaEnds.h"
 #include "store/framework/AudibleActivation.h"
+#include "store/framework/AudibleFolderDlg.h"
 #include "store/framework/StoreManager.h"
 #include "system/associations/DesktopAssociations.h"
 #include "system/files/FileOps.h"
@@ -416,10 +417,9 @@ int AudibleStore::HandleAccountCommand(const VXStoreMenuItem& item)
     CWString strCurrent = GetAudibleDownloadFolder();
     if (strCurrent.IsEmpty())
         strCurrent = AudibleDownloadFile(nullptr).GetDownloadBaseFolder();
-    const CWString strFolder = BrowseForFolder(GetHost() ? GetHost()->GetMainWindow() : nullptr,
-                                               Translate(u"Select Audible Download Folder"), strCurrent);
-    if (strFolder.IsNotEmpty())
-        (void)SetAudibleDownloadFolder(strFolder);
+    CAudibleFolderDlg dialog(strCurrent);
+    if (dialog.Run(GetHost() ? GetHost()->GetMainWindow() : nullptr))
+        (void)SetAudibleDownloadFolder(dialog.GetFolder());
     return 0;
 }
 
@@ -431,7 +431,10 @@ bool AudibleStore::SetAudibleDownloadFolder(const CWString& strFolder)
         return false;
     }
     CSettingsKey key;
-    return key.Open(u"Stores\\Audible", kSettingsCreate) && key.WriteString(u"DownloadBasePath", strChosen);
+    const bool bSaved = key.Open(u"Stores\\Audible", kSettingsCreate) &&
+                        key.WriteString(u"DownloadBasePath", strChosen);
+    LogLine(eLogStore, u"AudibleStore", u"Download folder %s%s", strChosen.GetString(), bSaved ? u"" : u" not saved");
+    return bSaved;
 }
 
 CWString AudibleDownloadFile::GetDownloadBaseFolder()

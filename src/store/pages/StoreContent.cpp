@@ -5,6 +5,7 @@
 #include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
 #include "library/search/SearchTextUtilities.h"
+#include "library/search/SortInfo.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
@@ -247,6 +248,10 @@ public:
                                               const CMediaInfoArray& albums)
         : VXStoreContentInformationThread(pOwner, pStore), m_albums(albums), m_collected(CatalogOf(pStore))
     {
+        // Newest album first: its tracks are asked for first.
+        CSortInfo sort(m_albums.GetDatabase());
+        sort.AddFieldColumn(u"Date", true);
+        m_albums.Sort(sort);
     }
     ~VXStoreAlbumFilesContentInformationThread() override { Stop(); }
 

@@ -16,6 +16,8 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/Window.h"
 #include "store/framework/StoreFavorites.h"
 #include "store/framework/StoreFavoritesWnd.h"
 #include "store/framework/WebStores.h"
@@ -24,6 +26,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kWheelNotch = 120;
 
 // A store over a library of the test that answers a track-id query with the record of that id.
 class CFavoritesTestStore final : public WebStore {
@@ -365,6 +369,23 @@ TEST_F(StoreFavoritesTest, TheWindowListsTheAddRowAndTheGroupsAndDeleteRemovesAn
     EXPECT_EQ(ReadWhole(FilePath()).find("Björk"), std::string::npos) << "the deletion was not saved";
     pWindow->Select(0);
     EXPECT_FALSE(pWindow->DeleteSelected()) << "the add row was deleted";
+
+    // Several at once: a range, and a row taken out of it again.
+    ASSERT_EQ(favorites.AddLink(ArtistLink(u"Nico"), eFavoritePage), 1);
+    ASSERT_EQ(favorites.AddLink(ArtistLink(u"Sade"), eFavoritePage), 1);
+    pWindow->Fill();
+    ASSERT_EQ(fnKinds(), "add line [Artist] Nico Sade [Web Page] WebPage: https://store.example/shown "
+                         "[Recent] WebPage: https://store.example/shown ");
+    using ESelect = VXStoreFavoritesWnd::ESelect;
+    pWindow->SelectRow(3, ESelect::Single);
+    pWindow->SelectRow(6, ESelect::Range);
+    EXPECT_TRUE(pWindow->IsSelected(4) && !pWindow->IsSelected(5)) << "a range holds a heading or misses a row";
+    pWindow->SelectRow(4, ESelect::Toggle);
+    EXPECT_TRUE(pWindow->DeleteSelected());
+    EXPECT_EQ(fnKinds(), "add line [Artist] Sade [Recent] WebPage: https://store.example/shown ");
+    const std::string strFile = ReadWhole(FilePath());
+    EXPECT_EQ(strFile.find("Nico"), std::string::npos) << strFile;
+    EXPECT_NE(strFile.find("Sade"), std::string::npos) << strFile;
 }
 
 TEST_F(StoreFavoritesTest, TheAddRowBookmarksTheStorePageTheViewShowsLast)
@@ -377,6 +398,56 @@ TEST_F(StoreFavoritesTest, TheAddRowBookmarksTheStorePageTheViewShowsLast)
     ASSERT_NE(pWindow, nullptr);
     EXPECT_TRUE(pWindow->ActivateRow(0));
     EXPECT_EQ(Names(favorites), "2:Nico|4:Nico|4:WebPage: https://store.example/earlier");
+}
+
+TEST_F(StoreFavoritesTest, FavoritesBeyondTheWindowsHeightScrollIntoViewByKeysAndWheel)
+{
+    VXStoreFavorites favorites(m_spStore.get());
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(favorites.AddLink(ArtistLink(CWString::FormatNew(u"Artist %02d", i).GetString()), eFavoritePage), 1);
+    VXStoreFavoritesWnd* pWindow = favorites.GetWindow();
+    ASSERT_NE(pWindow, nullptr);
+    const auto& rows = pWindow->GetRows();
+    ASSERT_GT(pWindow->GetTotalHeight(), pWindow->GetVisibleHeight()) << "the favorites fit without scrolling";
+    const HWND hWnd = pWindow->GetHwnd();
+    const auto fnShown = [pWindow, &rows](int nRow) {
+        const auto& row = rows[static_cast<size_t>(nRow)];
+        return row.nTop >= pWindow->GetScroll() &&
+               row.nTop + row.nHeight <= pWindow->GetScroll() + pWindow->GetVisibleHeight();
+    };
+
+    (void)::SendMessageW(hWnd, WM_KEYDOWN, VK_END, 0);
+    const int nLast = static_cast<int>(rows.size()) - 1;
+    EXPECT_EQ(pWindow->GetSelected(), nLast);
+    EXPECT_TRUE(fnShown(nLast)) << "the last favorite stays below the window";
+    EXPECT_EQ(pWindow->RowAt(rows.back().nTop - pWindow->GetScroll() + 1), nLast) << "a click misses what it shows";
+
+    (void)::SendMessageW(hWnd, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(pWindow->GetSelected(), nLast - 1);
+    (void)::SendMessageW(hWnd, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(pWindow->GetSelected(), 0) << "Home goes to the add row";
+    EXPECT_EQ(pWindow->GetScroll(), 0);
+    (void)::SendMessageW(hWnd, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(pWindow->GetSelected(), 3) << "Down skips the line and the heading";
+
+    // The wheel: a notch down moves the rows up, and it stops at either end.
+    (void)::SendMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-kWheelNotch)), 0);
+    EXPECT_GT(pWindow->GetScroll(), 0);
+    for (int i = 0; i < 100; ++i)
+        (void)::SendMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-kWheelNotch)), 0);
+    EXPECT_EQ(pWindow->GetScroll(), pWindow->GetTotalHeight() - pWindow->GetVisibleHeight());
+    for (int i = 0; i < 100; ++i)
+        (void)::SendMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, kWheelNotch), 0);
+    EXPECT_EQ(pWindow->GetScroll(), 0);
+
+    // The bar at the right edge follows, and moving it moves the rows.
+    VXScrollBar* pBar = pWindow->GetScrollBar();
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(pBar->GetHwnd()) || !::IsWindowVisible(hWnd)) << "no bar beside rows that do not fit";
+    (void)::SendMessageW(hWnd, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(pBar->GetPos(), pWindow->GetScroll());
+    EXPECT_EQ(pBar->SetPosition(40, true), 1);
+    EXPECT_EQ(pWindow->GetScroll(), 40);
 }
 
 } // namespace

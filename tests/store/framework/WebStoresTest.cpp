@@ -14,6 +14,10 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
+#include "store/framework/AudibleFolderDlg.h"
 #include "store/framework/WebStores.h"
 #include "support/HalvoraTest.h"
 #include "system/modules/IToolsProduct.h"
@@ -24,6 +28,8 @@
 #include "system/tools/SmallIcons.h"
 #include "system/tools/ToolsModule.h"
 #include "tools/import/ImportSettings.h"
+#include "ui/framework/HandleMap.h"
+#include "ui/framework/kit/BrowseCtrl.h"
 
 namespace fs = std::filesystem;
 
@@ -262,22 +268,44 @@ TEST_F(WebStoresTest, TheAudiobookFolderIsKeptOnlyWhenItCanBeWritten)
                        "1011- Deactivate This Computer...|");
     EXPECT_EQ(audible.HandleAccountCommand(VXStoreMenuItem(1000, u"x", 0)), 1);
 
-    // The user picks a folder in the chooser, which starts at the current one.
+    // The dialog shows the current folder in its field; Browse picks another in the chooser,
+    // which starts there, and OK keeps it.
     const fs::path chosen = HomePath() / "Chosen Books";
+    std::string strShown;
     std::string strStartedAt;
-    SetFileDialogResponder([&](const SFileDialogRequest& request) {
-        strStartedAt = CWString(request.m_strFolder).ToUtf8();
-        SFileDialogAnswer answer;
-        answer.m_bChosen = true;
-        answer.m_astrPaths.push_back(std::u16string(CWString::FromUtf8(chosen.string()).View()));
-        return answer;
-    });
+    ASSERT_TRUE(AttachUiThread());
+    struct SDetach {
+        ~SDetach() { DetachUiThread(); }
+    } detach;
+    const auto fnAnswerDialog = [&](bool bOK) {
+        ASSERT_TRUE(PostToUiThread([&, bOK] {
+            const HWND hDialog = ::FindWindowW(nullptr, u"Select Audible Download Folder");
+            auto* pDialog = dynamic_cast<CAudibleFolderDlg*>(KitObjectFromHandle(hDialog));
+            ASSERT_NE(pDialog, nullptr) << "no folder dialog";
+            auto* pBrowse = dynamic_cast<VXBrowseCtrl*>(pDialog->GetBrowse().GetRegisteredWnd());
+            ASSERT_NE(pBrowse, nullptr);
+            strShown = pBrowse->GetPath().ToUtf8();
+            pBrowse->OnBrowse();
+            ::SendMessageW(hDialog, WM_COMMAND, bOK ? IDOK : IDCANCEL, 0);
+        }));
+    };
+    const VXBrowseCtrl::FChooser fnOldChooser = VXBrowseCtrl::SetChooser(
+        [&](int, HWND, const CWString&, const CWString& strStart, const CWString&) {
+            strStartedAt = strStart.ToUtf8();
+            return CWString::FromUtf8(chosen.string());
+        });
+    fnAnswerDialog(true);
     EXPECT_EQ(audible.HandleAccountCommand(aItems[0]), 0);
-    SetFileDialogResponder({});
+    EXPECT_EQ(strShown, "/books/old/");
     EXPECT_EQ(strStartedAt, "/books/old/");
     EXPECT_EQ(GetAudibleDownloadFolder().ToUtf8(), chosen.string() + "/");
-    // Cancelled: nothing changes.
+    // Cancelled: nothing changes, though the field showed another folder.
+    (void)VXBrowseCtrl::SetChooser(
+        [](int, HWND, const CWString&, const CWString&, const CWString&) { return CWString(u"/elsewhere"); });
+    fnAnswerDialog(false);
     EXPECT_EQ(audible.HandleAccountCommand(aItems[0]), 0);
+    (void)VXBrowseCtrl::SetChooser(fnOldChooser);
+    EXPECT_EQ(strShown, chosen.string() + "/");
     EXPECT_EQ(GetAudibleDownloadFolder().ToUtf8(), chosen.string() + "/");
     EXPECT_TRUE(astrBoxes.empty());
     // Below a file no folder can be made: the old folder stays.
