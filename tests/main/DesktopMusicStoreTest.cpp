@@ -11,8 +11,9 @@
 // without asking the service again; the password never reaches the log. The home page's popular
 // album, from the store's editorial sections, opens the album's page: the store's panes find
 // the album in the catalog, its tracks stand under its header row, and the header's tabs mark
-// the album and lead to the artist's page, whose "Play this artist" plays the artist's top
-// track, the bought one, from its file. Words typed into the search box there go to the
+// the album and lead to the artist's page; the page's "Download this album" downloads the track
+// that comes as a download and tells of the one that does not. The artist's "Play this artist"
+// plays the artist's top track, the bought one, from its file. Words typed into the search box there go to the
 // service's track search; when it finds nothing the empty list names the panes' selection,
 // which a double click on it lets go; found tracks fill the store list; a double click on a found track
 // that is not bought plays its sample, streamed from where the service says; the popup under
@@ -49,6 +50,7 @@ constexpr uint32_t kMusicHomeColour = 0x1f5c99;
 constexpr uint32_t kMusicMoreColour = 0xd4602a;
 constexpr uint32_t kMusicAlbumColour = 0x2f8f4e;
 constexpr uint32_t kMusicPlayArtistColour = 0x8a3fb5;
+constexpr uint32_t kMusicDownloadAlbumColour = 0xb53f5c;
 constexpr char kMusicStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, Calvent Halvora";
 constexpr int kMusicStoreRow = kServicesRow + 3;
 
@@ -121,14 +123,20 @@ std::string PopularAlbumsAnswer()
            "</SearchPopularAlbumsResponse>";
 }
 
-// The album's tracks, as the service lists them for its id: track 2 first.
+// The album's tracks, as the service lists them for its id: track 2 first; track 1 comes as an
+// MP3 download.
 std::string AlbumTracksAnswer()
 {
     std::string strItems;
     for (const auto& [nTrack, pszName] : {std::pair{2, "Second Light"}, std::pair{1, "First Light"}})
         strItems += "<item><mnetId>60" + std::to_string(nTrack) + "</mnetId><title>" + pszName +
                     "</title><trackNumber>" + std::to_string(nTrack) +
-                    "</trackNumber><album><mnetId>501</mnetId><title>Harbour Songs</title></album></item>";
+                    "</trackNumber><album><mnetId>501</mnetId><title>Harbour Songs</title></album>" +
+                    (nTrack != 1 ? std::string()
+                                 : std::string("<assets><item><assetCode>") + kMusicMp3Code +
+                                       "</assetCode><indicators><hasPurchaseDownload>true</hasPurchaseDownload>"
+                                       "</indicators></item></assets>") +
+                    "</item>";
     return "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>" + strItems +
            "</tracks></out></SearchTracksResponse>";
 }
@@ -365,6 +373,36 @@ protected:
             << "the player did not fetch the stream";
     }
 
+    // The album's page offers its download: the store asks for the album's tracks; the one that
+    // comes as a download lands in the library, and the user is told of the other.
+    void DownloadAlbumFromItsPage()
+    {
+        m_service.AddMedia("601", kMusicMp3Code, TaggedMp3Bytes("First Light", "Harbour Lights", "Harbour Songs"));
+        const RECT rcView = Parts().at("Main Frame - HV View 1");
+        int nDownloadTop = -1;
+        ASSERT_TRUE(WaitForScreen("music-album-download", [&](const SScreenImage& now) {
+            nDownloadTop = now.FirstRowOfColour(rcView, kMusicDownloadAlbumColour);
+            return nDownloadTop > 0;
+        })) << "the album's page offers no download";
+        m_service.ClearCalls();
+        const size_t nMark = ProgramLogMark();
+        Desktop().Click((rcView.left + rcView.right) / 2, nDownloadTop + 8);
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::RunStoreCommand\tCommand downloadalbum"))
+            << "the download link ran nothing";
+        ASSERT_TRUE(WaitForProgramLogAfter(
+            nMark, "Message box\tInformation: Sorry, 1 of 2 files was not available for downloading."))
+            << "the user was not told of the track without a download";
+        // The album's two tracks, from the answer its page was given.
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "DownloadStoreFiles\t1 of 2 files queued"));
+        (void)SettledScreen();
+        Desktop().PressKey("Return");
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXMNDownloadFile::PostProcess\tresult=0"))
+            << "the album's track was not downloaded";
+        const std::vector<std::string> astrActions = m_service.Actions();
+        EXPECT_NE(std::find(astrActions.begin(), astrActions.end(), "GetMediaLocation"), astrActions.end())
+            << "the album's track was not asked for where it lies";
+    }
+
     // The artist's page offers "Play this artist": the artist's top track is the bought one,
     // which plays from its file.
     void PlayArtistFromItsPage()
@@ -520,6 +558,7 @@ TEST_F(DesktopMusicStoreTest,
         nMark, "CStoreViewHeaderWnd\tLinks: Artist | Album* | Amazon | Google | Images | Similar | Wiki | YouTube"))
         << "the album page's header has not its tabs";
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CStoreViewHeaderWnd\tLinks bar at "));
+    ASSERT_NO_FATAL_FAILURE(DownloadAlbumFromItsPage());
     (void)SettledScreen();
     const std::string strBar = MusicStoreLogAfter(nMark, "CStoreViewHeaderWnd\tLinks bar at ");
     const POINT ptBar = MusicStorePointAfter(strBar, "");

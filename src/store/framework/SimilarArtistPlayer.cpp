@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/Clock.h"
 #include "core/Random.h"
 #include "core/ScopedLock.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -18,6 +19,7 @@
 #include "store/framework/StoreLink.h"
 #include "system/log/LogScope.h"
 #include "system/threads/SimpleWorker.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/Translation.h"
 #include "system/window/MessagePump.h"
 
@@ -65,6 +67,20 @@ void RunWhilePumping(const std::function<void()>& fnWork, std::atomic<int>& canc
         PostQuitMessage(nQuitCode);
 }
 
+// The busy display's Cancel button: the walk and the workers stop at their next look.
+class CCancelOnBusy final : public IBusyCancelListener {
+public:
+    explicit CCancelOnBusy(std::atomic<int>& cancel) : m_cancel(cancel) {}
+    void OnBusyCancel() override
+    {
+        LogLine(eLogStore, u"VXStoreView::PlayArtist", u"Cancel pressed");
+        m_cancel = 1;
+    }
+
+private:
+    std::atomic<int>& m_cancel;
+};
+
 } // namespace
 
 VXSimilarArtistPlayer::VXSimilarArtistPlayer(VXStore* pStore, std::atomic<int>& cancelFlag, PlayFn fnPlay,
@@ -92,10 +108,13 @@ int VXSimilarArtistPlayer::PlayArtist(const VXStoreLink& link, bool bRadio)
     HVDB* pLibrary = m_pStore ? m_pStore->GetLibrary() : nullptr;
     if (!pLibrary || link.kind != kStoreLinkKindArtist || link.artistId.IsEmpty())
         return 0;
-    scope.Log(u"%s",
-              CWString::FormatNew(Translate(u"Building a list of %s%s...").GetString(), link.artistName.GetString(),
-                                  bRadio ? Translate(u" and similar artists").GetString() : u"")
-                  .GetString());
+    const CWString strBusy = CWString::FormatNew(Translate(u"Building a list of %s%s...").GetString(),
+                                                 link.artistName.GetString(),
+                                                 bRadio ? Translate(u" and similar artists").GetString() : u"");
+    scope.Log(u"%s", strBusy.GetString());
+    CCancelOnBusy cancelListener(m_cancel);
+    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(m_hOwner, strBusy, 0, kBusyShowCancel,
+                                                                   &cancelListener);
     CMediaInfoArray aResult(pLibrary);
     bool bFirstPlaying = false;
     RunWhilePumping([&] { Build(link.artistId, bRadio, aResult, bFirstPlaying); }, m_cancel);
@@ -156,8 +175,11 @@ void VXSimilarArtistPlayer::Build(const CWString& strArtistId, bool bRadio, CMed
     }
     if (m_cancel != 0)
         return;
+    const uint64_t nStart = CClock::Get().GetTickCount64();
     CSimpleWorker worker(std::min(kArtistWorkers, job.GetCount()));
     worker.Run([&job](int nIndex) { job.ProcessArtist(nIndex); }, job.GetCount() - 1);
+    LogLine(eLogStore, u"VXStoreView::PlayArtist", u"Process took %d ms",
+            static_cast<int>(CClock::Get().GetTickCount64() - nStart));
     job.AppendResults(aResult);
     if (m_cancel != 0)
         return;

@@ -17,6 +17,7 @@
 
 #include "core/WString.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "platform/base/WinTypes.h"
 
 class VXStore;
 class VXStoreLink;
@@ -63,7 +64,10 @@ public:
     VXSimilarArtistPlayer(VXStore* pStore, std::atomic<int>& cancelFlag, PlayFn fnPlay, uint32_t nSeed);
 
     // 1 when a list was played; 0 for a link that is no artist page with an id, or a cancel.
+    // Meanwhile a busy display over the owner window says whose list is built, and its Cancel
+    // button sets the cancel flag.
     int PlayArtist(const VXStoreLink& link, bool bRadio);
+    void SetOwnerWindow(HWND hOwner) { m_hOwner = hOwner; }
 
     // ---- The steps (worker side)
     void CollectSimilarArtists(const CWString& strArtistId, ArtistMap& artists, int nDepthLimit, int nDepth);
@@ -82,5 +86,6 @@ private:
     std::atomic<int>& m_cancel;
     PlayFn m_fnPlay;
     uint32_t m_nSeed;
+    HWND m_hOwner = nullptr;
     std::map<CWString, int> m_mapShares;
 };

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr unsigned kDrmHelperNotRegistered = 0x80040154;
+
 CWString DrmProductName()
 {
     CProductInfo* pProduct = GetProductInfo();
@@ -30,7 +32,8 @@ std::unique_ptr<IMNDrmHelper> VXZezudIriSoap::GetWMHelper(const CWString& strCla
     const CWString strInterface = MNGuidTextWithBraces(strInterfaceId.IsEmpty() ? m_config.m_strDrmHelperIid
                                                                                 : strInterfaceId);
     std::unique_ptr<IMNDrmHelper> pHelper = CreateMNDrmHelper(strClass, strInterface);
-    scope.Log(u"WMHelper mini SDK cocreate returned %s", CWString(pHelper ? u"a helper" : u"none"));
+    // The log reads as the platform's creation would: S_OK, or "class not registered".
+    scope.Log(u"WMHelper mini SDK cocreate returned 0x%x", pHelper ? 0U : kDrmHelperNotRegistered);
     return pHelper;
 }
 

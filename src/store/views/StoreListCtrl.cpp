@@ -109,7 +109,7 @@ private:
 
 } // namespace
 
-int DownloadStoreFiles(CMediaInfoArray& files, const CWString& strStatusText)
+int DownloadStoreFiles(CMediaInfoArray& files, const CWString& strStatusText, VXStoreManager* pStores)
 {
     CLogScope scope(eLogStore, u"DownloadStoreFiles");
     const CWString strCaption = Translate(u"Information");
@@ -117,7 +117,8 @@ int DownloadStoreFiles(CMediaInfoArray& files, const CWString& strStatusText)
         ShowMessageBox(Translate(u"Sorry, no downloadable tracks were found."), strCaption);
         return 0;
     }
-    VXStoreManager* pStores = GetStoreManagerOfTools(true);
+    if (!pStores)
+        pStores = GetStoreManagerOfTools(true);
     std::unique_ptr<CBusyDisplay> spBusy;
     if (strStatusText.IsNotEmpty())
         spBusy = CreateBusyDisplay(nullptr, strStatusText);

@@ -15,6 +15,7 @@
 
 #include "ui/framework/filelist/FileListCtrl.h"
 
+class VXStoreManager;
 class VXStoreNavigator;
 
 inline constexpr int kStoreListRecommendedLimit = 50;
@@ -99,4 +100,5 @@ private:
 
 // Queues the downloads of the files through each file's store and says what could not be;
 // 1 when the last request was accepted.
-int DownloadStoreFiles(CMediaInfoArray& files, const CWString& strStatusText);
+// The stores are the tools core's unless pStores names others.
+int DownloadStoreFiles(CMediaInfoArray& files, const CWString& strStatusText, VXStoreManager* pStores = nullptr);

@@ -85,15 +85,16 @@ CWString ReadStoreSetting(const char16_t* pszName, const char16_t* pszDefault)
     return key.Open(u"Properties") ? key.ReadString(pszName, pszDefault) : CWString(pszDefault);
 }
 
-// A file list of the current library plays in the current zone, replacing its list.
-void PlayInCurrentZone(const CMediaInfoArray& files)
+// A file list of the current library plays in the current zone with the store view's play
+// options, replacing its list (or, after the current file, at nInsertPosition).
+void PlayInCurrentZone(const CMediaInfoArray& files, int nInsertPosition = kInsertReplace)
 {
     CPlayerZone* pZone = GetPlayerZone(-1);
     if (!pZone || files.GetCount() == 0)
         return;
     LogLine(eLogStore, u"VXStoreView", u"Play %d files: %s", files.GetCount(),
             files.GetFieldByNameAt(0, u"Name").GetString());
-    CPlayRequest request(files, kInsertReplace);
+    CPlayRequest request(files, nInsertPosition);
     request.JumpMode = 0;
     request.AllowMixedMedia = 0;
     request.NoShuffle = 1;
@@ -672,15 +673,9 @@ int VXStoreView::PlayArtist(bool bRadio)
     m_nCancel = 0;
     VXSimilarArtistPlayer player(
         m_pStore, m_nCancel,
-        [](const CMediaInfoArray& files, int nInsertPosition) {
-            CPlayerZone* pZone = GetPlayerZone(-1);
-            if (!pZone)
-                return;
-            LogLine(eLogStore, u"VXStoreView", u"Play artist: %d files", files.GetCount());
-            CPlayRequest request(files, nInsertPosition);
-            pZone->PlayFiles(request);
-        },
+        [](const CMediaInfoArray& files, int nInsertPosition) { PlayInCurrentZone(files, nInsertPosition); },
         static_cast<uint32_t>(CClock::Get().GetTickCount64()));
+    player.SetOwnerWindow(GetHwnd());
     (void)player.PlayArtist(m_pNavigator->GetCurrentLink(), bRadio);
     return 1;
 }
@@ -983,8 +978,11 @@ int VXStoreView::RunStoreCommand(const VXStoreCommand& command)
         }
         CWString strTemplate;
         m_pStore->GetWebPagePath(strTemplate, strPage);
-        if (VXStoreContentInformation* pContent = m_pNavigator->GetCurrentContent())
+        if (VXStoreContentInformation* pContent = m_pNavigator->GetCurrentContent()) {
             ShowRenderedPage(RenderStorePage(*pContent, strTemplate));
+            // The info page may want the content pane at its own height.
+            UpdateContentHeight();
+        }
     } else if (strType == u"topsongslink") {
         return fnLink(7, CWString(), command.GetValue(u"genre_name", false));
     } else if (strType == u"playlistlink") {

@@ -21,6 +21,9 @@
 #include "store/framework/StoreLink.h"
 #include "store/framework/WebStores.h"
 #include "support/HalvoraTest.h"
+#include "system/modules/IToolsModule.h"
+#include "system/tools/BusyWindow.h"
+#include "system/tools/ToolsModule.h"
 
 namespace {
 
@@ -277,6 +280,41 @@ TEST_F(SimilarArtistPlayerTest, NoArtistPageDoesNothingAndACancelKeepsOnlyTheFir
     EXPECT_EQ(Play(true), 0);
     ASSERT_EQ(m_aPlayed.size(), 1u) << "a list followed the cancel";
     EXPECT_EQ(m_aPlayed[0].anKeys.size(), 1u);
+}
+
+TEST_F(SimilarArtistPlayerTest, TheBusyDisplaySaysWhoseListIsBuiltAndItsCancelButtonStopsTheWalk)
+{
+    MakeGraph({"B", "C"});
+    CVXMessageBoxHelper* pBoxes = CToolsModule::Get()->GetMessageBoxHelper();
+    CBusyDisplay* pBusy = nullptr;
+    std::u16string strText;
+    bool bCancelButton = false;
+    pBoxes->SetBusyWindowPresenter([&](HWND, CBusyDisplay& display, int) -> std::unique_ptr<IBusyWindow> {
+        pBusy = &display;
+        strText = display.GetText();
+        bCancelButton = display.HasCancelButton();
+        return nullptr;
+    });
+    // The user presses Cancel on the UI thread while the walk asks the store.
+    bool bPressed = false;
+    m_spStore->m_fnDuringPage = [&] {
+        std::promise<void> pressed;
+        std::future<void> done = pressed.get_future();
+        if (PostToUiThread([&] {
+                bPressed = pBusy && pBusy->IsOpen() && pBusy->PressCancel();
+                pressed.set_value();
+            }))
+            (void)done.wait_for(std::chrono::seconds(60));
+    };
+    const int nResult = Play(true);
+    pBoxes->SetBusyWindowPresenter(&PresentBusyWindow);
+    EXPECT_EQ(strText, u"Building a list of Artist A and similar artists...");
+    EXPECT_TRUE(bCancelButton) << "the busy display has no Cancel button";
+    EXPECT_TRUE(bPressed) << "the busy display was not open during the walk";
+    EXPECT_EQ(nResult, 0);
+    ASSERT_EQ(m_aPlayed.size(), 1u) << "a list followed the cancel";
+    EXPECT_EQ(m_aPlayed[0].anKeys.size(), 1u) << "the first track did not play";
+    EXPECT_TRUE(m_spStore->m_mapQueries["B"].empty()) << "a similar artist was asked after the cancel";
 }
 
 TEST_F(SimilarArtistPlayerTest, TheSameSeedGivesTheSameList)

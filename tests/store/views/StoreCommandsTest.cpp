@@ -36,6 +36,12 @@ TEST(StoreCommandsTest, OnlyTheStoresOwnSchemeIsACommandAndItsValuesAreReadAsWri
     EXPECT_EQ(command.GetValue(u"bad", true), u"%00x");
     EXPECT_EQ(command.GetValue(u"artist_id", false), u"7");
     EXPECT_EQ(command.GetValue(u"missing", true), u"");
+
+    // A key's first part counts, and a key that only ends like it is another key.
+    ASSERT_TRUE(command.Parse(u"vxstore://command?type=playtrack&idx=5&ID=7&id=9"));
+    EXPECT_EQ(command.GetValue(u"id", false), u"7");
+    ASSERT_TRUE(command.Parse(u"vxstore://command"));
+    EXPECT_EQ(command.GetType(), u"") << "a command without a query has no type";
 }
 
 TEST(StoreCommandsTest, InfoPageNamesStayInsideThePageFolder)

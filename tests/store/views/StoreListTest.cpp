@@ -1,6 +1,7 @@
 // The store view's list and its parts that need no window: the order of an artist page's
 // tracks under their albums (newest album first, the recommended songs first past 50 tracks),
-// the empty list's words, the refresh limit, and the web searches of the buy menu.
+// the empty list's words, the refresh limit, the web searches of the buy menu, and which
+// download of each file is queued with what the user is told of the rest.
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,16 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Message.h"
 #include "store/framework/StoreFields.h"
+#include "store/framework/StoreManager.h"
 #include "store/framework/WebStores.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/views/StoreView.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/SettingsKey.h"
 #include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/ToolsModule.h"
 
 namespace {
 
@@ -249,6 +254,91 @@ TEST_F(StoreListTest, AnAlbumPagesInfoTabsBoldTheAlbumLeadToTheArtistAndLoseWhat
     EXPECT_EQ(fnCaptions(aTabs[0].link, aTabs), "<b>Artist</b>:0 Album:10 Amazon:6 Google:4 Images:5 Similar:3 Wiki:7 "
                                                 "YouTube:8");
     EXPECT_EQ(fnCaptions(VXStoreLink(kStoreLinkHome, 0, CWString()), aTabs), "");
+}
+
+// A store of the manager's that offers each file the asset kinds its "Comment" names and takes
+// the downloads a queue would, refusing them while "signed out".
+class CDownloadingStore final : public WebStore {
+public:
+    explicit CDownloadingStore(IStoreHost* pHost) : WebStore(pHost, u"Merivo") {}
+    bool GetAvailableAssets(CMediaFile* pFile, VXStoreAssetList* pList, uint64_t nMask) override
+    {
+        m_astrAsked.push_back(pFile->GetString(u"Name").ToUtf8() + ":" + std::to_string(nMask));
+        const CWString strKinds = u"," + pFile->GetString(u"Comment") + u",";
+        if (strKinds.Find(CWString::FormatNew(u",%d,", static_cast<int>(nMask))) < 0)
+            return false;
+        VXStoreAsset asset;
+        asset.kind = nMask;
+        if (pList)
+            pList->AddAsset(asset);
+        return true;
+    }
+    int QueueDownloads(CMediaInfoArray& aFiles, const VXStoreAsset& asset, int, int) override
+    {
+        m_astrQueued.push_back(aFiles.GetFieldByNameAt(0, u"Name").ToUtf8() + ":" + std::to_string(asset.kind));
+        return m_bSignedOut ? 4 : 0;
+    }
+    std::vector<std::string> m_astrAsked;
+    std::vector<std::string> m_astrQueued;
+    bool m_bSignedOut = false;
+};
+
+TEST_F(StoreListTest, DownloadingStoreFilesTakesEachFilesFirstDownloadKindAndSaysWhatDidNotStart)
+{
+    CToolsModule::ResetForTests();
+    ASSERT_TRUE(GetProductInfo(1)->LoadText(u"<ProductDefinition version=\"1\"><Stores>Merivo</Stores>"
+                                            u"</ProductDefinition>"));
+    CDownloadingStore* pStore = nullptr;
+    VXStoreManager::SetStoreCreator(u"Merivo", [&pStore](IStoreHost* pHost) {
+        auto spStore = std::make_unique<CDownloadingStore>(pHost);
+        pStore = spStore.get();
+        return spStore;
+    });
+    std::vector<std::string> astrBoxes;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrBoxes.push_back(CWString(request.m_strCaption.c_str()).ToUtf8() + ": " +
+                            CWString(request.m_strText.c_str()).ToUtf8());
+        return SMessageBoxAnswer();
+    });
+    {
+        VXStoreManager manager(nullptr);
+        ASSERT_NE(pStore, nullptr);
+        HVDB* pCatalog = m_store.GetStoreDatabase(true);
+        const auto fnFile = [&](const CWString& strName, const CWString& strStore, const CWString& strKinds) {
+            return AddRecord({{u"Name", strName}, {kStoreFieldStoreName, strStore}, {u"Comment", strKinds}});
+        };
+        CMediaInfoArray files(pCatalog);
+        for (const int nKey : {fnFile(u"Both", u"merivo", u"16,8"), fnFile(u"Foreign", u"Nowhere", u"8"),
+                               fnFile(u"Mp3", u"Merivo", u"32,16"), fnFile(u"Stream", u"Merivo", u"4")})
+            files.Append(nKey);
+        EXPECT_EQ(DownloadStoreFiles(files, CWString(), &manager), 1);
+        // The subscription download before the MP3 before the other download; a file of no
+        // store, or with none of them, is not asked for.
+        EXPECT_EQ(pStore->m_astrQueued, (std::vector<std::string>{"Both:8", "Mp3:32"}));
+        EXPECT_EQ(pStore->m_astrAsked,
+                  (std::vector<std::string>{"Both:8", "Mp3:8", "Mp3:32", "Stream:8", "Stream:32", "Stream:16"}));
+
+        // Signed out, the first refusal ends the loop.
+        pStore->m_astrQueued.clear();
+        pStore->m_bSignedOut = true;
+        EXPECT_EQ(DownloadStoreFiles(files, CWString(), &manager), 0);
+        EXPECT_EQ(pStore->m_astrQueued, std::vector<std::string>{"Both:8"});
+
+        CMediaInfoArray none(pCatalog);
+        EXPECT_EQ(DownloadStoreFiles(none, CWString(), &manager), 0);
+        pStore->m_bSignedOut = false;
+        none.Append(fnFile(u"Stream only", u"Merivo", u"4"));
+        EXPECT_EQ(DownloadStoreFiles(none, CWString(), &manager), 0);
+    }
+    SetMessageBoxResponder(nullptr);
+    VXStoreManager::SetStoreCreator(u"Merivo", {});
+    CToolsModule::ResetForTests();
+    EXPECT_EQ(astrBoxes, (std::vector<std::string>{
+                             "Information: Sorry, 2 of 4 files were not available for downloading.",
+                             "Information: To download music, you must be logged in.",
+                             "Information: Sorry, no downloadable tracks were found.",
+                             "Information: Sorry, no downloadable tracks were found.",
+                         }));
 }
 
 } // namespace
