@@ -783,7 +783,7 @@ TEST_F(DesktopMusicStoreTest, ABoughtTrackTheServiceCannotDeliverIsSaidWithItsRe
     ASSERT_TRUE(WaitForProgramLogAfter(
         nMark, "Message box\tInformation: Your purchase of \"Morning Tide\" is complete, but its download failed."))
         << "the charged buyer was not told that the file did not come";
-    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Order reference: track 101")) << "the notice names no reference";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Order reference: O-1")) << "the notice names no reference";
     EXPECT_EQ(m_service.Orders().size(), 1U);
     EXPECT_TRUE(BoughtFile().empty()) << "a file arrived that the service never sent";
     (void)SettledScreen();
@@ -801,7 +801,7 @@ TEST_F(DesktopMusicStoreTest, ABoughtTrackTheServiceCannotDeliverIsSaidWithItsRe
     ASSERT_TRUE(WaitForProgramLogAfter(
         nMark, "Message box\tInformation: These purchases are complete, but they could not be downloaded yet"))
         << "the kept purchase was not named at the next start";
-    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Morning Tide (track 101)"));
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Morning Tide (O-1)"));
     (void)SettledScreen();
     Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXMNDownloadFile::PostProcess\tresult=0"))

@@ -432,6 +432,7 @@ int ECommZezudIri::Logout()
 
 bool ECommZezudIri::PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString&)
 {
+    m_strLastOrderId.Empty();
     if (!pFile || !m_pMusicStore)
         return false;
     const MNLineItem line = MakeStoreItemLine(
@@ -439,7 +440,7 @@ bool ECommZezudIri::PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, C
         pFile->GetString(kStoreFieldAlbumId), pFile->GetString(kStoreFieldTrackId));
     VXZezudIriSoap& soap = m_pMusicStore->GetSoap();
     (void)EmptyCart();
-    return soap.AddItemToCart(line) && soap.PriceCart() && soap.PurchaseCart();
+    return soap.AddItemToCart(line) && soap.PriceCart() && soap.PurchaseCart(&m_strLastOrderId);
 }
 
 int ECommZezudIri::EmptyCart()

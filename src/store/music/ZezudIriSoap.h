@@ -201,7 +201,8 @@ public:
     int AddItemToCart(const MNLineItem& line);
     int PriceCart();
     CWString GetDefaultCartToken();
-    int PurchaseCart();
+    // The service's order id of the bought cart goes to *pOrderId (empty when the answer has none).
+    int PurchaseCart(CWString* pOrderId = nullptr);
     int PurchaseNamedCart(const CWString& strCartName);
     // True only when the order holds our line (its id compared without regard to case).
     int GetOrder(const CWString& strOrderId, const CWString& strLineItemId);

@@ -221,13 +221,13 @@ TEST_F(ZezudIriPurchaseTest, ABoughtTrackOrAlbumArrivesInTheLibraryAndAFailedDow
             continue;
         ASSERT_TRUE(PumpUntil([&] { return m_strBoxes.find("its download failed") != std::string::npos; }))
             << "the buyer hears at once: " << m_strBoxes;
-        EXPECT_NE(m_strBoxes.find("Order reference: track 103"), std::string::npos) << m_strBoxes;
+        EXPECT_NE(m_strBoxes.find("Order reference: O-3"), std::string::npos) << m_strBoxes;
 
         // The next start names the kept purchase with its reference, and fetches it.
         m_service.AddMedia("103", kBoughtMp3Code, TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
         m_strBoxes.clear();
         StartStore();
-        EXPECT_NE(m_strBoxes.find("Morning Tide (track 103)"), std::string::npos) << m_strBoxes;
+        EXPECT_NE(m_strBoxes.find("Morning Tide (O-3)"), std::string::npos) << m_strBoxes;
         ASSERT_TRUE(PumpUntil([&] { return ArrivedTrack(u"103") != nullptr; })) << "the kept purchase never arrived";
         EXPECT_EQ(LibraryRecordsOf(u"103"), 1) << "one record of the track, not a second";
         ASSERT_TRUE(PumpUntil([&] { return m_spStore->GetPendingPurchases().GetPurchases().empty(); }));

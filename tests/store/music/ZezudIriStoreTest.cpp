@@ -654,7 +654,7 @@ TEST_F(ZezudIriStoreTest, APurchaseAsksThePriceAndBuysThroughTheCartOfTheSignedI
     // Without a download queue the buyer hears that the download did not start, and of what.
     ASSERT_EQ(astrBoxes.size(), 3U);
     EXPECT_NE(astrBoxes[2].find("Your purchase of \"Morning Tide\" is complete, but its download could not be "
-                                "started.\r\nOrder reference: track 101"),
+                                "started.\r\nOrder reference: O-1"),
               std::string::npos)
         << astrBoxes[2];
     ASSERT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), 1U) << "the purchase is kept";
