@@ -7,8 +7,8 @@
 #include "store/music/MNRequest.h"
 #include "store/music/MNUserNotice.h"
 #include "store/music/ZezudIriSoap.h"
-#include "system/log/LogCategories.h"
 #include "system/files/PathText.h"
+#include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 
@@ -119,8 +119,8 @@ CWString VXZezudIriSoap::GetLeafLicense(MNRecordKey nRecord, const CWString& str
     const CWString strFilename = m_pRecords->GetField(nRecord, u"Filename");
     // A disc's file (a volume-id path), a recording or an address is not a file the licence
     // store can bind.
-    const bool bLocal = strFilename.IsNotEmpty() && strFilename.Find(u"://") < 0 &&
-                        !IsVolumeIdPath(strFilename) && !IsTVFileName(strFilename);
+    const bool bLocal = strFilename.IsNotEmpty() && strFilename.Find(u"://") < 0 && !IsVolumeIdPath(strFilename) &&
+                        !IsTVFileName(strFilename);
     scope.Log(u"islocal=%d, filename=%s", bLocal ? 1 : 0, strFilename);
     if (!bLocal)
         return CWString();
