@@ -451,8 +451,16 @@ int VXZezudIriStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
     asset.ToText(purchase.strAsset);
     for (const char16_t* pszField : kLibraryFields)
         purchase.mapFields[pszField] = pFile->GetString(pszField);
-    if (!m_spPending->Add(purchase))
-        scope.Log(u"The purchase could not be kept for a retry");
+    if (!m_spPending->Add(purchase)) {
+        // Kept for this session only: the buyer keeps the reference.
+        scope.Log(u"The purchase could not be kept for the next start");
+        ShowMessageBox(CWString::FormatNew(Translate(u"Your purchase of \"%s\" is complete, but it could not be noted "
+                                                     u"on this computer: should its download fail, it is tried again "
+                                                     u"only until the program ends.\r\nOrder reference: %s")
+                                               .GetString(),
+                                           pFile->GetString(u"Name").GetString(), purchase.GetReference().GetString()),
+                       Translate(u"Information"));
+    }
     spBusy->SetText(Translate(u"Your purchase will begin downloading shortly.").View());
     const auto spTeller = std::make_shared<CUndeliveredTeller>(
         UndeliveredPurchaseNotice(purchase, Translate(u"its download failed.")));

@@ -252,4 +252,24 @@ TEST_F(ZezudIriPurchaseTest, TheAccountMenuCancelsASubscriptionOnThePartnersPage
     EXPECT_EQ(m_host.m_astrOpened[0].substr(m_host.m_astrOpened[0].rfind('/')), "/Cancel.html");
 }
 
+TEST_F(ZezudIriPurchaseTest, APurchaseThatCannotBeNotedOnDiskIsToldAtOnceWithItsReference)
+{
+    ASSERT_TRUE(PumpUntil([&] { return m_spStore->GetCommerce()->IsSignedIn(); }));
+    // A folder where the kept purchases are written: nothing can be noted for the next start.
+    CWString strFolder;
+    m_spStore->GetStoreFolder(strFolder, true);
+    std::filesystem::create_directories((strFolder + CStorePendingPurchases::c_szFileName).ToUtf8() + "/x");
+    m_strBoxes.clear();
+    ASSERT_EQ(m_spStore->Purchase(NewCatalogItem(u"104", u"504", u"Low Water"), Mp3Asset(false)), 0);
+    EXPECT_NE(m_strBoxes.find("Your purchase of \"Low Water\" is complete, but it could not be noted on this "
+                              "computer"),
+              std::string::npos)
+        << m_strBoxes;
+    EXPECT_NE(m_strBoxes.find("Order reference: O-1"), std::string::npos) << m_strBoxes;
+    // Kept for this session all the same: a failed download is told and can be tried again.
+    ASSERT_TRUE(PumpUntil([&] { return m_strBoxes.find("its download failed") != std::string::npos; }))
+        << m_strBoxes;
+    EXPECT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), 1U);
+}
+
 } // namespace
