@@ -267,8 +267,7 @@ TEST_F(ZezudIriPurchaseTest, APurchaseThatCannotBeNotedOnDiskIsToldAtOnceWithIts
         << m_strBoxes;
     EXPECT_NE(m_strBoxes.find("Order reference: O-1"), std::string::npos) << m_strBoxes;
     // Kept for this session all the same: a failed download is told and can be tried again.
-    ASSERT_TRUE(PumpUntil([&] { return m_strBoxes.find("its download failed") != std::string::npos; }))
-        << m_strBoxes;
+    ASSERT_TRUE(PumpUntil([&] { return m_strBoxes.find("its download failed") != std::string::npos; })) << m_strBoxes;
     EXPECT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), 1U);
 }
 
