@@ -245,11 +245,15 @@ bool ECommZezudIri::Relogin()
     return ECommBase::Relogin();
 }
 
-bool ECommZezudIri::CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError)
+bool ECommZezudIri::CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError, bool* pbAccountMade)
 {
+    if (pbAccountMade)
+        *pbAccountMade = false;
     VXZezudIriSoap& soap = m_pMusicStore->GetSoap();
     if (!soap.CreateMNUser(&user, strError))
         return false;
+    if (pbAccountMade)
+        *pbAccountMade = true;
     if (soap.GetAuthKey(user.emailAddress, user.password, false).IsEmpty()) {
         strError = Translate(u"Error authenticating user account.");
         return false;
@@ -303,12 +307,14 @@ int ECommZezudIri::SignUp()
             return 1;
         }
         CWString strError;
+        bool bAccountMade = false;
         std::unique_ptr<CBusyDisplay> spWait = CreateBusyDisplay(nullptr, Translate(u"Creating Account..."));
-        const bool bCreated = CreateAccountAndSubscribe(user, strError);
+        const bool bCreated = CreateAccountAndSubscribe(user, strError, &bAccountMade);
         spWait.reset();
         if (bCreated)
             break;
-        if (!IsSubscriptionError(strError)) {
+        // An account the service made is not made again: only its subscription failed.
+        if (!bAccountMade && !IsSubscriptionError(strError)) {
             bExcludeTrials = bExcludeTrials || StartsWithNoCase(strError, u"Not valid trial offer.");
             ShowMessageBox(Translate(u"There was an error creating your account.\r\n\r\n    Error: ") + strError +
                                Translate(u"\r\n\r\nPlease contact customer support or try again later."),

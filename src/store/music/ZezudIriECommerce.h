@@ -115,7 +115,9 @@ public:
     // Asks for the subscription's root licence at every call; false only when a day or more
     // has passed since the last renewal (or none is stored) and this one failed.
     bool RenewSubscriptionIfNeeded();
-    bool CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError);
+    // Makes the account, then buys its subscription; *pbAccountMade tells whether the account
+    // exists, also when the subscription then failed.
+    bool CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError, bool* pbAccountMade = nullptr);
     bool PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString& strError) override;
     int EmptyCart() override;
     // The service's order id of the last confirmed purchase.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -956,6 +957,42 @@ TEST_F(ZezudIriStoreTest, TheCatalogKeepsWhatThePurchaseHistoryAndThePlaylistAnd
         ASSERT_NE(pRecord, nullptr) << test.nType;
         for (const auto& [pszField, pszValue] : test.aFields)
             EXPECT_EQ(pRecord->GetString(pszField, kValueDisplay), pszValue) << CWString(pszField).ToUtf8();
+    }
+}
+
+TEST_F(ZezudIriStoreTest, ASignUpKnowsWhetherTheAccountWasMadeWhenItsSubscriptionFails)
+{
+    auto* pCommerce = dynamic_cast<ECommZezudIri*>(m_spStore->GetCommerce());
+    ASSERT_NE(pCommerce, nullptr);
+    MNSiteUser user;
+    user.emailAddress = u"ada@example.test";
+    user.password = u"secret7";
+    user.subscriptionSku = u"MONTHLY";
+    const struct {
+        const char* pszCase;
+        bool bCreateRefused;
+        bool bKnown; // the service knows the new account's login
+        bool bAccountMade;
+        const char* pszError;
+    } aCases[] = {
+        {"refused", true, false, false, "Duplicate logon name"},
+        {"no login for the new account", false, false, true, "Error authenticating user account."},
+        {"made and subscribed", false, true, true, ""},
+    };
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.pszCase);
+        m_service.SetAnswer("CreateUser", test.bCreateRefused
+                                              ? "<soap:Fault><faultcode>soap:Client</faultcode><faultstring>x"
+                                                "</faultstring><detail><Detail><Message>Duplicate logon name"
+                                                "</Message></Detail></detail></soap:Fault>"
+                                              : "<CreateUserResponse></CreateUserResponse>");
+        if (test.bKnown)
+            m_service.AddUser("ada@example.test", "secret7");
+        CWString strError;
+        bool bAccountMade = !test.bAccountMade;
+        EXPECT_EQ(pCommerce->CreateAccountAndSubscribe(user, strError, &bAccountMade), test.pszError[0] == 0);
+        EXPECT_EQ(bAccountMade, test.bAccountMade);
+        EXPECT_EQ(strError.Left(static_cast<int>(std::strlen(test.pszError))).ToUtf8(), test.pszError);
     }
 }
 
