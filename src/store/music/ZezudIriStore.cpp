@@ -44,6 +44,9 @@ constexpr int kMaxRandomVideos = 100;
 constexpr char16_t kAlbumLinkScript[] = u"javascript:alc('";
 constexpr char16_t kSubscriptionStreamCode[] = u"WMA_STREAM_ENC_128_32_20kb_110";
 constexpr char16_t kPendingPurchasesMark[] = u"MNPP";
+// The album's picture address of a catalog record: a bought track's download fetches it as
+// the file's cover.
+constexpr char16_t kCoverField[] = u"Image File";
 // A kept album purchase, before its tracks are known.
 constexpr char16_t kPendingAlbumPrefix[] = u"album ";
 // What a catalog record gives its library record, and a kept purchase keeps.
@@ -451,6 +454,7 @@ int VXZezudIriStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
     asset.ToText(purchase.strAsset);
     for (const char16_t* pszField : kLibraryFields)
         purchase.mapFields[pszField] = pFile->GetString(pszField);
+    purchase.mapFields[kCoverField] = pFile->GetString(kCoverField);
     if (!m_spPending->Add(purchase)) {
         // Kept for this session only: the buyer keeps the reference.
         scope.Log(u"The purchase could not be kept for the next start");
@@ -509,6 +513,7 @@ bool VXZezudIriStore::QueuePendingAlbum(const SStorePendingPurchase& purchase,
         bought.ToText(track.strAsset);
         for (const char16_t* pszField : kLibraryFields)
             track.mapFields[pszField] = m_spRecords->GetField(nKey, pszField);
+        track.mapFields[kCoverField] = m_spRecords->GetField(nKey, kCoverField);
         track.mapFields[kStoreFieldAvailableAssets] = track.strAsset;
         if (track.strItemId.IsNotEmpty() && m_spPending->Add(track))
             aTracks.push_back(std::move(track));
@@ -1003,6 +1008,9 @@ int VXMNDownloadFile::PostProcess(bool bSuccess)
     const bool bArrived = bSuccess && strStoreName.IsNotEmpty() && MoveDownloadIntoMusicFolder(*this, strStoreName);
     int nResult = IDownloadFile::PostProcess(bArrived);
     pRecord = GetRecord();
+    // A cover that did not come leaves no address behind as the file's picture.
+    if (bArrived && pRecord && imageTarget.IsEmpty() && pRecord->GetString(kCoverField).Find(u"://") >= 0)
+        (void)pRecord->SetString(kCoverField, CWString(), false);
     if (nResult == 0 && bArrived && pRecord) {
         if (m_asset.kind & kAssetMp3Download) {
             (void)pRecord->SetString(u"Protection Type", CWString(), false);

@@ -172,7 +172,6 @@ public:
     // The completion hook: 0 for a finished transfer, else the licensing error.
     int Finalize(int nFlag) override;
     CWString GetErrorText(int nCode) override;
-    bool IsValid() override { return false; }
     // A fresh purchase's download tells when it fails.
     void SetTeller(std::shared_ptr<CUndeliveredTeller> spTeller) { m_spTeller = std::move(spTeller); }
 

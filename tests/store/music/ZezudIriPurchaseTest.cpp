@@ -28,6 +28,7 @@
 #include "store/music/ZezudIriStore.h"
 #include "support/FakeZezudIriService.h"
 #include "support/HalvoraTest.h"
+#include "support/ImageFixtures.h"
 #include "support/TagFixtures.h"
 #include "system/settings/SettingsKey.h"
 #include "system/threads/ThreadNotificationWindow.h"
@@ -176,6 +177,7 @@ protected:
 
 TEST_F(ZezudIriPurchaseTest, ABoughtTrackOrAlbumArrivesInTheLibraryAndAFailedDownloadIsKeptToldAndFetchedAtTheNextStart)
 {
+    m_service.AddFile("/images/cover.png", OnePixelPng(), "image/png");
     m_service.SetAnswer("SearchTracks", "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>"
                                         "<item><mnetId>601</mnetId><title>First Light</title></item>"
                                         "<item><mnetId>602</mnetId><title>Second Light</title></item></tracks></out>"
@@ -202,6 +204,7 @@ TEST_F(ZezudIriPurchaseTest, ABoughtTrackOrAlbumArrivesInTheLibraryAndAFailedDow
         ASSERT_TRUE(PumpUntil([&] { return m_spStore->GetCommerce()->IsSignedIn(); })) << "signed in at the start";
         m_strBoxes.clear();
         CMediaFile* pItem = NewCatalogItem(test.pszTrackId, test.pszAlbumId, u"Morning Tide");
+        (void)pItem->SetString(u"Image File", CWString::FromUtf8(m_service.Url("/images/cover.png")), false);
 
         ASSERT_EQ(m_spStore->Purchase(pItem, Mp3Asset(test.bAlbum)), 0) << m_strBoxes;
         EXPECT_NE(m_strBoxes.find(test.bAlbum ? "$9.99 (USD)" : "$0.99 (USD)"), std::string::npos) << m_strBoxes;
@@ -217,8 +220,16 @@ TEST_F(ZezudIriPurchaseTest, ABoughtTrackOrAlbumArrivesInTheLibraryAndAFailedDow
                     << "in the store's music folder, not a temporary one";
         }
         EXPECT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), test.bServed ? 0U : 1U);
-        if (test.bServed)
+        if (test.bServed) {
+            // A track's album picture comes with it as its cover, beside the file.
+            if (CMediaFile* pArrived = test.bAlbum ? nullptr : ArrivedTrack(test.apszArriving[0])) {
+                const std::filesystem::path file = pArrived->GetString(u"Filename").ToUtf8();
+                EXPECT_EQ(pArrived->GetString(u"Image File").ToUtf8(),
+                          (file.parent_path() / file.stem()).string() + ".png");
+                EXPECT_TRUE(std::filesystem::exists(pArrived->GetString(u"Image File").ToUtf8()));
+            }
             continue;
+        }
         ASSERT_TRUE(PumpUntil([&] { return m_strBoxes.find("its download failed") != std::string::npos; }))
             << "the buyer hears at once: " << m_strBoxes;
         EXPECT_NE(m_strBoxes.find("Order reference: O-3"), std::string::npos) << m_strBoxes;
