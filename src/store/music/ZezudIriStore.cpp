@@ -10,6 +10,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "media/download/DownloadQueue.h"
+#include "platform/window/UiThread.h"
 #include "store/account/StoreCredentials.h"
 #include "store/framework/StoreDownloads.h"
 #include "store/framework/StoreFields.h"
@@ -570,10 +571,13 @@ void VXZezudIriStore::RetryPendingPurchases(bool bTellKept)
     std::vector<const SStorePendingPurchase*> apKept;
     for (const SStorePendingPurchase& purchase : aPurchases)
         apKept.push_back(&purchase);
-    if (bTellKept && !apKept.empty())
-        ShowMessageBox(KeptPurchasesNotice(apKept), Translate(u"Information"));
     for (const SStorePendingPurchase& purchase : aPurchases)
         (void)QueuePendingPurchase(purchase);
+    // Told once the start has settled: the store may be made off the UI thread or under the
+    // tools' lock, and its downloads need not wait for the buyer's answer.
+    if (bTellKept && !apKept.empty())
+        (void)PostToUiThread(
+            [strNotice = KeptPurchasesNotice(apKept)] { ShowMessageBox(strNotice, Translate(u"Information")); });
 }
 
 void VXZezudIriStore::OnPurchaseArrived(const CWString& strTrackId)

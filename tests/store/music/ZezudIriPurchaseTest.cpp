@@ -238,13 +238,15 @@ TEST_F(ZezudIriPurchaseTest, ABoughtTrackOrAlbumArrivesInTheLibraryAndAFailedDow
         m_service.AddMedia("103", kBoughtMp3Code, TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
         m_strBoxes.clear();
         StartStore();
-        EXPECT_NE(m_strBoxes.find("Morning Tide (O-3)"), std::string::npos) << m_strBoxes;
+        EXPECT_TRUE(PumpUntil([&] { return m_strBoxes.find("Morning Tide (O-3)") != std::string::npos; }))
+            << m_strBoxes;
         ASSERT_TRUE(PumpUntil([&] { return ArrivedTrack(u"103") != nullptr; })) << "the kept purchase never arrived";
         EXPECT_EQ(LibraryRecordsOf(u"103"), 1) << "one record of the track, not a second";
         ASSERT_TRUE(PumpUntil([&] { return m_spStore->GetPendingPurchases().GetPurchases().empty(); }));
         m_strBoxes.clear();
         StartStore();
         EXPECT_TRUE(m_spStore->GetPendingPurchases().GetPurchases().empty()) << "given up once it arrived";
+        (void)PumpUntil([] { return true; });
         EXPECT_EQ(m_strBoxes.find("kept"), std::string::npos) << m_strBoxes;
     }
 }
