@@ -467,18 +467,24 @@ int ECommTier2::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
     const MNLineItem line = MakeStoreItemLine(
         pFile->GetString(u"Name"), asset.code, asset.price, (asset.kind & kAssetWholeAlbum) != 0,
         pFile->GetString(kStoreFieldAlbumId), pFile->GetString(kStoreFieldTrackId));
-    if (!soap.AddItemToCart(line))
+    // Nothing is bought yet when the checkout cannot open: the buyer hears so, not nothing.
+    const auto fnNotOpened = [] {
+        ShowMessageBox(Translate(u"The partner's checkout could not be opened, so nothing was bought."),
+                       Translate(u"Information"));
         return 1;
+    };
+    if (!soap.AddItemToCart(line))
+        return fnNotOpened();
     CWString strUrl = m_pTier2Store->GetStoreConfiguration().m_strPartnerCheckoutPage;
     if (strUrl.IsEmpty())
-        return 1;
+        return fnNotOpened();
     // The partner's parameters and the cart token belong to the session: the page is logged
     // without them.
     scope.Log(u"Purchase strUrl %s", strUrl.GetString());
     strUrl += u"&ep=" + m_pTier2Store->GetString(u"Tier2 Ecomm: Login Extra Parameters");
     CWString strCartToken = soap.GetDefaultCartToken();
     if (strCartToken.IsEmpty())
-        return 1;
+        return fnNotOpened();
     UrlEncode(strCartToken);
     strUrl += u"&ct=" + strCartToken;
     VXZezudIriTier2PopupBrowser popup(m_pTier2Store, PopupBrowserMode::Checkout, strUrl);

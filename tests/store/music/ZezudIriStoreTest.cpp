@@ -784,11 +784,19 @@ TEST_F(ZezudIriStoreTest, APartnerCheckoutWithoutItsPageLeavesTheCartFilledAndBu
     CMediaFile* pTrack = NewCatalogRecord(u"501");
     (void)pTrack->SetString(kStoreFieldTrackId, u"101", false);
     m_service.ClearCalls();
+    std::vector<std::string> astrBoxes;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrBoxes.push_back(CWString(request.m_strText.c_str()).ToUtf8());
+        return SMessageBoxAnswer();
+    });
     EXPECT_EQ(partner.Purchase(pTrack, Mp3Asset()), 1);
+    SetMessageBoxResponder(nullptr);
     EXPECT_EQ(m_service.CallsOf("AddItemsToDefaultCart").size(), 1U);
     EXPECT_TRUE(m_service.CallsOf("PurchaseDefaultCart").empty());
     EXPECT_TRUE(m_service.CallsOf("GetDefaultCartToken").empty()) << "no page, so no cart token is asked for";
     EXPECT_TRUE(m_service.Orders().empty());
+    EXPECT_EQ(astrBoxes, std::vector<std::string>{"The partner's checkout could not be opened, so nothing was bought."})
+        << "the buyer is not left wondering";
 }
 
 TEST_F(ZezudIriStoreTest, CancellingTheSubscriptionOpensTheCancellationPageInTheStoreView)
