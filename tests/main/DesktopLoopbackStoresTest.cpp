@@ -7,7 +7,8 @@
 // The second store's home page loads, and CD Baby shows its loopback start page. Back in the
 // music store, words typed into the search box find the sample track, a double click on it
 // plays its sample, streamed from the loopback, and its Buy button buys it with the sample
-// account: the file is downloaded.
+// account: the file is downloaded. The track the service sells without a file is bought too:
+// the buyer is told with its order reference, and the next start names it as kept.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -220,7 +221,7 @@ TEST_F(DesktopLoopbackStoresTest, APersonBrowsesSearchesPreviewsAndBuysFromTheSa
     // Browse: the home page has the sample catalog's popular tracks.
     nMark = ProgramLogMark();
     ClickStore(kLoopbackMusicStore);
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Home: 5 tracks, loaded"))
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Home: 6 tracks, loaded"))
         << "the home page did not get the loopback service's tracks";
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Message box\tInformation: It looks like this may be the first time"));
     (void)SettledScreen();
@@ -318,6 +319,42 @@ TEST_F(DesktopLoopbackStoresTest, APersonBrowsesSearchesPreviewsAndBuysFromTheSa
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXMNDownloadFile::PostProcess\tresult=0"))
         << "the bought track was not downloaded from the loopback";
 
+    // The track the service sells without a file: the paid purchase is told with its order
+    // reference, and the next start names it as kept.
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    TypeSearch("reel");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Search: reel: 1 tracks, loaded"));
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Row 1 Buy Button at "));
+    (void)SettledScreen();
+    const std::string strLost = LoopbackLogAfter(nMark, "Row 1 Buy Button at ");
+    ASSERT_EQ(std::sscanf(strLost.c_str(), "%d,%d", &xButton, &yRow), 2) << strLost;
+    nMark = ProgramLogMark();
+    Desktop().Click(xButton, yRow);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tBuy menu: Lost Reel")) << "no buy menu";
+    (void)SettledScreen();
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Message box\tConfirm: $0.99 (USD)")) << "no price question";
+    (void)SettledScreen();
+    Desktop().PressKey("Left");
+    Desktop().PressKey("space");
+    ASSERT_TRUE(WaitForProgramLogAfter(
+        nMark, "Message box\tInformation: Your purchase of \"Lost Reel\" is complete, but its download failed."))
+        << "the paid purchase without a file was not told";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Order reference: O-2"));
+    (void)SettledScreen();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(EndOnDesktop());
+
+    ASSERT_TRUE(StartOnDesktop());
+    nMark = ProgramLogMark();
+    const RECT& rcTreeAgain = Parts().at("Main Frame - Tree");
+    Desktop().Click(rcTreeAgain.left + 40, rcTreeAgain.top + kTreeRowHeight * kServicesRow + kTreeRowHeight / 2);
+    Desktop().PressKey("Right");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Lost Reel (O-2)")) << "the next start did not name the kept purchase";
+    (void)SettledScreen();
+    Desktop().PressKey("Return");
     EXPECT_TRUE(EndOnDesktop());
 }
 

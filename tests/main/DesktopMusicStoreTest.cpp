@@ -276,8 +276,41 @@ protected:
     // dialog typed into, the price question; the service sells it and its file lands.
     void BuyFirstTrack(size_t nListMark)
     {
-        m_service.AddUser("ada@example.test", "Tide-Secret-9");
         m_service.AddMedia("101", kMusicMp3Code, TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
+        size_t nMark = ProgramLogMark();
+        ASSERT_NO_FATAL_FAILURE(PayForFirstTrack(nListMark));
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXMNDownloadFile::PostProcess\tresult=0"))
+            << "the bought track was not downloaded";
+
+        const std::vector<std::string> astrCart = {"DeleteShoppingCart", "AddItemsToDefaultCart", "PriceDefaultCart",
+                                                   "PurchaseDefaultCart", "GetMediaLocation"};
+        std::vector<std::string> astrSent;
+        for (const std::string& strAction : m_service.Actions())
+            if (std::find(astrCart.begin(), astrCart.end(), strAction) != astrCart.end())
+                astrSent.push_back(strAction);
+        EXPECT_EQ(astrSent, astrCart);
+        EXPECT_EQ(m_service.Orders().size(), 1U);
+        m_bought = BoughtFile();
+        ASSERT_FALSE(m_bought.empty()) << "no bought file in the home folder";
+        EXPECT_EQ(ReadTagLibValues(m_bought, "TITLE"), std::vector<std::string>{"Morning Tide"}) << m_bought;
+        EXPECT_EQ(ReadTagLibValues(m_bought, "ARTIST"), std::vector<std::string>{"Harbour Lights"});
+    }
+
+    // The MP3 file under the test's home, empty when none.
+    std::filesystem::path BoughtFile()
+    {
+        std::filesystem::path file;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(HomePath()))
+            if (entry.path().extension() == ".mp3")
+                file = entry.path();
+        return file;
+    }
+
+    // Pays for the top tracks' first row: its Buy button, the menu's MP3 entry, the login dialog
+    // typed into, Yes to the price question.
+    void PayForFirstTrack(size_t nListMark)
+    {
+        m_service.AddUser("ada@example.test", "Tide-Secret-9");
         const POINT ptLogged = MusicStorePointAfter(MusicStoreLogAfter(nListMark, "Row 1 Buy Button at "), "");
         ASSERT_GE(ptLogged.x, 0) << "the list has no Buy button";
         // The row selected first, as the page had the focus.
@@ -320,23 +353,22 @@ protected:
         (void)SettledScreen();
         Desktop().PressKey("Left");
         Desktop().PressKey("space");
-        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXMNDownloadFile::PostProcess\tresult=0"))
-            << "the bought track was not downloaded";
+    }
 
-        const std::vector<std::string> astrCart = {"DeleteShoppingCart", "AddItemsToDefaultCart", "PriceDefaultCart",
-                                                   "PurchaseDefaultCart", "GetMediaLocation"};
-        std::vector<std::string> astrSent;
-        for (const std::string& strAction : m_service.Actions())
-            if (std::find(astrCart.begin(), astrCart.end(), strAction) != astrCart.end())
-                astrSent.push_back(strAction);
-        EXPECT_EQ(astrSent, astrCart);
-        EXPECT_EQ(m_service.Orders().size(), 1U);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(HomePath()))
-            if (entry.path().extension() == ".mp3")
-                m_bought = entry.path();
-        ASSERT_FALSE(m_bought.empty()) << "no bought file in the home folder";
-        EXPECT_EQ(ReadTagLibValues(m_bought, "TITLE"), std::vector<std::string>{"Morning Tide"}) << m_bought;
-        EXPECT_EQ(ReadTagLibValues(m_bought, "ARTIST"), std::vector<std::string>{"Harbour Lights"});
+    // The home page's "more" link opens the top tracks, the store list of the service's tracks.
+    void OpenTopTracks()
+    {
+        const RECT rcView = Parts().at("Main Frame - HV View 1");
+        int nMoreTop = -1;
+        ASSERT_TRUE(WaitForScreen("music-home-more", [&](const SScreenImage& screen) {
+            nMoreTop = screen.FirstRowOfColour(rcView, kMusicMoreColour);
+            return nMoreTop > 0;
+        })) << "the home page is not on the screen";
+        const size_t nMark = ProgramLogMark();
+        Desktop().Click((rcView.left + rcView.right) / 2, nMoreTop + 20);
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tRows: 3")) << "the top tracks did not load";
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Row 1 Buy Button at "));
+        (void)SettledScreen();
     }
 
     // Hands the bought file to the running program as a file manager opens it; it plays.
@@ -775,6 +807,49 @@ TEST_F(DesktopMusicStoreTest, SignUpFromTheAccountMenuRunsTheWizardAndTheService
     const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), 0);
     EXPECT_EQ(strLog.find("secret7"), std::string::npos) << "the password reached the log";
     EXPECT_EQ(strLog.find("4111111111111111"), std::string::npos) << "the card number reached the log";
+}
+
+TEST_F(DesktopMusicStoreTest, ABoughtTrackTheServiceCannotDeliverIsSaidWithItsReferenceKeptAndFetchedAtTheNextStart)
+{
+    // The service sells the track but has no file for it yet.
+    m_service.SetAnswer("SearchPopularTracks", PopularTracksAnswer());
+    NameMusicStore();
+    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(OpenMusicStore());
+    size_t nMark = ProgramLogMark();
+    ASSERT_NO_FATAL_FAILURE(OpenTopTracks());
+    ASSERT_NO_FATAL_FAILURE(PayForFirstTrack(nMark));
+    ASSERT_TRUE(WaitForProgramLogAfter(
+        nMark, "Message box\tInformation: Your purchase of \"Morning Tide\" is complete, but its download failed."))
+        << "the charged buyer was not told that the file did not come";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Order reference: O-1")) << "the notice names no reference";
+    EXPECT_EQ(m_service.Orders().size(), 1U);
+    EXPECT_TRUE(BoughtFile().empty()) << "a file arrived that the service never sent";
+    (void)SettledScreen();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(EndOnDesktop());
+
+    // The next start names the kept purchase with its reference and fetches it, once the
+    // service has the file; it is not bought again.
+    m_service.AddMedia("101", kMusicMp3Code, TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
+    ASSERT_TRUE(StartOnDesktop());
+    nMark = ProgramLogMark();
+    const RECT& rcTree = Parts().at("Main Frame - Tree");
+    Desktop().Click(rcTree.left + 40, rcTree.top + kTreeRowHeight * kServicesRow + kTreeRowHeight / 2);
+    Desktop().PressKey("Right");
+    ASSERT_TRUE(WaitForProgramLogAfter(
+        nMark, "Message box\tInformation: These purchases are complete, but they could not be downloaded yet"))
+        << "the kept purchase was not named at the next start";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Morning Tide (O-1)"));
+    (void)SettledScreen();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXMNDownloadFile::PostProcess\tresult=0"))
+        << "the kept purchase was not fetched";
+    const std::filesystem::path bought = BoughtFile();
+    ASSERT_FALSE(bought.empty()) << "no bought file in the home folder";
+    EXPECT_EQ(ReadTagLibValues(bought, "TITLE"), std::vector<std::string>{"Morning Tide"}) << bought;
+    EXPECT_EQ(m_service.CallsOf("PurchaseDefaultCart").size(), 1U) << "the kept purchase was paid for again";
+    EXPECT_TRUE(EndOnDesktop());
 }
 
 } // namespace

@@ -77,6 +77,11 @@ public:
     {
         m_server.SetAnswer(strPath, strHtml, "Content-Type: text/html\r\n");
     }
+    // A file of the service's other hosts (pictures), served as its type.
+    void AddFile(const std::string& strPath, const std::string& strBytes, const std::string& strType)
+    {
+        m_server.SetAnswer(strPath, strBytes, "Content-Type: " + strType + "\r\n");
+    }
     // Whether any request so far asked for the path.
     bool WasRequested(const std::string& strPath)
     {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,6 +54,9 @@ constexpr STrack kTracks[] = {{"601", "Morning Tide", 1, 0},
                               {"603", "Harbour at Dusk", 3, 0},
                               {"611", "Needles and Snow", 1, 1},
                               {"612", "Resin", 2, 1}};
+// The music service sells it but has no file for it: a person sees a paid purchase that cannot
+// be downloaded told with its order reference, and kept.
+constexpr STrack kUndeliverableTrack = {"613", "Lost Reel", 3, 1};
 
 volatile std::sig_atomic_t g_bStop = 0;
 
@@ -95,9 +99,11 @@ std::string MusicTracksOut(const std::string& strRequest)
             ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         return str;
     };
+    std::vector<STrack> aTracks(std::begin(kTracks), std::end(kTracks));
+    aTracks.push_back(kUndeliverableTrack);
     std::string strItems;
     int nCount = 0;
-    for (const STrack& track : kTracks) {
+    for (const STrack& track : aTracks) {
         const SAlbum& album = kAlbums[track.nAlbum];
         if ((!strTitle.empty() && fnLower(track.pszTitle).find(fnLower(strTitle)) == std::string::npos &&
              fnLower(album.pszArtist).find(fnLower(strTitle)) == std::string::npos) ||
@@ -298,10 +304,10 @@ int main(int argc, char** argv)
         return 1;
     }
     WriteEnvironment(folder / "env", site);
-    std::printf("Calvent Halvora: %s (sign in as %s, password %s)\nMusic Giants: %s\nWeb stores: %s\n"
-                "Start the program with: . %s && bash scripts/run\n",
-                music.ConfigurationUrl().c_str(), kUser, kPassword, giants.Config().strServiceRoot.ToUtf8().c_str(),
-                site.Url("/").c_str(), (folder / "env").c_str());
+    std::printf("Calvent Halvora: %s (sign in as %s, password %s; \"%s\" is sold without a file)\n"
+                "Music Giants: %s\nWeb stores: %s\nStart the program with: . %s && bash scripts/run\n",
+                music.ConfigurationUrl().c_str(), kUser, kPassword, kUndeliverableTrack.pszTitle,
+                giants.Config().strServiceRoot.ToUtf8().c_str(), site.Url("/").c_str(), (folder / "env").c_str());
     std::fflush(stdout);
     std::signal(SIGINT, [](int) { g_bStop = 1; });
     std::signal(SIGTERM, [](int) { g_bStop = 1; });

@@ -116,13 +116,23 @@ CWString VXZezudIriSoap::GetDefaultCartToken()
     return document.EnterElement() ? MNChildText(document, u"GetDefaultCartTokenResult") : CWString();
 }
 
-int VXZezudIriSoap::PurchaseCart()
+int VXZezudIriSoap::PurchaseCart(CWString* pOrderId)
 {
+    if (pOrderId)
+        pOrderId->Empty();
     CSoapMessage response;
-    if (PostCommerce(CartRequest(u"tns:PurchaseDefaultCart"), response, u"VXZezudIriSoap::PurchaseCart") == 1)
-        return 1;
-    Notify(u"fail");
-    return 0;
+    if (PostCommerce(CartRequest(u"tns:PurchaseDefaultCart"), response, u"VXZezudIriSoap::PurchaseCart") != 1) {
+        Notify(u"fail");
+        return 0;
+    }
+    // The order id is the buyer's reference should the bought file not come.
+    CXmlDocument& document = response.Document();
+    if (pOrderId && document.EnterElement()) {
+        if (MNHasChild(document, u"PurchaseDefaultCartResult"))
+            (void)document.EnterElement();
+        *pOrderId = MNChildText(document, u"OrderId");
+    }
+    return 1;
 }
 
 int VXZezudIriSoap::PurchaseNamedCart(const CWString& strCartName)

@@ -245,11 +245,15 @@ bool ECommZezudIri::Relogin()
     return ECommBase::Relogin();
 }
 
-bool ECommZezudIri::CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError)
+bool ECommZezudIri::CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError, bool* pbAccountMade)
 {
+    if (pbAccountMade)
+        *pbAccountMade = false;
     VXZezudIriSoap& soap = m_pMusicStore->GetSoap();
     if (!soap.CreateMNUser(&user, strError))
         return false;
+    if (pbAccountMade)
+        *pbAccountMade = true;
     if (soap.GetAuthKey(user.emailAddress, user.password, false).IsEmpty()) {
         strError = Translate(u"Error authenticating user account.");
         return false;
@@ -303,12 +307,14 @@ int ECommZezudIri::SignUp()
             return 1;
         }
         CWString strError;
+        bool bAccountMade = false;
         std::unique_ptr<CBusyDisplay> spWait = CreateBusyDisplay(nullptr, Translate(u"Creating Account..."));
-        const bool bCreated = CreateAccountAndSubscribe(user, strError);
+        const bool bCreated = CreateAccountAndSubscribe(user, strError, &bAccountMade);
         spWait.reset();
         if (bCreated)
             break;
-        if (!IsSubscriptionError(strError)) {
+        // An account the service made is not made again: only its subscription failed.
+        if (!bAccountMade && !IsSubscriptionError(strError)) {
             bExcludeTrials = bExcludeTrials || StartsWithNoCase(strError, u"Not valid trial offer.");
             ShowMessageBox(Translate(u"There was an error creating your account.\r\n\r\n    Error: ") + strError +
                                Translate(u"\r\n\r\nPlease contact customer support or try again later."),
@@ -432,6 +438,7 @@ int ECommZezudIri::Logout()
 
 bool ECommZezudIri::PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString&)
 {
+    m_strLastOrderId.Empty();
     if (!pFile || !m_pMusicStore)
         return false;
     const MNLineItem line = MakeStoreItemLine(
@@ -439,7 +446,7 @@ bool ECommZezudIri::PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, C
         pFile->GetString(kStoreFieldAlbumId), pFile->GetString(kStoreFieldTrackId));
     VXZezudIriSoap& soap = m_pMusicStore->GetSoap();
     (void)EmptyCart();
-    return soap.AddItemToCart(line) && soap.PriceCart() && soap.PurchaseCart();
+    return soap.AddItemToCart(line) && soap.PriceCart() && soap.PurchaseCart(&m_strLastOrderId);
 }
 
 int ECommZezudIri::EmptyCart()
@@ -460,18 +467,24 @@ int ECommTier2::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
     const MNLineItem line = MakeStoreItemLine(
         pFile->GetString(u"Name"), asset.code, asset.price, (asset.kind & kAssetWholeAlbum) != 0,
         pFile->GetString(kStoreFieldAlbumId), pFile->GetString(kStoreFieldTrackId));
-    if (!soap.AddItemToCart(line))
+    // Nothing is bought yet when the checkout cannot open: the buyer hears so, not nothing.
+    const auto fnNotOpened = [] {
+        ShowMessageBox(Translate(u"The partner's checkout could not be opened, so nothing was bought."),
+                       Translate(u"Information"));
         return 1;
+    };
+    if (!soap.AddItemToCart(line))
+        return fnNotOpened();
     CWString strUrl = m_pTier2Store->GetStoreConfiguration().m_strPartnerCheckoutPage;
     if (strUrl.IsEmpty())
-        return 1;
+        return fnNotOpened();
     // The partner's parameters and the cart token belong to the session: the page is logged
     // without them.
     scope.Log(u"Purchase strUrl %s", strUrl.GetString());
     strUrl += u"&ep=" + m_pTier2Store->GetString(u"Tier2 Ecomm: Login Extra Parameters");
     CWString strCartToken = soap.GetDefaultCartToken();
     if (strCartToken.IsEmpty())
-        return 1;
+        return fnNotOpened();
     UrlEncode(strCartToken);
     strUrl += u"&ct=" + strCartToken;
     VXZezudIriTier2PopupBrowser popup(m_pTier2Store, PopupBrowserMode::Checkout, strUrl);

@@ -115,9 +115,16 @@ public:
     // Asks for the subscription's root licence at every call; false only when a day or more
     // has passed since the last renewal (or none is stored) and this one failed.
     bool RenewSubscriptionIfNeeded();
-    bool CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError);
+    // Makes the account, then buys its subscription; *pbAccountMade tells whether the account
+    // exists, also when the subscription then failed.
+    bool CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError, bool* pbAccountMade = nullptr);
     bool PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString& strError) override;
     int EmptyCart() override;
+    // The service's order id of the last confirmed purchase.
+    CWString GetLastOrderReference() const override { return m_strLastOrderId; }
+
+protected:
+    CWString m_strLastOrderId;
 
 private:
     // "<store> - RenewalCheck" under "Properties".
@@ -138,15 +145,12 @@ public:
 
     // 0 when the partner's checkout confirmed an order that holds the line, else 1.
     int Purchase(CMediaFile* pFile, const VXStoreAsset& asset) override;
-    // The partner's order id of the last confirmed checkout.
-    CWString GetLastOrderReference() const override { return m_strLastOrderId; }
     // Also visits the partner's logout page in the store view and deletes the partner's login
     // cookies.
     int Logout() override;
 
 private:
     VXZezudIriStore* m_pTier2Store;
-    CWString m_strLastOrderId;
 };
 
 // The interactive login of a store: asks for the user name and password (the stored

@@ -1,11 +1,13 @@
 // Media locations (download and stream addresses) and the licences that make protected files
 // and subscription streams play, handed to the DRM helper.
 
+#include "core/TextCleanup.h"
 #include "store/music/MNAssetCodes.h"
 #include "store/music/MNDrmHelper.h"
 #include "store/music/MNRequest.h"
 #include "store/music/MNUserNotice.h"
 #include "store/music/ZezudIriSoap.h"
+#include "system/files/PathText.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
@@ -115,7 +117,10 @@ CWString VXZezudIriSoap::GetLeafLicense(MNRecordKey nRecord, const CWString& str
     if (!m_pRecords || nRecord == 0)
         return CWString();
     const CWString strFilename = m_pRecords->GetField(nRecord, u"Filename");
-    const bool bLocal = strFilename.IsNotEmpty() && strFilename.Find(u"://") < 0;
+    // A disc's file (a volume-id path), a recording or an address is not a file the licence
+    // store can bind.
+    const bool bLocal = strFilename.IsNotEmpty() && strFilename.Find(u"://") < 0 && !IsVolumeIdPath(strFilename) &&
+                        !IsTVFileName(strFilename);
     scope.Log(u"islocal=%d, filename=%s", bLocal ? 1 : 0, strFilename);
     if (!bLocal)
         return CWString();

@@ -77,7 +77,11 @@ void MNSessionInfo::Reset()
 }
 
 VXZezudIriSoap::VXZezudIriSoap(const CWString& strStoreName, void* hParentWindow)
-    : m_strStoreName(strStoreName), m_hParentWindow(hParentWindow), m_cache(CWString(), -1)
+    : m_strStoreName(strStoreName),
+      m_hParentWindow(hParentWindow),
+      m_cache(CWString(), -1),
+      // The random windows differ from one start to the next.
+      m_random(std::random_device{}())
 {
     CLogScope scope(eLogStore, u"VXZezudIriSoap::VXZezudIriSoap");
 }

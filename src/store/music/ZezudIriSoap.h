@@ -15,9 +15,8 @@
 //   Configuration" (built-in default on the maker's account server).
 // - Metadata answers meet records by "mnetId", never by position; a history's videos keep their
 //   own records (history order) and get the catalog's facts the same way.
-// - GetOrder accepts only an order that holds our line; a subscription without a matching offer
-//   is not bought; SearchAllPlaylists stops at c_nMaxPlaylists; picture paths come only from
-//   numeric ids (a playlist's from a plain GUID).
+// - GetOrder accepts only an order that holds our line; SearchAllPlaylists stops at
+//   c_nMaxPlaylists; picture paths come only from numeric ids (a playlist's from a plain GUID).
 // - Catalog records, their fields and the mapping of items are the store's (IMNRecords); the
 //   client never sees an asset list other than through IMNRecords::FormatAssetList.
 // - The four address lookups run on a worker the store starts (StartWebServiceLookup), never
@@ -202,11 +201,13 @@ public:
     int AddItemToCart(const MNLineItem& line);
     int PriceCart();
     CWString GetDefaultCartToken();
-    int PurchaseCart();
+    // The service's order id of the bought cart goes to *pOrderId (empty when the answer has none).
+    int PurchaseCart(CWString* pOrderId = nullptr);
     int PurchaseNamedCart(const CWString& strCartName);
     // True only when the order holds our line (its id compared without regard to case).
     int GetOrder(const CWString& strOrderId, const CWString& strLineItemId);
-    // Empty cart, add, price, buy; false at once for a missing user or an unknown offer.
+    // Empty cart, add, price, buy; false at once for a missing user. A SKU without an offer
+    // goes as a bare line, which the service prices.
     int PurchaseSubscription(const MNRetailerInfo& retailer, const MNSiteUser* pUser);
 
     // ---- Account, user and retailer.

@@ -10,6 +10,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "media/download/DownloadQueue.h"
+#include "platform/window/UiThread.h"
 #include "store/account/StoreCredentials.h"
 #include "store/framework/StoreDownloads.h"
 #include "store/framework/StoreFields.h"
@@ -44,6 +45,9 @@ constexpr int kMaxRandomVideos = 100;
 constexpr char16_t kAlbumLinkScript[] = u"javascript:alc('";
 constexpr char16_t kSubscriptionStreamCode[] = u"WMA_STREAM_ENC_128_32_20kb_110";
 constexpr char16_t kPendingPurchasesMark[] = u"MNPP";
+// The album's picture address of a catalog record: a bought track's download fetches it as
+// the file's cover.
+constexpr char16_t kCoverField[] = u"Image File";
 // A kept album purchase, before its tracks are known.
 constexpr char16_t kPendingAlbumPrefix[] = u"album ";
 // What a catalog record gives its library record, and a kept purchase keeps.
@@ -451,8 +455,17 @@ int VXZezudIriStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
     asset.ToText(purchase.strAsset);
     for (const char16_t* pszField : kLibraryFields)
         purchase.mapFields[pszField] = pFile->GetString(pszField);
-    if (!m_spPending->Add(purchase))
-        scope.Log(u"The purchase could not be kept for a retry");
+    purchase.mapFields[kCoverField] = pFile->GetString(kCoverField);
+    if (!m_spPending->Add(purchase)) {
+        // Kept for this session only: the buyer keeps the reference.
+        scope.Log(u"The purchase could not be kept for the next start");
+        ShowMessageBox(CWString::FormatNew(Translate(u"Your purchase of \"%s\" is complete, but it could not be noted "
+                                                     u"on this computer: should its download fail, it is tried again "
+                                                     u"only until the program ends.\r\nOrder reference: %s")
+                                               .GetString(),
+                                           pFile->GetString(u"Name").GetString(), purchase.GetReference().GetString()),
+                       Translate(u"Information"));
+    }
     spBusy->SetText(Translate(u"Your purchase will begin downloading shortly.").View());
     const auto spTeller = std::make_shared<CUndeliveredTeller>(
         UndeliveredPurchaseNotice(purchase, Translate(u"its download failed.")));
@@ -501,6 +514,7 @@ bool VXZezudIriStore::QueuePendingAlbum(const SStorePendingPurchase& purchase,
         bought.ToText(track.strAsset);
         for (const char16_t* pszField : kLibraryFields)
             track.mapFields[pszField] = m_spRecords->GetField(nKey, pszField);
+        track.mapFields[kCoverField] = m_spRecords->GetField(nKey, kCoverField);
         track.mapFields[kStoreFieldAvailableAssets] = track.strAsset;
         if (track.strItemId.IsNotEmpty() && m_spPending->Add(track))
             aTracks.push_back(std::move(track));
@@ -557,10 +571,13 @@ void VXZezudIriStore::RetryPendingPurchases(bool bTellKept)
     std::vector<const SStorePendingPurchase*> apKept;
     for (const SStorePendingPurchase& purchase : aPurchases)
         apKept.push_back(&purchase);
-    if (bTellKept && !apKept.empty())
-        ShowMessageBox(KeptPurchasesNotice(apKept), Translate(u"Information"));
     for (const SStorePendingPurchase& purchase : aPurchases)
         (void)QueuePendingPurchase(purchase);
+    // Told once the start has settled: the store may be made off the UI thread or under the
+    // tools' lock, and its downloads need not wait for the buyer's answer.
+    if (bTellKept && !apKept.empty())
+        (void)PostToUiThread(
+            [strNotice = KeptPurchasesNotice(apKept)] { ShowMessageBox(strNotice, Translate(u"Information")); });
 }
 
 void VXZezudIriStore::OnPurchaseArrived(const CWString& strTrackId)
@@ -995,6 +1012,9 @@ int VXMNDownloadFile::PostProcess(bool bSuccess)
     const bool bArrived = bSuccess && strStoreName.IsNotEmpty() && MoveDownloadIntoMusicFolder(*this, strStoreName);
     int nResult = IDownloadFile::PostProcess(bArrived);
     pRecord = GetRecord();
+    // A cover that did not come leaves no address behind as the file's picture.
+    if (bArrived && pRecord && imageTarget.IsEmpty() && pRecord->GetString(kCoverField).Find(u"://") >= 0)
+        (void)pRecord->SetString(kCoverField, CWString(), false);
     if (nResult == 0 && bArrived && pRecord) {
         if (m_asset.kind & kAssetMp3Download) {
             (void)pRecord->SetString(u"Protection Type", CWString(), false);

@@ -13,9 +13,9 @@
 //   ends with the licensing error (103).
 // - A purchase the service confirmed is kept (CStorePendingPurchases) until its file has
 //   arrived: one whose download could not be started, or failed, is told with the order's
-//   reference (the partner's order id, else the track or album id), queued again from the
-//   store's downloads and at the next start, where the kept ones are named. A kept album
-//   becomes its tracks once they are known.
+//   reference (the order id the service or the partner gave, else the track or album id),
+//   queued again from the store's downloads and at the next start, where the kept ones are
+//   named. A kept album becomes its tracks once they are known.
 // - A download lands as a new record of the library, a copy of the catalog record.
 // - "Cancel Subscription..." opens "Cancel.html" on the partner's site, else on the music
 //   service's own (PartnerCancellationPage); a partner edition's sign-up is its own page.
@@ -172,7 +172,6 @@ public:
     // The completion hook: 0 for a finished transfer, else the licensing error.
     int Finalize(int nFlag) override;
     CWString GetErrorText(int nCode) override;
-    bool IsValid() override { return false; }
     // A fresh purchase's download tells when it fails.
     void SetTeller(std::shared_ptr<CUndeliveredTeller> spTeller) { m_spTeller = std::move(spTeller); }
 

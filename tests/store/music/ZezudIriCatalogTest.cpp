@@ -235,6 +235,25 @@ TEST_F(ZezudIriCatalogTest, TopTracksTakeARandomWindowOnlyForFewerThanThree)
     }
     EXPECT_NE(anOffsets.front(), anOffsets.back()) << "the window moves with the seed";
 
+    // Unseeded, two starts of the program take different windows of a large catalog.
+    m_service.SetActionHandler("SearchTracks", [](const std::string& strRequest) {
+        const int nOffset = std::stoi(CFakeZezudIriService::Element(strRequest, "tns:offset"));
+        return CatalogOut(1000000, "tracks", CatalogItems("T", nOffset, 2));
+    });
+    std::vector<std::string> astrStarts;
+    for (int i = 0; i < 2; ++i) {
+        VXZezudIriSoap client(u"Calvent Halvora", nullptr);
+        client.SetRecords(&m_records);
+        ASSERT_EQ(1, client.GetWebServiceURLs());
+        m_service.ClearCalls();
+        MNRecordList started;
+        EXPECT_EQ(1, client.GetArtistTopTracks(&query, 2, false, started, nullptr));
+        const auto aCalls = m_service.CallsOf("SearchTracks");
+        ASSERT_EQ(2U, aCalls.size());
+        astrStarts.push_back(CFakeZezudIriService::Element(aCalls[1].strBody, "tns:offset"));
+    }
+    EXPECT_NE(astrStarts[0], astrStarts[1]) << "every start takes the same window";
+
     m_service.ClearCalls();
     MNRecordList list;
     EXPECT_EQ(1, m_pClient->GetArtistTopTracks(&query, 3, false, list, nullptr));

@@ -66,7 +66,10 @@ TEST_F(ZezudIriCommerceTest, ACartPurchaseEmptiesAddsPricesAndBuysUnderTheUsersT
     EXPECT_EQ(1, m_pClient->EmptyCart());
     EXPECT_EQ(1, m_pClient->AddItemToCart(line));
     EXPECT_EQ(1, m_pClient->PriceCart());
-    EXPECT_EQ(1, m_pClient->PurchaseCart());
+    // The order's id is the buyer's reference.
+    CWString strOrderId = u"stale";
+    EXPECT_EQ(1, m_pClient->PurchaseCart(&strOrderId));
+    EXPECT_EQ(u"O-1", strOrderId);
     EXPECT_EQ((std::vector<std::string>{"DeleteShoppingCart", "AddItemsToDefaultCart", "PriceDefaultCart",
                                         "PurchaseDefaultCart"}),
               m_service.Actions());

@@ -97,8 +97,12 @@ TEST_F(ZezudIriFulfillmentTest, AStreamIsLicensedOnlyForTheStreamCodesAndSubscri
 
 TEST_F(ZezudIriFulfillmentTest, ALeafLicenceIsOnlyForALocalFileAndFetchesItsKeyFirst)
 {
-    m_records.SetField(m_track, u"Filename", u"http://example.test/song.wma");
-    EXPECT_TRUE(m_pClient->GetLeafLicense(m_track, u"PurchaseDownload").IsEmpty());
+    // An address, a disc's file and a recording are no file a licence is asked for.
+    for (const char16_t* pszName :
+         {u"http://example.test/song.wma", u"(0x1234ABCD):/music/song.wma", u"/recordings/news.zks", u""}) {
+        m_records.SetField(m_track, u"Filename", pszName);
+        EXPECT_TRUE(m_pClient->GetLeafLicense(m_track, u"PurchaseDownload").IsEmpty()) << CWString(pszName).ToUtf8();
+    }
     EXPECT_TRUE(m_service.Calls().empty());
 
     m_records.SetField(m_track, u"Filename", u"/music/song.wma");

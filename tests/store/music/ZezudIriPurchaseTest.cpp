@@ -28,6 +28,7 @@
 #include "store/music/ZezudIriStore.h"
 #include "support/FakeZezudIriService.h"
 #include "support/HalvoraTest.h"
+#include "support/ImageFixtures.h"
 #include "support/TagFixtures.h"
 #include "system/settings/SettingsKey.h"
 #include "system/threads/ThreadNotificationWindow.h"
@@ -176,6 +177,7 @@ protected:
 
 TEST_F(ZezudIriPurchaseTest, ABoughtTrackOrAlbumArrivesInTheLibraryAndAFailedDownloadIsKeptToldAndFetchedAtTheNextStart)
 {
+    m_service.AddFile("/images/cover.png", OnePixelPng(), "image/png");
     m_service.SetAnswer("SearchTracks", "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>"
                                         "<item><mnetId>601</mnetId><title>First Light</title></item>"
                                         "<item><mnetId>602</mnetId><title>Second Light</title></item></tracks></out>"
@@ -202,6 +204,7 @@ TEST_F(ZezudIriPurchaseTest, ABoughtTrackOrAlbumArrivesInTheLibraryAndAFailedDow
         ASSERT_TRUE(PumpUntil([&] { return m_spStore->GetCommerce()->IsSignedIn(); })) << "signed in at the start";
         m_strBoxes.clear();
         CMediaFile* pItem = NewCatalogItem(test.pszTrackId, test.pszAlbumId, u"Morning Tide");
+        (void)pItem->SetString(u"Image File", CWString::FromUtf8(m_service.Url("/images/cover.png")), false);
 
         ASSERT_EQ(m_spStore->Purchase(pItem, Mp3Asset(test.bAlbum)), 0) << m_strBoxes;
         EXPECT_NE(m_strBoxes.find(test.bAlbum ? "$9.99 (USD)" : "$0.99 (USD)"), std::string::npos) << m_strBoxes;
@@ -217,23 +220,33 @@ TEST_F(ZezudIriPurchaseTest, ABoughtTrackOrAlbumArrivesInTheLibraryAndAFailedDow
                     << "in the store's music folder, not a temporary one";
         }
         EXPECT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), test.bServed ? 0U : 1U);
-        if (test.bServed)
+        if (test.bServed) {
+            // A track's album picture comes with it as its cover, beside the file.
+            if (CMediaFile* pArrived = test.bAlbum ? nullptr : ArrivedTrack(test.apszArriving[0])) {
+                const std::filesystem::path file = pArrived->GetString(u"Filename").ToUtf8();
+                EXPECT_EQ(pArrived->GetString(u"Image File").ToUtf8(),
+                          (file.parent_path() / file.stem()).string() + ".png");
+                EXPECT_TRUE(std::filesystem::exists(pArrived->GetString(u"Image File").ToUtf8()));
+            }
             continue;
+        }
         ASSERT_TRUE(PumpUntil([&] { return m_strBoxes.find("its download failed") != std::string::npos; }))
             << "the buyer hears at once: " << m_strBoxes;
-        EXPECT_NE(m_strBoxes.find("Order reference: track 103"), std::string::npos) << m_strBoxes;
+        EXPECT_NE(m_strBoxes.find("Order reference: O-3"), std::string::npos) << m_strBoxes;
 
         // The next start names the kept purchase with its reference, and fetches it.
         m_service.AddMedia("103", kBoughtMp3Code, TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
         m_strBoxes.clear();
         StartStore();
-        EXPECT_NE(m_strBoxes.find("Morning Tide (track 103)"), std::string::npos) << m_strBoxes;
+        EXPECT_TRUE(PumpUntil([&] { return m_strBoxes.find("Morning Tide (O-3)") != std::string::npos; }))
+            << m_strBoxes;
         ASSERT_TRUE(PumpUntil([&] { return ArrivedTrack(u"103") != nullptr; })) << "the kept purchase never arrived";
         EXPECT_EQ(LibraryRecordsOf(u"103"), 1) << "one record of the track, not a second";
         ASSERT_TRUE(PumpUntil([&] { return m_spStore->GetPendingPurchases().GetPurchases().empty(); }));
         m_strBoxes.clear();
         StartStore();
         EXPECT_TRUE(m_spStore->GetPendingPurchases().GetPurchases().empty()) << "given up once it arrived";
+        (void)PumpUntil([] { return true; });
         EXPECT_EQ(m_strBoxes.find("kept"), std::string::npos) << m_strBoxes;
     }
 }
@@ -250,6 +263,25 @@ TEST_F(ZezudIriPurchaseTest, TheAccountMenuCancelsASubscriptionOnThePartnersPage
     EXPECT_EQ(m_spStore->HandleAccountCommand(aItems.back()), 0);
     ASSERT_EQ(m_host.m_astrOpened.size(), 1U);
     EXPECT_EQ(m_host.m_astrOpened[0].substr(m_host.m_astrOpened[0].rfind('/')), "/Cancel.html");
+}
+
+TEST_F(ZezudIriPurchaseTest, APurchaseThatCannotBeNotedOnDiskIsToldAtOnceWithItsReference)
+{
+    ASSERT_TRUE(PumpUntil([&] { return m_spStore->GetCommerce()->IsSignedIn(); }));
+    // A folder where the kept purchases are written: nothing can be noted for the next start.
+    CWString strFolder;
+    m_spStore->GetStoreFolder(strFolder, true);
+    std::filesystem::create_directories((strFolder + CStorePendingPurchases::c_szFileName).ToUtf8() + "/x");
+    m_strBoxes.clear();
+    ASSERT_EQ(m_spStore->Purchase(NewCatalogItem(u"104", u"504", u"Low Water"), Mp3Asset(false)), 0);
+    EXPECT_NE(m_strBoxes.find("Your purchase of \"Low Water\" is complete, but it could not be noted on this "
+                              "computer"),
+              std::string::npos)
+        << m_strBoxes;
+    EXPECT_NE(m_strBoxes.find("Order reference: O-1"), std::string::npos) << m_strBoxes;
+    // Kept for this session all the same: a failed download is told and can be tried again.
+    ASSERT_TRUE(PumpUntil([&] { return m_strBoxes.find("its download failed") != std::string::npos; })) << m_strBoxes;
+    EXPECT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), 1U);
 }
 
 } // namespace

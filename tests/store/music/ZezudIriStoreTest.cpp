@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -654,7 +655,7 @@ TEST_F(ZezudIriStoreTest, APurchaseAsksThePriceAndBuysThroughTheCartOfTheSignedI
     // Without a download queue the buyer hears that the download did not start, and of what.
     ASSERT_EQ(astrBoxes.size(), 3U);
     EXPECT_NE(astrBoxes[2].find("Your purchase of \"Morning Tide\" is complete, but its download could not be "
-                                "started.\r\nOrder reference: track 101"),
+                                "started.\r\nOrder reference: O-1"),
               std::string::npos)
         << astrBoxes[2];
     ASSERT_EQ(m_spStore->GetPendingPurchases().GetPurchases().size(), 1U) << "the purchase is kept";
@@ -783,11 +784,19 @@ TEST_F(ZezudIriStoreTest, APartnerCheckoutWithoutItsPageLeavesTheCartFilledAndBu
     CMediaFile* pTrack = NewCatalogRecord(u"501");
     (void)pTrack->SetString(kStoreFieldTrackId, u"101", false);
     m_service.ClearCalls();
+    std::vector<std::string> astrBoxes;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrBoxes.push_back(CWString(request.m_strText.c_str()).ToUtf8());
+        return SMessageBoxAnswer();
+    });
     EXPECT_EQ(partner.Purchase(pTrack, Mp3Asset()), 1);
+    SetMessageBoxResponder(nullptr);
     EXPECT_EQ(m_service.CallsOf("AddItemsToDefaultCart").size(), 1U);
     EXPECT_TRUE(m_service.CallsOf("PurchaseDefaultCart").empty());
     EXPECT_TRUE(m_service.CallsOf("GetDefaultCartToken").empty()) << "no page, so no cart token is asked for";
     EXPECT_TRUE(m_service.Orders().empty());
+    EXPECT_EQ(astrBoxes, std::vector<std::string>{"The partner's checkout could not be opened, so nothing was bought."})
+        << "the buyer is not left wondering";
 }
 
 TEST_F(ZezudIriStoreTest, CancellingTheSubscriptionOpensTheCancellationPageInTheStoreView)
@@ -956,6 +965,42 @@ TEST_F(ZezudIriStoreTest, TheCatalogKeepsWhatThePurchaseHistoryAndThePlaylistAnd
         ASSERT_NE(pRecord, nullptr) << test.nType;
         for (const auto& [pszField, pszValue] : test.aFields)
             EXPECT_EQ(pRecord->GetString(pszField, kValueDisplay), pszValue) << CWString(pszField).ToUtf8();
+    }
+}
+
+TEST_F(ZezudIriStoreTest, ASignUpKnowsWhetherTheAccountWasMadeWhenItsSubscriptionFails)
+{
+    auto* pCommerce = dynamic_cast<ECommZezudIri*>(m_spStore->GetCommerce());
+    ASSERT_NE(pCommerce, nullptr);
+    MNSiteUser user;
+    user.emailAddress = u"ada@example.test";
+    user.password = u"secret7";
+    user.subscriptionSku = u"MONTHLY";
+    const struct {
+        const char* pszCase;
+        bool bCreateRefused;
+        bool bKnown; // the service knows the new account's login
+        bool bAccountMade;
+        const char* pszError;
+    } aCases[] = {
+        {"refused", true, false, false, "Duplicate logon name"},
+        {"no login for the new account", false, false, true, "Error authenticating user account."},
+        {"made and subscribed", false, true, true, ""},
+    };
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.pszCase);
+        m_service.SetAnswer("CreateUser", test.bCreateRefused
+                                              ? "<soap:Fault><faultcode>soap:Client</faultcode><faultstring>x"
+                                                "</faultstring><detail><Detail><Message>Duplicate logon name"
+                                                "</Message></Detail></detail></soap:Fault>"
+                                              : "<CreateUserResponse></CreateUserResponse>");
+        if (test.bKnown)
+            m_service.AddUser("ada@example.test", "secret7");
+        CWString strError;
+        bool bAccountMade = !test.bAccountMade;
+        EXPECT_EQ(pCommerce->CreateAccountAndSubscribe(user, strError, &bAccountMade), test.pszError[0] == 0);
+        EXPECT_EQ(bAccountMade, test.bAccountMade);
+        EXPECT_EQ(strError.Left(static_cast<int>(std::strlen(test.pszError))).ToUtf8(), test.pszError);
     }
 }
 
