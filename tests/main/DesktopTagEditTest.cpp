@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Places in the program's standard layout, from the top left corner of the named part.
-constexpr POINT kTagEntry{34, 64};
+// The action window's home list: Shopping Cart, Handheld, Build Playlist, Tag.
+constexpr POINT kTagEntry{34, 81};
 constexpr POINT kNameRowValue{106, 156};
 constexpr char kTypedName[] = "Zed Song";
 // The Tag page's fourth star, below the file's format and play count.

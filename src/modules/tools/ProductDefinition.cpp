@@ -50,6 +50,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Option id="60" value="1"/><Option id="61" value="1"/>
     <Option id="64" value="1"/><Option id="65" value="1"/><Option id="66" value="1"/><Option id="69" value="1"/>
     <Option id="70" value="1"/><Option id="71" value="1"/><Option id="73" value="1"/><Option id="74" value="1"/>
+    <Option id="79" value="1"/>
     <Option id="83" value="1"/><Option id="88" value="1"/><Option id="93" value="1"/><Option id="94" value="1"/>
     <Option id="95" value="1"/><Option id="96" value="1"/><Option id="97" value="1"/><Option id="107" value="1"/>
     <Option id="108" value="1"/><Option id="112" value="1"/><Option id="113" value="1"/><Option id="118" value="1"/>

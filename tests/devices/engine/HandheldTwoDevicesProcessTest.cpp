@@ -225,10 +225,11 @@ TEST_F(HandheldTwoDevicesProcessTest, RecheckSyncInTheHeaderReadsTheDeviceAgainA
 namespace handheld_two_devices {
 
 // In the action window below the tree, from its top left corner: the navigation page's
-// "Handheld" entry, which lists the two devices with Alpha first in its place; a right click in
-// the device's page opens its menu there, with "Recheck Sync" and "Options..." below. The tree
-// grows with what it lists, and the action window moves down with it.
-constexpr POINT kHandheldEntry{32, 30};
+// "Handheld" entry (after "Shopping Cart"), which lists the two devices under its heading, Alpha
+// first; a right click in the device's page opens its menu there, with "Recheck Sync" and
+// "Options..." below. The tree grows with what it lists, and the action window moves down with it.
+constexpr POINT kHandheldEntry{32, 47};
+constexpr POINT kFirstDeviceEntry{32, 30};
 constexpr POINT kDevicePageMenu{54, 567};
 constexpr POINT kRecheckSyncItem{107, 597};
 constexpr POINT kOptionsItem{95, 624};
@@ -267,11 +268,11 @@ TEST_F(HandheldTwoDevicesProcessTest, TheDevicePagesMenuRechecksSyncAndOpensTheD
     auto at = [&](POINT pt, const char* pszVerb = "click") {
         return Click(int(rcActions.left) + pt.x, int(rcActions.top) + pt.y, pszVerb);
     };
-    // "Handheld" lists the devices; the first of them, in the same row, opens its page.
+    // "Handheld" lists the devices; the first of them opens its page.
     const size_t nOpening = ProgramLogMark();
     const std::string strAlphaPage = std::string("Handheld\\") + kDevices[0].pszUID;
     const bool bPageOpened = bShown && findActions() && Input(input, at(kHandheldEntry)) && findActions() &&
-                             Input(input, at(kHandheldEntry)) &&
+                             Input(input, at(kFirstDeviceEntry)) &&
                              WaitForProgramLogAfter(nOpening, "Expanded '" + strAlphaPage + "'");
     // A song copied onto the device behind the program's back, which only a recheck finds.
     std::ofstream(DeviceFolder(kDevices[0]) / "added.mp3", std::ios::binary)

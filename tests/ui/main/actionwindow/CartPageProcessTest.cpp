@@ -86,8 +86,8 @@ TEST_F(CartPageProcessTest, TheStoresCartServiceFillsThePageTheUserOpensInTheAct
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    // Product option 79 lists "Shopping Cart" in the action window.
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_PRODUCT_OPTIONS", "79"}};
+    // The shipped product lists "Shopping Cart" in the action window.
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
