@@ -155,8 +155,12 @@ int ECommMG::ValidateApplication(int)
 
 bool ECommMG::Login(VXStoreLoginInfo* pInfo, CWString& strMessage)
 {
-    if (!pInfo || !m_commerce.Login(pInfo->userName, pInfo->password, strMessage))
+    bool bRejected = false;
+    if (!pInfo || !m_commerce.Login(pInfo->userName, pInfo->password, strMessage, &bRejected)) {
+        SetLoginFailure(bRejected ? ELoginFailure::Rejected : ELoginFailure::Other);
         return false;
+    }
+    SetLoginFailure(ELoginFailure::None);
     return ECommBase::Login(pInfo, strMessage);
 }
 
@@ -179,24 +183,9 @@ bool ECommMG::PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWStrin
     return true;
 }
 
-int ECommMG::Thread()
+IStoreAccount* ECommMG::GetStoreAccount() const
 {
-    CLogScope scope(eLogStore, u"ECommMG::BackgroundLogin");
-    VXStoreLoginInfo info;
-    {
-        const VXStoreCredentials credentials(m_pMGStore->GetAccount());
-        if (!credentials.GetStoredLogin(info.userName, info.password))
-            return 0;
-    }
-    m_pMGStore->SetReady(false);
-    CWString strMessage;
-    const bool bSignedIn = Login(&info, strMessage);
-    if (!bSignedIn)
-        scope.Log(u"The automatic login failed; it stays on");
-    m_pMGStore->SetReady(true);
-    if (IStoreHost* pHost = m_pMGStore->GetHost())
-        pHost->PostStoreNotification(bSignedIn ? 1 : 0);
-    return bSignedIn ? 1 : 0;
+    return m_pMGStore->GetAccount();
 }
 
 // ---- MGStore

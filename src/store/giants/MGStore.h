@@ -77,8 +77,7 @@ public:
     const SMGBoughtTrack& GetLastBought() const { return m_lastBought; }
 
 protected:
-    // The background login with the stored credentials.
-    int Thread() override;
+    IStoreAccount* GetStoreAccount() const override;
 
 private:
     MGStore* m_pMGStore;

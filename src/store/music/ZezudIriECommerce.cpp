@@ -119,16 +119,22 @@ int ECommBase::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
     return 1;
 }
 
+IStoreAccount* ECommBase::GetStoreAccount() const
+{
+    auto* pMusicStore = dynamic_cast<VXZezudIriStore*>(m_pStore);
+    return pMusicStore ? pMusicStore->GetAccount() : nullptr;
+}
+
 int ECommBase::Thread()
 {
     CLogScope scope(eLogStore, u"ECommBase::BackgroundLoginThread");
     VXStore* pStore = m_pStore;
-    auto* pMusicStore = dynamic_cast<VXZezudIriStore*>(pStore);
-    if (!pMusicStore)
+    IStoreAccount* pAccount = GetStoreAccount();
+    if (!pStore || !pAccount)
         return 0;
     VXStoreLoginInfo info;
     {
-        VXStoreCredentials credentials(pMusicStore->GetAccount());
+        VXStoreCredentials credentials(pAccount);
         if (!credentials.GetStoredLogin(info.userName, info.password))
             return 0;
     }
@@ -146,7 +152,7 @@ int ECommBase::Thread()
         if (GetLastLoginFailure() == ELoginFailure::Rejected || strNotice.IsNotEmpty()) {
             scope.Log(u"The automatic login of %s was refused or has a notice; it is turned off",
                       info.userName.GetString());
-            VXStoreCredentials(pMusicStore->GetAccount()).SetCredentials(info.userName, info.password, false);
+            VXStoreCredentials(pAccount).SetCredentials(info.userName, info.password, false);
             const CWString strText =
                 strNotice.IsNotEmpty()
                     ? strNotice + u"\r\n\r\n" + Translate(u"The automatic login is now off.")

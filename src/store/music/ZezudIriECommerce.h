@@ -87,6 +87,8 @@ public:
 protected:
     int Thread() override;
     VXStore* GetStore() const { return m_pStore; }
+    // The account whose stored credentials the background login uses; null for none.
+    virtual IStoreAccount* GetStoreAccount() const;
     void SetLoginFailure(ELoginFailure eFailure) { m_eLastFailure.store(eFailure); }
 
 private:
