@@ -198,20 +198,23 @@ const VXMNStoreConfiguration& VXZezudIriStore::GetStoreConfiguration()
 
 ECommBase* VXZezudIriStore::GetCommerce()
 {
-    if (!m_spCommerce) {
-        CLogScope scope(eLogStore, u"VXZezudIriStore::GetCommerce");
-        const int nType = GetStoreConfiguration().m_nEcomType;
-        scope.Log(u"ecommtype=%d", nType);
-        if (nType != 2 && GetStoreName() == kStoreName)
-            scope.Log(u"WRONG ECOMM TYPE FOR CALVENT HALVORA!");
-        if (nType == 2)
-            m_spCommerce = std::make_unique<ECommVantrel>(this);
-        else if (nType == 1)
-            m_spCommerce = std::make_unique<ECommTier2>(this);
-        else
-            m_spCommerce = std::make_unique<ECommZezudIri>(this);
-    }
+    if (!m_spCommerce)
+        m_spCommerce = CreateCommerce();
     return m_spCommerce.get();
+}
+
+std::unique_ptr<ECommBase> VXZezudIriStore::CreateCommerce()
+{
+    CLogScope scope(eLogStore, u"VXZezudIriStore::GetCommerce");
+    const int nType = GetStoreConfiguration().m_nEcomType;
+    scope.Log(u"ecommtype=%d", nType);
+    if (nType != 2 && GetStoreName() == kStoreName)
+        scope.Log(u"WRONG ECOMM TYPE FOR CALVENT HALVORA!");
+    if (nType == 2)
+        return std::make_unique<ECommVantrel>(this);
+    if (nType == 1)
+        return std::make_unique<ECommTier2>(this);
+    return std::make_unique<ECommZezudIri>(this);
 }
 
 bool VXZezudIriStore::IsLoggedIn()

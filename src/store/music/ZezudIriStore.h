@@ -66,8 +66,7 @@ public:
     VXZezudIriStore(IStoreHost* pHost, const CWString& strName, const CWString& strDisplayName = u"Calvent Store");
     ~VXZezudIriStore() override;
 
-    // Made on first use by the configuration's "ECOM_TYPE": 2 the account service's
-    // (ECommVantrel), 1 the partner's (ECommTier2), else the music service's own.
+    // Made on first use by CreateCommerce.
     ECommBase* GetCommerce();
     virtual bool IsLoggedIn();
     VXZezudIriSoap& GetSoap() { return m_soap; }
@@ -115,6 +114,11 @@ public:
     // Shows the subscription cancellation page in the store view: 0, or 1 when there is none.
     int OpenCancellationPage();
     void DeclareLibraryFields(HVDB& database) override;
+
+protected:
+    // By the configuration's "ECOM_TYPE": 2 the account service's (ECommVantrel), 1 the
+    // partner's (ECommTier2), else the music service's own.
+    virtual std::unique_ptr<ECommBase> CreateCommerce();
 
 private:
     class CAccount final : public IStoreAccount {
