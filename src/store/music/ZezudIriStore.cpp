@@ -23,6 +23,7 @@
 #include "store/music/VantrelCommerce.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriRecords.h"
+#include "store/pages/StoreEditorialCache.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
 #include "system/files/FileCopy.h"
@@ -66,8 +67,6 @@ constexpr const char16_t* kLibraryFields[] = {u"Name",
 constexpr int kQueryGenreTracks = 4;
 constexpr int kQueryAlbums = 8;
 constexpr int kQuerySortPopular = 2;
-// The editorial album sections ask for this many of the most popular albums.
-constexpr int kEditorialAlbumCount = 120;
 
 int MaxOr(int nCount, int nDefault)
 {
@@ -240,13 +239,19 @@ int VXZezudIriStore::CacheStoreData(const CWString& strZipPath)
     (void)DeleteFolderTree(strFolder + kEditorialFolder);
     if (m_soap.GetServiceUrl(MNServiceKind::Discovery).IsEmpty())
         (void)m_soap.GetWebServiceURLs();
+    // The editorial sections of all genres, then the two store queries: their answers fill the
+    // response cache.
+    if (VXStoreEditorialCache* pEditorial = GetStoreEditorialCache(*this, true))
+        for (const char16_t* pszSection :
+             {kEditorialNewReleases, kEditorialFeaturedAlbums, kEditorialFeaturedArtists}) {
+            CMediaInfoArray section(GetStoreDatabase(true));
+            (void)pEditorial->GetSection(section, pszSection, CWString(), nullptr);
+        }
     CMediaInfoArray aFiles(GetStoreDatabase(true));
-    // The editorial sections (new releases, featured albums and artists) are built from one
-    // question for the most popular albums; the two store queries follow.
     const struct {
         int nType;
         int nMax;
-    } aQueries[] = {{kQueryAlbums, kEditorialAlbumCount}, {kQueryGenreTracks, 10}, {kQueryAlbums, 100}};
+    } aQueries[] = {{kQueryGenreTracks, 10}, {kQueryAlbums, 100}};
     for (const auto& entry : aQueries) {
         VXStoreQuery query;
         query.type = entry.nType;
