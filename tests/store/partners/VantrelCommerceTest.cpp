@@ -29,6 +29,7 @@
 #include "store/music/VantrelCommerce.h"
 #include "store/music/ZezudIriSoap.h"
 #include "store/music/ZezudIriStore.h"
+#include "support/FakeTovashService.h"
 #include "support/FakeZezudIriService.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
@@ -37,62 +38,6 @@
 #include "system/tools/MessageBox.h"
 
 namespace {
-
-// The account service: answers by method from canned bodies, keeping each request's body.
-class CFakeTovashService {
-public:
-    CFakeTovashService()
-    {
-        m_server.SetHandler([this](const CHttpTestServer::SRequest& request, std::string& strBody) {
-            const auto it = request.headers.find("soapaction");
-            if (request.strPath != "/cgi-bin/Tovash/SOAP.cgi" || it == request.headers.end())
-                return false;
-            const std::string strMethod = it->second.substr(it->second.rfind('/') + 1);
-            const std::lock_guard lock(m_lock);
-            m_aCalls.emplace_back(strMethod, request.strBody);
-            const auto answer = m_answers.find(strMethod);
-            strBody = answer != m_answers.end() ? CFakeZezudIriService::Envelope(answer->second)
-                                                : CFakeZezudIriService::Fault("no answer for " + strMethod);
-            return true;
-        });
-    }
-    std::string Host() const
-    {
-        const std::string strUrl = m_server.Url("");
-        return strUrl.substr(strUrl.find("://") + 3, strUrl.rfind('/') - strUrl.find("://") - 3);
-    }
-    void Answer(const std::string& strMethod, const std::string& strContent)
-    {
-        const std::lock_guard lock(m_lock);
-        m_answers[strMethod] = "<" + strMethod + "Response>" + strContent + "</" + strMethod + "Response>";
-    }
-    void Refuse(const std::string& strMethod, const std::string& strFault)
-    {
-        const std::lock_guard lock(m_lock);
-        m_answers[strMethod] = "<soap:Fault><faultcode>soap:Client</faultcode><faultstring>" + strFault +
-                               "</faultstring></soap:Fault>";
-    }
-    std::vector<std::string> Bodies(const std::string& strMethod)
-    {
-        const std::lock_guard lock(m_lock);
-        std::vector<std::string> astrBodies;
-        for (const auto& [strName, strBody] : m_aCalls)
-            if (strName == strMethod)
-                astrBodies.push_back(strBody);
-        return astrBodies;
-    }
-    size_t CallCount()
-    {
-        const std::lock_guard lock(m_lock);
-        return m_aCalls.size();
-    }
-
-private:
-    CHttpTestServer m_server;
-    std::mutex m_lock;
-    std::map<std::string, std::string> m_answers;
-    std::vector<std::pair<std::string, std::string>> m_aCalls;
-};
 
 class CVantrelTestHost final : public IStoreHost {
 public:
