@@ -86,8 +86,8 @@ private:
     {
         if (strMethod == "Login") {
             const auto user = m_users.find(CFakeZezudIriService::Element(strRequest, "tns:EMail"));
-            if (user == m_users.end() || user->second.strPassword != CFakeZezudIriService::Element(strRequest,
-                                                                                                   "tns:Password"))
+            if (user == m_users.end() ||
+                user->second.strPassword != CFakeZezudIriService::Element(strRequest, "tns:Password"))
                 return CFakeZezudIriService::Fault("Invalid e-mail address or password");
             const std::string strToken = "TT-" + std::to_string(m_tokens.size() + 1);
             m_tokens[strToken] = user->first;

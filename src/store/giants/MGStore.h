@@ -20,7 +20,7 @@
 // - A download lands as a new record of the library, a copy of the store record.
 // - A purchase the store confirmed is kept (CStorePendingPurchases) until its file has arrived:
 //   one whose order gave no address, or whose download failed, is told with the order's
-//   reference, and queued again from the store's downloads and at the next start.
+//   reference, and queued again from the store's downloads and when the store is next opened.
 // Thread: the UI thread; RunQuery, FillPageRecord and GetImageURL also on content threads;
 // the download hooks on the queue's worker.
 
