@@ -21,6 +21,7 @@
 #include "store/giants/MGAlbumRecords.h"
 #include "store/giants/MGAlbumTable.h"
 #include "store/giants/MGStoreServices.h"
+#include "store/music/ZezudIriStore.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
 #include "system/files/FileOps.h"
@@ -623,6 +624,11 @@ bool MGStore::GetAvailableAssets(CMediaFile* pFile, VXStoreAssetList* pList, uin
     }
     *pList = offered;
     return bFound;
+}
+
+void MGStore::GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames)
+{
+    GetCatalogStoreSearchFields(astrNames, astrDisplayNames);
 }
 
 bool MGStore::FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems)

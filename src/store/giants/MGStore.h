@@ -121,6 +121,7 @@ public:
     int Logout() override;
     CPropertyObject* GetCommerceProperties() override;
     bool GetAvailableAssets(CMediaFile* pFile, VXStoreAssetList* pList, uint64_t nMask) override;
+    void GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames) override;
     bool FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems) override;
     int HandleAccountCommand(const VXStoreMenuItem& item) override;
     void DeclareLibraryFields(HVDB& database) override;

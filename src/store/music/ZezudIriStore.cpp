@@ -830,7 +830,7 @@ int VXZezudIriStore::ShowSignUp()
     return 1;
 }
 
-void VXZezudIriStore::GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames)
+void GetCatalogStoreSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames)
 {
     astrNames.RemoveAll();
     astrDisplayNames.RemoveAll();
@@ -838,6 +838,11 @@ void VXZezudIriStore::GetSearchFields(CWStringArray& astrNames, CWStringArray& a
         astrNames.Add(pszName);
         astrDisplayNames.Add(Translate(pszName));
     }
+}
+
+void VXZezudIriStore::GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames)
+{
+    GetCatalogStoreSearchFields(astrNames, astrDisplayNames);
 }
 
 int VXZezudIriStore::PrepFileForPlayback(CMediaFile* pFile)

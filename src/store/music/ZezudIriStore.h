@@ -164,6 +164,9 @@ private:
     CStoreAnchor<VXZezudIriStore> m_anchor{this};
 };
 
+// The fields a catalog store's database is searched by, with their display names.
+void GetCatalogStoreSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames);
+
 class VXMNDownloadFile final : public IDownloadFile {
 public:
     static constexpr int c_nMissingUrl = 101;

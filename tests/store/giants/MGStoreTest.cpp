@@ -439,6 +439,11 @@ TEST_F(MGStoreTest, ASignedInPurchaseBuysTheTrackAndWritesItsAddressAndAProtecte
     ASSERT_TRUE(m_spStore->FillAccountMenu(strTitle, aItems));
     ASSERT_EQ(aItems.size(), 1U);
     EXPECT_EQ(aItems[0].command, MGStore::c_nAccountLogInOut);
+    // Its catalog is searched by the music store's fields.
+    CWStringArray astrFields;
+    CWStringArray astrNames;
+    m_spStore->GetSearchFields(astrFields, astrNames);
+    EXPECT_EQ(astrFields.Join(u"|"), CWString(u"Artist|Album|Genre|Name"));
 }
 
 // The login dialog as the user answers it: the same account every time, counting the asks.
