@@ -251,6 +251,16 @@ bool ECommZezudIri::Relogin()
     return ECommBase::Relogin();
 }
 
+bool ECommZezudIri::GetRetailer()
+{
+    return m_pMusicStore && m_pMusicStore->GetSoap().GetRetailer() != 0;
+}
+
+const MNRetailerInfo& ECommZezudIri::GetRetailerInfo() const
+{
+    return m_pMusicStore->GetSoap().GetRetailerInfo();
+}
+
 bool ECommZezudIri::CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError)
 {
     VXZezudIriSoap& soap = m_pMusicStore->GetSoap();
@@ -293,17 +303,16 @@ int ECommZezudIri::SignUp()
     CLogScope scope(eLogStore, u"ECommZezudIri::SignUp");
     (void)Logout();
     RemoveRenewalMark();
-    if (!m_pMusicStore || !m_pMusicStore->GetSoap().GetRetailer()) {
+    if (!m_pMusicStore || !GetRetailer()) {
         const CWString strError = Translate(u"Unable to retrieve retailer information.");
         ShowMessageBox(Translate(u"Error Creating Account\r\n") + strError, Translate(u"Information"));
         scope.Log(u"Error creating account: %s", strError.GetString());
         return 1;
     }
-    VXZezudIriSoap& soap = m_pMusicStore->GetSoap();
     MNSiteUser user = MakeNewSiteUser();
     bool bExcludeTrials = false;
     for (;;) {
-        CCreateAccountWizard wizard(&user, &soap.GetRetailerInfo(), bExcludeTrials);
+        CCreateAccountWizard wizard(&user, &GetRetailerInfo(), bExcludeTrials);
         if (wizard.DoModal(VXWndRef()) != IDOK) {
             scope.Log(u"user canceled");
             return 1;

@@ -26,6 +26,7 @@
 class CMediaFile;
 class IStoreAccount;
 class VXStoreCredentials;
+struct MNRetailerInfo;
 struct MNSiteUser;
 class VXStore;
 class VXStoreAsset;
@@ -117,9 +118,16 @@ public:
     // Asks for the subscription's root licence at every call; false only when a day or more
     // has passed since the last renewal (or none is stored) and this one failed.
     bool RenewSubscriptionIfNeeded();
-    bool CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError);
+    // The sign-up's account: made, logged in once and given its subscription; false with the
+    // error text.
+    virtual bool CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError);
     bool PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString& strError) override;
     int EmptyCart() override;
+
+protected:
+    // The retailer's offers and card types for the sign-up: asked of the service, then read.
+    virtual bool GetRetailer();
+    virtual const MNRetailerInfo& GetRetailerInfo() const;
 
 private:
     // "<store> - RenewalCheck" under "Properties".

@@ -346,4 +346,32 @@ TEST_F(VantrelCommerceTest, TheRetailerAndTheUsersDataAreReadFromTheirAnswers)
     EXPECT_EQ(user.password.ToUtf8(), "pa55-SECRET") << "the signed-in password";
 }
 
+// The music store's sign-up makes its account at the account service: created, its login
+// checked and left again; the music service's own account calls are not made.
+TEST_F(VantrelCommerceTest, TheSignUpsAccountIsMadeAtTheAccountService)
+{
+    MNSiteUser user = MakeNewSiteUser();
+    user.emailAddress = u"ada@example.test";
+    user.password = u"pa55-SECRET";
+    user.cardType = u"visa";
+    ECommZezudIri* pSignUp = m_pCommerce;
+    CWString strError;
+    m_tovash.Refuse("CreateAccount", "The e-mail address is in use");
+    EXPECT_FALSE(pSignUp->CreateAccountAndSubscribe(user, strError));
+    EXPECT_EQ(strError.ToUtf8(), "The e-mail address is in use");
+    EXPECT_TRUE(m_tovash.Bodies("Login").empty());
+
+    m_tovash.Answer("CreateAccount", "<Result>1</Result>");
+    m_tovash.Answer("Login", kVantrelTestLogin);
+    m_tovash.Answer("Logout", "");
+    EXPECT_TRUE(pSignUp->CreateAccountAndSubscribe(user, strError)) << strError.ToUtf8();
+    const std::vector<std::string> astrCreated = m_tovash.Bodies("CreateAccount");
+    ASSERT_EQ(astrCreated.size(), 2u);
+    EXPECT_EQ(CFakeZezudIriService::Element(astrCreated[1], "tns:CardType"), "VISA");
+    EXPECT_EQ(m_tovash.Bodies("Login").size(), 1u);
+    EXPECT_EQ(m_tovash.Bodies("Logout").size(), 1u);
+    for (const std::string& strAction : m_music.Actions())
+        EXPECT_NE(strAction, "CreateUser") << "the music service made an account";
+}
+
 } // namespace
