@@ -8,7 +8,9 @@
 // music store, words typed into the search box find the sample track, a double click on it
 // plays its sample, streamed from the loopback, and its Buy button buys it with the sample
 // account: the file is downloaded. The track the service sells without a file is bought too:
-// the buyer is told with its order reference, and the next start names it as kept.
+// the buyer is told with its order reference, and the next start names it as kept. The second
+// store's search finds the first track too, and its Buy button buys it there with the same
+// account: its file lands in the library.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -345,6 +347,41 @@ TEST_F(DesktopLoopbackStoresTest, APersonBrowsesSearchesPreviewsAndBuysFromTheSa
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Order reference: O-2"));
     (void)SettledScreen();
     Desktop().PressKey("Return");
+    // The second store: the same words find its tracks, and the first is bought with its own
+    // login; the file lands in the library.
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    ClickStore(kLoopbackGiants);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Home"));
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    TypeSearch("tide");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Search: tide: "))
+        << "the search box did not search the second store";
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Row 1 Buy Button at "));
+    (void)SettledScreen();
+    const std::string strGiantsButton = LoopbackLogAfter(nMark, "Row 1 Buy Button at ");
+    ASSERT_EQ(std::sscanf(strGiantsButton.c_str(), "%d,%d", &xButton, &yRow), 2) << strGiantsButton;
+    nMark = ProgramLogMark();
+    Desktop().Click(xButton, yRow);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tBuy menu: Morning Tide")) << "no buy menu";
+    (void)SettledScreen();
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreLoginDialog\tShown: ")) << "the second store asked for no login";
+    (void)SettledScreen();
+    Desktop().TypeText("demo@loopback.test");
+    Desktop().PressKey("Tab");
+    Desktop().TypeText("demo");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Message box\tConfirm: $0.99 (USD)")) << "no price question";
+    (void)SettledScreen();
+    Desktop().PressKey("Left");
+    Desktop().PressKey("space");
+    EXPECT_TRUE(
+        WaitForProgramLogAfter(nMark, "IDownloadFile::Finalize\tMusic Giants title Morning Tide is in the library: "))
+        << "the track bought from the second store did not reach the library";
+
     EXPECT_TRUE(EndOnDesktop());
 
     ASSERT_TRUE(StartOnDesktop());

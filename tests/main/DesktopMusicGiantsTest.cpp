@@ -160,10 +160,11 @@ protected:
                 return apFiles[i];
         return nullptr;
     }
-    // The service's answers for a purchase of track 301.
-    void AnswerPurchase()
+    // The service's answers for a purchase of track 301; its file is served when bServed.
+    void AnswerPurchase(bool bServed = true)
     {
-        m_fake.Server().AddFile("301.mp3", TaggedMp3Bytes("Harbour Night 1", "Harbour Lights", "Harbour Nights"));
+        if (bServed)
+            ServeBoughtFile();
         m_fake.Answer("LoginUser",
                       {"<ResultCode>Success</ResultCode>", "<LoginUserResult>sess-secret-7</LoginUserResult>"});
         m_fake.Answer("ClearShoppingCart", {"<ClearShoppingCartResult>true</ClearShoppingCartResult>"});
@@ -171,16 +172,21 @@ protected:
         m_fake.Answer("PurchaseShoppingCart",
                       {"<ResultCode>Success</ResultCode>",
                        "<PurchaseShoppingCartResult><ItemGroups><MGItemGroup><Items><MGPurchasedItem><ID>301</ID>"
+                       "<ItemDownloadState><TransactionItemGuid>tx-ord-42</TransactionItemGuid></ItemDownloadState>"
                        "<DownloadUrl>" +
                            m_fake.Server().Url("/files/301.mp3") +
                            "</DownloadUrl></MGPurchasedItem></Items></MGItemGroup></ItemGroups>"
                            "</PurchaseShoppingCartResult>"});
     }
-    // Buys the list's first row through its buy button: the menu's download, the login dialog,
-    // the price question; waits until the bought file is in the library.
-    void BuyFirstFoundTrack(size_t nListMark)
+    void ServeBoughtFile()
     {
-        AnswerPurchase();
+        m_fake.Server().AddFile("301.mp3", TaggedMp3Bytes("Harbour Night 1", "Harbour Lights", "Harbour Nights"));
+    }
+    // Buys the list's first row through its buy button: the menu's download, the login dialog,
+    // the price question; waits until the bought file is in the library when it is served.
+    void BuyFirstFoundTrack(size_t nListMark, bool bServed = true)
+    {
+        AnswerPurchase(bServed);
         const POINT ptBuy = GiantsLoggedPoint(nListMark, "VXStoreListCtrl\tRow 1 Buy Button at ", "");
         ASSERT_GE(ptBuy.x, 0) << "the list has no buy button";
         // The row selected first, so that only the menu changes the screen below it.
@@ -215,9 +221,41 @@ protected:
         (void)SettledScreen();
         Desktop().PressKey("Left");
         Desktop().PressKey("space");
-        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "IDownloadFile::Finalize\tMusic Giants title Harbour Night 1 is in "
-                                                  "the library: "))
-            << "the bought track did not reach the library";
+        if (bServed)
+            ASSERT_TRUE(WaitForProgramLogAfter(nMark, "IDownloadFile::Finalize\tMusic Giants title Harbour Night 1 is "
+                                                      "in the library: "))
+                << "the bought track did not reach the library";
+    }
+    // Opens the store from the tree and searches the catalog for two tracks; the mark before
+    // the search.
+    size_t OpenStoreAndSearch()
+    {
+        const RECT& rcTree = Parts().at("Main Frame - Tree");
+        size_t nMark = ProgramLogMark();
+        Desktop().Click(rcTree.left + 40, rcTree.top + kTreeRowHeight * kServicesRow + kTreeRowHeight / 2);
+        Desktop().PressKey("Right");
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, kGiantsStoreServices)) << "the tree lists no Music Giants store";
+        (void)SettledScreen();
+        nMark = ProgramLogMark();
+        Desktop().Click(rcTree.left + 40, rcTree.top + kTreeRowHeight * kGiantsStoreRow + kTreeRowHeight / 2);
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Home: "))
+            << "the click opened no store page";
+        (void)SettledScreen();
+        std::string strFound;
+        for (int i = 0; i < 2; ++i)
+            strFound += "<MGAudioTrack><ID>" + std::to_string(301 + i) + "</ID><TrackName>Harbour Night " +
+                        std::to_string(i + 1) +
+                        "</TrackName><AlbumID>71</AlbumID><ArtistName>Harbour Lights</ArtistName>"
+                        "<Price>0.99</Price></MGAudioTrack>";
+        m_fake.Answer("SearchTracks", {"<ResultCode>Success</ResultCode>",
+                                       "<SearchTracksResult>" + strFound + "</SearchTracksResult>"});
+        nMark = ProgramLogMark();
+        Desktop().Click(MainWindow().right + kGiantsSearchBox.x, MainWindow().top + kGiantsSearchBox.y);
+        Desktop().TypeText("harbour");
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tRow 1 Buy Button at "))
+            << "the search found nothing to buy";
+        (void)SettledScreen();
+        return nMark;
     }
 
     CMGFakeStore m_fake;
@@ -502,6 +540,49 @@ TEST_F(DesktopMusicGiantsTest,
     const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());
     EXPECT_EQ(strLog.find("sess-secret-7"), std::string::npos) << "the session id is in the log";
     EXPECT_EQ(strLog.find("Tide-Secret-9"), std::string::npos) << "the password is in the log";
+}
+
+// A purchase the store confirmed whose file cannot be fetched is said at once with the order's
+// reference and kept; at the next start, with the file there, it lands in the library.
+TEST_F(DesktopMusicGiantsTest, AConfirmedPurchaseWhoseDownloadFailsIsSaidWithItsReferenceAndArrivesAtTheNextStart)
+{
+    m_fake.Answer("LoginApplication", {"<ResultCode>Success</ResultCode>"});
+    m_fake.Answer("GetTracksByAlbum", {"<ResultCode>Success</ResultCode>", GiantsAlbumTracks()});
+    m_fake.Answer("GetAlbum", {"<ResultCode>UnknownAlbum</ResultCode>"});
+    m_fake.Answer("GetPendingLicenses", {"<ResultCode>Success</ResultCode>"});
+    SeedStoreData();
+    NameMusicGiants();
+    ASSERT_TRUE(StartOnDesktop());
+    const size_t nListMark = OpenStoreAndSearch();
+    ASSERT_NO_FATAL_FAILURE(BuyFirstFoundTrack(nListMark, false));
+    const std::string strNotice = "Message box\tInformation: Your purchase of \"Harbour Night 1\" is complete, but "
+                                  "its download failed.";
+    ASSERT_TRUE(WaitForProgramLogAfter(nListMark, strNotice)) << "the buyer was not told";
+    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nListMark);
+    EXPECT_NE(strLog.find("Order reference: tx-ord-42", strLog.find(strNotice)), std::string::npos)
+        << "the notice names no order reference";
+    EXPECT_EQ(CallsOf("PurchaseShoppingCart"), 1U);
+    (void)SettledScreen();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(EndOnDesktop());
+
+    // At the next start the store, opened again, fetches the kept purchase, now that the store
+    // serves its file; it is not bought again.
+    ServeBoughtFile();
+    ASSERT_TRUE(StartOnDesktop());
+    const RECT& rcTree = Parts().at("Main Frame - Tree");
+    Desktop().Click(rcTree.left + 40, rcTree.top + kTreeRowHeight * kServicesRow + kTreeRowHeight / 2);
+    Desktop().PressKey("Right");
+    EXPECT_TRUE(WaitForProgramLog("IDownloadFile::Finalize\tMusic Giants title Harbour Night 1 is in the library: "))
+        << "the kept purchase did not arrive when the store was opened again";
+    EXPECT_TRUE(EndOnDesktop());
+    EXPECT_EQ(CallsOf("PurchaseShoppingCart"), 1U) << "the kept purchase was bought again";
+    HVDB library(kDefaultLibraryName, GetDefaultLibraryFolder());
+    ASSERT_TRUE(library.Load());
+    CMediaFile* pBought = GiantsLibraryTrack(library, u"301");
+    ASSERT_NE(pBought, nullptr) << "the library has no record of the bought track";
+    EXPECT_EQ(ReadTagLibValues(pBought->GetString(u"Filename").ToUtf8(), "TITLE"),
+              std::vector<std::string>{"Harbour Night 1"});
 }
 
 } // namespace

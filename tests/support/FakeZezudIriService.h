@@ -67,6 +67,12 @@ public:
         const std::lock_guard lock(m_lock);
         m_strAccountOut = strOut;
     }
+    // A fulfilment token that another service (the maker's account service) issued for the user.
+    void AcceptToken(const std::string& strToken, const std::string& strUser)
+    {
+        const std::lock_guard lock(m_lock);
+        m_tokens[strToken] = strUser;
+    }
     // The file that the media location of the track and asset code leads to.
     void AddMedia(const std::string& strTrack, const std::string& strAssetCode, const std::string& strBytes)
     {

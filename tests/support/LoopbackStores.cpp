@@ -1,9 +1,10 @@
 // halvora-loopback-stores: every store of the product on the loopback, with our own sample
 // catalog, for a person to browse, search, preview, buy and download without the real services.
-// The music service and the second store are the fakes the tests use; the web stores are small
-// sites of a few pages. It writes the settings that lead the program there into the settings of
-// the home it is given (HALVORA_HOME) and an "env" file beside the samples that starts the
-// program with that home and the web stores' start pages; then it serves until it is stopped.
+// The music service, the maker's account service (the music store's account when Options >
+// General > Advanced chooses the Vantrel account) and the second store are the fakes the tests
+// use; the web stores are small sites of a few pages. It writes the settings that lead the program there into the
+// settings of the home it is given (HALVORA_HOME) and an "env" file beside the samples that starts the program with
+// that home and the web stores' start pages; then it serves until it is stopped.
 //
 //   halvora-loopback-stores SAMPLES_FOLDER   (the MP3 files scripts/make-store-samples made)
 
@@ -21,7 +22,9 @@
 #include "store/config/StoreConfiguration.h"
 #include "store/giants/MGFakeStore.h"
 #include "store/giants/MGStore.h"
+#include "store/music/VantrelCommerce.h"
 #include "store/music/ZezudIriSoap.h"
+#include "support/FakeTovashService.h"
 #include "support/FakeZezudIriService.h"
 #include "support/HttpTestServer.h"
 #include "system/settings/SettingsKey.h"
@@ -32,6 +35,8 @@ constexpr char kMp3Code[] = "MP3_DOWNLOAD_UENC_320kb_070";
 constexpr char kSampleCode[] = "WMA_STREAM_ENC_128_32_20kb_110";
 constexpr char kUser[] = "demo@loopback.test";
 constexpr char kPassword[] = "demo";
+// The music service's token for the demo account, which the account service's login hands out.
+constexpr char kFulfillmentToken[] = "FT-demo";
 
 struct STrack {
     const char* pszId;
@@ -130,6 +135,7 @@ std::string MusicAlbumsOut()
 void FillMusicService(CFakeZezudIriService& service, const std::vector<std::string>& aSamples)
 {
     service.AddUser(kUser, kPassword);
+    service.AcceptToken(kFulfillmentToken, kUser);
     for (size_t i = 0; i < std::size(kTracks); ++i) {
         const std::string& strBytes = aSamples[i % aSamples.size()];
         service.AddMedia(kTracks[i].pszId, kMp3Code, strBytes);
@@ -244,10 +250,12 @@ bool WriteSetting(const CWString& strKey, const CWString& strName, const std::st
     return key.Open(strKey, kSettingsCreate) && key.WriteString(strName, CWString::FromUtf8(strValue));
 }
 
-bool WriteSettings(const CFakeZezudIriService& music, CMGFakeStore& giants, const CHttpTestServer& site)
+bool WriteSettings(const CFakeZezudIriService& music, const CFakeTovashService& accounts, CMGFakeStore& giants,
+                   const CHttpTestServer& site)
 {
     bool bWritten =
         WriteSetting(VXMNStoreConfiguration::c_pszSettingsKey, u"MN_CONFIGURATION", music.ConfigurationUrl()) &&
+        WriteSetting(VXMNStoreConfiguration::c_pszSettingsKey, kAccountServiceHostSetting, accounts.Host()) &&
         WriteSetting(VXMNStoreConfiguration::c_pszSettingsKey, u"MN_IMAGE_SERVER", music.Url("/images/")) &&
         WriteSetting(VXMNStoreConfiguration::c_pszSettingsKey, VXZezudIriSoap::c_pszRelaySetting, music.RelayUrl()) &&
         WriteSetting(u"Properties", u"Store Search Host - Retailer", music.Url(""));
@@ -295,18 +303,22 @@ int main(int argc, char** argv)
     }
     CFakeZezudIriService music;
     FillMusicService(music, aSamples);
+    CFakeTovashService accounts;
+    accounts.AddUser(kUser, kPassword, kFulfillmentToken);
     CMGFakeStore giants;
     FillGiants(giants, aSamples);
     CHttpTestServer site;
     FillWebStores(site, aSamples);
-    if (!WriteSettings(music, giants, site)) {
+    if (!WriteSettings(music, accounts, giants, site)) {
         std::fprintf(stderr, "the settings in %s could not be written\n", std::getenv("HALVORA_HOME"));
         return 1;
     }
     WriteEnvironment(folder / "env", site);
     std::printf("Calvent Halvora: %s (sign in as %s, password %s; \"%s\" is sold without a file)\n"
-                "Music Giants: %s\nWeb stores: %s\nStart the program with: . %s && bash scripts/run\n",
+                "Vantrel account service: %s (the same account, once Options > General > Advanced chooses the "
+                "Vantrel account)\nMusic Giants: %s\nWeb stores: %s\nStart the program with: . %s && bash scripts/run\n",
                 music.ConfigurationUrl().c_str(), kUser, kPassword, kUndeliverableTrack.pszTitle,
+                accounts.Host().c_str(),
                 giants.Config().strServiceRoot.ToUtf8().c_str(), site.Url("/").c_str(), (folder / "env").c_str());
     std::fflush(stdout);
     std::signal(SIGINT, [](int) { g_bStop = 1; });

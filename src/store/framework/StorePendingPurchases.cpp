@@ -142,7 +142,7 @@ CWString UndeliveredPurchaseNotice(const SStorePendingPurchase& purchase, const 
     const CWString strName = purchase.GetField(u"Name");
     return CWString::FormatNew(Translate(u"Your purchase of \"%s\" is complete, but %s\r\nOrder reference: "
                                          u"%s\r\n\r\nThe purchase is kept: its download is tried again when "
-                                         u"you download from the store and at the next start.")
+                                         u"you download from the store and when the store is next opened.")
                                    .GetString(),
                                (strName.IsNotEmpty() ? strName : purchase.strItemId).GetString(), strWhy.GetString(),
                                purchase.GetReference().GetString());

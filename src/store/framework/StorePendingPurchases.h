@@ -2,7 +2,7 @@
 // The purchases that a store charged for and that have not yet arrived in the library, kept in
 // "Pending Purchases.txt" of the store's working folder until their file has come, so a bought
 // item is never lost: a failed download, or an order that named no way to fetch it, is tried
-// again from the store's downloads and at the next start, and told with the order's reference.
+// again from the store's downloads and when the store is next opened, and told with the order's reference.
 // File: the counted tokens of the store's mark ("MGPP", "MNPP") and the version (1), then one
 // line per purchase: the item id, the order's reference, the asset's text form, then field name
 // and value pairs of the record. A file that does not read is set aside under ".unreadable" and

@@ -40,13 +40,17 @@ bool MGCommerce::ValidateApplication(CWString& strMessage) const
     return false;
 }
 
-bool MGCommerce::Login(const CWString& strUserName, const CWString& strPassword, CWString& strMessage)
+bool MGCommerce::Login(const CWString& strUserName, const CWString& strPassword, CWString& strMessage, bool* pbRejected)
 {
+    if (pbRejected)
+        *pbRejected = false;
     const auto spResult = m_secureLogin.LoginUser(MGMakeLoginUserRequest(m_config, strUserName, strPassword));
     if (!spResult)
         return false;
     if (!MGIsSuccess(spResult->resultCode)) {
         strMessage = spResult->result.value;
+        if (pbRejected)
+            *pbRejected = true;
         return false;
     }
     m_session.Set(spResult->result.value);

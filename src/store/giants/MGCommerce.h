@@ -60,8 +60,9 @@ public:
     // True when the store accepts this program; else its reason goes to the message.
     bool ValidateApplication(CWString& strMessage) const;
     // True with the session kept; a rejection's reason goes to the message, which a failed
-    // call leaves as it was.
-    bool Login(const CWString& strUserName, const CWString& strPassword, CWString& strMessage);
+    // call leaves as it was. pbRejected: whether the store answered and refused the login.
+    bool Login(const CWString& strUserName, const CWString& strPassword, CWString& strMessage,
+               bool* pbRejected = nullptr);
     // Ends the session here whatever the store answers.
     void Logout();
     // True when the store confirmed the purchase (the account is charged), with what the order

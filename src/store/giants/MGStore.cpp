@@ -21,6 +21,7 @@
 #include "store/giants/MGAlbumRecords.h"
 #include "store/giants/MGAlbumTable.h"
 #include "store/giants/MGStoreServices.h"
+#include "store/music/ZezudIriStore.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
 #include "system/files/FileOps.h"
@@ -155,8 +156,12 @@ int ECommMG::ValidateApplication(int)
 
 bool ECommMG::Login(VXStoreLoginInfo* pInfo, CWString& strMessage)
 {
-    if (!pInfo || !m_commerce.Login(pInfo->userName, pInfo->password, strMessage))
+    bool bRejected = false;
+    if (!pInfo || !m_commerce.Login(pInfo->userName, pInfo->password, strMessage, &bRejected)) {
+        SetLoginFailure(bRejected ? ELoginFailure::Rejected : ELoginFailure::Other);
         return false;
+    }
+    SetLoginFailure(ELoginFailure::None);
     return ECommBase::Login(pInfo, strMessage);
 }
 
@@ -179,24 +184,9 @@ bool ECommMG::PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWStrin
     return true;
 }
 
-int ECommMG::Thread()
+IStoreAccount* ECommMG::GetStoreAccount() const
 {
-    CLogScope scope(eLogStore, u"ECommMG::BackgroundLogin");
-    VXStoreLoginInfo info;
-    {
-        const VXStoreCredentials credentials(m_pMGStore->GetAccount());
-        if (!credentials.GetStoredLogin(info.userName, info.password))
-            return 0;
-    }
-    m_pMGStore->SetReady(false);
-    CWString strMessage;
-    const bool bSignedIn = Login(&info, strMessage);
-    if (!bSignedIn)
-        scope.Log(u"The automatic login failed; it stays on");
-    m_pMGStore->SetReady(true);
-    if (IStoreHost* pHost = m_pMGStore->GetHost())
-        pHost->PostStoreNotification(bSignedIn ? 1 : 0);
-    return bSignedIn ? 1 : 0;
+    return m_pMGStore->GetAccount();
 }
 
 // ---- MGStore
@@ -634,6 +624,11 @@ bool MGStore::GetAvailableAssets(CMediaFile* pFile, VXStoreAssetList* pList, uin
     }
     *pList = offered;
     return bFound;
+}
+
+void MGStore::GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames)
+{
+    GetCatalogStoreSearchFields(astrNames, astrDisplayNames);
 }
 
 bool MGStore::FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems)

@@ -20,7 +20,7 @@
 // - A download lands as a new record of the library, a copy of the store record.
 // - A purchase the store confirmed is kept (CStorePendingPurchases) until its file has arrived:
 //   one whose order gave no address, or whose download failed, is told with the order's
-//   reference, and queued again from the store's downloads and at the next start.
+//   reference, and queued again from the store's downloads and when the store is next opened.
 // Thread: the UI thread; RunQuery, FillPageRecord and GetImageURL also on content threads;
 // the download hooks on the queue's worker.
 
@@ -77,8 +77,7 @@ public:
     const SMGBoughtTrack& GetLastBought() const { return m_lastBought; }
 
 protected:
-    // The background login with the stored credentials.
-    int Thread() override;
+    IStoreAccount* GetStoreAccount() const override;
 
 private:
     MGStore* m_pMGStore;
@@ -122,6 +121,7 @@ public:
     int Logout() override;
     CPropertyObject* GetCommerceProperties() override;
     bool GetAvailableAssets(CMediaFile* pFile, VXStoreAssetList* pList, uint64_t nMask) override;
+    void GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames) override;
     bool FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems) override;
     int HandleAccountCommand(const VXStoreMenuItem& item) override;
     void DeclareLibraryFields(HVDB& database) override;

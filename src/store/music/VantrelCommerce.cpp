@@ -541,27 +541,19 @@ std::unique_ptr<CBusyDisplay> ECommVantrel::ShowBusy(const char16_t* pszText) co
     return CreateBusyDisplay(pHost ? pHost->GetMainWindow() : nullptr, Translate(pszText));
 }
 
-int ECommVantrel::SignUp()
+bool ECommVantrel::GetRetailer()
 {
-    if (!VantrelGetRetailer(m_retailer, m_soap.GetConfiguration().m_strRetailerId))
-        return 1;
-    MNSiteUser user = MakeNewSiteUser();
-    CCreateAccountWizard wizard(&user, &m_retailer, false);
-    if (wizard.DoModal(VXWndRef()) != IDOK)
-        return 1;
-    CWString strMessage;
-    if (!CreateAccount(user, strMessage)) {
-        ShowMessageBox(strMessage, Translate(u"Information"));
-        return 1;
-    }
-    VXStoreLoginInfo info(false, user.emailAddress, user.password);
-    if (!Login(&info, strMessage)) {
-        ShowMessageBox(strMessage, Translate(u"Information"));
-        return 1;
-    }
-    LogLine(eLogStore, u"ECommVantrel::SignUp", u"Account created and signed in");
-    ShowMessageBox(Translate(u"Your account has been created."), Translate(u"Information"));
-    return 0;
+    return VantrelGetRetailer(m_retailer, m_soap.GetConfiguration().m_strRetailerId);
+}
+
+bool ECommVantrel::CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError, bool* pbAccountMade)
+{
+    MNSiteUser account = user;
+    // The account service makes the account and its subscription in one call.
+    const bool bMade = CreateAccount(account, strError) == 1;
+    if (pbAccountMade)
+        *pbAccountMade = bMade;
+    return bMade;
 }
 
 int ECommVantrel::UpdateBilling()

@@ -82,20 +82,22 @@ public:
     bool HasPasswordReminder() override { return true; }
     // The e-mailed new password, after the user said Yes: 1.
     int ShowPasswordReminder(const CWString& strEmail) override;
-    // The create-account wizard, then the account and its login: 0 when created.
-    int SignUp() override;
     int UpdateBilling() override;
     // Sends the billing wizard's record with its card and tells the user the outcome: 0 sent.
     int FinishBillingUpdate(const MNSiteUser& user);
     int ChangePasswordOrEmail() override;
     // 0 when the subscription was changed.
     int ChangeSubscription() override;
-    const MNRetailerInfo& GetRetailerInfo() const { return m_retailer; }
+    // The sign-up's account (CreateAccount); its login follows in the sign-up.
+    bool CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError, bool* pbAccountMade) override;
 
     // The text of a fault answer's "faultstring"; empty for other answers.
     static CWString GetFaultString(const CSoapMessage& response);
 
 protected:
+    // The retailer of the configuration's "ZEZUDIRI_RETAILER_ID", from the account service.
+    bool GetRetailer() override;
+    const MNRetailerInfo& GetRetailerInfo() const override { return m_retailer; }
     // Posts a request of the account service; true when the answer is no fault.
     bool Post(const CMNRequest& request, CSoapMessage& response, const char16_t* pszScope);
     CMNRequest Request(const CWString& strMethod) const;

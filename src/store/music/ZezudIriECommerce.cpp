@@ -119,16 +119,22 @@ int ECommBase::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
     return 1;
 }
 
+IStoreAccount* ECommBase::GetStoreAccount() const
+{
+    auto* pMusicStore = dynamic_cast<VXZezudIriStore*>(m_pStore);
+    return pMusicStore ? pMusicStore->GetAccount() : nullptr;
+}
+
 int ECommBase::Thread()
 {
     CLogScope scope(eLogStore, u"ECommBase::BackgroundLoginThread");
     VXStore* pStore = m_pStore;
-    auto* pMusicStore = dynamic_cast<VXZezudIriStore*>(pStore);
-    if (!pMusicStore)
+    IStoreAccount* pAccount = GetStoreAccount();
+    if (!pStore || !pAccount)
         return 0;
     VXStoreLoginInfo info;
     {
-        VXStoreCredentials credentials(pMusicStore->GetAccount());
+        VXStoreCredentials credentials(pAccount);
         if (!credentials.GetStoredLogin(info.userName, info.password))
             return 0;
     }
@@ -146,7 +152,7 @@ int ECommBase::Thread()
         if (GetLastLoginFailure() == ELoginFailure::Rejected || strNotice.IsNotEmpty()) {
             scope.Log(u"The automatic login of %s was refused or has a notice; it is turned off",
                       info.userName.GetString());
-            VXStoreCredentials(pMusicStore->GetAccount()).SetCredentials(info.userName, info.password, false);
+            VXStoreCredentials(pAccount).SetCredentials(info.userName, info.password, false);
             const CWString strText =
                 strNotice.IsNotEmpty()
                     ? strNotice + u"\r\n\r\n" + Translate(u"The automatic login is now off.")
@@ -245,6 +251,16 @@ bool ECommZezudIri::Relogin()
     return ECommBase::Relogin();
 }
 
+bool ECommZezudIri::GetRetailer()
+{
+    return m_pMusicStore && m_pMusicStore->GetSoap().GetRetailer() != 0;
+}
+
+const MNRetailerInfo& ECommZezudIri::GetRetailerInfo() const
+{
+    return m_pMusicStore->GetSoap().GetRetailerInfo();
+}
+
 bool ECommZezudIri::CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError, bool* pbAccountMade)
 {
     if (pbAccountMade)
@@ -291,17 +307,16 @@ int ECommZezudIri::SignUp()
     CLogScope scope(eLogStore, u"ECommZezudIri::SignUp");
     (void)Logout();
     RemoveRenewalMark();
-    if (!m_pMusicStore || !m_pMusicStore->GetSoap().GetRetailer()) {
+    if (!m_pMusicStore || !GetRetailer()) {
         const CWString strError = Translate(u"Unable to retrieve retailer information.");
         ShowMessageBox(Translate(u"Error Creating Account\r\n") + strError, Translate(u"Information"));
         scope.Log(u"Error creating account: %s", strError.GetString());
         return 1;
     }
-    VXZezudIriSoap& soap = m_pMusicStore->GetSoap();
     MNSiteUser user = MakeNewSiteUser();
     bool bExcludeTrials = false;
     for (;;) {
-        CCreateAccountWizard wizard(&user, &soap.GetRetailerInfo(), bExcludeTrials);
+        CCreateAccountWizard wizard(&user, &GetRetailerInfo(), bExcludeTrials);
         if (wizard.DoModal(VXWndRef()) != IDOK) {
             scope.Log(u"user canceled");
             return 1;

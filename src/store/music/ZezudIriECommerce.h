@@ -26,6 +26,7 @@
 class CMediaFile;
 class IStoreAccount;
 class VXStoreCredentials;
+struct MNRetailerInfo;
 struct MNSiteUser;
 class VXStore;
 class VXStoreAsset;
@@ -87,6 +88,8 @@ public:
 protected:
     int Thread() override;
     VXStore* GetStore() const { return m_pStore; }
+    // The account whose stored credentials the background login uses; null for none.
+    virtual IStoreAccount* GetStoreAccount() const;
     void SetLoginFailure(ELoginFailure eFailure) { m_eLastFailure.store(eFailure); }
 
 private:
@@ -115,9 +118,10 @@ public:
     // Asks for the subscription's root licence at every call; false only when a day or more
     // has passed since the last renewal (or none is stored) and this one failed.
     bool RenewSubscriptionIfNeeded();
-    // Makes the account, then buys its subscription; *pbAccountMade tells whether the account
-    // exists, also when the subscription then failed.
-    bool CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError, bool* pbAccountMade = nullptr);
+    // The sign-up's account: made, logged in once and given its subscription; false with the
+    // error text. *pbAccountMade tells whether the account exists, also when the subscription
+    // then failed.
+    virtual bool CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError, bool* pbAccountMade = nullptr);
     bool PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString& strError) override;
     int EmptyCart() override;
     // The service's order id of the last confirmed purchase.
@@ -125,6 +129,11 @@ public:
 
 protected:
     CWString m_strLastOrderId;
+
+protected:
+    // The retailer's offers and card types for the sign-up: asked of the service, then read.
+    virtual bool GetRetailer();
+    virtual const MNRetailerInfo& GetRetailerInfo() const;
 
 private:
     // "<store> - RenewalCheck" under "Properties".

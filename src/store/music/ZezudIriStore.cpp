@@ -24,6 +24,7 @@
 #include "store/music/VantrelCommerce.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriRecords.h"
+#include "store/pages/StoreEditorialCache.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
 #include "system/files/FileCopy.h"
@@ -70,8 +71,6 @@ constexpr const char16_t* kLibraryFields[] = {u"Name",
 constexpr int kQueryGenreTracks = 4;
 constexpr int kQueryAlbums = 8;
 constexpr int kQuerySortPopular = 2;
-// The editorial album sections ask for this many of the most popular albums.
-constexpr int kEditorialAlbumCount = 120;
 
 int MaxOr(int nCount, int nDefault)
 {
@@ -202,20 +201,23 @@ const VXMNStoreConfiguration& VXZezudIriStore::GetStoreConfiguration()
 
 ECommBase* VXZezudIriStore::GetCommerce()
 {
-    if (!m_spCommerce) {
-        CLogScope scope(eLogStore, u"VXZezudIriStore::GetCommerce");
-        const int nType = GetStoreConfiguration().m_nEcomType;
-        scope.Log(u"ecommtype=%d", nType);
-        if (nType != 2 && GetStoreName() == kStoreName)
-            scope.Log(u"WRONG ECOMM TYPE FOR CALVENT HALVORA!");
-        if (nType == 2)
-            m_spCommerce = std::make_unique<ECommVantrel>(this);
-        else if (nType == 1)
-            m_spCommerce = std::make_unique<ECommTier2>(this);
-        else
-            m_spCommerce = std::make_unique<ECommZezudIri>(this);
-    }
+    if (!m_spCommerce)
+        m_spCommerce = CreateCommerce();
     return m_spCommerce.get();
+}
+
+std::unique_ptr<ECommBase> VXZezudIriStore::CreateCommerce()
+{
+    CLogScope scope(eLogStore, u"VXZezudIriStore::GetCommerce");
+    const int nType = GetStoreConfiguration().m_nEcomType;
+    scope.Log(u"ecommtype=%d", nType);
+    if (nType != 2 && GetStoreName() == kStoreName)
+        scope.Log(u"WRONG ECOMM TYPE FOR CALVENT HALVORA!");
+    if (nType == 2)
+        return std::make_unique<ECommVantrel>(this);
+    if (nType == 1)
+        return std::make_unique<ECommTier2>(this);
+    return std::make_unique<ECommZezudIri>(this);
 }
 
 bool VXZezudIriStore::IsLoggedIn()
@@ -241,13 +243,19 @@ int VXZezudIriStore::CacheStoreData(const CWString& strZipPath)
     (void)DeleteFolderTree(strFolder + kEditorialFolder);
     if (m_soap.GetServiceUrl(MNServiceKind::Discovery).IsEmpty())
         (void)m_soap.GetWebServiceURLs();
+    // The editorial sections of all genres, then the two store queries: their answers fill the
+    // response cache.
+    if (VXStoreEditorialCache* pEditorial = GetStoreEditorialCache(*this, true))
+        for (const char16_t* pszSection :
+             {kEditorialNewReleases, kEditorialFeaturedAlbums, kEditorialFeaturedArtists}) {
+            CMediaInfoArray section(GetStoreDatabase(true));
+            (void)pEditorial->GetSection(section, pszSection, CWString(), nullptr);
+        }
     CMediaInfoArray aFiles(GetStoreDatabase(true));
-    // The editorial sections (new releases, featured albums and artists) are built from one
-    // question for the most popular albums; the two store queries follow.
     const struct {
         int nType;
         int nMax;
-    } aQueries[] = {{kQueryAlbums, kEditorialAlbumCount}, {kQueryGenreTracks, 10}, {kQueryAlbums, 100}};
+    } aQueries[] = {{kQueryGenreTracks, 10}, {kQueryAlbums, 100}};
     for (const auto& entry : aQueries) {
         VXStoreQuery query;
         query.type = entry.nType;
@@ -839,7 +847,7 @@ int VXZezudIriStore::ShowSignUp()
     return 1;
 }
 
-void VXZezudIriStore::GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames)
+void GetCatalogStoreSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames)
 {
     astrNames.RemoveAll();
     astrDisplayNames.RemoveAll();
@@ -847,6 +855,11 @@ void VXZezudIriStore::GetSearchFields(CWStringArray& astrNames, CWStringArray& a
         astrNames.Add(pszName);
         astrDisplayNames.Add(Translate(pszName));
     }
+}
+
+void VXZezudIriStore::GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames)
+{
+    GetCatalogStoreSearchFields(astrNames, astrDisplayNames);
 }
 
 int VXZezudIriStore::PrepFileForPlayback(CMediaFile* pFile)

@@ -66,8 +66,7 @@ public:
     VXZezudIriStore(IStoreHost* pHost, const CWString& strName, const CWString& strDisplayName = u"Calvent Store");
     ~VXZezudIriStore() override;
 
-    // Made on first use by the configuration's "ECOM_TYPE": 2 the account service's
-    // (ECommVantrel), 1 the partner's (ECommTier2), else the music service's own.
+    // Made on first use by CreateCommerce.
     ECommBase* GetCommerce();
     virtual bool IsLoggedIn();
     VXZezudIriSoap& GetSoap() { return m_soap; }
@@ -116,6 +115,11 @@ public:
     int OpenCancellationPage();
     void DeclareLibraryFields(HVDB& database) override;
 
+protected:
+    // By the configuration's "ECOM_TYPE": 2 the account service's (ECommVantrel), 1 the
+    // partner's (ECommTier2), else the music service's own.
+    virtual std::unique_ptr<ECommBase> CreateCommerce();
+
 private:
     class CAccount final : public IStoreAccount {
     public:
@@ -159,6 +163,9 @@ private:
     CAccount m_account;
     CStoreAnchor<VXZezudIriStore> m_anchor{this};
 };
+
+// The fields a catalog store's database is searched by, with their display names.
+void GetCatalogStoreSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames);
 
 class VXMNDownloadFile final : public IDownloadFile {
 public:

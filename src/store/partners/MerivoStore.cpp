@@ -1,5 +1,6 @@
 #include "store/partners/MerivoStore.h"
 
+#include "store/account/StoreCredentials.h"
 #include "store/config/StoreConfiguration.h"
 #include "store/framework/StoreLink.h"
 #include "store/music/SoapAnswer.h"
@@ -43,14 +44,16 @@ MerivoStore::~MerivoStore()
         (void)pCommerce->Stop();
 }
 
-bool MerivoStore::IsLoggedIn()
+std::unique_ptr<ECommBase> MerivoStore::CreateCommerce()
 {
-    return GetSoap().IsLoggedIn() != 0;
+    return std::make_unique<MerivoCommerce>(this);
 }
 
-int MerivoStore::Login(const CWString& strUser, const CWString& strPassword, CWString& strMessage)
+bool MerivoCommerce::Login(VXStoreLoginInfo* pInfo, CWString& strMessage)
 {
     CLogScope scope(eLogStore, u"MerivoCommerce::Login");
+    if (!pInfo)
+        return false;
     CSoapMessage request;
     request.BeginEnvelope(u"tns:AuthHeader", u"xmlns:tns", kMerivoNamespace, ESoapEnvelopeStart::Header);
     CXmlDocument& document = request.Document();
@@ -59,8 +62,8 @@ int MerivoStore::Login(const CWString& strUser, const CWString& strPassword, CWS
     request.BeginBody(u"tns:svcAuthenticate", u"xmlns:tns");
     document.AddElement(CWString(), u"tns:LoginInfo", eXmlAddChild);
     document.EnterElement();
-    document.AddElement(strUser, u"tns:Username", eXmlAddChild);
-    document.AddElement(strPassword, u"tns:Password", eXmlAddChild);
+    document.AddElement(pInfo->userName, u"tns:Username", eXmlAddChild);
+    document.AddElement(pInfo->password, u"tns:Password", eXmlAddChild);
     document.AddElement(u"10", u"tns:ServiceID", eXmlAddChild);
     document.AddElement(CWString(), u"tns:ReferalURL", eXmlAddChild);
     document.LeaveElement();
@@ -69,33 +72,35 @@ int MerivoStore::Login(const CWString& strUser, const CWString& strPassword, CWS
         ESoapCredentials::Carried);
     CSoapMessage response;
     if (CSoapMessage::Post(call, response, nullptr, -1, nullptr) != 1) {
+        SetLoginFailure(ELoginFailure::Other);
         strMessage = Translate(u"Error communicating with server");
-        return 0;
+        return false;
     }
     const SSoapAnswer answer(response);
     if (SoapAnswerText(answer.answer, u"Authorized").CompareNoCase(u"true") != 0) {
+        SetLoginFailure(ELoginFailure::Rejected);
         strMessage = Translate(u"Invalid username / password");
-        return 0;
+        return false;
     }
-    const CWString strToken = SoapAnswerText(answer.answer, u"Token");
-    const CWString strExtra = SoapAnswerText(answer.answer, u"EP");
-    // Written before the music service is asked, whatever it answers: the partner's pages need them.
-    SetString(kTier2LoginToken, strToken);
-    SetString(kTier2ExtraParameters, strExtra);
+    VXStoreLoginInfo token(true, SoapAnswerText(answer.answer, u"Token"), SoapAnswerText(answer.answer, u"EP"));
     strMessage.Empty();
-    VXZezudIriSoap& soap = GetSoap();
+    VXZezudIriSoap& soap = m_pMerivoStore->GetSoap();
     if (soap.GetServiceUrl(MNServiceKind::Commerce).IsEmpty())
         (void)soap.GetWebServiceURLs();
-    return soap.PartnerLogin(strToken, strMessage);
+    // The partner-token login writes the token and its extra parameters to the store, whatever
+    // the music service answers: the partner's pages need them.
+    if (!ECommZezudIri::Login(&token, strMessage))
+        return false;
+    return ECommBase::Login(pInfo, strMessage);
 }
 
 int MerivoStore::Logout()
 {
-    GetSoap().Logout();
+    const int nResult = VXZezudIriStore::Logout();
     // The partner's pages open with these: they go with the session.
     SetString(kTier2LoginToken, CWString());
     SetString(kTier2ExtraParameters, CWString());
-    return 0;
+    return nResult;
 }
 
 CWString MerivoStore::GetPartnerPageUrl(const CWString& strPage) const
@@ -137,16 +142,16 @@ int MerivoStore::HandleAccountCommand(const VXStoreMenuItem& item)
     for (const auto& page : aPages)
         if (item.command == page.nCommand)
             return OpenPartnerPage(page.pszPage, true);
-    if (item.command == kAccountLogInOut && IsLoggedIn())
-        return Logout();
-    return 1;
+    return VXZezudIriStore::HandleAccountCommand(item);
 }
 
 bool MerivoStore::FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems)
 {
     aItems.clear();
-    const bool bLoggedIn = IsLoggedIn();
+    const bool bLoggedIn = Login(0, 0, 0, 0) != 0;
     strTitle = Translate(bLoggedIn ? u"Account" : u"Log in");
+    if (VXStoreCredentials(GetAccount()).GetUserName().IsEmpty())
+        strTitle = Translate(u"Sign up");
     const int nWhenIn = bLoggedIn ? 1 : 0;
     aItems.emplace_back(kAccountLogInOut, Translate(bLoggedIn ? u"Log out" : u"Log in..."), 1);
     if (!bLoggedIn)

@@ -17,6 +17,8 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "MGFakeStore.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/WinUser.h"
 #include "store/account/StoreCredentials.h"
 #include "store/framework/StoreFields.h"
@@ -437,6 +439,11 @@ TEST_F(MGStoreTest, ASignedInPurchaseBuysTheTrackAndWritesItsAddressAndAProtecte
     ASSERT_TRUE(m_spStore->FillAccountMenu(strTitle, aItems));
     ASSERT_EQ(aItems.size(), 1U);
     EXPECT_EQ(aItems[0].command, MGStore::c_nAccountLogInOut);
+    // Its catalog is searched by the music store's fields.
+    CWStringArray astrFields;
+    CWStringArray astrNames;
+    m_spStore->GetSearchFields(astrFields, astrNames);
+    EXPECT_EQ(astrFields.Join(u"|"), CWString(u"Artist|Album|Genre|Name"));
 }
 
 // The login dialog as the user answers it: the same account every time, counting the asks.
@@ -535,6 +542,63 @@ TEST_F(MGStoreTest, WhereTheStoreLivesComesFromItsSettingsWithTheNamespaceOnTheR
         EXPECT_EQ(config.strSoftwareClientID, CWString(test.pszWantClientId));
         EXPECT_EQ(config.strSoftwareClientID.GetLength(), 36);
     }
+}
+
+// The store's host as the background login tells it: the store's state, 0 while it runs.
+class CMGNotedHost final : public IStoreHost {
+public:
+    bool OpenStoreLink(VXStore*, const VXStoreLink&) override { return false; }
+    CHVDownloadQueue* GetDownloadQueue() override { return nullptr; }
+    HWND GetMainWindow() override { return nullptr; }
+    void PostStoreNotification(intptr_t nState) override { m_anNoted.push_back(static_cast<int>(nState)); }
+
+    std::vector<int> m_anNoted;
+};
+
+TEST_F(MGStoreTest, ABackgroundLoginTheStoreRefusesTurnsTheAutomaticLoginOffAndOneWithoutAnAnswerKeepsIt)
+{
+    std::string strBoxes;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        strBoxes += CWString(request.m_strText.c_str()).ToUtf8() + "\n";
+        return SMessageBoxAnswer();
+    });
+    const struct {
+        const char* pszCase;
+        std::vector<std::string> astrAnswer; // empty: the service has no answer (the first case)
+        int nResult;
+        bool bAutoLoginAfter;
+    } aCases[] = {
+        {"no answer", {}, 0, true},
+        {"accepted", {"<ResultCode>Success</ResultCode>", "<LoginUserResult>sess-3</LoginUserResult>"}, 1, true},
+        {"refused",
+         {"<ResultCode>DisabledUserAccount</ResultCode>", "<LoginUserResult>Disabled</LoginUserResult>"},
+         0,
+         false},
+    };
+    ASSERT_TRUE(AttachUiThread());
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.pszCase);
+        strBoxes.clear();
+        if (!test.astrAnswer.empty())
+            m_fake.Answer("LoginUser", test.astrAnswer);
+        CMGNotedHost host;
+        auto spStore = std::make_unique<MGStore>(&host, m_fake.Config());
+        VXStoreCredentials(spStore->GetAccount()).SetCredentials(u"ann", u"pw", true);
+        ECommBase* pCommerce = spStore->GetCommerce();
+        ASSERT_TRUE(pCommerce->StartBackgroundLogin());
+        (void)pCommerce->WaitForLogin();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        EXPECT_EQ(host.m_anNoted, (std::vector<int>{0, test.nResult}));
+        EXPECT_EQ(pCommerce->IsSignedIn(), test.nResult == 1);
+        EXPECT_EQ(VXStoreCredentials(spStore->GetAccount()).GetAutoLogin(), test.bAutoLoginAfter);
+        EXPECT_EQ(strBoxes.find("did not accept the stored user name and password") != std::string::npos,
+                  !test.bAutoLoginAfter)
+            << strBoxes;
+        spStore->GetAlbumTable().WaitForExit();
+    }
+    DetachUiThread();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "store/account/StoreCredentials.h"
 #include "store/config/StoreConfiguration.h"
 #include "store/framework/StoreLink.h"
 #include "store/music/ZezudIriSoap.h"
@@ -59,6 +60,11 @@ protected:
         CHalvoraTest::TearDown();
     }
     int Command(int nCommand) { return m_spStore->HandleAccountCommand(VXStoreMenuItem(nCommand, CWString(), 1)); }
+    bool LogIn(const char16_t* pszUser, const char16_t* pszPassword, CWString& strMessage)
+    {
+        VXStoreLoginInfo info(false, pszUser, pszPassword);
+        return m_spStore->GetCommerce()->Login(&info, strMessage);
+    }
 
     CFakeZezudIriService m_music;
     CHttpTestServer m_partner;
@@ -73,7 +79,7 @@ TEST_F(MerivoStoreTest, ThePartnerAuthenticatesWithItsHeaderAndItsTokenReachesTh
     CDebugLog::Instance().SaveSettings(eLogStore, false, true);
     ASSERT_TRUE(CDebugLog::Instance().Start());
     CWString strMessage;
-    (void)m_spStore->Login(u"ada", u"pa55-SECRET", strMessage);
+    (void)LogIn(u"ada", u"pa55-SECRET", strMessage);
     CDebugLog::Instance().Stop();
     const std::string& strBody = m_strLastAuthentication;
     EXPECT_NE(strBody.find("<s:Header><tns:AuthHeader xmlns:tns=\"http://tempuri.org/\"><tns:Username>testappuser"
@@ -107,7 +113,7 @@ TEST_F(MerivoStoreTest, ThePartnerAuthenticatesWithItsHeaderAndItsTokenReachesTh
             m_strAuthorized = test.szAnswer;
         else
             m_partner.SetHandler(nullptr);
-        EXPECT_EQ(m_spStore->Login(u"ada", u"wrong", strMessage), 0);
+        EXPECT_FALSE(LogIn(u"ada", u"wrong", strMessage));
         EXPECT_EQ(strMessage.ToUtf8(), test.szMessage);
         EXPECT_TRUE(m_music.CallsOf("LoginByPartnerToken").empty());
     }
@@ -123,7 +129,7 @@ TEST_F(MerivoStoreTest, AccountPagesOpenWithTheTokenInTheUsersLanguageAndNotAfte
               "si=merivo&pi=vantrel&ep=&token=&ReturnUrl=19%7C%7C");
 
     CWString strMessage;
-    (void)m_spStore->Login(u"ada", u"pa55", strMessage);
+    (void)LogIn(u"ada", u"pa55", strMessage);
     const struct {
         int nCommand;
         const char* szPage;
@@ -166,7 +172,7 @@ TEST_F(MerivoStoreTest, TheMenuOffersTheAccountChoicesAndMerivoHasNoCatalogPages
     std::vector<VXStoreMenuItem> aItems;
     CWString strTitle;
     ASSERT_TRUE(m_spStore->FillAccountMenu(strTitle, aItems));
-    EXPECT_EQ(strTitle.ToUtf8(), "Log in");
+    EXPECT_EQ(strTitle.ToUtf8(), "Sign up") << "no user name is stored";
     std::vector<int> anCommands;
     std::vector<int> anEnabled;
     for (const VXStoreMenuItem& item : aItems) {
@@ -176,6 +182,9 @@ TEST_F(MerivoStoreTest, TheMenuOffersTheAccountChoicesAndMerivoHasNoCatalogPages
     EXPECT_EQ(anCommands, (std::vector<int>{1000, 1001, 0, 1003, 1006, 1002, 0, 1005, 1004, 0, 1009}));
     EXPECT_EQ(anEnabled, (std::vector<int>{1, 1, 1, 0, 0, 0, 1, 0, 0, 1, 0}));
     EXPECT_EQ(aItems[1].text.ToUtf8(), "Sign Up...");
+    VXStoreCredentials(m_spStore->GetAccount()).SetCredentials(u"ada", u"pa55", false);
+    ASSERT_TRUE(m_spStore->FillAccountMenu(strTitle, aItems));
+    EXPECT_EQ(strTitle.ToUtf8(), "Log in");
 
     for (int nKind : {4, 5, 6, 8})
         EXPECT_FALSE(m_spStore->SupportsLink(VXStoreLink(nKind, 0, CWString()))) << nKind;
@@ -183,6 +192,45 @@ TEST_F(MerivoStoreTest, TheMenuOffersTheAccountChoicesAndMerivoHasNoCatalogPages
     EXPECT_FALSE(m_spStore->ShowsRetailerLinks());
     EXPECT_EQ(m_spStore->GetStoreName().ToUtf8(), "Merivo");
     EXPECT_EQ(m_spStore->GetString(u"VXStore: Display Name").ToUtf8(), "Merivo Store");
+}
+
+// The login dialog, answered with the partner account.
+class CMerivoTestCredentials final : public VXStoreCredentials {
+public:
+    explicit CMerivoTestCredentials(IStoreAccount* pAccount) : VXStoreCredentials(pAccount) {}
+    bool AskForLogin(CWString& strUserName, CWString& strPassword, const CWString&, EForgetPassword) override
+    {
+        ++m_nAsked;
+        strUserName = u"ada";
+        strPassword = u"pa55";
+        return true;
+    }
+    int m_nAsked = 0;
+};
+
+TEST_F(MerivoStoreTest, TheStoresOwnLoginIsThePartnersAndAReloginAsksThePartnerAgain)
+{
+    EXPECT_NE(dynamic_cast<MerivoCommerce*>(m_spStore->GetCommerce()), nullptr) << "whatever ECOM_TYPE says";
+    m_music.SetPartnerResult("<CommerceLoginInfo><RegisteredTicket>R-p</RegisteredTicket><AnonymousTicket>A-p"
+                             "</AnonymousTicket></CommerceLoginInfo><FulfillmentLoginInfo><sessionId>S-p</sessionId>"
+                             "</FulfillmentLoginInfo>");
+    CMerivoTestCredentials credentials(m_spStore->GetAccount());
+    EXPECT_EQ(m_spStore->Login(1, 0, 0, reinterpret_cast<intptr_t>(&credentials)), 1);
+    EXPECT_EQ(credentials.m_nAsked, 1);
+    EXPECT_NE(m_strLastAuthentication.find("<tns:Username>ada</tns:Username>"), std::string::npos);
+    EXPECT_EQ(m_music.CallsOf("LoginByPartnerToken").size(), 1u);
+    EXPECT_TRUE(m_music.CallsOf("Login").empty()) << "not the music service's own accounts";
+    EXPECT_EQ(m_spStore->Login(0, 0, 0, 0), 1) << "the store is signed in";
+
+    m_strLastAuthentication.clear();
+    EXPECT_TRUE(m_spStore->GetCommerce()->Relogin());
+    EXPECT_NE(m_strLastAuthentication.find("<tns:Password>pa55</tns:Password>"), std::string::npos)
+        << "the relogin authenticates with the partner again";
+    EXPECT_EQ(m_music.CallsOf("LoginByPartnerToken").size(), 2u);
+
+    EXPECT_EQ(Command(1000), 0) << "log out, as the music store does";
+    EXPECT_EQ(m_spStore->Login(0, 0, 0, 0), 0);
+    EXPECT_TRUE(m_spStore->GetString(kTier2LoginToken).IsEmpty());
 }
 
 } // namespace

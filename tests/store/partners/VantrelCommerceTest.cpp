@@ -29,6 +29,7 @@
 #include "store/music/VantrelCommerce.h"
 #include "store/music/ZezudIriSoap.h"
 #include "store/music/ZezudIriStore.h"
+#include "support/FakeTovashService.h"
 #include "support/FakeZezudIriService.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
@@ -37,62 +38,6 @@
 #include "system/tools/MessageBox.h"
 
 namespace {
-
-// The account service: answers by method from canned bodies, keeping each request's body.
-class CFakeTovashService {
-public:
-    CFakeTovashService()
-    {
-        m_server.SetHandler([this](const CHttpTestServer::SRequest& request, std::string& strBody) {
-            const auto it = request.headers.find("soapaction");
-            if (request.strPath != "/cgi-bin/Tovash/SOAP.cgi" || it == request.headers.end())
-                return false;
-            const std::string strMethod = it->second.substr(it->second.rfind('/') + 1);
-            const std::lock_guard lock(m_lock);
-            m_aCalls.emplace_back(strMethod, request.strBody);
-            const auto answer = m_answers.find(strMethod);
-            strBody = answer != m_answers.end() ? CFakeZezudIriService::Envelope(answer->second)
-                                                : CFakeZezudIriService::Fault("no answer for " + strMethod);
-            return true;
-        });
-    }
-    std::string Host() const
-    {
-        const std::string strUrl = m_server.Url("");
-        return strUrl.substr(strUrl.find("://") + 3, strUrl.rfind('/') - strUrl.find("://") - 3);
-    }
-    void Answer(const std::string& strMethod, const std::string& strContent)
-    {
-        const std::lock_guard lock(m_lock);
-        m_answers[strMethod] = "<" + strMethod + "Response>" + strContent + "</" + strMethod + "Response>";
-    }
-    void Refuse(const std::string& strMethod, const std::string& strFault)
-    {
-        const std::lock_guard lock(m_lock);
-        m_answers[strMethod] = "<soap:Fault><faultcode>soap:Client</faultcode><faultstring>" + strFault +
-                               "</faultstring></soap:Fault>";
-    }
-    std::vector<std::string> Bodies(const std::string& strMethod)
-    {
-        const std::lock_guard lock(m_lock);
-        std::vector<std::string> astrBodies;
-        for (const auto& [strName, strBody] : m_aCalls)
-            if (strName == strMethod)
-                astrBodies.push_back(strBody);
-        return astrBodies;
-    }
-    size_t CallCount()
-    {
-        const std::lock_guard lock(m_lock);
-        return m_aCalls.size();
-    }
-
-private:
-    CHttpTestServer m_server;
-    std::mutex m_lock;
-    std::map<std::string, std::string> m_answers;
-    std::vector<std::pair<std::string, std::string>> m_aCalls;
-};
 
 class CVantrelTestHost final : public IStoreHost {
 public:
@@ -399,6 +344,34 @@ TEST_F(VantrelCommerceTest, TheRetailerAndTheUsersDataAreReadFromTheirAnswers)
     EXPECT_EQ(user.cardExpiryMonth.ToUtf8(), "July");
     EXPECT_EQ(user.cardExpiryYear.ToUtf8(), "2029");
     EXPECT_EQ(user.password.ToUtf8(), "pa55-SECRET") << "the signed-in password";
+}
+
+// The music store's sign-up makes its account at the account service: created, its login
+// checked and left again; the music service's own account calls are not made.
+TEST_F(VantrelCommerceTest, TheSignUpsAccountIsMadeAtTheAccountService)
+{
+    MNSiteUser user = MakeNewSiteUser();
+    user.emailAddress = u"ada@example.test";
+    user.password = u"pa55-SECRET";
+    user.cardType = u"visa";
+    ECommZezudIri* pSignUp = m_pCommerce;
+    CWString strError;
+    m_tovash.Refuse("CreateAccount", "The e-mail address is in use");
+    EXPECT_FALSE(pSignUp->CreateAccountAndSubscribe(user, strError));
+    EXPECT_EQ(strError.ToUtf8(), "The e-mail address is in use");
+    EXPECT_TRUE(m_tovash.Bodies("Login").empty());
+
+    m_tovash.Answer("CreateAccount", "<Result>1</Result>");
+    m_tovash.Answer("Login", kVantrelTestLogin);
+    m_tovash.Answer("Logout", "");
+    EXPECT_TRUE(pSignUp->CreateAccountAndSubscribe(user, strError)) << strError.ToUtf8();
+    const std::vector<std::string> astrCreated = m_tovash.Bodies("CreateAccount");
+    ASSERT_EQ(astrCreated.size(), 2u);
+    EXPECT_EQ(CFakeZezudIriService::Element(astrCreated[1], "tns:CardType"), "VISA");
+    EXPECT_EQ(m_tovash.Bodies("Login").size(), 1u);
+    EXPECT_EQ(m_tovash.Bodies("Logout").size(), 1u);
+    for (const std::string& strAction : m_music.Actions())
+        EXPECT_NE(strAction, "CreateUser") << "the music service made an account";
 }
 
 } // namespace

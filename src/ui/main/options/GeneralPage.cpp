@@ -9,6 +9,7 @@
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "core/NumberText.h"
+#include "store/music/VantrelCommerce.h"
 #include "system/net/HelpTopics.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -39,6 +40,16 @@ constexpr char16_t kEcomTypeSetting[] = u"ECOM_TYPE";
 constexpr char16_t kMusicGiantsAddress[] = u"Music Giants service address (from the next start)";
 constexpr char16_t kMusicGiantsKey[] = u"Music Giants";
 constexpr char16_t kMusicGiantsRootSetting[] = u"Service Root";
+
+// The Vantrel account's service, which the music store asks at its next request.
+constexpr char16_t kAccountServiceHost[] = u"Vantrel account service host";
+
+CWString ReadAccountServiceHost()
+{
+    CSettingsKey key;
+    const CWString strHost = key.Open(kStoreConfigurationKey) ? key.ReadString(kAccountServiceHostSetting) : CWString();
+    return strHost.IsNotEmpty() ? strHost : CWString(kDefaultAccountServiceHost);
+}
 
 CWString ReadMusicGiantsAddress()
 {
@@ -164,6 +175,9 @@ void CPropertiesGeneralDlg::LoadOptions()
                                 Path(kAdvanced, kStoreAccount), ReadStoreAccountKind(),
                                 Translate(u"Music service account|Partner site account|Vantrel account"), nullptr, 1);
                         }});
+    aPending.push_back({groupIndex(kAdvanced), Translate(kAccountServiceHost), [this, &rows] {
+                            (void)rows.AddEditRow(Path(kAdvanced, kAccountServiceHost), ReadAccountServiceHost());
+                        }});
     aPending.push_back({groupIndex(kAdvanced), Translate(kMusicGiantsAddress), [this, &rows] {
                             (void)rows.AddEditRow(Path(kAdvanced, kMusicGiantsAddress), ReadMusicGiantsAddress());
                         }});
@@ -203,6 +217,16 @@ int CPropertiesGeneralDlg::OnOK(WPARAM, LPARAM)
     SetCDOnlineDatabaseCleanMode(rows.GetRowValueNumber(Path(kOnlineMetadata, kCapitalization)));
     if (rows.GetRowValueNumber(Path(kAdvanced, kStoreAccount)) != ReadStoreAccountKind())
         WriteStoreAccountKind(rows.GetRowValueNumber(Path(kAdvanced, kStoreAccount)));
+    CWString strHost;
+    (void)rows.GetRowValueText(Path(kAdvanced, kAccountServiceHost), strHost);
+    strHost.Trim();
+    if (strHost != ReadAccountServiceHost()) {
+        // An emptied row goes back to the shipped host.
+        CSettingsKey key;
+        if (key.Open(kStoreConfigurationKey, kSettingsCreate))
+            (void)key.WriteString(kAccountServiceHostSetting,
+                                  strHost.IsNotEmpty() ? strHost : CWString(kDefaultAccountServiceHost));
+    }
     CWString strAddress;
     (void)rows.GetRowValueText(Path(kAdvanced, kMusicGiantsAddress), strAddress);
     strAddress.Trim();

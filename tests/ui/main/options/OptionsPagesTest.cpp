@@ -313,6 +313,10 @@ TEST_F(OptionsPagesTest, OkWritesTheRowsAndCancelWritesNothing)
     EXPECT_EQ(page.GetRows().GetRowValueText(strGiants, strAddress), 1);
     EXPECT_EQ(strAddress, u"") << "no Music Giants service ships";
     page.GetRows().SetRowValueText(strGiants, u" https://ws.giants.example.test ");
+    const CWString strAccounts = page.Path(u"Advanced", u"Vantrel account service host");
+    EXPECT_EQ(page.GetRows().GetRowValueText(strAccounts, strAddress), 1);
+    EXPECT_EQ(strAddress, u"accounts.vantrel.com") << "the shipped account service";
+    page.GetRows().SetRowValueText(strAccounts, u"accounts.example.test ");
     EXPECT_EQ(GetSettingsHelper().GetInt(3), 0);
     EXPECT_EQ(page.OnOK(0, 0), 1);
     EXPECT_EQ(GetSettingsHelper().GetInt(3), 1);
@@ -321,6 +325,8 @@ TEST_F(OptionsPagesTest, OkWritesTheRowsAndCancelWritesNothing)
     CSettingsKey store;
     ASSERT_TRUE(store.Open(u"Store Configuration"));
     EXPECT_EQ(store.ReadString(u"ECOM_TYPE"), CWString(u"2")) << "the music store reads its account kind there";
+    EXPECT_EQ(store.ReadString(u"Account Service Host"), CWString(u"accounts.example.test"))
+        << "the account service is asked there";
     CSettingsKey giants;
     ASSERT_TRUE(giants.Open(u"Music Giants"));
     EXPECT_EQ(giants.ReadString(u"Service Root"), CWString(u"https://ws.giants.example.test"))
@@ -343,12 +349,12 @@ TEST_F(OptionsPagesTest, RowsStandSortedWithinTheirGroups)
     EXPECT_EQ(labels(u"Online Metadata"),
               (std::vector<std::string>{"Allow automatic CD lookup / submission", "Disc lookup capitalization",
                                         "Submit cover art changes to online database"}));
-    EXPECT_EQ(
-        labels(u"Advanced"),
-        (std::vector<std::string>{"Allow multiple instances to run at one time", "Clear Playing Now on exit",
-                                  "Clear Recently Imported and Recently Ripped on exit",
-                                  "Music Giants service address (from the next start)",
-                                  "Music store account (from the next start)", "Reset all confirmation messages..."}));
+    EXPECT_EQ(labels(u"Advanced"),
+              (std::vector<std::string>{"Allow multiple instances to run at one time", "Clear Playing Now on exit",
+                                        "Clear Recently Imported and Recently Ripped on exit",
+                                        "Music Giants service address (from the next start)",
+                                        "Music store account (from the next start)",
+                                        "Reset all confirmation messages...", "Vantrel account service host"}));
 }
 
 TEST_F(OptionsPagesTest, ResettingConfirmationsAsksFirst)
