@@ -321,32 +321,6 @@ TEST_F(DesktopLoopbackStoresTest, APersonBrowsesSearchesPreviewsAndBuysFromTheSa
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXMNDownloadFile::PostProcess\tresult=0"))
         << "the bought track was not downloaded from the loopback";
 
-    // The track the service sells without a file: the paid purchase is told with its order
-    // reference, and the next start names it as kept.
-    (void)SettledScreen();
-    nMark = ProgramLogMark();
-    TypeSearch("reel");
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Search: reel: 1 tracks, loaded"));
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Row 1 Buy Button at "));
-    (void)SettledScreen();
-    const std::string strLost = LoopbackLogAfter(nMark, "Row 1 Buy Button at ");
-    ASSERT_EQ(std::sscanf(strLost.c_str(), "%d,%d", &xButton, &yRow), 2) << strLost;
-    nMark = ProgramLogMark();
-    Desktop().Click(xButton, yRow);
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tBuy menu: Lost Reel")) << "no buy menu";
-    (void)SettledScreen();
-    Desktop().PressKey("Down");
-    Desktop().PressKey("Return");
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Message box\tConfirm: $0.99 (USD)")) << "no price question";
-    (void)SettledScreen();
-    Desktop().PressKey("Left");
-    Desktop().PressKey("space");
-    ASSERT_TRUE(WaitForProgramLogAfter(
-        nMark, "Message box\tInformation: Your purchase of \"Lost Reel\" is complete, but its download failed."))
-        << "the paid purchase without a file was not told";
-    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Order reference: O-2"));
-    (void)SettledScreen();
-    Desktop().PressKey("Return");
     // The second store: the same words find its tracks, and the first is bought with its own
     // login; the file lands in the library.
     (void)SettledScreen();
@@ -382,6 +356,36 @@ TEST_F(DesktopLoopbackStoresTest, APersonBrowsesSearchesPreviewsAndBuysFromTheSa
         WaitForProgramLogAfter(nMark, "IDownloadFile::Finalize\tMusic Giants title Morning Tide is in the library: "))
         << "the track bought from the second store did not reach the library";
 
+    // Back to the music store, whose track sold without a file comes next.
+    nMark = ProgramLogMark();
+    ClickStore(kLoopbackMusicStore);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::Initialize\tStore Calvent Halvora: its pages"));
+    // The track the service sells without a file: the paid purchase is told with its order
+    // reference, and the next start names it as kept.
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    TypeSearch("reel");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Search: reel: 1 tracks, loaded"));
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Row 1 Buy Button at "));
+    (void)SettledScreen();
+    const std::string strLost = LoopbackLogAfter(nMark, "Row 1 Buy Button at ");
+    ASSERT_EQ(std::sscanf(strLost.c_str(), "%d,%d", &xButton, &yRow), 2) << strLost;
+    nMark = ProgramLogMark();
+    Desktop().Click(xButton, yRow);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tBuy menu: Lost Reel")) << "no buy menu";
+    (void)SettledScreen();
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Message box\tConfirm: $0.99 (USD)")) << "no price question";
+    (void)SettledScreen();
+    Desktop().PressKey("Left");
+    Desktop().PressKey("space");
+    ASSERT_TRUE(WaitForProgramLogAfter(
+        nMark, "Message box\tInformation: Your purchase of \"Lost Reel\" is complete, but its download failed."))
+        << "the paid purchase without a file was not told";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Order reference: O-2"));
+    (void)SettledScreen();
+    Desktop().PressKey("Return");
     EXPECT_TRUE(EndOnDesktop());
 
     ASSERT_TRUE(StartOnDesktop());

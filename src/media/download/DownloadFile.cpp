@@ -219,8 +219,12 @@ int IDownloadFile::PostProcess(bool bSuccess)
 {
     CMediaFile* pRecord = GetRecord();
     if (bSuccess && pRecord) {
-        UpdateRecordFileNames();
+        // The file's own tags are read before the picture that came with it is named: naming it
+        // starts a tag write, which must not be read back half done.
+        (void)pRecord->SetString(u"Filename", target, true);
         (void)pRecord->UpdateFromFile(true, keepInfo == 0, true);
+        if (IsValid())
+            (void)pRecord->SetString(u"Image File", imageTarget, true);
         DeleteFileQuietly(backup);
         backup.Empty();
         return 0;
