@@ -123,6 +123,12 @@ void CHttpTestServer::SetAnswer(const std::string& strPath, const std::string& s
     m_answers[strPath] = {strBody, strHeaders};
 }
 
+void CHttpTestServer::SetAnswerStatus(const std::string& strPath, int nStatus)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_answerStatus[strPath] = nStatus;
+}
+
 std::string CHttpTestServer::Url(const std::string& strPath) const
 {
     return "http://127.0.0.1:" + std::to_string(m_nPort) + strPath;
@@ -189,8 +195,10 @@ void CHttpTestServer::Answer(int nFd, const SRequest& request)
     const auto itAnswer = m_answers.find(strPath);
     if (itAnswer != m_answers.end()) {
         const auto [strBody, strHeaders] = itAnswer->second;
+        const auto itStatus = m_answerStatus.find(strPath);
+        const int nStatus = itStatus == m_answerStatus.end() ? 200 : itStatus->second;
         guard.unlock();
-        return SendAll(nFd, Response(200, "OK", strBody, strHeaders));
+        return SendAll(nFd, Response(nStatus, nStatus == 200 ? "OK" : "Status", strBody, strHeaders));
     }
     guard.unlock();
     if (strPath == "/echo") {

@@ -7,7 +7,8 @@
 //   /status/<code>    that status with a short body
 //   /redirect/<name>  302 to /files/<name>
 //   /echo             the request's method, header lines and body as the answer
-//   any path given to SetAnswer: 200 with that answer's header lines and body
+//   any path given to SetAnswer: 200 (or the status given to SetAnswerStatus) with that
+//                     answer's header lines and body
 //   anything a handler given to SetHandler answers (asked before the paths above)
 // Anything else is 404. The last request is kept for the test to look at.
 
@@ -37,6 +38,8 @@ public:
     // strHeaders holds whole header lines, each ending in "\r\n".
     void SetAnswer(const std::string& strPath, const std::string& strBody,
                    const std::string& strHeaders = std::string());
+    // The status a path given to SetAnswer is answered with (200 until set).
+    void SetAnswerStatus(const std::string& strPath, int nStatus);
     // A handler that answers requests itself: true with the body to send as 200; false leaves
     // the request to the paths above. Called on the server's threads.
     using FHandler = std::function<bool(const SRequest& request, std::string& strBody)>;
@@ -60,6 +63,7 @@ private:
     std::mutex m_lock;
     std::map<std::string, std::string> m_files;
     std::map<std::string, std::pair<std::string, std::string>> m_answers; // path -> body, headers
+    std::map<std::string, int> m_answerStatus;
     FHandler m_fnHandler;
     SRequest m_lastRequest;
     std::vector<SRequest> m_requests;

@@ -124,7 +124,7 @@ void SetOptions(CURL* pEasy, const SHttpTransferDesc& desc, STransfer& transfer,
     curl_easy_setopt(pEasy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(pEasy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(pEasy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(pEasy, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(pEasy, CURLOPT_FAILONERROR, desc.bKeepErrorBody ? 0L : 1L);
     curl_easy_setopt(pEasy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(pEasy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(desc.nTimeoutMs));
     curl_easy_setopt(pEasy, CURLOPT_WRITEFUNCTION, OnWrite);
@@ -299,6 +299,9 @@ SHttpTransferResult CCurlHttpEngine::Perform(const SHttpTransferDesc& desc, IHtt
     // An empty body never reaches the write callback: report the response all the same.
     if (result.nOutcome == eHttpOk && !transfer.bResponseSent && !sink.OnResponse(result.nStatus, 0))
         result.nOutcome = eHttpSinkError;
+    // The error's body has reached the sink; the transfer is a failure all the same.
+    if (result.nOutcome == eHttpOk && desc.bKeepErrorBody && result.nStatus >= 400)
+        result.nOutcome = eHttpStatusError;
     return result;
 }
 

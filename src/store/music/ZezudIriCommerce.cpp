@@ -271,7 +271,7 @@ int VXZezudIriSoap::GetSiteUser(MNSiteUser* pUser)
         return 0;
     CSoapMessage response;
     // The answer holds the card and the password: never logged.
-    if (PostCommerce(CartRequest(u"tns:GetUser"), response, u"VXZezudIriSoap::GetSiteUser") != 1)
+    if (PostCommerce(CartRequest(u"tns:GetUser", true), response, u"VXZezudIriSoap::GetSiteUser") != 1)
         return 0;
     MNSiteUser& user = *pUser;
     CXmlDocument& document = response.Document();
@@ -425,7 +425,7 @@ int VXZezudIriSoap::UpdateUser(const MNSiteUser* pUser, bool bSendCard, bool bSe
 {
     if (!pUser)
         return 0;
-    CMNRequest request = CartRequest(u"tns:UpdateUser");
+    CMNRequest request = CartRequest(u"tns:UpdateUser", true);
     AddUser(request, *pUser, false, bSendCard, bSendBillingAddress);
     CSoapMessage response;
     if (PostCommerce(request, response, u"VXZezudIriSoap::UpdateUser") == 1)
@@ -450,7 +450,7 @@ int VXZezudIriSoap::CreateMNUser(const MNSiteUser* pUser, CWString& strError)
     }
     if (GetSessionInfo().anonymousTicket.IsEmpty())
         GetAnonymousAuthKey();
-    CMNRequest request = CartRequest(u"tns:CreateUser");
+    CMNRequest request = CartRequest(u"tns:CreateUser", true);
     AddUser(request, *pUser, true, true, true);
     CSoapMessage response;
     if (PostCommerce(request, response, u"VXZezudIriSoap::CreateMNUser") == 1)

@@ -72,29 +72,35 @@ constexpr const char16_t* kTrackFieldNames[] = {
 };
 static_assert(std::size(kTrackFieldNames) == eTrackFieldCount, "one name per track field");
 
-// A track's children whose text is their field's value, by local name.
+// Which items a child's text is read from.
+enum class EItemKinds { Both, TrackOnly, VideoOnly };
+
+// A track's or video's children whose text is their field's value, by local name.
 struct STrackChild {
     std::string_view svChild;
     ETrackField eField;
+    EItemKinds eKinds;
 };
 
+// A track takes its genre from its album; a video has no disc or track number.
 constexpr STrackChild kTrackChildren[] = {
-    {"discNumber", eTrackDiscNumber},
-    {"copyright", eTrackCopyright},
-    {"trackNumber", eTrackNumber},
-    {"mnetId", eTrackId},
-    {"title", eTrackName},
-    {"genre", eTrackGenre},
+    {"discNumber", eTrackDiscNumber, EItemKinds::TrackOnly},
+    {"copyright", eTrackCopyright, EItemKinds::Both},
+    {"trackNumber", eTrackNumber, EItemKinds::TrackOnly},
+    {"mnetId", eTrackId, EItemKinds::Both},
+    {"title", eTrackName, EItemKinds::Both},
+    {"genre", eTrackGenre, EItemKinds::VideoOnly},
 };
 
 // The album's fields a track takes: the same field on both records.
 constexpr ETrackField kTrackAlbumFields[] = {eTrackAlbum,   eTrackGenre,     eTrackArtistId,
                                              eTrackAlbumId, eTrackImageFile, eTrackDate};
 
-const STrackChild* TrackChildNamed(std::string_view svName)
+const STrackChild* TrackChildNamed(std::string_view svName, bool bVideo)
 {
+    const EItemKinds eSkipped = bVideo ? EItemKinds::TrackOnly : EItemKinds::VideoOnly;
     for (const STrackChild& entry : kTrackChildren)
-        if (svName == entry.svChild)
+        if (svName == entry.svChild && entry.eKinds != eSkipped)
             return &entry;
     return nullptr;
 }
@@ -332,7 +338,7 @@ void CMNCatalogRecords::MapTrack(CXmlDocument& document, MNRecordKey nKey, bool 
     while (document.FindElement()) {
         const CXmlElementView element = document.GetCurrentView();
         const std::string_view svName = SoapLocalNameUtf8(element.GetNameUtf8());
-        if (const STrackChild* pChild = TrackChildNamed(svName)) {
+        if (const STrackChild* pChild = TrackChildNamed(svName, bVideo)) {
             SetTrackField(record, pChild->eField, element.GetData());
         } else if (svName == "duration") {
             // Read as a user's entry would be: "00:03:41" is a length, not a text.
@@ -432,7 +438,7 @@ int CMNCatalogRecords::MapAlbum(CXmlDocument& document, MNRecordKey nKey)
             MapAssets(document, nKey, true);
             document.LeaveElement();
         } else if (strName == u"artists") {
-            if (const CXmlElementView artist = document.GetCurrentView().FirstChild())
+            if (const CXmlElementView artist = SoapChildByLocalName(document.GetCurrentView(), "item"))
                 MapArtist(artist, nKey);
         } else if (strName == u"amgInfo") {
             MapAmgInfo(document.GetCurrentView(), nKey);
@@ -503,7 +509,8 @@ void CMNCatalogRecords::MapAssets(CXmlDocument& document, MNRecordKey nKey, bool
             continue;
         const CWString strCode = MNChildText(document, u"assetCode");
         std::vector<uint64_t> anKinds;
-        if (document.FindElement(u"indicators") && document.EnterElement()) {
+        // Each part is looked for from the start of the asset, wherever the service puts it.
+        if (MNHasChild(document, u"indicators") && document.EnterElement()) {
             const std::pair<const char16_t*, uint64_t> aIndicators[] = {
                 {u"hasNoChargeStream", kAssetFreeStream},
                 {u"hasPurchaseDownload", GetAssetKindForCode(strCode)},
@@ -518,8 +525,7 @@ void CMNCatalogRecords::MapAssets(CXmlDocument& document, MNRecordKey nKey, bool
         }
         CWString strCurrency;
         CWString strAmount;
-        document.RewindLevel();
-        if (document.FindElement(u"price") && document.EnterElement()) {
+        if (MNHasChild(document, u"price") && document.EnterElement()) {
             strCurrency = MNChildText(document, u"currency");
             strAmount = MNChildText(document, u"amount");
             document.LeaveElement();

@@ -158,12 +158,16 @@ int CSoapMessage::Post(const CSoapCall& call, CSoapMessage& response, const std:
     request.PreparePost(options, strBody.data(), strBody.size());
     request.SetCancelWord(pCancel);
     request.SetTimeout(nTimeoutMs < 0 ? c_nDefaultTimeoutMs : nTimeoutMs);
+    // A fault comes with status 500: its body is kept, so that the caller can read its detail.
+    request.SetKeepErrorBody(true);
     std::string strAnswer;
     if (!request.GetToBytes(call.GetUrl(), strAnswer)) {
         scope.Log(u"The request failed (HTTP status %d)", static_cast<int>(request.GetStatus()));
-        // SOAP sends its faults with status 500.
-        if (request.GetStatus() == 500)
+        if (request.GetStatus() == 500) {
+            if (!strAnswer.empty())
+                (void)response.AcceptResponse(call, std::move(strAnswer));
             response.m_eOutcome = ESoapOutcome::Refused;
+        }
         return 0;
     }
     const size_t nAnswerSize = strAnswer.size();

@@ -34,6 +34,9 @@ struct SHttpTransferDesc {
     // A response without an HTTP status line (radio servers answer "ICY 200 OK") is taken
     // whole as the body; its head is the caller's to read.
     bool bAllowBareResponse = false;
+    // An answer of 400 or above still hands its body to the sink (a SOAP fault comes with
+    // status 500); the outcome stays eHttpStatusError.
+    bool bKeepErrorBody = false;
 };
 
 enum EHttpOutcome {

@@ -301,6 +301,7 @@ bool CHttpRequest::Perform(const CWString& strUrl, CSink& sink, int64_t nResumeF
     desc.pBodySource = m_pBodySource;
     desc.nTimeoutMs = m_nTimeoutMs;
     desc.nResumeFrom = nResumeFrom;
+    desc.bKeepErrorBody = m_bKeepErrorBody;
     const SHttpTransferResult result = m_spEngine->Perform(desc, sink);
     m_nStatus = result.nStatus;
     m_nOutcome = result.nOutcome;

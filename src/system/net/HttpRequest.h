@@ -65,6 +65,9 @@ public:
     // Back to a plain GET without a body.
     void PrepareGet();
 
+    // With the flag, an answer of 400 or above still delivers its body (the transfer fails).
+    void SetKeepErrorBody(bool bKeep) { m_bKeepErrorBody = bKeep; }
+
     // A set flag makes a running transfer end promptly, with failure; it stays set until cleared.
     void SetCancel(bool bCancel) { m_bCancel.store(bCancel, std::memory_order_release); }
     bool IsCancelled() const;
@@ -119,6 +122,7 @@ private:
     std::u16string m_strMarker16;
     int m_nCheckSize = 0;
     bool m_bCheckAtEnd = false;
+    bool m_bKeepErrorBody = false;
     std::atomic<bool> m_bCancel{false};
     const std::atomic<int>* m_pCancelWord = nullptr;
     ProgressFn m_pfnProgress = nullptr;

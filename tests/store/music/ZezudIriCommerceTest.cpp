@@ -114,6 +114,18 @@ TEST_F(ZezudIriCommerceTest, WithoutALoginTheCartCarriesTheAnonymousTicketOnly)
     EXPECT_EQ("<tns:authKey><tns:RegisteredTicket></tns:RegisteredTicket><tns:AnonymousTicket>A-1</tns:AnonymousTicket>"
               "<tns:RetailerId>MNUS</tns:RetailerId></tns:authKey>",
               AuthKeyOf(m_service.CallsOf("GetOrder")[0].strBody));
+    // The account calls write both tickets always, an empty one as an empty element: a new
+    // account is made under the anonymous ticket alone.
+    MNSiteUser user;
+    user.emailAddress = u"new@example.test";
+    CWString strError;
+    (void)m_pClient->CreateMNUser(&user, strError);
+    (void)m_pClient->UpdateUser(&user, false, false, strError);
+    for (const char* szAction : {"CreateUser", "UpdateUser"})
+        EXPECT_EQ("<tns:authKey><tns:RegisteredTicket></tns:RegisteredTicket><tns:AnonymousTicket>A-1"
+                  "</tns:AnonymousTicket><tns:RetailerId>MNUS</tns:RetailerId></tns:authKey>",
+                  AuthKeyOf(m_service.CallsOf(szAction).at(0).strBody))
+            << szAction;
     // Buying an empty, unpriced cart fails and says so.
     EXPECT_EQ(0, m_pClient->PurchaseCart());
     EXPECT_EQ(std::vector<std::string>{"info: fail"}, m_notice.astrShown);

@@ -917,11 +917,17 @@ TEST_F(ZezudIriStoreTest, TheCatalogKeepsWhatThePurchaseHistoryAndThePlaylistAnd
     m_service.SetActionHandler("GetPlaylistMetadata", [](const std::string&) {
         return std::string("<out><playlists><item><playlistGuid>P1</playlistGuid><name>Summer</name><comment>Warm"
                            "</comment><playlistType>Editorial</playlistType><allowExplicit>TRUE</allowExplicit>"
-                           "<tracks><item><mnetId>T7</mnetId><title>Seven</title><matchingVideoMnetId><item>V1</item>"
+                           "<tracks><item><mnetId>T7</mnetId><title>Seven</title><genre>Jazz</genre>"
+                           "<matchingVideoMnetId><item>V1</item>"
                            "<item>V2</item></matchingVideoMnetId></item></tracks></item></playlists></out>");
     });
     m_service.SetActionHandler("GetMusicVideoMetadata", [](const std::string&) {
+        // A video has no disc or track number; an asset's parts are found wherever they stand.
         return std::string("<out><videoProductions><item><mnetId>V1</mnetId><title>Clip</title><ranking>4</ranking>"
+                           "<genre>Pop</genre><trackNumber>9</trackNumber><assets><ns:item xmlns:ns=\"urn:x\">"
+                           "<ns:indicators><ns:hasSampleStream>true</ns:hasSampleStream></ns:indicators>"
+                           "<ns:price><ns:amount>0</ns:amount></ns:price>"
+                           "<ns:assetCode>WMV_STREAM_ENC_MUSIC_VIDEO_PORTABLE_330</ns:assetCode></ns:item></assets>"
                            "<matchingTrackMnetId><item>T7</item></matchingTrackMnetId><parentalGuidelineRating>5"
                            "</parentalGuidelineRating><parentalContentLabel>l,v</parentalContentLabel><performers>"
                            "<item><mnetId>77</mnetId><name>Ann Tide</name></item></performers></item>"
@@ -952,13 +958,19 @@ TEST_F(ZezudIriStoreTest, TheCatalogKeepsWhatThePurchaseHistoryAndThePlaylistAnd
          {{u"Store Field: Playlist Guid", u"P1"},
           {u"Store Field: Playlist Name", u"Summer"},
           {u"Store Field: Playlist Description", u"Warm"},
-          {u"Store Field: Associated Video ID", u"V1,V2"}}},
+          {u"Store Field: Associated Video ID", u"V1,V2"},
+          // A track's genre is its album's: the track's own element is not read.
+          {u"Genre", u""}}},
         {14,
          u"V1",
          {{u"Access Rating", u"TV-14 (VL)"},
           {u"Comment", u"T7"},
           {u"Store Field: Ranking", u"4"},
-          {u"Store Field: Artist Image", u"https://images.example.test/artists/000/000/077/c.jpeg"}}},
+          {u"Store Field: Artist Image", u"https://images.example.test/artists/000/000/077/c.jpeg"},
+          {u"Genre", u"Pop"},
+          {u"Track #", u""},
+          {u"Store Field: Available Assets",
+           u"(1:1)(13:Sample Stream)(39:WMV_STREAM_ENC_MUSIC_VIDEO_PORTABLE_330)(1:0)(0:)(1:1)(3:wmv)(5:Video)"}}},
     };
     for (const auto& test : aCases) {
         CMediaFile* pRecord = ask(test.nType, test.pszText);

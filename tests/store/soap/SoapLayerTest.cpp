@@ -211,6 +211,32 @@ TEST_F(SoapLayerTest, OnlyTheMethodsAnswerIsAcceptedAndOnlyAnAcceptedAnswerIsCac
     }
 }
 
+// SOAP 1.1 services send their faults with status 500: the post fails, as a refusal, and the
+// fault's text stays readable for the caller's message; nothing is cached.
+TEST_F(SoapLayerTest, AFaultSentWithStatus500IsARefusalWhoseTextTheCallerCanRead)
+{
+    const std::string strFault = SoapTestAnswer(
+        "<soap:Fault><faultcode>soap:Client</faultcode><faultstring>declined</faultstring><detail><Detail>"
+        "<Message>Card declined</Message><Code>51</Code></Detail></detail></soap:Fault>");
+    m_server.SetAnswer("/fault", strFault);
+    m_server.SetAnswerStatus("/fault", 500);
+    CSoapCache cache(CacheFolder(), 43200);
+    cache.SetStoreResponses(true);
+    const CSoapCall call(SearchRequest(), Url("/fault"));
+    CSoapMessage response;
+    EXPECT_EQ(0, CSoapMessage::Post(call, response, nullptr, 5000, &cache));
+    EXPECT_EQ(ESoapOutcome::Refused, response.GetOutcome());
+    EXPECT_EQ(CWString::FromUtf8(strFault), response.GetRawText());
+    EXPECT_TRUE(CacheFiles().empty());
+
+    // Another error status keeps nothing: its page is no answer of the service.
+    const CSoapCall other(SearchRequest(), Url("/status/503"));
+    CSoapMessage unavailable;
+    EXPECT_EQ(0, CSoapMessage::Post(other, unavailable, nullptr, 5000, &cache));
+    EXPECT_EQ(ESoapOutcome::NoAnswer, unavailable.GetOutcome());
+    EXPECT_TRUE(unavailable.GetRawText().IsEmpty());
+}
+
 TEST_F(SoapLayerTest, TheCacheFileIsNamedByTheCrcAndKeptUpToItsAge)
 {
     const std::string strAnswer = SoapTestAnswer("<SearchTracksResponse><item>Gr\xC3\xBC\xC3\x9F Gott</item>"
