@@ -314,12 +314,12 @@ int main(int argc, char** argv)
         return 1;
     }
     WriteEnvironment(folder / "env", site);
-    std::printf("Calvent Halvora: %s (sign in as %s, password %s; \"%s\" is sold without a file)\n"
-                "Vantrel account service: %s (the same account, once Options > General > Advanced chooses the "
-                "Vantrel account)\nMusic Giants: %s\nWeb stores: %s\nStart the program with: . %s && bash scripts/run\n",
-                music.ConfigurationUrl().c_str(), kUser, kPassword, kUndeliverableTrack.pszTitle,
-                accounts.Host().c_str(),
-                giants.Config().strServiceRoot.ToUtf8().c_str(), site.Url("/").c_str(), (folder / "env").c_str());
+    std::printf(
+        "Calvent Halvora: %s (sign in as %s, password %s; \"%s\" is sold without a file)\n"
+        "Vantrel account service: %s (the same account, once Options > General > Advanced chooses the "
+        "Vantrel account)\nMusic Giants: %s\nWeb stores: %s\nStart the program with: . %s && bash scripts/run\n",
+        music.ConfigurationUrl().c_str(), kUser, kPassword, kUndeliverableTrack.pszTitle, accounts.Host().c_str(),
+        giants.Config().strServiceRoot.ToUtf8().c_str(), site.Url("/").c_str(), (folder / "env").c_str());
     std::fflush(stdout);
     std::signal(SIGINT, [](int) { g_bStop = 1; });
     std::signal(SIGTERM, [](int) { g_bStop = 1; });
