@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "DivantaLibraryFixture.h"
+#include "library/databases/LibraryTreeNode.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/root/BrowserDB.h"
+#include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaTheme.h"
 
@@ -374,3 +377,44 @@ TEST_F(DivantaFileLevelOrderTest, AnAlbumsFilesGoByDiscTrackAndNameAndTheAlbumOr
 }
 
 } // namespace
+
+TEST_F(DivantaViewTreeTest, AViewEntryWithoutLevelsBelowPlaysItsFilesOnlyWhenAskedToPlay)
+{
+    AddMedia(u"Song 1", u"Ann", u"First");
+    AddMedia(u"Song 2", u"Ann", u"First");
+    AddMedia(u"Song 3", u"Bob", u"Second");
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio"}));
+    ASSERT_EQ("Library\\Audio\\Album", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8());
+    struct SPlayed {
+        std::vector<int> anCounts;
+    } played;
+    GetHVDB()->SetHostCallback(
+        [](void* pContext, int nCode, intptr_t nValue1, intptr_t) -> int64_t {
+            if (nCode == eHostPlayList)
+                static_cast<SPlayed*>(pContext)->anCounts.push_back(
+                    reinterpret_cast<const CMediaInfoArray*>(nValue1)->GetCount());
+            return 0;
+        },
+        &played);
+
+    // The album's index among the view's children (an "All" row may stand first).
+    const std::unique_ptr<CLibraryTreeNode> spNode =
+        theme.GetOptions().GetViewTree()->MakeNode(state.GetCurrent().GetTreePath());
+    ASSERT_NE(nullptr, spNode);
+    int nFirst = -1;
+    for (int i = 0; i < spNode->GetChildCount() && nFirst < 0; ++i)
+        if (spNode->GetChildName(i) == u"First")
+            nFirst = i;
+    const CDivantaEntry first{eDivantaEntryView, u"First", 0, nFirst, CWString()};
+    EXPECT_EQ(0, DivantaExecuteItem(state, first, VXRect(), false, false, false)) << "not asked to play";
+    EXPECT_TRUE(played.anCounts.empty());
+    EXPECT_EQ(1, DivantaExecuteItem(state, first, VXRect(), true, false, false));
+    EXPECT_EQ(std::vector<int>{2}, played.anCounts) << "the album's two songs play";
+    EXPECT_EQ("Library\\Audio", state.GetCurrent().GetPath().Join(u"\\").ToUtf8()) << "the level stays";
+    const CDivantaEntry missing{eDivantaEntryView, u"None", 0, 7, CWString()};
+    EXPECT_EQ(0, DivantaExecuteItem(state, missing, VXRect(), true, false, false)) << "no such child";
+    GetHVDB()->SetHostCallback(nullptr, nullptr);
+}
