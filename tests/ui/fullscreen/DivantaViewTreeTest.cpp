@@ -401,8 +401,8 @@ TEST_F(DivantaViewTreeTest, AViewEntryWithoutLevelsBelowPlaysItsFilesOnlyWhenAsk
         &played);
 
     // The album's index among the view's children (an "All" row may stand first).
-    const std::unique_ptr<CLibraryTreeNode> spNode =
-        theme.GetOptions().GetViewTree()->MakeNode(state.GetCurrent().GetTreePath());
+    const std::unique_ptr<CLibraryTreeNode> spNode = theme.GetOptions().GetViewTree()->MakeNode(
+        state.GetCurrent().GetTreePath());
     ASSERT_NE(nullptr, spNode);
     int nFirst = -1;
     for (int i = 0; i < spNode->GetChildCount() && nFirst < 0; ++i)
