@@ -312,6 +312,20 @@ TEST_F(DivantaViewTreeTest, EachLibraryViewKeepsItsOwnListMode)
     EXPECT_NE(strAlbums, strArtists) << "two views, two modes";
     state.GetCurrent().SetSetting(strArtists, u"2");
     EXPECT_EQ(2, state.GetViewMode());
+    // The mode is the Artist view's own, kept with the tree.
+    const CRefPtr<CBrowserScheme> spArtists = tree.GetDatabase().GetScheme(
+        tree.GetNodeID(LevelPath({u"Library", u"Audio", u"Artist"})));
+    ASSERT_TRUE(spArtists);
+    EXPECT_EQ(u"2", spArtists->GetProperties().GetString(DivantaSettingName(strArtists)));
+    EXPECT_TRUE(tree.GetDatabase().IsDirty());
+    ASSERT_EQ(1, tree.Save());
+    {
+        CDivantaTheme next(nullptr);
+        (void)state.BindWindow(&next);
+        (void)KeyAt({u"Library", u"Audio", u"Artist"});
+        EXPECT_EQ(2, state.GetViewMode()) << "the next Divanta reads it from the saved tree";
+    }
+    (void)state.BindWindow(&theme);
     (void)KeyAt({u"Library", u"Audio", u"Album"});
     EXPECT_NE(2, state.GetViewMode()) << "the albums keep theirs";
     (void)state.GetCurrent().SetFiles(LevelPath({u"Library", u"Audio", u"First"}),
