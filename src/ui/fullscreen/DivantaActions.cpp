@@ -16,8 +16,10 @@
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/fullscreen/DivantaWnd.h"
 #include "ui/main/uicore/UIModes.h"
 
@@ -147,16 +149,31 @@ int DivantaDeletePlaylist()
     return 1;
 }
 
-int DivantaChooseView(CDivantaWnd& window)
+int DivantaChooseView(CDivantaTheme& theme)
 {
+    // The styles first, then the views beside the one shown, then Cancel.
     std::vector<CWString> astrButtons;
     const bool bStyles = GetDivantaCurrentItem().SupportsViewStyles();
     if (bStyles)
         astrButtons.push_back(Translate(u"Toggle Thumbnails/Details/Lineup"));
+    CDivantaViewTree* pViews = theme.GetOptions().GetViewTree();
+    CWStringArray astrViews;
+    CDynArray<int> anViewIDs;
+    int nCurrent = -1;
+    if (pViews)
+        (void)pViews->GetVisibleChildren(GetDivantaCurrentItem(), astrViews, anViewIDs, nCurrent);
+    for (int i = 0; i < astrViews.GetCount(); ++i)
+        astrButtons.push_back(astrViews[i]);
     astrButtons.push_back(Translate(u"Cancel"));
-    if (!bStyles ||
-        AskDivantaButtons(Translate(u"How would you like to view this media?"), Translate(u"View"), astrButtons) != 0)
-        return 0;
-    (void)window.ExecuteMenuAction(kActionDisplayMode, 0);
-    return 1;
+    const int nChosen = AskDivantaButtons(Translate(u"How would you like to view this media?"), Translate(u"View"),
+                                          astrButtons);
+    const int nView = nChosen - (bStyles ? 1 : 0);
+    if (bStyles && nChosen == 0) {
+        if (CDivantaWnd* pWindow = theme.GetWindow())
+            (void)pWindow->ExecuteMenuAction(kActionDisplayMode, 0);
+        return 1;
+    }
+    if (nView >= 0 && nView < astrViews.GetCount() && pViews)
+        return pViews->SelectChild(GetDivantaState(), anViewIDs[nView]) ? 1 : 0;
+    return 0;
 }

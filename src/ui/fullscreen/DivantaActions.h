@@ -11,6 +11,7 @@
 
 #include "core/WString.h"
 
+class CDivantaTheme;
 class CDivantaWnd;
 
 inline constexpr int kHVCExit = 20007;
@@ -27,5 +28,6 @@ int DivantaLeave(CDivantaWnd& window, int nParam);
 int DivantaSavePlaylist(CDivantaWnd& window);
 // Action 31: 1 when a playlist was deleted.
 int DivantaDeletePlaylist();
-// Action 28: 1 when the chosen view style was applied.
-int DivantaChooseView(CDivantaWnd& window);
+// Action 28: the view styles and the views beside the one shown; 1 when a style or a view
+// was chosen.
+int DivantaChooseView(CDivantaTheme& theme);

@@ -744,7 +744,7 @@ int CDivantaWnd::RunMenuAction(int nAction, int nParam)
     case kActionSavePlaylist:
         return DivantaSavePlaylist(*this);
     case kActionChooseView:
-        return DivantaChooseView(*this);
+        return DivantaChooseView(*m_spTheme);
     case kActionDisplayMode:
         return SendActionToScreen(kActionDisplayMode, nParam);
     case kActionOpenEntry:

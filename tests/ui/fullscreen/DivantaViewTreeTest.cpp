@@ -18,6 +18,8 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/root/BrowserDB.h"
+#include "system/tools/MessageBox.h"
+#include "ui/fullscreen/DivantaActions.h"
 #include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaTheme.h"
@@ -431,4 +433,33 @@ TEST_F(DivantaViewTreeTest, AViewEntryWithoutLevelsBelowPlaysItsFilesOnlyWhenAsk
     const CDivantaEntry missing{eDivantaEntryView, u"None", 0, 7, CWString()};
     EXPECT_EQ(0, DivantaExecuteItem(state, missing, VXRect(), true, false, false)) << "no such child";
     GetHVDB()->SetHostCallback(nullptr, nullptr);
+}
+
+TEST_F(DivantaViewTreeTest, TheViewChooserOffersTheStylesAndTheViewsBesideTheOneShown)
+{
+    AddMedia(u"Song 1", u"Ann", u"First");
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio"}));
+    ASSERT_EQ("Library\\Audio\\Album", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8());
+    std::vector<std::u16string> astrOffered;
+    std::u16string strAnswer;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrOffered = request.m_astrButtons;
+        SMessageBoxAnswer answer;
+        answer.m_strButton = strAnswer;
+        return answer;
+    });
+    strAnswer = u"Cancel";
+    EXPECT_EQ(0, DivantaChooseView(theme));
+    EXPECT_EQ((std::vector<std::u16string>{u"Toggle Thumbnails/Details/Lineup", u"Album", u"Artist", u"Genre",
+                                           u"Showroom", u"Cancel"}),
+              astrOffered);
+    EXPECT_EQ("Library\\Audio\\Album", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8()) << "Cancel";
+    strAnswer = u"Artist";
+    EXPECT_EQ(1, DivantaChooseView(theme));
+    EXPECT_EQ("Library\\Audio\\Artist", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8());
+    EXPECT_EQ("Library\\Audio", state.GetCurrent().GetPath().Join(u"\\").ToUtf8()) << "the view is not a level";
+    SetMessageBoxResponder(nullptr);
 }
