@@ -89,14 +89,14 @@ int DivantaLeave(CDivantaWnd& window, int nParam)
     return 1;
 }
 
-int DivantaSavePlaylist(CDivantaWnd& window)
+int DivantaSavePlaylist(CDivantaTheme& theme)
 {
     HVDB* pLibrary = GetHVDB();
     CPlaylistsExDB* pPlaylists = pLibrary ? pLibrary->GetPLDB() : nullptr;
     if (!pPlaylists)
         return 0;
     CMediaInfoArray files(pLibrary);
-    (void)window.GetTheme().GetMenuList().CollectFiles(files, true);
+    (void)theme.GetMenuList().CollectFiles(files, true);
     CWString strDate;
     CWString strTime;
     (void)GetLocalTimeAsDate().FormatLocale(strDate, CWString(), CWString(), CWString(), true);
@@ -118,10 +118,14 @@ int DivantaSavePlaylist(CDivantaWnd& window)
         CWStringArray astrPath;
         (void)astrPath.SplitPath(strName.View());
         astrPath.InsertAt(0, GetProductText(kDivantaPlaylistsText));
+        // The new level lists the files saved.
         CDivantaState& state = GetDivantaState();
         (void)state.PushLevel();
-        (void)state.GetCurrent().SetFiles(astrPath, astrPath);
-        (void)window.Refresh(1);
+        (void)state.GetCurrent().SetFiles(astrPath, files, astrPath);
+        if (CDivantaWnd* pWindow = theme.GetWindow())
+            (void)pWindow->Refresh(1);
+        else
+            (void)state.Redraw(0, 1, 1);
     }
     return 1;
 }

@@ -25,7 +25,7 @@ int AskDivantaButtons(const CWString& strText, const CWString& strCaption, const
 // Action 0: 1, after the mode switch was posted or the user stayed.
 int DivantaLeave(CDivantaWnd& window, int nParam);
 // Action 23: 1 when the playlist was saved.
-int DivantaSavePlaylist(CDivantaWnd& window);
+int DivantaSavePlaylist(CDivantaTheme& theme);
 // Action 31: 1 when a playlist was deleted.
 int DivantaDeletePlaylist();
 // Action 28: the view styles and the views beside the one shown; 1 when a style or a view

@@ -17,8 +17,11 @@
 #include "library/databases/LibraryTreeNode.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserScheme.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/BrowserDB.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
 #include "ui/fullscreen/DivantaActions.h"
 #include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
@@ -462,4 +465,39 @@ TEST_F(DivantaViewTreeTest, TheViewChooserOffersTheStylesAndTheViewsBesideTheOne
     EXPECT_EQ("Library\\Audio\\Artist", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8());
     EXPECT_EQ("Library\\Audio", state.GetCurrent().GetPath().Join(u"\\").ToUtf8()) << "the view is not a level";
     SetMessageBoxResponder(nullptr);
+}
+
+TEST_F(DivantaViewTreeTest, SavingALevelAsAPlaylistAndGoingThereListsTheSavedFiles)
+{
+    AddMedia(u"Song 1", u"Ann", u"First");
+    AddMedia(u"Song 2", u"Ann", u"First");
+    AddMedia(u"Song 3", u"Bob", u"Second");
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    CDivantaMenuList& list = theme.GetMenuList();
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio"}));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    (void)list.ActivateEntry(0);
+    ASSERT_EQ(eDivantaItemFiles, state.GetCurrent().GetKind());
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    ASSERT_EQ((std::vector<std::string>{"Song 1", "Song 2"}), EntryNames(list));
+    SetMessageBoxResponder([](const SMessageBoxRequest& request) {
+        SMessageBoxAnswer answer;
+        answer.m_strButton = request.m_astrButtons.at(1);
+        answer.m_strInput = u"Mixes\\Ann's";
+        return answer;
+    });
+    EXPECT_EQ(1, DivantaSavePlaylist(theme));
+    SetMessageBoxResponder(nullptr);
+    const CRefPtr<CPlaylistEx> spPlaylist = GetHVDB()->GetPLDB()->GetPlaylistByPath(u"Mixes\\Ann's");
+    ASSERT_TRUE(spPlaylist);
+    CMediaInfoArray saved(GetHVDB());
+    (void)GetHVDB()->GetPLDB()->GetPlaylistFiles(spPlaylist->GetID(), saved);
+    EXPECT_EQ(2, saved.GetCount());
+    EXPECT_EQ(GetProductText(kDivantaPlaylistsText) + u"\\Mixes\\Ann's", state.GetCurrent().GetPath().Join(u"\\"));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ((std::vector<std::string>{"Song 1", "Song 2"}), EntryNames(list)) << "the new level shows them";
+    EXPECT_EQ(1, state.ExitLevel());
+    EXPECT_EQ("Library\\Audio\\First", state.GetCurrent().GetPath().Join(u"\\").ToUtf8()) << "Back returns";
 }
