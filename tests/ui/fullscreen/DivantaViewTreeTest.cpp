@@ -501,3 +501,29 @@ TEST_F(DivantaViewTreeTest, SavingALevelAsAPlaylistAndGoingThereListsTheSavedFil
     EXPECT_EQ(1, state.ExitLevel());
     EXPECT_EQ("Library\\Audio\\First", state.GetCurrent().GetPath().Join(u"\\").ToUtf8()) << "Back returns";
 }
+
+TEST_F(DivantaViewTreeTest, ThePlaylistsLevelListsThePlaylistsAndAPlaylistOpensOnItsFiles)
+{
+    CMediaFile* pFirst = AddMedia(u"Song 1", u"Ann", u"First");
+    CMediaFile* pSecond = AddMedia(u"Song 2", u"Bob", u"Second");
+    AddMedia(u"Song 3", u"Cy", u"Third");
+    CPlaylistsExDB& playlists = *GetHVDB()->GetPLDB();
+    const int nID = playlists.CreatePlaylistByPath(u"Mix", PLAYLIST_KIND_PLAYLIST, 0, true, true,
+                                                   CRefPtr<CPlaylistEx>(), 0, true);
+    ASSERT_NE(0, nID);
+    CMediaInfoArray files(GetHVDB());
+    files.Append(pSecond->GetKey());
+    files.Append(pFirst->GetKey());
+    playlists.SetPlaylistFiles(nID, files, false);
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    CDivantaMenuList& list = theme.GetMenuList();
+    ASSERT_EQ(1, state.JumpToView(6));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ(std::vector<std::string>{"Mix"}, EntryNames(list));
+    (void)list.ActivateEntry(0);
+    EXPECT_EQ(eDivantaItemFiles, state.GetCurrent().GetKind());
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ((std::vector<std::string>{"Song 2", "Song 1"}), EntryNames(list)) << "in the playlist's order";
+}
