@@ -4,7 +4,8 @@
 // the focus in the view roller; Up twice reaches the albums. From the navigation roller along the
 // bottom the view roller offers the views beside it, and focusing "Artist" shows the artists at
 // once, without Enter. The Views button asks how to view the media: the list styles first, then
-// the views beside the one shown.
+// the views beside the one shown. Home's Playlists lists the library's playlists, and a
+// playlist opens on its songs in its own order.
 
 #include <filesystem>
 #include <fstream>
@@ -192,6 +193,33 @@ TEST_F(DesktopDivantaViewsTest, TheViewsButtonOffersTheStylesThenTheViewsBesideT
         Desktop().PressKey(pszKey);
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Artist' shows 2 entries"))
         << "choosing Artist did not show the artists";
+}
+
+TEST_F(DesktopDivantaViewsTest, HomesPlaylistsOpenAPlaylistOnItsSongsInItsOwnOrder)
+{
+    ImportAlbums();
+    // A playlist file beside the songs is imported as a playlist: the fourth song, then the first.
+    const fs::path music = HomePath() / "music";
+    std::ofstream(music / "mix.m3u") << "Amber Fields/Song 3.mp3\nAmber Fields/Song 0.mp3\n";
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
+    ASSERT_TRUE(WaitForScreen("home", DivantaMenuEntryLit)) << "the interface did not show its root entries";
+    // Home's column: Audio, Images, Video, Television, Drives & Devices, Search, Playing Now,
+    // Playlists, Exit.
+    constexpr size_t kPlaylistsButton = 7;
+    const std::vector<POINT> aptButtons = DivantaButtonCentres(SettledScreen());
+    ASSERT_EQ(aptButtons.size(), 9u) << "home does not show its column of buttons";
+    size_t nMark = ProgramLogMark();
+    Desktop().Click(aptButtons[kPlaylistsButton].x, aptButtons[kPlaylistsButton].y);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Playlists' shows"));
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "The preview of 'Imported Playlists' shows 1 files"))
+        << "the Playlists level does not start at the imported playlists' group";
+    (void)SettledScreen();
+    // Into the group, which holds one playlist alone: it is passed over, and the playlist opens
+    // on its songs.
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Status lines 'Song 3")) << "the playlist did not open on its first song";
 }
 
 } // namespace
