@@ -3,11 +3,14 @@
 // focus and Enter on its Audio opens the albums, which the stock tree's first view gives, with
 // the focus in the view roller; Up twice reaches the albums. From the navigation roller along the
 // bottom the view roller offers the views beside it, and focusing "Artist" shows the artists at
-// once, without Enter.
+// once, without Enter. The Views button asks how to view the media: the list styles first, then
+// the views beside the one shown. Home's Playlists lists the library's playlists, and a
+// playlist opens on its songs in its own order.
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "DesktopTest.h"
 #include "support/DivantaFocusPixels.h"
@@ -30,6 +33,20 @@ constexpr SViewsAlbum kViewsAlbums[] = {
 
 class DesktopDivantaViewsTest : public CDesktopTest {
 protected:
+    void ImportAlbums()
+    {
+        const fs::path music = HomePath() / "music";
+        int nSong = 0;
+        for (const SViewsAlbum& album : kViewsAlbums) {
+            fs::create_directories(music / album.pszAlbum);
+            for (int i = 0; i < kViewsSongsPerAlbum; ++i, ++nSong) {
+                const std::string strTitle = "Song " + std::to_string(nSong);
+                std::ofstream(music / album.pszAlbum / (strTitle + ".mp3"), std::ios::binary)
+                    << TaggedMp3Bytes(strTitle, album.pszArtist, album.pszAlbum);
+            }
+        }
+        ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    }
     // The skin's list picture at 90 %, plain.
     static bool IsPlainRowPixel(uint32_t nPixel)
     {
@@ -79,17 +96,7 @@ protected:
 
 TEST_F(DesktopDivantaViewsTest, TheRootRollerOpensTheAlbumsOfTheInstalledViewTreeAndTheViewRollerShowsTheArtists)
 {
-    const fs::path music = HomePath() / "music";
-    int nSong = 0;
-    for (const SViewsAlbum& album : kViewsAlbums) {
-        fs::create_directories(music / album.pszAlbum);
-        for (int i = 0; i < kViewsSongsPerAlbum; ++i, ++nSong) {
-            const std::string strTitle = "Song " + std::to_string(nSong);
-            std::ofstream(music / album.pszAlbum / (strTitle + ".mp3"), std::ios::binary)
-                << TaggedMp3Bytes(strTitle, album.pszArtist, album.pszAlbum);
-        }
-    }
-    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    ImportAlbums();
     ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
     // Home's entries are tiles, the first one selected (lit round the skin's folder picture).
     EXPECT_TRUE(WaitForScreen("home", DivantaMenuEntryLit)) << "the interface did not show its root entries";
@@ -153,6 +160,66 @@ TEST_F(DesktopDivantaViewsTest, TheRootRollerOpensTheAlbumsOfTheInstalledViewTre
     EXPECT_TRUE(WaitForScreen("views-again", [](const SScreenImage& screen) {
         return DivantaViewRollerHasFocus(screen) && MenuRows(screen, true) == 0 && MenuRows(screen, false) == 1;
     })) << "Left off the first artist did not open the view roller";
+}
+
+TEST_F(DesktopDivantaViewsTest, TheViewsButtonOffersTheStylesThenTheViewsBesideTheOneShown)
+{
+    ImportAlbums();
+    ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
+    ASSERT_TRUE(WaitForScreen("home", DivantaMenuEntryLit)) << "the interface did not show its root entries";
+    size_t nMark = ProgramLogMark();
+    Desktop().PressKey("End");
+    Desktop().PressKey("Down");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "The home roller has the focus on 'Audio'"));
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album' shows 5 entries"));
+    // Views is the second button, under Back.
+    POINT ptViews{0, -1};
+    ASSERT_TRUE(WaitForScreen("buttons", [&](const SScreenImage& screen) {
+        const std::vector<POINT> aptButtons = DivantaButtonCentres(screen);
+        ptViews = aptButtons.size() >= 2 ? aptButtons[1] : POINT{0, -1};
+        return DivantaViewRollerHasFocus(screen) && ptViews.y >= 0;
+    })) << "the Audio level did not show its buttons";
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().Click(ptViews.x, ptViews.y);
+    // The styles, Album, Artist, Genre, Showroom and Cancel.
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "offers 6 choices, \"Toggle Thumbnails/Details/Lineup\" chosen first"))
+        << "Views did not offer the styles and the views";
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    for (const char* pszKey : {"Down", "Down", "Return"})
+        Desktop().PressKey(pszKey);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Artist' shows 2 entries"))
+        << "choosing Artist did not show the artists";
+}
+
+TEST_F(DesktopDivantaViewsTest, HomesPlaylistsOpenAPlaylistOnItsSongsInItsOwnOrder)
+{
+    ImportAlbums();
+    // A playlist file beside the songs is imported as a playlist: the fourth song, then the first.
+    const fs::path music = HomePath() / "music";
+    std::ofstream(music / "mix.m3u") << "Amber Fields/Song 3.mp3\nAmber Fields/Song 0.mp3\n";
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
+    ASSERT_TRUE(WaitForScreen("home", DivantaMenuEntryLit)) << "the interface did not show its root entries";
+    // Home's column: Audio, Images, Video, Television, Drives & Devices, Search, Playing Now,
+    // Playlists, Exit.
+    constexpr size_t kPlaylistsButton = 7;
+    const std::vector<POINT> aptButtons = DivantaButtonCentres(SettledScreen());
+    ASSERT_EQ(aptButtons.size(), 9u) << "home does not show its column of buttons";
+    size_t nMark = ProgramLogMark();
+    Desktop().Click(aptButtons[kPlaylistsButton].x, aptButtons[kPlaylistsButton].y);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Playlists' shows"));
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "The preview of 'Imported Playlists' shows 1 files"))
+        << "the Playlists level does not start at the imported playlists' group";
+    (void)SettledScreen();
+    // Into the group, which holds one playlist alone: it is passed over, and the playlist opens
+    // on its songs.
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Status lines 'Song 3")) << "the playlist did not open on its first song";
 }
 
 } // namespace

@@ -16,8 +16,10 @@
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/fullscreen/DivantaWnd.h"
 #include "ui/main/uicore/UIModes.h"
 
@@ -87,14 +89,14 @@ int DivantaLeave(CDivantaWnd& window, int nParam)
     return 1;
 }
 
-int DivantaSavePlaylist(CDivantaWnd& window)
+int DivantaSavePlaylist(CDivantaTheme& theme)
 {
     HVDB* pLibrary = GetHVDB();
     CPlaylistsExDB* pPlaylists = pLibrary ? pLibrary->GetPLDB() : nullptr;
     if (!pPlaylists)
         return 0;
     CMediaInfoArray files(pLibrary);
-    (void)window.GetTheme().GetMenuList().CollectFiles(files, true);
+    (void)theme.GetMenuList().CollectFiles(files, true);
     CWString strDate;
     CWString strTime;
     (void)GetLocalTimeAsDate().FormatLocale(strDate, CWString(), CWString(), CWString(), true);
@@ -116,10 +118,14 @@ int DivantaSavePlaylist(CDivantaWnd& window)
         CWStringArray astrPath;
         (void)astrPath.SplitPath(strName.View());
         astrPath.InsertAt(0, GetProductText(kDivantaPlaylistsText));
+        // The new level lists the files saved.
         CDivantaState& state = GetDivantaState();
         (void)state.PushLevel();
-        (void)state.GetCurrent().SetFiles(astrPath, astrPath);
-        (void)window.Refresh(1);
+        (void)state.GetCurrent().SetFiles(astrPath, files, astrPath);
+        if (CDivantaWnd* pWindow = theme.GetWindow())
+            (void)pWindow->Refresh(1);
+        else
+            (void)state.Redraw(0, 1, 1);
     }
     return 1;
 }
@@ -147,16 +153,31 @@ int DivantaDeletePlaylist()
     return 1;
 }
 
-int DivantaChooseView(CDivantaWnd& window)
+int DivantaChooseView(CDivantaTheme& theme)
 {
+    // The styles first, then the views beside the one shown, then Cancel.
     std::vector<CWString> astrButtons;
     const bool bStyles = GetDivantaCurrentItem().SupportsViewStyles();
     if (bStyles)
         astrButtons.push_back(Translate(u"Toggle Thumbnails/Details/Lineup"));
+    CDivantaViewTree* pViews = theme.GetOptions().GetViewTree();
+    CWStringArray astrViews;
+    CDynArray<int> anViewIDs;
+    int nCurrent = -1;
+    if (pViews)
+        (void)pViews->GetVisibleChildren(GetDivantaCurrentItem(), astrViews, anViewIDs, nCurrent);
+    for (int i = 0; i < astrViews.GetCount(); ++i)
+        astrButtons.push_back(astrViews[i]);
     astrButtons.push_back(Translate(u"Cancel"));
-    if (!bStyles ||
-        AskDivantaButtons(Translate(u"How would you like to view this media?"), Translate(u"View"), astrButtons) != 0)
-        return 0;
-    (void)window.ExecuteMenuAction(kActionDisplayMode, 0);
-    return 1;
+    const int nChosen = AskDivantaButtons(Translate(u"How would you like to view this media?"), Translate(u"View"),
+                                          astrButtons);
+    const int nView = nChosen - (bStyles ? 1 : 0);
+    if (bStyles && nChosen == 0) {
+        if (CDivantaWnd* pWindow = theme.GetWindow())
+            (void)pWindow->ExecuteMenuAction(kActionDisplayMode, 0);
+        return 1;
+    }
+    if (nView >= 0 && nView < astrViews.GetCount() && pViews)
+        return pViews->SelectChild(GetDivantaState(), anViewIDs[nView]) ? 1 : 0;
+    return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "core/WString.h"
 
+class CDivantaTheme;
 class CDivantaWnd;
 
 inline constexpr int kHVCExit = 20007;
@@ -24,8 +25,9 @@ int AskDivantaButtons(const CWString& strText, const CWString& strCaption, const
 // Action 0: 1, after the mode switch was posted or the user stayed.
 int DivantaLeave(CDivantaWnd& window, int nParam);
 // Action 23: 1 when the playlist was saved.
-int DivantaSavePlaylist(CDivantaWnd& window);
+int DivantaSavePlaylist(CDivantaTheme& theme);
 // Action 31: 1 when a playlist was deleted.
 int DivantaDeletePlaylist();
-// Action 28: 1 when the chosen view style was applied.
-int DivantaChooseView(CDivantaWnd& window);
+// Action 28: the view styles and the views beside the one shown; 1 when a style or a view
+// was chosen.
+int DivantaChooseView(CDivantaTheme& theme);

@@ -94,7 +94,7 @@ public:
         const HWND hWnd = m_pWindow ? m_pWindow->GetHwnd() : nullptr;
         // A dialog over the interface disables it: its boxes stay desktop boxes above it.
         if (!hWnd || !::IsWindow(hWnd) || !::IsWindowVisible(hWnd) || !::IsWindowEnabled(hWnd) ||
-            m_pWindow->GetTheme().IsClosing())
+            m_pWindow->GetTheme().IsClosing() || !m_pWindow->CanHostMessageBoxes())
             return nullptr;
         return std::make_unique<CDivantaChoiceScreen>(&m_pWindow->GetTheme(), request);
     }

@@ -109,6 +109,22 @@ int OpenChildLevel(CDivantaState& state, const CDivantaEntry& entry)
     return state.Redraw(0, 1, 1);
 }
 
+// A child of the current view without levels below it runs: its files play, or under Playing
+// Now its player command is given.
+int RunViewChild(CDivantaState& state, const CDivantaEntry& entry)
+{
+    const CDivantaMenuItem& item = state.GetCurrent();
+    CDivantaViewTree* pViews = item.GetTheme() ? item.GetTheme()->GetOptions().GetViewTree() : nullptr;
+    std::unique_ptr<CLibraryTreeNode> spNode = pViews ? pViews->MakeNode(item.GetTreePath()) : nullptr;
+    std::unique_ptr<CLibraryTreeNode> spChild = spNode ? spNode->GetChild(entry.m_nValue) : nullptr;
+    if (!spChild)
+        return 0;
+    if (CDivantaWnd* pWindow = StateWindow(state))
+        (void)pWindow->PostDeferredRefresh();
+    spChild->DoCommand();
+    return 1;
+}
+
 int OpenSubLevel(CDivantaState& state, const CDivantaEntry& entry, bool bPushLevel)
 {
     const CWString strButtons = state.GetCurrent().GetState().GetString(u"Buttons");
@@ -217,11 +233,8 @@ int ExecuteByKind(CDivantaState& state, const CDivantaEntry& entry, const VXRect
     }
     if (entry.m_nFlags & kDivantaEntryOpensLevel)
         return OpenSubLevel(state, entry, bPushLevel);
-    if (entry.m_nKind == eDivantaEntryView && bPlay) {
-        if (CDivantaWnd* pWindow = StateWindow(state))
-            (void)pWindow->PostDeferredRefresh();
-        return 0;
-    }
+    if (entry.m_nKind == eDivantaEntryView && bPlay)
+        return RunViewChild(state, entry);
     return 0;
 }
 

@@ -5,6 +5,8 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserCategory.h"
 #include "library/organise/BrowserPath.h"
+#include "library/organise/BrowserScheme.h"
+#include "library/root/BrowserDB.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/fullscreen/DivantaButtons.h"
@@ -167,8 +169,18 @@ int CDivantaMenuItem::RestoreListState()
     return 1;
 }
 
+CRefPtr<CBrowserScheme> CDivantaMenuItem::FindViewScheme() const
+{
+    CDivantaViewTree* pViews = m_pTheme ? m_pTheme->GetOptions().GetViewTree() : nullptr;
+    const std::unique_ptr<CLibraryTreeNode> spNode = pViews ? pViews->MakeNode(m_astrTreePath) : nullptr;
+    CBrowserPath* pPath = spNode ? spNode->GetBrowserPath() : nullptr;
+    return pPath ? pViews->GetDatabase().GetScheme(pPath->GetSchemeNodeID()) : CRefPtr<CBrowserScheme>();
+}
+
 CWString CDivantaMenuItem::GetSetting(const CWString& strKey, const CWString& strDefault) const
 {
+    if (const CRefPtr<CBrowserScheme> spScheme = FindViewScheme())
+        return spScheme->GetProperties().GetString(DivantaSettingName(strKey), strDefault);
     CSettingsKey key;
     if (!OpenSettingsKey(u"Divanta", key))
         return strDefault;
@@ -177,6 +189,12 @@ CWString CDivantaMenuItem::GetSetting(const CWString& strKey, const CWString& st
 
 void CDivantaMenuItem::SetSetting(const CWString& strKey, const CWString& strValue) const
 {
+    if (const CRefPtr<CBrowserScheme> spScheme = FindViewScheme()) {
+        spScheme->GetProperties().SetString(DivantaSettingName(strKey), strValue);
+        // Written with the tree as the interface closes.
+        m_pTheme->GetOptions().GetViewTree()->GetDatabase().SetDirty(true);
+        return;
+    }
     CSettingsKey key;
     if (OpenSettingsKey(u"Divanta", key))
         (void)key.WriteInt(strKey, ParseLeadingInt(strValue.View()));

@@ -8,14 +8,17 @@
 // - The entries, the view node and the file list of a level come with the menu list and the
 //   view tree; until then a view is known by its paths alone, and SetPath makes no file list.
 //   A list of files that no view holds (a search's album, an entry's files) is the level's own.
-// - Per-view settings live in the settings section "Divanta" under their key.
+// - Per-view settings live on the view's node of the interface's view tree; a level without a
+//   node keeps them in the settings section "Divanta" under their key.
 // Thread: the UI thread.
 
 #include <memory>
 
 #include "core/PropertyObject.h"
+#include "core/RefCounted.h"
 #include "core/WStringArray.h"
 
+class CBrowserScheme;
 class CDivantaTheme;
 class CMediaInfoArray;
 
@@ -89,6 +92,8 @@ public:
     // bPlayingNowToo the playing-now view keeps no "List" (it opens at the playing file).
     int SaveListState(bool bPlayingNowToo);
     int RestoreListState();
+    // A setting of the level's view: a property of its view-tree node, kept with the tree;
+    // levels without a node keep it as an integer in the interface's settings.
     CWString GetSetting(const CWString& strKey, const CWString& strDefault) const;
     void SetSetting(const CWString& strKey, const CWString& strValue) const;
 
@@ -100,6 +105,9 @@ public:
     bool SupportsViewStyles() const;
 
 private:
+    // The view-tree node of the level's view, or null.
+    CRefPtr<CBrowserScheme> FindViewScheme() const;
+
     int m_nKind = eDivantaItemHome;
     CWStringArray m_astrPath;
     CWString m_astrCaptions[2];

@@ -567,6 +567,11 @@ void CDivantaMenuList::CollectLevelFiles(CMediaInfoArray& files) const
                                                             : nullptr;
     if (!files.GetDatabase() || !spNode)
         return;
+    // A playlist keeps the order its user gave it.
+    if (!spNode->GetBrowserPath()) {
+        spNode->GetFiles(files, nullptr);
+        return;
+    }
     // A view node sorts its files by the album preset when they do not come sorted, and the
     // level orders them by disc, track and name, the node's order breaking the ties: the node
     // is given that order whole (one sort, not two), marked, and a list it did not sort is

@@ -53,10 +53,12 @@ void ReplaceAllNoCase(CWString& strText, std::u16string_view svField, const CWSt
     (void)strText.ReplaceMulti(apszField, apszBy, 1, ECase::Insensitive);
 }
 
+// The level's path and, last, the focused navigation button: "[location]" names the level
+// itself, "[view]" the level, and a picture may stand for one button.
 CWStringArray CurrentPath()
 {
     CWStringArray astrPath;
-    (void)astrPath.Split(GetDivantaCurrentItem().GetPathText(false).View(), u"\\", false, ESplitEmpty::DropAll);
+    (void)astrPath.Split(GetDivantaCurrentItem().GetPathText(true).View(), u"\\", false, ESplitEmpty::DropAll);
     return astrPath;
 }
 

@@ -229,6 +229,10 @@ int CDivantaViewTree::GetNodeID(const CWStringArray& astrTreePath)
 
 std::unique_ptr<CLibraryTreeNode> CDivantaViewTree::MakeNode(const CWStringArray& astrTreePath)
 {
+    // The playlists are the library's own, outside the interface's tree.
+    const CWString strPlaylists = GetProductText(kDivantaPlaylistsText);
+    if (m_pLibrary && !astrTreePath.IsEmpty() && strPlaylists.IsNotEmpty() && astrTreePath[0] == strPlaylists)
+        return std::make_unique<CLibraryTreeNode>(m_spDatabase.get(), m_pLibrary, astrTreePath, 0);
     if (!IsDivantaViewTreePath(astrTreePath) || !m_pLibrary || !FindNode(astrTreePath))
         return nullptr;
     return std::make_unique<CLibraryTreeNode>(m_spDatabase.get(), m_pLibrary, astrTreePath, 0);

@@ -66,7 +66,8 @@ public:
     bool IsHidden(const CBrowserScheme& node) const;
     void ForgetChildren() { m_mapRemembered.clear(); }
 
-    // The node of a tree path at the library root over this tree; null for other paths.
+    // The node of a tree path at the library root over this tree, or of a path under the
+    // playlists; null for other paths.
     std::unique_ptr<CLibraryTreeNode> MakeNode(const CWStringArray& astrTreePath);
     // The scheme a tree path stands at; empty when none.
     CRefPtr<CBrowserScheme> FindNode(const CWStringArray& astrTreePath);

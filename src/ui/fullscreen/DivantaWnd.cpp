@@ -742,9 +742,9 @@ int CDivantaWnd::RunMenuAction(int nAction, int nParam)
     case kActionHome:
         return state.JumpToView(1);
     case kActionSavePlaylist:
-        return DivantaSavePlaylist(*this);
+        return DivantaSavePlaylist(*m_spTheme);
     case kActionChooseView:
-        return DivantaChooseView(*this);
+        return DivantaChooseView(*m_spTheme);
     case kActionDisplayMode:
         return SendActionToScreen(kActionDisplayMode, nParam);
     case kActionOpenEntry:

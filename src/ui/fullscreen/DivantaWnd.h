@@ -74,6 +74,9 @@ public:
     // Before and after a long operation: drops the window's queued keys and mouse messages.
     int ShowBusyText(const CWString& strText);
     const CWString& GetBusyText() const { return m_strBusyText; }
+    // Message boxes are shown inside the interface only while its engine draws and no popup
+    // of the program (a dialog, a menu) has the focus; otherwise as ordinary boxes.
+    bool CanHostMessageBoxes() const { return m_engine.IsInitialized() && !IsForeignWindowActive(); }
     // The picture changed: a frame is drawn, and a few after it for what the change starts.
     void RequestFrame();
     // Something changes by time alone after nMs (a status message turns): a frame is drawn then.

@@ -15,6 +15,7 @@
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaSkin.h"
@@ -292,3 +293,41 @@ TEST_F(DivantaSkinItemsTest, ATextWithoutASizeIsWrittenAsLargeAsItsRectangleHold
 }
 
 } // namespace
+
+TEST_F(DivantaSkinItemsTest, TheItemsSeeTheLevelsPathWithTheFocusedButtonLast)
+{
+    const fs::path folder = HomePath() / "ButtonSkin";
+    fs::create_directories(folder);
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    ASSERT_EQ(1, state.GoToPlayingNow());
+    CDivantaButtonBar& buttons = theme.GetButtonBar();
+    ASSERT_EQ(1, buttons.Update(VXRect(1200, 0, 1600, 600)));
+    ASSERT_GE(buttons.GetButtonCount(), 2);
+    ASSERT_EQ(1, buttons.SetSelection(0));
+    const CWString strFirst = CDivantaButtonBar::DisplayText(buttons.GetButton(0));
+    const CWString strLevel = GetProductText(kDivantaPlayingNowText);
+    EXPECT_EQ(strLevel + u"\\" + strFirst, state.GetCurrent().GetPathText(true));
+    // A text shown only for the first button.
+    std::ofstream(folder / "main.xml") << "<ZNFS Version=\"2.3\"><Text><Item Text=\"[location]\" Location=\"*\\"
+                                       << strFirst.ToUtf8()
+                                       << "\" Rect=\"Client\\0,0,50,100\" Size=\"30\" TextColor=\"FFFFFF\"/>"
+                                          "</Text></ZNFS>";
+    ASSERT_TRUE(theme.GetSkin().Load(CWString::FromUtf8((folder / "main.xml").string()), true));
+    theme.GetLayout().GetSkinLayout().SetArea(u"Client", 0, 0, 100, 40);
+    CDivantaSkinItemPainter& painter = theme.GetSkinItems();
+    VXPaintImage frame;
+    ASSERT_TRUE(frame.SetSize(100, 40));
+    CManualClock clock;
+    IClock* pSystemClock = CClock::Install(&clock);
+    (void)StrongestItemAlpha(painter, frame, VXRect(0, 0, 50, 40));
+    clock.Advance(1000);
+    EXPECT_GT(StrongestItemAlpha(painter, frame, VXRect(0, 0, 50, 40)), 0) << "the level's name, for its button";
+    ASSERT_EQ(1, buttons.SetSelection(1));
+    (void)StrongestItemAlpha(painter, frame, VXRect(0, 0, 50, 40));
+    clock.Advance(1000);
+    EXPECT_EQ(0, StrongestItemAlpha(painter, frame, VXRect(0, 0, 50, 40))) << "gone with the focus";
+    CClock::Install(pSystemClock);
+    (void)state.BindWindow(nullptr);
+}

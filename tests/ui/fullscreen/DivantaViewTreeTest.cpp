@@ -14,8 +14,16 @@
 #include <vector>
 
 #include "DivantaLibraryFixture.h"
+#include "library/databases/LibraryTreeNode.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserScheme.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/BrowserDB.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaActions.h"
+#include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaTheme.h"
 
@@ -309,6 +317,20 @@ TEST_F(DivantaViewTreeTest, EachLibraryViewKeepsItsOwnListMode)
     EXPECT_NE(strAlbums, strArtists) << "two views, two modes";
     state.GetCurrent().SetSetting(strArtists, u"2");
     EXPECT_EQ(2, state.GetViewMode());
+    // The mode is the Artist view's own, kept with the tree.
+    const CRefPtr<CBrowserScheme> spArtists = tree.GetDatabase().GetScheme(
+        tree.GetNodeID(LevelPath({u"Library", u"Audio", u"Artist"})));
+    ASSERT_TRUE(spArtists);
+    EXPECT_EQ(u"2", spArtists->GetProperties().GetString(DivantaSettingName(strArtists)));
+    EXPECT_TRUE(tree.GetDatabase().IsDirty());
+    ASSERT_EQ(1, tree.Save());
+    {
+        CDivantaTheme next(nullptr);
+        (void)state.BindWindow(&next);
+        (void)KeyAt({u"Library", u"Audio", u"Artist"});
+        EXPECT_EQ(2, state.GetViewMode()) << "the next Divanta reads it from the saved tree";
+    }
+    (void)state.BindWindow(&theme);
     (void)KeyAt({u"Library", u"Audio", u"Album"});
     EXPECT_NE(2, state.GetViewMode()) << "the albums keep theirs";
     (void)state.GetCurrent().SetFiles(LevelPath({u"Library", u"Audio", u"First"}),
@@ -374,3 +396,134 @@ TEST_F(DivantaFileLevelOrderTest, AnAlbumsFilesGoByDiscTrackAndNameAndTheAlbumOr
 }
 
 } // namespace
+
+TEST_F(DivantaViewTreeTest, AViewEntryWithoutLevelsBelowPlaysItsFilesOnlyWhenAskedToPlay)
+{
+    AddMedia(u"Song 1", u"Ann", u"First");
+    AddMedia(u"Song 2", u"Ann", u"First");
+    AddMedia(u"Song 3", u"Bob", u"Second");
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio"}));
+    ASSERT_EQ("Library\\Audio\\Album", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8());
+    struct SPlayed {
+        std::vector<int> anCounts;
+    } played;
+    GetHVDB()->SetHostCallback(
+        [](void* pContext, int nCode, intptr_t nValue1, intptr_t) -> int64_t {
+            if (nCode == eHostPlayList)
+                static_cast<SPlayed*>(pContext)->anCounts.push_back(
+                    reinterpret_cast<const CMediaInfoArray*>(nValue1)->GetCount());
+            return 0;
+        },
+        &played);
+
+    // The album's index among the view's children (an "All" row may stand first).
+    const std::unique_ptr<CLibraryTreeNode> spNode = theme.GetOptions().GetViewTree()->MakeNode(
+        state.GetCurrent().GetTreePath());
+    ASSERT_NE(nullptr, spNode);
+    int nFirst = -1;
+    for (int i = 0; i < spNode->GetChildCount() && nFirst < 0; ++i)
+        if (spNode->GetChildName(i) == u"First")
+            nFirst = i;
+    const CDivantaEntry first{eDivantaEntryView, u"First", 0, nFirst, CWString()};
+    EXPECT_EQ(0, DivantaExecuteItem(state, first, VXRect(), false, false, false)) << "not asked to play";
+    EXPECT_TRUE(played.anCounts.empty());
+    EXPECT_EQ(1, DivantaExecuteItem(state, first, VXRect(), true, false, false));
+    EXPECT_EQ(std::vector<int>{2}, played.anCounts) << "the album's two songs play";
+    EXPECT_EQ("Library\\Audio", state.GetCurrent().GetPath().Join(u"\\").ToUtf8()) << "the level stays";
+    const CDivantaEntry missing{eDivantaEntryView, u"None", 0, 7, CWString()};
+    EXPECT_EQ(0, DivantaExecuteItem(state, missing, VXRect(), true, false, false)) << "no such child";
+    GetHVDB()->SetHostCallback(nullptr, nullptr);
+}
+
+TEST_F(DivantaViewTreeTest, TheViewChooserOffersTheStylesAndTheViewsBesideTheOneShown)
+{
+    AddMedia(u"Song 1", u"Ann", u"First");
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio"}));
+    ASSERT_EQ("Library\\Audio\\Album", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8());
+    std::vector<std::u16string> astrOffered;
+    std::u16string strAnswer;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrOffered = request.m_astrButtons;
+        SMessageBoxAnswer answer;
+        answer.m_strButton = strAnswer;
+        return answer;
+    });
+    strAnswer = u"Cancel";
+    EXPECT_EQ(0, DivantaChooseView(theme));
+    EXPECT_EQ((std::vector<std::u16string>{u"Toggle Thumbnails/Details/Lineup", u"Album", u"Artist", u"Genre",
+                                           u"Showroom", u"Cancel"}),
+              astrOffered);
+    EXPECT_EQ("Library\\Audio\\Album", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8()) << "Cancel";
+    strAnswer = u"Artist";
+    EXPECT_EQ(1, DivantaChooseView(theme));
+    EXPECT_EQ("Library\\Audio\\Artist", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8());
+    EXPECT_EQ("Library\\Audio", state.GetCurrent().GetPath().Join(u"\\").ToUtf8()) << "the view is not a level";
+    SetMessageBoxResponder(nullptr);
+}
+
+TEST_F(DivantaViewTreeTest, SavingALevelAsAPlaylistAndGoingThereListsTheSavedFiles)
+{
+    AddMedia(u"Song 1", u"Ann", u"First");
+    AddMedia(u"Song 2", u"Ann", u"First");
+    AddMedia(u"Song 3", u"Bob", u"Second");
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    CDivantaMenuList& list = theme.GetMenuList();
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio"}));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    (void)list.ActivateEntry(0);
+    ASSERT_EQ(eDivantaItemFiles, state.GetCurrent().GetKind());
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    ASSERT_EQ((std::vector<std::string>{"Song 1", "Song 2"}), EntryNames(list));
+    SetMessageBoxResponder([](const SMessageBoxRequest& request) {
+        SMessageBoxAnswer answer;
+        answer.m_strButton = request.m_astrButtons.at(1);
+        answer.m_strInput = u"Mixes\\Ann's";
+        return answer;
+    });
+    EXPECT_EQ(1, DivantaSavePlaylist(theme));
+    SetMessageBoxResponder(nullptr);
+    const CRefPtr<CPlaylistEx> spPlaylist = GetHVDB()->GetPLDB()->GetPlaylistByPath(u"Mixes\\Ann's");
+    ASSERT_TRUE(spPlaylist);
+    CMediaInfoArray saved(GetHVDB());
+    (void)GetHVDB()->GetPLDB()->GetPlaylistFiles(spPlaylist->GetID(), saved);
+    EXPECT_EQ(2, saved.GetCount());
+    EXPECT_EQ(GetProductText(kDivantaPlaylistsText) + u"\\Mixes\\Ann's", state.GetCurrent().GetPath().Join(u"\\"));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ((std::vector<std::string>{"Song 1", "Song 2"}), EntryNames(list)) << "the new level shows them";
+    EXPECT_EQ(1, state.ExitLevel());
+    EXPECT_EQ("Library\\Audio\\First", state.GetCurrent().GetPath().Join(u"\\").ToUtf8()) << "Back returns";
+}
+
+TEST_F(DivantaViewTreeTest, ThePlaylistsLevelListsThePlaylistsAndAPlaylistOpensOnItsFiles)
+{
+    CMediaFile* pFirst = AddMedia(u"Song 1", u"Ann", u"First");
+    CMediaFile* pSecond = AddMedia(u"Song 2", u"Bob", u"Second");
+    AddMedia(u"Song 3", u"Cy", u"Third");
+    CPlaylistsExDB& playlists = *GetHVDB()->GetPLDB();
+    const int nID = playlists.CreatePlaylistByPath(u"Mix", PLAYLIST_KIND_PLAYLIST, 0, true, true,
+                                                   CRefPtr<CPlaylistEx>(), 0, true);
+    ASSERT_NE(0, nID);
+    CMediaInfoArray files(GetHVDB());
+    files.Append(pSecond->GetKey());
+    files.Append(pFirst->GetKey());
+    playlists.SetPlaylistFiles(nID, files, false);
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    CDivantaMenuList& list = theme.GetMenuList();
+    ASSERT_EQ(1, state.JumpToView(6));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ(std::vector<std::string>{"Mix"}, EntryNames(list));
+    (void)list.ActivateEntry(0);
+    EXPECT_EQ(eDivantaItemFiles, state.GetCurrent().GetKind());
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ((std::vector<std::string>{"Song 2", "Song 1"}), EntryNames(list)) << "in the playlist's order";
+}

@@ -512,3 +512,37 @@ TEST_F(CDivantaWndTest, AChoiceScreensListTakesTheKeysAndClicksOfItsChoices)
 }
 
 } // namespace
+
+TEST_F(CDivantaWndTest, MessageBoxesShowInsideOnlyWhileTheEngineDrawsAndNoPopupOfTheProgramHasTheFocus)
+{
+    WriteSkin("Plain", "<ZNFS Version=\"2.3\"/>");
+    ChooseSkin(u"Plain");
+    // The interface inside a window with a frame, as in the main window.
+    VXWnd frame;
+    ASSERT_TRUE(CreateTop(&frame, VXRect(0, 0, 640, 400), true, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ASSERT_TRUE(m_window.Create(VXWndRef::FromHwnd(frame.GetHwnd())));
+    SetWindowPos(m_window.GetHwnd(), nullptr, 0, 0, 640, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    ASSERT_EQ(1, m_window.EnsureEngine());
+    ::SetFocus(m_window.GetHwnd());
+    SMessageBoxRequest request;
+    request.m_strText = u"Which?";
+    request.m_astrButtons = {u"Alpha", u"Cancel"};
+    IDivantaMessageBoxHost* pHost = GetDivantaMessageBoxHost();
+    ASSERT_NE(nullptr, pHost);
+    EXPECT_NE(nullptr, pHost->CreateMessageBox(request)) << "drawn as a choice screen";
+
+    // A dialog of the program over the interface keeps its questions as ordinary boxes.
+    VXWnd dialog;
+    ASSERT_TRUE(CreateTop(&dialog, VXRect(10, 10, 200, 100)));
+    ::SetFocus(dialog.GetHwnd());
+    EXPECT_EQ(nullptr, pHost->CreateMessageBox(request)) << "a popup has the focus";
+    dialog.Destroy();
+    ::SetFocus(m_window.GetHwnd());
+    EXPECT_NE(nullptr, pHost->CreateMessageBox(request));
+
+    // Without a drawing engine a choice screen would never be seen.
+    (void)m_window.GetEngine().Terminate();
+    EXPECT_EQ(nullptr, pHost->CreateMessageBox(request)) << "no engine draws the interface";
+    m_window.Destroy();
+    frame.Destroy();
+}
