@@ -9,7 +9,6 @@
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "core/NumberText.h"
-#include "store/music/VantrelCommerce.h"
 #include "system/net/HelpTopics.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -43,6 +42,9 @@ constexpr char16_t kMusicGiantsRootSetting[] = u"Service Root";
 
 // The Vantrel account's service, which the music store asks at its next request.
 constexpr char16_t kAccountServiceHost[] = u"Vantrel account service host";
+// The store reads the host under its configuration, with the same default.
+constexpr char16_t kAccountServiceHostSetting[] = u"Account Service Host";
+constexpr char16_t kDefaultAccountServiceHost[] = u"accounts.vantrel.com";
 
 CWString ReadAccountServiceHost()
 {
