@@ -26,6 +26,7 @@ class CDivantaDetailsScreen;
 class CDivantaLayout;
 class CDivantaMenuList;
 class CDivantaPipObject;
+class CDivantaSkinItem;
 class CDivantaTheme;
 
 struct CDivantaDetailRow {
@@ -76,6 +77,8 @@ private:
     void BuildRows();
     void Place();
     void ShowPicture();
+    void ScrollToSelectedRow();
+    const CDivantaSkinItem& HighlightItem() const;
 
     CDivantaMenuList* m_pOwner;
     std::vector<CDivantaDetailRow> m_aRows;
@@ -86,5 +89,7 @@ private:
     VXRect m_rcRows;
     int m_nExpanded = 0;
     int m_nFirstRow = 0;
+    // The row the arrows stand on; kept among the rows shown.
+    int m_nSelectedRow = 0;
     CDXObjectRef m_pip;
 };

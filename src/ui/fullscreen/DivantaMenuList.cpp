@@ -276,9 +276,29 @@ int CDivantaMenuList::OnCommand(CDivantaScreenObjectList* /*pList*/, int nAction
         return OnDisplayMode();
     case eDivantaActionRecord:
         return OnRecord();
+    case eDivantaActionLeft:
+    case eDivantaActionRight:
+        return ReadOnPastRow(nAction);
     default:
         return 0;
     }
+}
+
+int CDivantaMenuList::ReadOnPastRow(int nAction)
+{
+    const int nColumns = GetColumns();
+    const int nSelection = GetSelection();
+    if (m_nDisplayMode != 0 || nColumns < 2 || IsHorizontal() || nSelection < 0 || nSelection >= GetCount())
+        return 0;
+    // Only where that tile is out of sight: one in sight is reached with Down or Up, and the
+    // arrow goes on to the screen beside the list.
+    const bool bRight = nAction == eDivantaActionRight;
+    const bool bAtEdge = bRight ? nSelection % nColumns == nColumns - 1 : nSelection % nColumns == 0;
+    const int nNext = nSelection + (bRight ? 1 : -1);
+    if (!bAtEdge || nNext < 0 || nNext >= GetCount() || IsItemVisible(nNext, true))
+        return 0;
+    (void)SetSelection(nNext, true);
+    return 1;
 }
 
 int CDivantaMenuList::OnRecord()

@@ -132,6 +132,9 @@ private:
     // A guide programme's recording is planned, or cancelled when it was planned.
     int OnRecord();
     int OnDisplayMode();
+    // Tiles: Right at the end of the last row shown reads on into the next row, Left at the
+    // start of the first row shown back into the one before; 0 where the arrow walks as usual.
+    int ReadOnPastRow(int nAction);
     // The summary and status lines follow the selection.
     void DescribeSelection(int nIndex);
     void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;
