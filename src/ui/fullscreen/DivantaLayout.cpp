@@ -288,16 +288,32 @@ int CDivantaLayout::Recalc()
     (void)m_pTheme->GetNavigationRoller().PlaceIn(m_layout.GetItemRect(u"NavigationRoller"), 1, 1, 1);
     (void)m_pTheme->GetRootRoller().Update(m_layout.GetItemRect(u"RootRoller"), 1, 1, 1);
     (void)m_pTheme->GetSearchKeyboard().Layout(1, m_layout.GetItemRect(u"Search"));
-    (void)m_pTheme->GetButtonBar().Update(m_layout.GetItemRect(u"Buttons"));
+    (void)m_pTheme->GetButtonBar().Update(m_layout.GetItemRect(u"Navigation"));
     (void)m_pTheme->GetPlayerControls().Update(m_layout.GetItemRect(u"PlayerControls"));
     (void)m_pTheme->GetStatusBar().SetRect(m_layout.GetItemRect(u"Statusbar"));
     if (CDivantaWnd* pWindow = m_pTheme->GetWindow()) {
         const VXRect rcVideo = m_layout.GetItemRect(u"PIP");
         pWindow->PlaceDisplayWindow(std::nullopt, &rcVideo);
     }
-    CDivantaScreenStack& screens = m_pTheme->GetScreens();
-    // A level without a list (a plug-in's screen) starts in the navigation roller.
-    if (!screens.Activate(GetDivantaState().GetActiveScreen()) && !rcView.IsRectEmpty() && !screens.Activate(&menuList))
-        (void)m_pTheme->GetNavigationRoller().ActivateScreen();
+    RestoreFocus(rcView);
     return 1;
+}
+
+void CDivantaLayout::RestoreFocus(const VXRect& rcView) const
+{
+    CDivantaScreenStack& screens = m_pTheme->GetScreens();
+    if (screens.Activate(GetDivantaState().GetActiveScreen()))
+        return;
+    // The screen the state names cannot take the focus: the first region shown gives it to its
+    // object (a level without a list, a plug-in's screen, starts in its rollers).
+    if (!rcView.IsRectEmpty())
+        (void)screens.Activate(&m_pTheme->GetMenuList());
+    else if (!m_layout.GetItemRect(u"Navigation").IsRectEmpty())
+        (void)screens.Activate(&m_pTheme->GetButtonBar());
+    else if (!m_layout.GetItemRect(u"RootRoller").IsRectEmpty())
+        (void)m_pTheme->GetRootRoller().ActivateScreen();
+    else if (!m_layout.GetItemRect(u"NavigationRoller").IsRectEmpty())
+        (void)m_pTheme->GetNavigationRoller().ActivateScreen();
+    else
+        (void)screens.Activate(0);
 }

@@ -54,6 +54,8 @@ private:
     void FreeFonts();
     // Every plug-in hears the level's location, whether its screen shows, and where.
     void TellPlugins(const CDivantaMenuItem& item, const VXRect& rcView) const;
+    // The state's screen, or the object of the first region shown.
+    void RestoreFocus(const VXRect& rcView) const;
     void SetLayoutValues(int nWindowWidth, int nWindowHeight, int nButtonWidth, double fBorder);
     // The widest of the sample and home's section names in the medium font.
     int MeasureButtonText() const;
