@@ -71,6 +71,28 @@ COLORREF BlendOverImage(const VXPaintImage& image, POINT pt, COLORREF crText, do
                Mix(GetBValue(crText), int(nPixel & 0xFF)));
 }
 constexpr double kPreviewRowLines = 2.75;
+// A selected song's facts line keeps half of the text's colour; an entry beside the open
+// details keeps 30 % of itself.
+constexpr int kFactsShare = 50;
+constexpr double kDetailsOpenShare = 0.3;
+constexpr char16_t kFactsSeparator[] = u" \u2022 ";
+
+// Every pixel of the picture (premultiplied) at the share of its opacity.
+void ScaleImageAlpha(VXPaintImage& image, double fShare)
+{
+    (void)GdiFlush();
+    uint32_t* pBits = image.GetBits();
+    if (!pBits)
+        return;
+    const uint32_t nScale = uint32_t(std::lround(fShare * 256));
+    for (size_t i = 0, n = size_t(image.GetWidth()) * size_t(image.GetHeight()); i < n; ++i) {
+        const uint32_t nPixel = pBits[i];
+        uint32_t nOut = 0;
+        for (int nShift = 0; nShift < 32; nShift += 8)
+            nOut |= (((nPixel >> nShift) & 0xFFU) * nScale >> 8) << nShift;
+        pBits[i] = nOut;
+    }
+}
 constexpr char16_t kDivantaMarkPrefix[] = u"\u2713 ";
 // The details screen takes the right 49.5 % after a gap of 0.5 %.
 constexpr double kDetailsShare = 0.495;
@@ -194,6 +216,7 @@ int CDivantaMenuList::Fill()
     std::vector<CDivantaEntry> aEntries;
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
     m_bNoImages = true;
+    m_bOneAudioAlbum = false;
     if (item.IsTelevisionItem())
         FillTelevision(aEntries);
     else if (item.GetKind() == eDivantaItemFiles)
@@ -429,6 +452,9 @@ int CDivantaMenuList::DrawEntry(CDivantaEntryObject& entry, VXPaintImage& image,
         DrawRowCaption(hdc, entry, rcText, bLit);
     } else {
         RECT rcText{rcContent.left + kMenuTextGap, rcContent.top, rcContent.right, rcContent.bottom};
+        // An album's songs need no pictures; other rows show theirs at the left.
+        if (!m_bOneAudioAlbum)
+            rcText.left = DrawRowPicture(hdc, entry, rcContent) + kMenuTextGap;
         // In Playing Now the files that do not play stand back; elsewhere the playing one is marked.
         if (entry.m_nKind == eDivantaEntryPlayingPosition) {
             if (!bPlaying && !bSelected)
@@ -437,10 +463,45 @@ int CDivantaMenuList::DrawEntry(CDivantaEntryObject& entry, VXPaintImage& image,
         } else if (bPlaying) {
             rcText.right -= DrawPlayOverlay(hdc, POINT{rcText.right, (rcText.top + rcText.bottom) / 2}, 2, 0);
         }
-        DrawRowCaption(hdc, entry, rcText, bLit);
+        DrawRowCaption(hdc, entry, rcText, bLit, bLit ? DescribeSong(entry) : CWString());
     }
     (void)SelectObject(hdc, hOldFont);
+    // While the details are open the entries beside them stand back.
+    if (!bSelected && m_spDetails && m_spDetails->IsExpanded())
+        ScaleImageAlpha(image, kDetailsOpenShare);
     return 1;
+}
+
+int CDivantaMenuList::DrawRowPicture(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent)
+{
+    const RECT& rcMargins = GetOwner()->GetSkin().GetList().rcMargins;
+    const int nContent = int(rcContent.bottom - rcContent.top);
+    int nSide = m_nNormalHeight - int(rcMargins.top + rcMargins.bottom);
+    nSide = nSide < 0 ? nContent : std::min(nSide, nContent);
+    if (nSide <= 0)
+        return int(rcContent.left);
+    const int nTop = int(rcContent.top) + (nContent - nSide) / 2;
+    const RECT rcPicture{rcContent.left, nTop, rcContent.left + nSide, nTop + nSide};
+    if (const CDivantaSkinItem* pFixed = entry.GetFixedPreview())
+        (void)GetOwner()->DrawSkinItem(hdc, *pFixed, rcPicture, 0);
+    else if (const CVXImage* pImage = entry.GetEntryThumbnail(nSide, nSide))
+        DrawThumbnailImage(hdc, *pImage, VXRect(rcPicture), 255, 0);
+    return int(rcPicture.right);
+}
+
+CWString CDivantaMenuList::DescribeSong(const CDivantaEntry& entry)
+{
+    if (entry.m_nKind != eDivantaEntryFile && entry.m_nKind != eDivantaEntryPlayingPosition)
+        return CWString();
+    CMediaInfoArray files(GetHVDB());
+    GetEntryFiles(files, entry);
+    if (files.GetCount() == 0 || files.GetFieldByNameAt(0, u"Media Type") != u"Audio")
+        return CWString();
+    CWStringArray astrFacts;
+    for (const char16_t* pszField : {u"Artist", u"Album", u"Date (year)", u"Duration"})
+        if (const CWString strFact = files.GetFieldByNameAt(0, pszField); strFact.IsNotEmpty())
+            (void)astrFacts.Add(strFact);
+    return astrFacts.Join(kFactsSeparator);
 }
 
 int CDivantaMenuList::DrawPlayOverlay(HDC hdc, POINT ptAnchor, int nAlignX, int nAlignY) const
@@ -490,16 +551,33 @@ void CDivantaMenuList::DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT&
     }
 }
 
-void CDivantaMenuList::DrawRowCaption(HDC hdc, CDivantaEntryObject& entry, RECT rc, bool bSelected)
+void CDivantaMenuList::DrawRowCaption(HDC hdc, CDivantaEntryObject& entry, RECT rc, bool bSelected,
+                                      const CWString& strFacts)
 {
     const SDivantaSkinList& list = GetOwner()->GetSkin().GetList();
     // A marked entry shows a check before its caption.
     CWString strText = Capitalize(entry.GetText(), list.nCapitalization);
     if (entry.m_nFlags & kDivantaEntryMarked)
         strText = CWString(kDivantaMarkPrefix) + strText;
+    const int nLine = GetOwner()->GetLayout().GetTextHeight(kDivantaMediumFont);
+    RECT rcFacts = rc;
+    if (strFacts.IsNotEmpty() && nLine > 0 && rc.bottom - rc.top >= 2 * nLine) {
+        // The two lines together in the middle of the row.
+        rc.top += (rc.bottom - rc.top - 2 * nLine) / 2;
+        rc.bottom = rc.top + nLine;
+        rcFacts.top = rc.bottom;
+        rcFacts.bottom = rcFacts.top + nLine;
+        const COLORREF crText = GetTextColor(hdc);
+        (void)SetTextColor(hdc, RGB(GetRValue(crText) * kFactsShare / 100, GetGValue(crText) * kFactsShare / 100,
+                                    GetBValue(crText) * kFactsShare / 100));
+        const CWString strShown = Capitalize(strFacts, list.nCapitalization);
+        (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strShown.GetString()), -1, &rcFacts,
+                        DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        (void)SetTextColor(hdc, crText);
+    }
     (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rc,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-    if (bSelected)
+    if (bSelected && m_nDisplayMode == kPreviewMode)
         DrawSelectedSummary(hdc, rc, strText);
 }
 
@@ -613,12 +691,18 @@ void CDivantaMenuList::FillFiles(std::vector<CDivantaEntry>& aEntries)
     caption.BindFields();
     // Looked up once, not per file.
     const CFieldRef mediaType(u"Media Type");
+    const CFieldRef album(u"Album");
+    const CWString strFirstAlbum = files.GetCount() > 0 ? files.GetFieldByNameAt(0, u"Album") : CWString();
+    m_bOneAudioAlbum = files.GetCount() > 0;
     aEntries.reserve(size_t(files.GetCount()));
     for (int i = 0; i < files.GetCount(); ++i)
         if (CMediaFile* pFile = files.GetFileAt(i)) {
             aEntries.emplace_back(eDivantaEntryFile, caption.Evaluate(pFile), 0, files.GetKeyAt(i), CWString());
-            if (m_bNoImages && pFile->GetString(mediaType) == u"Image")
+            const CWString strType = pFile->GetString(mediaType);
+            if (m_bNoImages && strType == u"Image")
                 m_bNoImages = false;
+            if (m_bOneAudioAlbum && (strType != u"Audio" || pFile->GetString(album) != strFirstAlbum))
+                m_bOneAudioAlbum = false;
         }
     caption.UnbindFields();
 }

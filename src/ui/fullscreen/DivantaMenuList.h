@@ -143,7 +143,14 @@ private:
     // or ending at it (2); down centred on it (0) or ending at it (1). The room it took across,
     // 0 when the skin has none.
     int DrawPlayOverlay(HDC hdc, POINT ptAnchor, int nAlignX, int nAlignY) const;
-    void DrawRowCaption(HDC hdc, CDivantaEntryObject& entry, RECT rc, bool bSelected);
+    // The caption (with the selected one's summary in the lineup), and below it, dimmed, the
+    // facts line when one is given.
+    void DrawRowCaption(HDC hdc, CDivantaEntryObject& entry, RECT rc, bool bSelected,
+                        const CWString& strFacts = CWString());
+    // A row's picture in a square at the content's left, as high as a row; its right edge.
+    int DrawRowPicture(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent);
+    // A song's artist, album, year and duration, those it has, joined with bullets.
+    static CWString DescribeSong(const CDivantaEntry& entry);
     // The list's items, then the preview strips of those shown.
     void DrawItems(HDC hdc);
 
@@ -155,6 +162,8 @@ private:
     std::unique_ptr<CDivantaDetailsScreen> m_spDetails;
     int m_nDisplayMode = 0;
     bool m_bNoImages = true;
+    // The level's files are songs of one album: its rows need no pictures.
+    bool m_bOneAudioAlbum = false;
     int m_nNormalHeight = -1;
     int m_nSelectedHeight = -1;
     VXWndPtr<VXHiddenWnd> m_spNotify;

@@ -1,0 +1,93 @@
+// The full-screen menu list's rows drawn as a user sees them: a selected song of the rows'
+// display mode carries a second, dimmed line of its artist, album and length under its caption;
+// a row not selected has its caption alone; while the song's details are open, every row
+// beside them stands back at 30 % of itself.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "DivantaLibraryFixture.h"
+#include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaDetailsScreen.h"
+#include "ui/fullscreen/DivantaScreenObjectList.h"
+#include "ui/fullscreen/DivantaTheme.h"
+
+namespace {
+
+class DivantaEntryDrawingTest : public CDivantaLibraryTest {
+protected:
+    void SetUp() override
+    {
+        CDivantaLibraryTest::SetUp();
+        for (const char16_t* pszSong : {u"Song 1", u"Song 2", u"Song 3"})
+            AddMedia(pszSong, u"Ann", u"First")->SetString(u"Duration", u"185", false);
+        (void)GetDivantaState().BindWindow(&m_theme);
+        (void)GetDivantaState().GetCurrent().SetView(LevelPath({u"Library", u"Audio", u"First"}),
+                                                     LevelPath({u"Library", u"Audio", u"Album", u"First"}));
+        ASSERT_EQ(1, List().Layout(VXRect(0, 0, 800, 600)));
+        ASSERT_EQ(eDivantaItemFiles, GetDivantaCurrentItem().GetKind());
+        ASSERT_EQ(3, List().GetCount());
+        // The rows' display mode, with the list focused.
+        for (int i = 0; i < 3 && List().GetDisplayMode() != 1; ++i)
+            ASSERT_EQ(1, List().HandleAction(eDivantaActionDisplayMode, 0));
+        ASSERT_EQ(1, List().GetDisplayMode());
+        ASSERT_EQ(1, m_theme.GetScreens().Activate(&List()));
+    }
+    CDivantaMenuList& List() { return m_theme.GetMenuList(); }
+
+    // The entry drawn at its place's size: how many pixels show in its upper and lower half, and
+    // the most opaque one.
+    struct SDrawn {
+        int nUpper = 0;
+        int nLower = 0;
+        int nMaxAlpha = 0;
+    };
+    SDrawn Draw(int nIndex, bool bSelected)
+    {
+        const VXRect rc = List().GetItemRect(nIndex);
+        VXPaintImage image;
+        EXPECT_TRUE(image.SetSize(rc.Width(), rc.Height()));
+        image.Clear();
+        EXPECT_EQ(1, List().DrawEntry(*List().GetEntry(nIndex), image, bSelected));
+        GdiFlush();
+        SDrawn drawn;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const int nAlpha = int(image.GetBits()[size_t(y) * size_t(image.GetWidth()) + size_t(x)] >> 24);
+                (y < image.GetHeight() / 2 ? drawn.nUpper : drawn.nLower) += nAlpha > 0 ? 1 : 0;
+                drawn.nMaxAlpha = std::max(drawn.nMaxAlpha, nAlpha);
+            }
+        return drawn;
+    }
+
+    CDivantaTheme m_theme{nullptr};
+};
+
+TEST_F(DivantaEntryDrawingTest, ASelectedSongShowsItsFactsBelowItsCaptionAndRowsBesideOpenDetailsStandBack)
+{
+    ASSERT_EQ(0, List().GetSelection());
+    const SDrawn selected = Draw(0, true);
+    const SDrawn captionOnly = Draw(0, false);
+    EXPECT_GT(captionOnly.nUpper + captionOnly.nLower, 20) << "the caption";
+    EXPECT_GT(selected.nUpper + selected.nLower, 2 * (captionOnly.nUpper + captionOnly.nLower))
+        << "no facts line under the selected song's caption";
+    EXPECT_GT(selected.nUpper, 20);
+    EXPECT_GT(selected.nLower, selected.nUpper / 2) << "the facts line is not under the caption";
+    const SDrawn plain = Draw(1, false);
+    EXPECT_GT(plain.nUpper + plain.nLower, 20);
+    EXPECT_EQ(255, plain.nMaxAlpha);
+
+    // The song's details open out: the rows beside them keep 30 % of themselves.
+    ASSERT_NE(nullptr, List().GetDetails());
+    (void)List().ShowEntryMenu(0);
+    ASSERT_EQ(1, List().GetDetails()->IsExpanded());
+    const SDrawn dimmed = Draw(1, false);
+    EXPECT_GT(dimmed.nUpper + dimmed.nLower, 20);
+    EXPECT_LE(dimmed.nMaxAlpha, 77);
+    EXPECT_GE(dimmed.nMaxAlpha, 70);
+    EXPECT_EQ(255, Draw(0, true).nMaxAlpha) << "the selected song stays whole";
+}
+
+} // namespace
