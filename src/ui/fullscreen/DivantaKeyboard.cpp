@@ -389,6 +389,14 @@ int CDivantaSearchKeyboard::ApplySearch(int bNavigation)
     const CWString strSearch = MakeSearchText(m_strValue, m_strField, m_strMediaType);
     if (strSearch == item.GetCaption(0))
         return 0;
+    // The list is laid out again only when the search finds other files: typing on keeps the
+    // user's place while the same albums match.
+    const auto FoundHash = [](const CWString& strText) {
+        CMediaInfoArray files(GetHVDB());
+        CDivantaMenuList::CollectSearchFiles(files, strText);
+        return files.GetHash(false);
+    };
+    const uint64_t nOldHash = FoundHash(item.GetCaption(0));
     CWStringArray astrPath = item.GetPath();
     if (astrPath.GetCount() > 0) {
         CWString strShown = m_strValue;
@@ -397,10 +405,14 @@ int CDivantaSearchKeyboard::ApplySearch(int bNavigation)
         (void)item.SetPath(item.GetKind(), astrPath);
     }
     item.SetCaption(0, strSearch);
+    LogLine(eLogGeneral, u"CDivantaSearchKeyboard::ApplySearch", u"The level searches '%s'", strSearch);
     CDivantaTheme& theme = *GetOwner();
     CDivantaLayout& layout = theme.GetLayout();
     if (bNavigation)
         (void)theme.GetNavigationRoller().PlaceIn(layout.GetItemRect(u"NavigationRoller"), 1, 1, 1);
-    (void)theme.GetMenuList().Layout(layout.GetItemRect(u"View"));
+    if (FoundHash(strSearch) != nOldHash)
+        (void)theme.GetMenuList().Layout(layout.GetItemRect(u"View"));
+    else
+        Invalidate();
     return 1;
 }

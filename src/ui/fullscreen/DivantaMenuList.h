@@ -99,6 +99,8 @@ public:
     // The entry drawn into the picture of its item: the tile, row or row with its strip's
     // caption as the display mode has it.
     int DrawEntry(CDivantaEntryObject& entry, VXPaintImage& image, bool bSelected);
+    // What the search text finds in the whole library.
+    static void CollectSearchFiles(CMediaInfoArray& files, const CWString& strSearch);
     // The entry's files; a view's are those of its child of the level's node, a search's album
     // the files of the album that the search found.
     void CollectEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry) const;
@@ -111,8 +113,6 @@ private:
     bool FillViewChildren(std::vector<CDivantaEntry>& aEntries);
     // A search level: the albums of the files its search text finds.
     void FillSearchAlbums(std::vector<CDivantaEntry>& aEntries, const CWString& strSearch);
-    // What the search text finds in the whole library.
-    static void CollectSearchFiles(CMediaInfoArray& files, const CWString& strSearch);
     static void AddAlbumEntries(std::vector<CDivantaEntry>& aEntries, const CMediaInfoArray& files);
     void FillFiles(std::vector<CDivantaEntry>& aEntries);
     // A television level: the guide's programmes, the recordings or the channels, as the

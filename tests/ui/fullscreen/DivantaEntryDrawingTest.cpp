@@ -1,7 +1,8 @@
 // The full-screen menu list's rows drawn as a user sees them: a selected song of the rows'
 // display mode carries a second, dimmed line of its artist, album and length under its caption;
 // a row not selected has its caption alone; while the song's details are open, every row
-// beside them stands back at 30 % of itself.
+// beside them stands back at 30 % of itself. A search's albums keep their place while typing on
+// finds the same files.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include "DivantaLibraryFixture.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaDetailsScreen.h"
+#include "ui/fullscreen/DivantaKeyboard.h"
+#include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaScreenObjectList.h"
 #include "ui/fullscreen/DivantaTheme.h"
 
@@ -88,6 +91,27 @@ TEST_F(DivantaEntryDrawingTest, ASelectedSongShowsItsFactsBelowItsCaptionAndRows
     EXPECT_LE(dimmed.nMaxAlpha, 77);
     EXPECT_GE(dimmed.nMaxAlpha, 70);
     EXPECT_EQ(255, Draw(0, true).nMaxAlpha) << "the selected song stays whole";
+}
+
+// Typing on keeps the user's place while the search finds the same files, and starts again at the
+// first album once it finds others.
+TEST_F(DivantaEntryDrawingTest, TheSearchListKeepsItsPlaceWhileTypingFindsTheSameFiles)
+{
+    AddMedia(u"Solo", u"Bob", u"Other");
+    ASSERT_EQ(1, GetDivantaState().OpenSearch());
+    m_theme.GetLayout().GetSkinLayout().SetArea(u"View", 0, 0, 800, 600);
+    ASSERT_EQ(1, List().Layout(VXRect(0, 0, 800, 600)));
+    CDivantaSearchKeyboard& keyboard = m_theme.GetSearchKeyboard();
+    keyboard.SetText(u"so");
+    ASSERT_EQ(2, List().GetCount()) << "the two albums";
+    ASSERT_EQ(1, List().SetSelection(1, true));
+    keyboard.SetText(u"sol");
+    ASSERT_EQ(1, List().GetCount()) << "only Solo's album";
+    keyboard.SetText(u"so");
+    ASSERT_EQ(2, List().GetCount());
+    ASSERT_EQ(1, List().SetSelection(1, true));
+    keyboard.SetText(u"so ");
+    EXPECT_EQ(1, List().GetSelection()) << "the same files found: the list stays where it was";
 }
 
 } // namespace
