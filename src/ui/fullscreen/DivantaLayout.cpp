@@ -169,6 +169,13 @@ int CDivantaLayout::GetListSpacing() const
                                  m_fRowSpacingFactor);
 }
 
+int CDivantaLayout::GetMarginListSpacing() const
+{
+    const RECT rcMargins = m_pTheme ? m_pTheme->GetSkin().GetList().rcMargins : RECT{0, 0, 0, 0};
+    return RoundHalfAwayFromZero(double(rcMargins.top + rcMargins.bottom + m_anTextHeights[kDivantaMediumFont]) *
+                                 m_fTileSpacingFactor);
+}
+
 int CDivantaLayout::ZoomSize(double fFactor)
 {
     if (!m_pTheme)

@@ -36,6 +36,9 @@ public:
 
     // The gap between rows of a list.
     int GetListSpacing() const;
+    // The gap between rows of margin lists (the on-screen keyboard's keys): a share of a list
+    // row with its margins.
+    int GetMarginListSpacing() const;
     // Sets the menu list's list up for the main screen and lays it out in the rectangle: mode 0
     // tiles of the reference tile width, 1 and 2 rows of the items' own heights.
     int LayoutMainList(CDivantaMenuList& list, const VXRect& rc, int nMode) const;
