@@ -93,7 +93,6 @@ void ScaleImageAlpha(VXPaintImage& image, double fShare)
         pBits[i] = nOut;
     }
 }
-constexpr char16_t kDivantaMarkPrefix[] = u"\u2713 ";
 // The details screen takes the right 49.5 % after a gap of 0.5 %.
 constexpr double kDetailsShare = 0.495;
 constexpr double kDetailsGap = 0.005;
@@ -441,27 +440,40 @@ int CDivantaMenuList::DrawEntry(CDivantaEntryObject& entry, VXPaintImage& image,
     const RECT rcContent{rc.left + list.rcMargins.left, rc.top + list.rcMargins.top, rc.right - list.rcMargins.right,
                          rc.bottom - list.rcMargins.bottom};
     const bool bPlaying = entry.IsPlayingEntry();
+    // While some entry is marked, every markable one shows its check, checked or not.
+    const bool bCheck = entry.IsMarkable() && !IsNothingMarked();
+    const int nChecked = (entry.m_nFlags & kDivantaEntryMarked) ? 1 : 0;
     if (m_nDisplayMode == kTileMode) {
-        DrawTile(hdc, entry, rcContent);
-        if (bPlaying)
-            DrawPlayOverlay(hdc, POINT{rcContent.left, rcContent.bottom}, 0, 1);
+        const RECT rcPicture = DrawTile(hdc, entry, rcContent);
+        const POINT ptCorner{rcPicture.left, rcPicture.bottom};
+        if (bCheck)
+            DrawSideImage(hdc, list.check, nChecked, ptCorner, 0, 1);
+        else if (bPlaying)
+            DrawSideImage(hdc, list.playOverlay, 0, ptCorner, 0, 1);
     } else if (m_nDisplayMode == kPreviewMode) {
         RECT rcText = entry.GetCaptionRect().ToRECT();
-        if (bPlaying)
-            rcText.left += DrawPlayOverlay(hdc, POINT{rcText.left, (rcText.top + rcText.bottom) / 2}, 0, 0);
+        const POINT ptLeft{rcText.left, (rcText.top + rcText.bottom) / 2};
+        if (bCheck)
+            rcText.left += DrawSideImage(hdc, list.check, nChecked, ptLeft, 0, 0);
+        else if (bPlaying)
+            rcText.left += DrawSideImage(hdc, list.playOverlay, 0, ptLeft, 0, 0);
         DrawRowCaption(hdc, entry, rcText, bLit);
     } else {
         RECT rcText{rcContent.left + kMenuTextGap, rcContent.top, rcContent.right, rcContent.bottom};
         // An album's songs need no pictures; other rows show theirs at the left.
         if (!m_bOneAudioAlbum)
             rcText.left = DrawRowPicture(hdc, entry, rcContent) + kMenuTextGap;
-        // In Playing Now the files that do not play stand back; elsewhere the playing one is marked.
-        if (entry.m_nKind == eDivantaEntryPlayingPosition) {
+        // A check stands at the row's right end. In Playing Now the files that do not play stand
+        // back; elsewhere the playing one is marked there.
+        const POINT ptRight{rcText.right, (rcText.top + rcText.bottom) / 2};
+        if (bCheck) {
+            rcText.right -= DrawSideImage(hdc, list.check, nChecked, ptRight, 2, 0);
+        } else if (entry.m_nKind == eDivantaEntryPlayingPosition) {
             if (!bPlaying && !bSelected)
                 (void)SetTextColor(hdc, BlendOverImage(image, POINT{rcText.left, (rcText.top + rcText.bottom) / 2},
                                                        GetTextColor(hdc), kDimmedTextShare));
         } else if (bPlaying) {
-            rcText.right -= DrawPlayOverlay(hdc, POINT{rcText.right, (rcText.top + rcText.bottom) / 2}, 2, 0);
+            rcText.right -= DrawSideImage(hdc, list.playOverlay, 0, ptRight, 2, 0);
         }
         DrawRowCaption(hdc, entry, rcText, bLit, bLit ? DescribeSong(entry) : CWString());
     }
@@ -504,30 +516,30 @@ CWString CDivantaMenuList::DescribeSong(const CDivantaEntry& entry)
     return astrFacts.Join(kFactsSeparator);
 }
 
-int CDivantaMenuList::DrawPlayOverlay(HDC hdc, POINT ptAnchor, int nAlignX, int nAlignY) const
+int CDivantaMenuList::DrawSideImage(HDC hdc, const CDivantaSkinItem& item, int nState, POINT ptAnchor, int nAlignX,
+                                    int nAlignY) const
 {
-    const CDivantaSkinItem& overlay = GetOwner()->GetSkin().GetList().playOverlay;
-    const CDivantaPicture* pPicture = overlay.GetImage();
-    if (pPicture->IsEmpty())
+    const CDivantaPicture* pPicture = item.GetImage();
+    if (item.IsEmpty() || pPicture->IsEmpty())
         return 0;
-    const int nWidth = pPicture->GetWidth();
-    const int nHeight = pPicture->GetHeight();
+    // A square of the medium text's height.
+    const int nText = GetOwner()->GetLayout().GetTextHeight(kDivantaMediumFont);
+    const int nWidth = nText > 0 ? nText : pPicture->GetWidth();
+    const int nHeight = nText > 0 ? nText : pPicture->GetHeight();
     // The anchor is the picture's left, centre or right edge across, its top, centre or bottom down.
     const int x = int(ptAnchor.x) - (nAlignX == 1 ? nWidth / 2 : nAlignX == 2 ? nWidth : 0);
     const int y = int(ptAnchor.y) - (nAlignY == 1 ? nHeight : nHeight / 2);
-    (void)GetOwner()->DrawSkinItem(hdc, overlay, RECT{x, y, x + nWidth, y + nHeight}, 0);
+    (void)GetOwner()->DrawSkinItem(hdc, item, RECT{x, y, x + nWidth, y + nHeight}, nState);
     return nWidth + kMenuTextGap;
 }
 
-void CDivantaMenuList::DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent)
+RECT CDivantaMenuList::DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent)
 {
     const SDivantaSkinList& list = GetOwner()->GetSkin().GetList();
     RECT rcPicture = rcContent;
     if (m_bNoImages) {
         // The caption takes the bottom of the tile.
-        CWString strText = Capitalize(entry.GetText(), list.nCapitalization);
-        if (entry.m_nFlags & kDivantaEntryMarked)
-            strText = CWString(kDivantaMarkPrefix) + strText;
+        const CWString strText = Capitalize(entry.GetText(), list.nCapitalization);
         RECT rcText = rcContent;
         (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rcText,
                         DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
@@ -535,10 +547,10 @@ void CDivantaMenuList::DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT&
         rcPicture.bottom = std::max(rcPicture.top, rcPicture.bottom - nText);
     }
     if (rcPicture.bottom <= rcPicture.top)
-        return;
+        return rcPicture;
     if (const CDivantaSkinItem* pFixed = entry.GetFixedPreview()) {
         (void)GetOwner()->DrawSkinItem(hdc, *pFixed, rcPicture, 0);
-        return;
+        return rcPicture;
     }
     const int nWidth = int(rcPicture.right - rcPicture.left);
     const int nHeight = int(rcPicture.bottom - rcPicture.top);
@@ -549,16 +561,14 @@ void CDivantaMenuList::DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT&
         const int nTop = int(rcPicture.top) + (nHeight - nSide) / 2;
         DrawThumbnailImage(hdc, *pImage, VXRect(nLeft, nTop, nLeft + nSide, nTop + nSide), 255, 0);
     }
+    return rcPicture;
 }
 
 void CDivantaMenuList::DrawRowCaption(HDC hdc, CDivantaEntryObject& entry, RECT rc, bool bSelected,
                                       const CWString& strFacts)
 {
     const SDivantaSkinList& list = GetOwner()->GetSkin().GetList();
-    // A marked entry shows a check before its caption.
-    CWString strText = Capitalize(entry.GetText(), list.nCapitalization);
-    if (entry.m_nFlags & kDivantaEntryMarked)
-        strText = CWString(kDivantaMarkPrefix) + strText;
+    const CWString strText = Capitalize(entry.GetText(), list.nCapitalization);
     const int nLine = GetOwner()->GetLayout().GetTextHeight(kDivantaMediumFont);
     RECT rcFacts = rc;
     if (strFacts.IsNotEmpty() && nLine > 0 && rc.bottom - rc.top >= 2 * nLine) {

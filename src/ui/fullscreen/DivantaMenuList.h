@@ -138,11 +138,16 @@ private:
     // The summary and status lines follow the selection.
     void DescribeSelection(int nIndex);
     void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;
-    void DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent);
+    // The tile's caption and picture; the picture's area.
+    RECT DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent);
     // The skin's mark of the playing entry at the anchor: across from it (0), centred on it (1)
     // or ending at it (2); down centred on it (0) or ending at it (1). The room it took across,
     // 0 when the skin has none.
-    int DrawPlayOverlay(HDC hdc, POINT ptAnchor, int nAlignX, int nAlignY) const;
+    // A side image (the check, the playing mark) in the state, as a square of the medium text's
+    // height anchored at the point (across: 0 left, 1 centre, 2 right edge; down: 0 centre,
+    // 1 bottom); its width and the gap after it.
+    int DrawSideImage(HDC hdc, const CDivantaSkinItem& item, int nState, POINT ptAnchor, int nAlignX,
+                      int nAlignY) const;
     // The caption (with the selected one's summary in the lineup), and below it, dimmed, the
     // facts line when one is given.
     void DrawRowCaption(HDC hdc, CDivantaEntryObject& entry, RECT rc, bool bSelected,

@@ -1,15 +1,18 @@
 // The full-screen menu list's rows drawn as a user sees them: a selected song of the rows'
 // display mode carries a second, dimmed line of its artist, album and length under its caption;
 // a row not selected has its caption alone; while the song's details are open, every row
-// beside them stands back at 30 % of itself. A search's albums keep their place while typing on
-// finds the same files.
+// beside them stands back at 30 % of itself; marked songs show the skin's check. A search's albums keep their place
+// while typing on finds the same files.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "DivantaLibraryFixture.h"
+#include "DivantaSkinFiles.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaDetailsScreen.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
@@ -91,6 +94,44 @@ TEST_F(DivantaEntryDrawingTest, ASelectedSongShowsItsFactsBelowItsCaptionAndRows
     EXPECT_LE(dimmed.nMaxAlpha, 77);
     EXPECT_GE(dimmed.nMaxAlpha, 70);
     EXPECT_EQ(255, Draw(0, true).nMaxAlpha) << "the selected song stays whole";
+}
+
+// While some entry is marked, every song's row shows the skin's check at its right end, checked
+// (the picture's second state) on the marked ones; with none marked no check shows.
+TEST_F(DivantaEntryDrawingTest, MarkedSongsShowTheSkinsCheckAtTheRowsRightEnd)
+{
+    const std::filesystem::path folder = HomePath() / "Skin";
+    std::filesystem::create_directories(folder);
+    divanta_test::WriteRowBitmap(folder / "Check.bmp", {0xFF0000, 0x00FF00});
+    std::ofstream(folder / "main.xml") << "<ZNFS Version=\"2.3\"><List><Check Bitmap=\"Check.bmp\"/></List></ZNFS>";
+    ASSERT_TRUE(m_theme.GetSkin().Load(CWString::FromUtf8((folder / "main.xml").string()), true));
+    // The colours in the right tenth of the row, where the check stands.
+    const auto RightEnd = [&](int nIndex) {
+        const VXRect rc = List().GetItemRect(nIndex);
+        VXPaintImage image;
+        EXPECT_TRUE(image.SetSize(rc.Width(), rc.Height()));
+        image.Clear();
+        EXPECT_EQ(1, List().DrawEntry(*List().GetEntry(nIndex), image, false));
+        GdiFlush();
+        std::pair<int, int> redGreen{0, 0};
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = image.GetWidth() * 9 / 10; x < image.GetWidth(); ++x) {
+                const uint32_t nPixel = image.GetBits()[size_t(y) * size_t(image.GetWidth()) + size_t(x)] & 0xFFFFFF;
+                redGreen.first += nPixel == 0xFF0000 ? 1 : 0;
+                redGreen.second += nPixel == 0x00FF00 ? 1 : 0;
+            }
+        return redGreen;
+    };
+    EXPECT_EQ(std::make_pair(0, 0), RightEnd(1)) << "no check while nothing is marked";
+    ASSERT_EQ(1, List().SetMarked(2, true));
+    const std::pair<int, int> unmarked = RightEnd(1);
+    EXPECT_GT(unmarked.first, 20) << "an unmarked song's empty check";
+    EXPECT_EQ(0, unmarked.second);
+    const std::pair<int, int> marked = RightEnd(2);
+    EXPECT_EQ(0, marked.first);
+    EXPECT_GT(marked.second, 20) << "the marked song's check";
+    List().UnmarkAll();
+    EXPECT_EQ(std::make_pair(0, 0), RightEnd(2));
 }
 
 // Typing on keeps the user's place while the search finds the same files, and starts again at the
