@@ -7,7 +7,8 @@
 //
 // Rulings:
 // - The rows are the screen's own focusable part; it is drawn with the 2D layer until the
-//   screen object list exists. The picture area holds the picture object (CDivantaPipObject)
+//   screen object list exists. The arrows move a selected row, kept in view and drawn on the
+//   list's highlight while the rows have the focus. The picture area holds the picture object (CDivantaPipObject)
 //   in the engine's scene, which the window's 2D background leaves uncovered.
 // - A list field shows one value per line.
 // - A search level has none: its keyboard stands beside the list.

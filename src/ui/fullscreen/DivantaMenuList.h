@@ -14,6 +14,12 @@
 //   screen the stack and the rollers know.
 // - Until the view tree is built, a library view lists the albums of its media type, and an
 //   album opens a file level of its files by disc, track and name.
+// - Tiles read on past the tiles shown: Right at a row's end whose next tile is out of sight
+//   selects it (scrolling it in), Left at a row's start the one before; where that tile shows,
+//   the arrow walks as the list's own arrows do. A remote user otherwise meets a row of two
+//   tiles whose next one only Down reaches.
+// - Rows are drawn with the 2D layer's text: a selected song's facts line is its caption's
+//   colour at half strength, not mark-up.
 // Thread: the UI thread.
 
 #include <memory>
