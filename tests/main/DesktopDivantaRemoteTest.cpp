@@ -2,8 +2,10 @@
 // size that puts two album tiles side by side in one row: Right on the second, the last one
 // shown, reads on to the third and scrolls it in instead of leaving for the buttons beside the
 // list; Left on it goes back. In a song's details, Down from the file menu highlights the first
-// detail row and Down again the next one, so the focus is always seen.
+// detail row and Down again the next one, so the focus is always seen. A web page on the home
+// list shows its page where the list stood.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +13,7 @@
 
 #include "DesktopTest.h"
 #include "support/DivantaFocusPixels.h"
+#include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 #include "system/settings/SettingsKey.h"
@@ -116,6 +119,53 @@ TEST_F(DesktopDivantaRemoteTest, RightReadsOnPastTheTilesShownAndTheDetailsRowsS
         const std::pair<int, int> second = RowHighlight(screen);
         return second.first >= 2000 && second.second > first.second + 10;
     })) << "Down in the rows did not light the next row";
+}
+
+// A counted token, as the interface stores its entries.
+std::string Counted(const std::string& strText)
+{
+    return "(" + std::to_string(strText.size()) + ":" + strText + ")";
+}
+
+TEST_F(DesktopDivantaRemoteTest, AWebPageOnTheHomeListShowsItsPageWhereTheListStood)
+{
+    CHttpTestServer server;
+    server.SetAnswer("/page.html", "<html><body style=\"margin:0;background:#C83296\"></body></html>",
+                     "Content-Type: text/html\r\n");
+    // The user's home list: the page, then Exit.
+    const std::string strPage = Counted("KXE") + Counted("3") + Counted("5") + Counted("Magenta Page") + Counted("0") +
+                                Counted("0") + Counted(server.Url("/page.html"));
+    const std::string strExit = Counted("KXE") + Counted("3") + Counted("1") + Counted("Exit") + Counted("0") +
+                                Counted("0") + Counted("-999");
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(u"Divanta", key, kSettingsCreate));
+        ASSERT_TRUE(
+            key.WriteString(u"Visible Items (English)",
+                            CWString::FromUtf8(Counted("16") + Counted("2") + Counted(strPage) + Counted(strExit))));
+    }
+    CloseSettingsRegistry();
+    ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
+    Desktop().MovePointer(kDesktopWidth - 1, 0);
+    ASSERT_TRUE(WaitForScreen("home", DivantaMenuEntryLit)) << "the interface did not show its root entries";
+    const auto IsPagePixel = [](uint32_t nPixel) {
+        const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+        return std::abs(r - 0xC8) < 12 && std::abs(g - 0x32) < 12 && std::abs(b - 0x96) < 12;
+    };
+    ASSERT_EQ(0, CountDivantaPixels(SettledScreen(), 0, 0, 100, 100, IsPagePixel));
+    const size_t nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "The level shows the web page")) << "Enter did not open the page";
+    // The page fills the list's place, the left part of the screen below the title.
+    EXPECT_TRUE(WaitForScreen("page", [&](const SScreenImage& screen) {
+        return CountDivantaPixels(screen, 5, 20, 50, 60, IsPagePixel) >= screen.nWidth * screen.nHeight / 10;
+    })) << "the page is not shown where the list stood";
+    // Back, beside it, leaves the page for home, and the page goes.
+    const POINT ptBack = DivantaButtonCentres(SettledScreen()).at(0);
+    Desktop().Click(ptBack.x, ptBack.y);
+    EXPECT_TRUE(WaitForScreen("home-again", [&](const SScreenImage& screen) {
+        return CountDivantaPixels(screen, 0, 0, 100, 100, IsPagePixel) == 0 && DivantaMenuEntryLit(screen);
+    })) << "Back did not leave the page";
 }
 
 } // namespace

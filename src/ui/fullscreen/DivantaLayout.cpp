@@ -22,6 +22,7 @@
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/fullscreen/DivantaWnd.h"
+#include "ui/main/webviews/SimpleWebBrowser.h"
 #include "ui/skins/layout/LayoutDefinition.h"
 
 namespace {
@@ -99,6 +100,7 @@ CDivantaLayout::CDivantaLayout(CDivantaTheme* pTheme) : m_pTheme(pTheme)
 
 CDivantaLayout::~CDivantaLayout()
 {
+    CloseWebPage();
     FreeFonts();
 }
 
@@ -284,7 +286,14 @@ int CDivantaLayout::Recalc()
         (void)m_layout.Calculate(&definition, rcWindow.left, rcWindow.top, rcWindow.right, rcWindow.bottom);
         break;
     }
-    const VXRect rcView = m_layout.GetItemRect(u"View");
+    VXRect rcView = m_layout.GetItemRect(u"View");
+    // A web page takes the list's place.
+    if (item.GetKind() == eDivantaItemWebPage && pWindow && pWindow->GetHwnd() && !rcView.IsRectEmpty()) {
+        ShowWebPage(item.GetValue(), rcView);
+        rcView = VXRect();
+    } else {
+        CloseWebPage();
+    }
     CDivantaMenuList& menuList = m_pTheme->GetMenuList();
     // A plug-in's level is the plug-in's screen, a showroom the 3D wall: the menu list gives
     // them the room (its entries still give the wall its files).
@@ -304,6 +313,30 @@ int CDivantaLayout::Recalc()
     }
     RestoreFocus(rcView);
     return 1;
+}
+
+void CDivantaLayout::ShowWebPage(const CWString& strAddress, const VXRect& rc)
+{
+    CDivantaWnd* pWindow = m_pTheme->GetWindow();
+    if (m_spWebPage && (m_strWebAddress != strAddress || !m_spWebPage->GetHwnd()))
+        CloseWebPage();
+    if (!m_spWebPage) {
+        m_spWebPage = std::make_unique<ZNSimpleWebBrowser>(strAddress);
+        (void)m_spWebPage->Create(VXWndRef::FromHwnd(pWindow->GetHwnd()));
+        m_strWebAddress = strAddress;
+        LogLine(eLogGeneral, u"CDivantaLayout::Recalc", u"The level shows the web page '%s'", strAddress);
+    }
+    if (const HWND hPage = m_spWebPage->GetHwnd())
+        (void)::SetWindowPos(hPage, nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CDivantaLayout::CloseWebPage()
+{
+    if (!m_spWebPage)
+        return;
+    m_spWebPage->DestroyBrowser();
+    m_spWebPage.reset();
+    m_strWebAddress.Empty();
 }
 
 void CDivantaLayout::RestoreFocus(const VXRect& rcView) const
