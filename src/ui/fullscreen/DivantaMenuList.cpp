@@ -660,6 +660,8 @@ void CDivantaMenuList::AddAlbumEntries(std::vector<CDivantaEntry>& aEntries, con
     for (const CWString& strAlbum : setAlbums)
         aEntries.emplace_back(eDivantaEntryView, strAlbum.IsEmpty() ? CWString(u"?") : strAlbum,
                               kDivantaEntryOpensLevel, int(aEntries.size()), strAlbum);
+    // In the order the library's views give albums.
+    SortEntriesByName(aEntries);
 }
 
 void CDivantaMenuList::CollectLevelFiles(CMediaInfoArray& files) const

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "DivantaLibraryFixture.h"
 #include "DivantaSkinFiles.h"
@@ -153,6 +155,13 @@ TEST_F(DivantaEntryDrawingTest, TheSearchListKeepsItsPlaceWhileTypingFindsTheSam
     ASSERT_EQ(1, List().SetSelection(1, true));
     keyboard.SetText(u"so ");
     EXPECT_EQ(1, List().GetSelection()) << "the same files found: the list stays where it was";
+
+    // The albums found stand in the library's order, their numbers read as numbers.
+    AddMedia(u"Tune", u"Cy", u"Part 10");
+    AddMedia(u"Tune", u"Cy", u"Part 2");
+    AddMedia(u"Tune", u"Cy", u"part 3");
+    keyboard.SetText(u"tune");
+    EXPECT_EQ((std::vector<std::string>{"Part 2", "part 3", "Part 10"}), EntryNames(List()));
 }
 
 } // namespace
