@@ -94,7 +94,12 @@ TEST_F(DesktopDivantaRemoteTest, RightReadsOnPastTheTilesShownAndTheDetailsRowsS
     // Right to the second tile, Right on past it to the third, which scrolls in; Left back.
     EXPECT_TRUE(PressSelects("Right", 1, kRemoteAlbums, "Album 1"));
     EXPECT_TRUE(PressSelects("Right", 2, kRemoteAlbums, "Album 2")) << "Right on the last tile shown did not read on";
-    EXPECT_TRUE(WaitForScreen("third-tile", DivantaMenuEntryLit)) << "the third tile is not shown lit";
+    // Scrolled in, the third tile stands lit at the left of its row, the fourth beside it unlit.
+    (void)SettledScreen();
+    EXPECT_TRUE(WaitForScreen("third-tile", [](const SScreenImage& screen) {
+        return CountDivantaPixels(screen, 0, 14, 28, 68, IsDivantaLitListPixel) >= 3000 &&
+               CountDivantaPixels(screen, 31, 14, 58, 68, IsDivantaLitListPixel) < 500;
+    })) << "the third tile is not shown lit at the left of its row";
     EXPECT_TRUE(PressSelects("Left", 1, kRemoteAlbums, "Album 1"));
     EXPECT_TRUE(PressSelects("Right", 2, kRemoteAlbums, "Album 2"));
 
