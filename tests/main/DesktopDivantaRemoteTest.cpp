@@ -165,9 +165,9 @@ TEST_F(DesktopDivantaRemoteTest, AWebPageOnTheHomeListShowsItsPageWhereTheListSt
     EXPECT_TRUE(WaitForScreen("page", [&](const SScreenImage& screen) {
         return CountDivantaPixels(screen, 5, 20, 50, 60, IsPagePixel) >= screen.nWidth * screen.nHeight / 10;
     })) << "the page is not shown where the list stood";
-    // Back, beside it, leaves the page for home, and the page goes.
-    const POINT ptBack = DivantaButtonCentres(SettledScreen()).at(0);
-    Desktop().Click(ptBack.x, ptBack.y);
+    // The remote's Back leaves the page for home, and the page goes.
+    (void)SettledScreen();
+    Desktop().PressKey("BackSpace");
     EXPECT_TRUE(WaitForScreen("home-again", [&](const SScreenImage& screen) {
         return CountDivantaPixels(screen, 0, 0, 100, 100, IsPagePixel) == 0 && DivantaMenuEntryLit(screen);
     })) << "Back did not leave the page";
