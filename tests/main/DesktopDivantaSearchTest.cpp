@@ -192,7 +192,8 @@ TEST_F(DesktopDivantaSearchTest, APluginAtHomeAndTheSearchFieldRollerAndKeyboard
     size_t nMark = ProgramLogMark();
     for (const char* pszKey : {"Right", "Return", "Right", "Right", "Right", "Right"})
         Desktop().PressKey(pszKey);
-    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Search '[Album]=\"\"'")) << "focusing Album did not search the field";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "The level searches '[Album]=\"\"'"))
+        << "focusing Album did not search the field";
 
     // Up to the keyboard, Right onto "B", Enter types it.
     nMark = ProgramLogMark();

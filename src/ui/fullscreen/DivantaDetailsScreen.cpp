@@ -108,13 +108,18 @@ int CDivantaDetailsScreen::UpdateExpanded()
 
 int CDivantaDetailsScreen::OnActiveChanged()
 {
-    return UpdateExpanded();
+    (void)UpdateExpanded();
+    // The selected row's highlight comes and goes with the focus.
+    if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())
+        (void)::InvalidateRect(pWindow->GetHwnd(), nullptr, FALSE);
+    return 1;
 }
 
 void CDivantaDetailsScreen::BuildRows()
 {
     m_aRows.clear();
     m_nFirstRow = 0;
+    m_nSelectedRow = 0;
     if (m_files.GetCount() == 0 || !m_files.GetFileAt(0))
         return;
     const CWString strType = m_files.GetFieldByNameAt(0, u"Media Type");
@@ -243,6 +248,12 @@ int CDivantaDetailRow::CaptionFont(HDC hdc, const CDivantaLayout& layout, int nW
     return 0;
 }
 
+const CDivantaSkinItem& CDivantaDetailsScreen::HighlightItem() const
+{
+    const SDivantaSkinList& list = GetOwner()->GetSkin().GetList();
+    return list.selection.IsEmpty() ? list.background : list.selection;
+}
+
 void CDivantaDetailsScreen::Place()
 {
     const VXRect& rc = m_rcScreen;
@@ -268,19 +279,34 @@ void CDivantaDetailsScreen::Place()
 int CDivantaDetailsScreen::HandleAction(int nAction, int /*nParam*/)
 {
     if (nAction == eDivantaActionUp) {
-        if (m_nFirstRow == 0)
+        if (m_nSelectedRow == 0)
             return m_fileMenu.ActivateScreen();
-        --m_nFirstRow;
+        --m_nSelectedRow;
     } else if (nAction == eDivantaActionDown) {
-        if (m_nFirstRow + 1 >= int(m_aRows.size()))
+        if (m_nSelectedRow + 1 >= int(m_aRows.size()))
             return 1;
-        ++m_nFirstRow;
+        ++m_nSelectedRow;
     } else {
         return 0;
     }
+    ScrollToSelectedRow();
     if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())
         (void)::InvalidateRect(pWindow->GetHwnd(), nullptr, FALSE);
     return 1;
+}
+
+void CDivantaDetailsScreen::ScrollToSelectedRow()
+{
+    m_nFirstRow = std::min(m_nFirstRow, m_nSelectedRow);
+    CDivantaTheme& theme = *GetOwner();
+    const auto Extent = [&] {
+        int nHeight = 0;
+        for (int i = m_nFirstRow; i <= m_nSelectedRow; ++i)
+            nHeight += m_aRows[size_t(i)].GetSize(theme);
+        return nHeight;
+    };
+    while (m_nFirstRow < m_nSelectedRow && Extent() > m_rcRows.Height())
+        ++m_nFirstRow;
 }
 
 void CDivantaDetailsScreen::Draw(HDC hdc)
@@ -300,6 +326,9 @@ void CDivantaDetailsScreen::Draw(HDC hdc)
     for (size_t i = size_t(m_nFirstRow); i < m_aRows.size() && nTop < m_rcRows.bottom; ++i) {
         const CDivantaDetailRow& row = m_aRows[i];
         const int nRow = row.GetSize(theme);
+        // The row the arrows stand on wears the list's highlight while the rows have the focus.
+        if (int(i) == m_nSelectedRow && IsActive())
+            (void)theme.DrawSkinItem(hdc, HighlightItem(), RECT{m_rcRows.left, nTop, m_rcRows.right, nTop + nRow}, 1);
         row.Draw(hdc, theme, *this, RECT{m_rcRows.left, nTop, m_rcRows.right, nTop + nRow});
         nTop += nRow;
     }

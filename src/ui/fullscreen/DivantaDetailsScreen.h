@@ -7,7 +7,8 @@
 //
 // Rulings:
 // - The rows are the screen's own focusable part; it is drawn with the 2D layer until the
-//   screen object list exists. The picture area holds the picture object (CDivantaPipObject)
+//   screen object list exists. The arrows move a selected row, kept in view and drawn on the
+//   list's highlight while the rows have the focus. The picture area holds the picture object (CDivantaPipObject)
 //   in the engine's scene, which the window's 2D background leaves uncovered.
 // - A list field shows one value per line.
 // - A search level has none: its keyboard stands beside the list.
@@ -26,6 +27,7 @@ class CDivantaDetailsScreen;
 class CDivantaLayout;
 class CDivantaMenuList;
 class CDivantaPipObject;
+class CDivantaSkinItem;
 class CDivantaTheme;
 
 struct CDivantaDetailRow {
@@ -76,6 +78,8 @@ private:
     void BuildRows();
     void Place();
     void ShowPicture();
+    void ScrollToSelectedRow();
+    const CDivantaSkinItem& HighlightItem() const;
 
     CDivantaMenuList* m_pOwner;
     std::vector<CDivantaDetailRow> m_aRows;
@@ -86,5 +90,7 @@ private:
     VXRect m_rcRows;
     int m_nExpanded = 0;
     int m_nFirstRow = 0;
+    // The row the arrows stand on; kept among the rows shown.
+    int m_nSelectedRow = 0;
     CDXObjectRef m_pip;
 };

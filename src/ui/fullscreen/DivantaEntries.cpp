@@ -89,7 +89,16 @@ void OrderEntriesNumbersByValue(std::vector<CDivantaEntry>& aEntries)
     };
     if (std::adjacent_find(aEntries.begin(), aEntries.end(), inTextOrder) != aEntries.end())
         return;
-    std::stable_sort(aEntries.begin(), aEntries.end(), [&](const CDivantaEntry& a, const CDivantaEntry& b) {
-        return compare(a, b, kStringIgnoreCase | kStringNumbersByValue) < 0;
+    SortEntriesByName(aEntries);
+}
+
+void SortEntriesByName(std::vector<CDivantaEntry>& aEntries)
+{
+    const CStringHelper* pStrings = GetStringHelper();
+    if (!pStrings)
+        return;
+    std::stable_sort(aEntries.begin(), aEntries.end(), [pStrings](const CDivantaEntry& a, const CDivantaEntry& b) {
+        return pStrings->Compare(a.m_strName.View(), b.m_strName.View(), -1,
+                                 kStringIgnoreCase | kStringNumbersByValue) < 0;
     });
 }

@@ -23,5 +23,7 @@ void BuildDefaultRootEntries(std::vector<CDivantaEntry>& aEntries, const CDivant
 // ("Album 2" before "Album 10"), equal names keeping their order; entries in any other order
 // (a view's own sort) stay as they are.
 void OrderEntriesNumbersByValue(std::vector<CDivantaEntry>& aEntries);
+// By name ignoring case, the numbers in names by their value (Album 2 before Album 10).
+void SortEntriesByName(std::vector<CDivantaEntry>& aEntries);
 // The entry's files into the list (emptied first); files whose record is gone are skipped.
 void GetEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry);

@@ -58,9 +58,14 @@ void CDivantaEntryArray::FromText(const CWString& strText)
         return;
     }
     const int nCount = strText.ReadCountedInt(nPos);
-    for (int i = 0; i < nCount; ++i) {
+    // The stored count is not trusted: the reading ends with the text's last token.
+    for (int i = 0; i < nCount && nPos < strText.GetLength(); ++i) {
+        const int nBefore = nPos;
+        const CWString strEntry = strText.ReadCountedToken(nPos);
+        if (nPos == nBefore)
+            break;
         CDivantaEntry entry;
-        if (EntryFromText(strText.ReadCountedToken(nPos), entry))
+        if (EntryFromText(strEntry, entry))
             push_back(entry);
     }
 }

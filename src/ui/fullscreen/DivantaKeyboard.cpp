@@ -138,8 +138,8 @@ int CDivantaKeyboard::Layout(int bAutoSwitch, const VXRect& rc)
         nStrip = rc.Height();
     (void)m_chooser.Update(VXRect(rc.left, rc.top, rc.right, rc.top + nStrip), 1, 1, 1);
     // The keys' own screen starts a gap below the strip, so that the two are not neighbours across.
-    const VXRect rcKeys(rc.left, std::min(rc.bottom, rc.top + nStrip + std::max(1, layout.GetListSpacing())), rc.right,
-                        rc.bottom);
+    const VXRect rcKeys(rc.left, std::min(rc.bottom, rc.top + nStrip + std::max(1, layout.GetMarginListSpacing())),
+                        rc.right, rc.bottom);
 
     m_aKeys.clear();
     const auto SpanOf = [&](const CWString& strLabel) {
@@ -175,7 +175,7 @@ void CDivantaKeyboard::PlaceKeys(const VXRect& rcKeys)
     const RECT& rcMargins = GetOwner()->GetSkin().GetList().rcMargins;
     CDivantaLayout& layout = GetOwner()->GetLayout();
     const int nHeight = int(rcMargins.top + rcMargins.bottom) + layout.GetTextHeight(kDivantaMediumFont);
-    const int nSpacing = layout.GetListSpacing();
+    const int nSpacing = layout.GetMarginListSpacing();
     int nColumn = 0;
     int y = rcKeys.top;
     for (CDivantaKeyItem& key : m_aKeys) {
@@ -194,7 +194,7 @@ int CDivantaKeyboard::GetPreferredHeight() const
     const RECT& rcMargins = GetOwner()->GetSkin().GetList().rcMargins;
     CDivantaLayout& layout = GetOwner()->GetLayout();
     const int nRow = int(rcMargins.top + rcMargins.bottom) + layout.GetTextHeight(kDivantaMediumFont);
-    return 4 * nRow + 3 * layout.GetListSpacing() + m_chooser.GetLineHeight();
+    return 4 * nRow + 3 * layout.GetMarginListSpacing() + m_chooser.GetLineHeight();
 }
 
 int CDivantaKeyboard::SetSelection(int nIndex)
@@ -389,6 +389,14 @@ int CDivantaSearchKeyboard::ApplySearch(int bNavigation)
     const CWString strSearch = MakeSearchText(m_strValue, m_strField, m_strMediaType);
     if (strSearch == item.GetCaption(0))
         return 0;
+    // The list is laid out again only when the search finds other files: typing on keeps the
+    // user's place while the same albums match.
+    const auto FoundHash = [](const CWString& strText) {
+        CMediaInfoArray files(GetHVDB());
+        CDivantaMenuList::CollectSearchFiles(files, strText);
+        return files.GetHash(false);
+    };
+    const uint64_t nOldHash = FoundHash(item.GetCaption(0));
     CWStringArray astrPath = item.GetPath();
     if (astrPath.GetCount() > 0) {
         CWString strShown = m_strValue;
@@ -397,10 +405,14 @@ int CDivantaSearchKeyboard::ApplySearch(int bNavigation)
         (void)item.SetPath(item.GetKind(), astrPath);
     }
     item.SetCaption(0, strSearch);
+    LogLine(eLogGeneral, u"CDivantaSearchKeyboard::ApplySearch", u"The level searches '%s'", strSearch);
     CDivantaTheme& theme = *GetOwner();
     CDivantaLayout& layout = theme.GetLayout();
     if (bNavigation)
         (void)theme.GetNavigationRoller().PlaceIn(layout.GetItemRect(u"NavigationRoller"), 1, 1, 1);
-    (void)theme.GetMenuList().Layout(layout.GetItemRect(u"View"));
+    if (FoundHash(strSearch) != nOldHash)
+        (void)theme.GetMenuList().Layout(layout.GetItemRect(u"View"));
+    else
+        Invalidate();
     return 1;
 }

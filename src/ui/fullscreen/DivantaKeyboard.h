@@ -90,8 +90,11 @@ private:
     int TypeRealKey(int nVirtualKey);
     void PlaceKeys(const VXRect& rcKeys);
     int MoveVertically(int nRows);
+
+protected:
     void Invalidate() const;
 
+private:
     int m_nMode;
     int m_nColumns = 1;
     int m_nColumnWidth = 0;

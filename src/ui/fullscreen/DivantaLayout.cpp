@@ -22,6 +22,7 @@
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/fullscreen/DivantaWnd.h"
+#include "ui/main/webviews/SimpleWebBrowser.h"
 #include "ui/skins/layout/LayoutDefinition.h"
 
 namespace {
@@ -99,6 +100,7 @@ CDivantaLayout::CDivantaLayout(CDivantaTheme* pTheme) : m_pTheme(pTheme)
 
 CDivantaLayout::~CDivantaLayout()
 {
+    CloseWebPage();
     FreeFonts();
 }
 
@@ -167,6 +169,13 @@ int CDivantaLayout::GetListSpacing() const
 {
     return RoundHalfAwayFromZero(double(m_anTextHeights[kDivantaMediumFont]) * m_fRowHeightFactor *
                                  m_fRowSpacingFactor);
+}
+
+int CDivantaLayout::GetMarginListSpacing() const
+{
+    const RECT rcMargins = m_pTheme ? m_pTheme->GetSkin().GetList().rcMargins : RECT{0, 0, 0, 0};
+    return RoundHalfAwayFromZero(double(rcMargins.top + rcMargins.bottom + m_anTextHeights[kDivantaMediumFont]) *
+                                 m_fTileSpacingFactor);
 }
 
 int CDivantaLayout::ZoomSize(double fFactor)
@@ -277,7 +286,14 @@ int CDivantaLayout::Recalc()
         (void)m_layout.Calculate(&definition, rcWindow.left, rcWindow.top, rcWindow.right, rcWindow.bottom);
         break;
     }
-    const VXRect rcView = m_layout.GetItemRect(u"View");
+    VXRect rcView = m_layout.GetItemRect(u"View");
+    // A web page takes the list's place.
+    if (item.GetKind() == eDivantaItemWebPage && pWindow && pWindow->GetHwnd() && !rcView.IsRectEmpty()) {
+        ShowWebPage(item.GetValue(), rcView);
+        rcView = VXRect();
+    } else {
+        CloseWebPage();
+    }
     CDivantaMenuList& menuList = m_pTheme->GetMenuList();
     // A plug-in's level is the plug-in's screen, a showroom the 3D wall: the menu list gives
     // them the room (its entries still give the wall its files).
@@ -288,16 +304,56 @@ int CDivantaLayout::Recalc()
     (void)m_pTheme->GetNavigationRoller().PlaceIn(m_layout.GetItemRect(u"NavigationRoller"), 1, 1, 1);
     (void)m_pTheme->GetRootRoller().Update(m_layout.GetItemRect(u"RootRoller"), 1, 1, 1);
     (void)m_pTheme->GetSearchKeyboard().Layout(1, m_layout.GetItemRect(u"Search"));
-    (void)m_pTheme->GetButtonBar().Update(m_layout.GetItemRect(u"Buttons"));
+    (void)m_pTheme->GetButtonBar().Update(m_layout.GetItemRect(u"Navigation"));
     (void)m_pTheme->GetPlayerControls().Update(m_layout.GetItemRect(u"PlayerControls"));
     (void)m_pTheme->GetStatusBar().SetRect(m_layout.GetItemRect(u"Statusbar"));
     if (CDivantaWnd* pWindow = m_pTheme->GetWindow()) {
         const VXRect rcVideo = m_layout.GetItemRect(u"PIP");
         pWindow->PlaceDisplayWindow(std::nullopt, &rcVideo);
     }
-    CDivantaScreenStack& screens = m_pTheme->GetScreens();
-    // A level without a list (a plug-in's screen) starts in the navigation roller.
-    if (!screens.Activate(GetDivantaState().GetActiveScreen()) && !rcView.IsRectEmpty() && !screens.Activate(&menuList))
-        (void)m_pTheme->GetNavigationRoller().ActivateScreen();
+    RestoreFocus(rcView);
     return 1;
+}
+
+void CDivantaLayout::ShowWebPage(const CWString& strAddress, const VXRect& rc)
+{
+    CDivantaWnd* pWindow = m_pTheme->GetWindow();
+    if (m_spWebPage && (m_strWebAddress != strAddress || !m_spWebPage->GetHwnd()))
+        CloseWebPage();
+    if (!m_spWebPage) {
+        m_spWebPage = std::make_unique<ZNSimpleWebBrowser>(strAddress);
+        (void)m_spWebPage->Create(VXWndRef::FromHwnd(pWindow->GetHwnd()));
+        m_strWebAddress = strAddress;
+        LogLine(eLogGeneral, u"CDivantaLayout::Recalc", u"The level shows the web page '%s'", strAddress);
+    }
+    if (const HWND hPage = m_spWebPage->GetHwnd())
+        (void)::SetWindowPos(hPage, nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CDivantaLayout::CloseWebPage()
+{
+    if (!m_spWebPage)
+        return;
+    m_spWebPage->DestroyBrowser();
+    m_spWebPage.reset();
+    m_strWebAddress.Empty();
+}
+
+void CDivantaLayout::RestoreFocus(const VXRect& rcView) const
+{
+    CDivantaScreenStack& screens = m_pTheme->GetScreens();
+    if (screens.Activate(GetDivantaState().GetActiveScreen()))
+        return;
+    // The screen the state names cannot take the focus: the first region shown gives it to its
+    // object (a level without a list, a plug-in's screen, starts in its rollers).
+    if (!rcView.IsRectEmpty())
+        (void)screens.Activate(&m_pTheme->GetMenuList());
+    else if (!m_layout.GetItemRect(u"Navigation").IsRectEmpty())
+        (void)screens.Activate(&m_pTheme->GetButtonBar());
+    else if (!m_layout.GetItemRect(u"RootRoller").IsRectEmpty())
+        (void)m_pTheme->GetRootRoller().ActivateScreen();
+    else if (!m_layout.GetItemRect(u"NavigationRoller").IsRectEmpty())
+        (void)m_pTheme->GetNavigationRoller().ActivateScreen();
+    else
+        (void)screens.Activate(0);
 }

@@ -6,15 +6,20 @@
 // the text heights and margins as its bracketed values.
 //
 // Rulings:
-// - Only the menu list is placed for now; the navigation buttons, rollers, keyboard, status
-//   bar, web page, showroom and plug-in screens come with their parts.
+// - A web page's level shows its page in the window made for it in "View": the layout holds
+//   that window (the skin's embedded browser), made again only when the address changes, so
+//   that a resize or a refresh keeps the page and where it was navigated.
 // Thread: the UI thread.
 
+#include <memory>
+
+#include "core/WString.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/skins/layout/Layout.h"
 
 class CDivantaMenuItem;
 class CDivantaMenuList;
+class ZNSimpleWebBrowser;
 class CDivantaTheme;
 class CWStringArray;
 
@@ -36,6 +41,9 @@ public:
 
     // The gap between rows of a list.
     int GetListSpacing() const;
+    // The gap between rows of margin lists (the on-screen keyboard's keys): a share of a list
+    // row with its margins.
+    int GetMarginListSpacing() const;
     // Sets the menu list's list up for the main screen and lays it out in the rectangle: mode 0
     // tiles of the reference tile width, 1 and 2 rows of the items' own heights.
     int LayoutMainList(CDivantaMenuList& list, const VXRect& rc, int nMode) const;
@@ -54,6 +62,12 @@ private:
     void FreeFonts();
     // Every plug-in hears the level's location, whether its screen shows, and where.
     void TellPlugins(const CDivantaMenuItem& item, const VXRect& rcView) const;
+    // The state's screen, or the object of the first region shown.
+    void RestoreFocus(const VXRect& rcView) const;
+    // The page of the address in the rectangle of the window; made when missing or for another
+    // address. CloseWebPage destroys it.
+    void ShowWebPage(const CWString& strAddress, const VXRect& rc);
+    void CloseWebPage();
     void SetLayoutValues(int nWindowWidth, int nWindowHeight, int nButtonWidth, double fBorder);
     // The widest of the sample and home's section names in the medium font.
     int MeasureButtonText() const;
@@ -62,6 +76,8 @@ private:
     HFONT m_ahFonts[kDivantaFontCount] = {};
     int m_anTextHeights[kDivantaFontCount] = {};
     CLayout m_layout;
+    std::unique_ptr<ZNSimpleWebBrowser> m_spWebPage;
+    CWString m_strWebAddress;
 };
 
 // The extent of the text on one line in the font.

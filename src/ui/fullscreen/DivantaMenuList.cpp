@@ -71,7 +71,28 @@ COLORREF BlendOverImage(const VXPaintImage& image, POINT pt, COLORREF crText, do
                Mix(GetBValue(crText), int(nPixel & 0xFF)));
 }
 constexpr double kPreviewRowLines = 2.75;
-constexpr char16_t kDivantaMarkPrefix[] = u"\u2713 ";
+// A selected song's facts line keeps half of the text's colour; an entry beside the open
+// details keeps 30 % of itself.
+constexpr int kFactsShare = 50;
+constexpr double kDetailsOpenShare = 0.3;
+constexpr char16_t kFactsSeparator[] = u" \u2022 ";
+
+// Every pixel of the picture (premultiplied) at the share of its opacity.
+void ScaleImageAlpha(VXPaintImage& image, double fShare)
+{
+    (void)GdiFlush();
+    uint32_t* pBits = image.GetBits();
+    if (!pBits)
+        return;
+    const uint32_t nScale = uint32_t(std::lround(fShare * 256));
+    for (size_t i = 0, n = size_t(image.GetWidth()) * size_t(image.GetHeight()); i < n; ++i) {
+        const uint32_t nPixel = pBits[i];
+        uint32_t nOut = 0;
+        for (int nShift = 0; nShift < 32; nShift += 8)
+            nOut |= (((nPixel >> nShift) & 0xFFU) * nScale >> 8) << nShift;
+        pBits[i] = nOut;
+    }
+}
 // The details screen takes the right 49.5 % after a gap of 0.5 %.
 constexpr double kDetailsShare = 0.495;
 constexpr double kDetailsGap = 0.005;
@@ -194,6 +215,7 @@ int CDivantaMenuList::Fill()
     std::vector<CDivantaEntry> aEntries;
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
     m_bNoImages = true;
+    m_bOneAudioAlbum = false;
     if (item.IsTelevisionItem())
         FillTelevision(aEntries);
     else if (item.GetKind() == eDivantaItemFiles)
@@ -276,9 +298,29 @@ int CDivantaMenuList::OnCommand(CDivantaScreenObjectList* /*pList*/, int nAction
         return OnDisplayMode();
     case eDivantaActionRecord:
         return OnRecord();
+    case eDivantaActionLeft:
+    case eDivantaActionRight:
+        return ReadOnPastRow(nAction);
     default:
         return 0;
     }
+}
+
+int CDivantaMenuList::ReadOnPastRow(int nAction)
+{
+    const int nColumns = GetColumns();
+    const int nSelection = GetSelection();
+    if (m_nDisplayMode != 0 || nColumns < 2 || IsHorizontal() || nSelection < 0 || nSelection >= GetCount())
+        return 0;
+    // Only where that tile is out of sight: one in sight is reached with Down or Up, and the
+    // arrow goes on to the screen beside the list.
+    const bool bRight = nAction == eDivantaActionRight;
+    const bool bAtEdge = bRight ? nSelection % nColumns == nColumns - 1 : nSelection % nColumns == 0;
+    const int nNext = nSelection + (bRight ? 1 : -1);
+    if (!bAtEdge || nNext < 0 || nNext >= GetCount() || IsItemVisible(nNext, true))
+        return 0;
+    (void)SetSelection(nNext, true);
+    return 1;
 }
 
 int CDivantaMenuList::OnRecord()
@@ -398,55 +440,106 @@ int CDivantaMenuList::DrawEntry(CDivantaEntryObject& entry, VXPaintImage& image,
     const RECT rcContent{rc.left + list.rcMargins.left, rc.top + list.rcMargins.top, rc.right - list.rcMargins.right,
                          rc.bottom - list.rcMargins.bottom};
     const bool bPlaying = entry.IsPlayingEntry();
+    // While some entry is marked, every markable one shows its check, checked or not.
+    const bool bCheck = entry.IsMarkable() && !IsNothingMarked();
+    const int nChecked = (entry.m_nFlags & kDivantaEntryMarked) ? 1 : 0;
     if (m_nDisplayMode == kTileMode) {
-        DrawTile(hdc, entry, rcContent);
-        if (bPlaying)
-            DrawPlayOverlay(hdc, POINT{rcContent.left, rcContent.bottom}, 0, 1);
+        const RECT rcPicture = DrawTile(hdc, entry, rcContent);
+        const POINT ptCorner{rcPicture.left, rcPicture.bottom};
+        if (bCheck)
+            DrawSideImage(hdc, list.check, nChecked, ptCorner, 0, 1);
+        else if (bPlaying)
+            DrawSideImage(hdc, list.playOverlay, 0, ptCorner, 0, 1);
     } else if (m_nDisplayMode == kPreviewMode) {
         RECT rcText = entry.GetCaptionRect().ToRECT();
-        if (bPlaying)
-            rcText.left += DrawPlayOverlay(hdc, POINT{rcText.left, (rcText.top + rcText.bottom) / 2}, 0, 0);
+        const POINT ptLeft{rcText.left, (rcText.top + rcText.bottom) / 2};
+        if (bCheck)
+            rcText.left += DrawSideImage(hdc, list.check, nChecked, ptLeft, 0, 0);
+        else if (bPlaying)
+            rcText.left += DrawSideImage(hdc, list.playOverlay, 0, ptLeft, 0, 0);
         DrawRowCaption(hdc, entry, rcText, bLit);
     } else {
         RECT rcText{rcContent.left + kMenuTextGap, rcContent.top, rcContent.right, rcContent.bottom};
-        // In Playing Now the files that do not play stand back; elsewhere the playing one is marked.
-        if (entry.m_nKind == eDivantaEntryPlayingPosition) {
+        // An album's songs need no pictures; other rows show theirs at the left.
+        if (!m_bOneAudioAlbum)
+            rcText.left = DrawRowPicture(hdc, entry, rcContent) + kMenuTextGap;
+        // A check stands at the row's right end. In Playing Now the files that do not play stand
+        // back; elsewhere the playing one is marked there.
+        const POINT ptRight{rcText.right, (rcText.top + rcText.bottom) / 2};
+        if (bCheck) {
+            rcText.right -= DrawSideImage(hdc, list.check, nChecked, ptRight, 2, 0);
+        } else if (entry.m_nKind == eDivantaEntryPlayingPosition) {
             if (!bPlaying && !bSelected)
                 (void)SetTextColor(hdc, BlendOverImage(image, POINT{rcText.left, (rcText.top + rcText.bottom) / 2},
                                                        GetTextColor(hdc), kDimmedTextShare));
         } else if (bPlaying) {
-            rcText.right -= DrawPlayOverlay(hdc, POINT{rcText.right, (rcText.top + rcText.bottom) / 2}, 2, 0);
+            rcText.right -= DrawSideImage(hdc, list.playOverlay, 0, ptRight, 2, 0);
         }
-        DrawRowCaption(hdc, entry, rcText, bLit);
+        DrawRowCaption(hdc, entry, rcText, bLit, bLit ? DescribeSong(entry) : CWString());
     }
     (void)SelectObject(hdc, hOldFont);
+    // While the details are open the entries beside them stand back.
+    if (!bSelected && m_spDetails && m_spDetails->IsExpanded())
+        ScaleImageAlpha(image, kDetailsOpenShare);
     return 1;
 }
 
-int CDivantaMenuList::DrawPlayOverlay(HDC hdc, POINT ptAnchor, int nAlignX, int nAlignY) const
+int CDivantaMenuList::DrawRowPicture(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent)
 {
-    const CDivantaSkinItem& overlay = GetOwner()->GetSkin().GetList().playOverlay;
-    const CDivantaPicture* pPicture = overlay.GetImage();
-    if (pPicture->IsEmpty())
+    const RECT& rcMargins = GetOwner()->GetSkin().GetList().rcMargins;
+    const int nContent = int(rcContent.bottom - rcContent.top);
+    int nSide = m_nNormalHeight - int(rcMargins.top + rcMargins.bottom);
+    nSide = nSide < 0 ? nContent : std::min(nSide, nContent);
+    if (nSide <= 0)
+        return int(rcContent.left);
+    const int nTop = int(rcContent.top) + (nContent - nSide) / 2;
+    const RECT rcPicture{rcContent.left, nTop, rcContent.left + nSide, nTop + nSide};
+    if (const CDivantaSkinItem* pFixed = entry.GetFixedPreview())
+        (void)GetOwner()->DrawSkinItem(hdc, *pFixed, rcPicture, 0);
+    else if (const CVXImage* pImage = entry.GetEntryThumbnail(nSide, nSide))
+        DrawThumbnailImage(hdc, *pImage, VXRect(rcPicture), 255, 0);
+    return int(rcPicture.right);
+}
+
+CWString CDivantaMenuList::DescribeSong(const CDivantaEntry& entry)
+{
+    if (entry.m_nKind != eDivantaEntryFile && entry.m_nKind != eDivantaEntryPlayingPosition)
+        return CWString();
+    CMediaInfoArray files(GetHVDB());
+    GetEntryFiles(files, entry);
+    if (files.GetCount() == 0 || files.GetFieldByNameAt(0, u"Media Type") != u"Audio")
+        return CWString();
+    CWStringArray astrFacts;
+    for (const char16_t* pszField : {u"Artist", u"Album", u"Date (year)", u"Duration"})
+        if (const CWString strFact = files.GetFieldByNameAt(0, pszField); strFact.IsNotEmpty())
+            (void)astrFacts.Add(strFact);
+    return astrFacts.Join(kFactsSeparator);
+}
+
+int CDivantaMenuList::DrawSideImage(HDC hdc, const CDivantaSkinItem& item, int nState, POINT ptAnchor, int nAlignX,
+                                    int nAlignY) const
+{
+    const CDivantaPicture* pPicture = item.GetImage();
+    if (item.IsEmpty() || pPicture->IsEmpty())
         return 0;
-    const int nWidth = pPicture->GetWidth();
-    const int nHeight = pPicture->GetHeight();
+    // A square of the medium text's height.
+    const int nText = GetOwner()->GetLayout().GetTextHeight(kDivantaMediumFont);
+    const int nWidth = nText > 0 ? nText : pPicture->GetWidth();
+    const int nHeight = nText > 0 ? nText : pPicture->GetHeight();
     // The anchor is the picture's left, centre or right edge across, its top, centre or bottom down.
     const int x = int(ptAnchor.x) - (nAlignX == 1 ? nWidth / 2 : nAlignX == 2 ? nWidth : 0);
     const int y = int(ptAnchor.y) - (nAlignY == 1 ? nHeight : nHeight / 2);
-    (void)GetOwner()->DrawSkinItem(hdc, overlay, RECT{x, y, x + nWidth, y + nHeight}, 0);
+    (void)GetOwner()->DrawSkinItem(hdc, item, RECT{x, y, x + nWidth, y + nHeight}, nState);
     return nWidth + kMenuTextGap;
 }
 
-void CDivantaMenuList::DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent)
+RECT CDivantaMenuList::DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent)
 {
     const SDivantaSkinList& list = GetOwner()->GetSkin().GetList();
     RECT rcPicture = rcContent;
     if (m_bNoImages) {
         // The caption takes the bottom of the tile.
-        CWString strText = Capitalize(entry.GetText(), list.nCapitalization);
-        if (entry.m_nFlags & kDivantaEntryMarked)
-            strText = CWString(kDivantaMarkPrefix) + strText;
+        const CWString strText = Capitalize(entry.GetText(), list.nCapitalization);
         RECT rcText = rcContent;
         (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rcText,
                         DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
@@ -454,10 +547,10 @@ void CDivantaMenuList::DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT&
         rcPicture.bottom = std::max(rcPicture.top, rcPicture.bottom - nText);
     }
     if (rcPicture.bottom <= rcPicture.top)
-        return;
+        return rcPicture;
     if (const CDivantaSkinItem* pFixed = entry.GetFixedPreview()) {
         (void)GetOwner()->DrawSkinItem(hdc, *pFixed, rcPicture, 0);
-        return;
+        return rcPicture;
     }
     const int nWidth = int(rcPicture.right - rcPicture.left);
     const int nHeight = int(rcPicture.bottom - rcPicture.top);
@@ -468,18 +561,33 @@ void CDivantaMenuList::DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT&
         const int nTop = int(rcPicture.top) + (nHeight - nSide) / 2;
         DrawThumbnailImage(hdc, *pImage, VXRect(nLeft, nTop, nLeft + nSide, nTop + nSide), 255, 0);
     }
+    return rcPicture;
 }
 
-void CDivantaMenuList::DrawRowCaption(HDC hdc, CDivantaEntryObject& entry, RECT rc, bool bSelected)
+void CDivantaMenuList::DrawRowCaption(HDC hdc, CDivantaEntryObject& entry, RECT rc, bool bSelected,
+                                      const CWString& strFacts)
 {
     const SDivantaSkinList& list = GetOwner()->GetSkin().GetList();
-    // A marked entry shows a check before its caption.
-    CWString strText = Capitalize(entry.GetText(), list.nCapitalization);
-    if (entry.m_nFlags & kDivantaEntryMarked)
-        strText = CWString(kDivantaMarkPrefix) + strText;
+    const CWString strText = Capitalize(entry.GetText(), list.nCapitalization);
+    const int nLine = GetOwner()->GetLayout().GetTextHeight(kDivantaMediumFont);
+    RECT rcFacts = rc;
+    if (strFacts.IsNotEmpty() && nLine > 0 && rc.bottom - rc.top >= 2 * nLine) {
+        // The two lines together in the middle of the row.
+        rc.top += (rc.bottom - rc.top - 2 * nLine) / 2;
+        rc.bottom = rc.top + nLine;
+        rcFacts.top = rc.bottom;
+        rcFacts.bottom = rcFacts.top + nLine;
+        const COLORREF crText = GetTextColor(hdc);
+        (void)SetTextColor(hdc, RGB(GetRValue(crText) * kFactsShare / 100, GetGValue(crText) * kFactsShare / 100,
+                                    GetBValue(crText) * kFactsShare / 100));
+        const CWString strShown = Capitalize(strFacts, list.nCapitalization);
+        (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strShown.GetString()), -1, &rcFacts,
+                        DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        (void)SetTextColor(hdc, crText);
+    }
     (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rc,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-    if (bSelected)
+    if (bSelected && m_nDisplayMode == kPreviewMode)
         DrawSelectedSummary(hdc, rc, strText);
 }
 
@@ -552,6 +660,8 @@ void CDivantaMenuList::AddAlbumEntries(std::vector<CDivantaEntry>& aEntries, con
     for (const CWString& strAlbum : setAlbums)
         aEntries.emplace_back(eDivantaEntryView, strAlbum.IsEmpty() ? CWString(u"?") : strAlbum,
                               kDivantaEntryOpensLevel, int(aEntries.size()), strAlbum);
+    // In the order the library's views give albums.
+    SortEntriesByName(aEntries);
 }
 
 void CDivantaMenuList::CollectLevelFiles(CMediaInfoArray& files) const
@@ -598,12 +708,18 @@ void CDivantaMenuList::FillFiles(std::vector<CDivantaEntry>& aEntries)
     caption.BindFields();
     // Looked up once, not per file.
     const CFieldRef mediaType(u"Media Type");
+    const CFieldRef album(u"Album");
+    const CWString strFirstAlbum = files.GetCount() > 0 ? files.GetFieldByNameAt(0, u"Album") : CWString();
+    m_bOneAudioAlbum = files.GetCount() > 0;
     aEntries.reserve(size_t(files.GetCount()));
     for (int i = 0; i < files.GetCount(); ++i)
         if (CMediaFile* pFile = files.GetFileAt(i)) {
             aEntries.emplace_back(eDivantaEntryFile, caption.Evaluate(pFile), 0, files.GetKeyAt(i), CWString());
-            if (m_bNoImages && pFile->GetString(mediaType) == u"Image")
+            const CWString strType = pFile->GetString(mediaType);
+            if (m_bNoImages && strType == u"Image")
                 m_bNoImages = false;
+            if (m_bOneAudioAlbum && (strType != u"Audio" || pFile->GetString(album) != strFirstAlbum))
+                m_bOneAudioAlbum = false;
         }
     caption.UnbindFields();
 }

@@ -14,6 +14,12 @@
 //   screen the stack and the rollers know.
 // - Until the view tree is built, a library view lists the albums of its media type, and an
 //   album opens a file level of its files by disc, track and name.
+// - Tiles read on past the tiles shown: Right at a row's end whose next tile is out of sight
+//   selects it (scrolling it in), Left at a row's start the one before; where that tile shows,
+//   the arrow walks as the list's own arrows do. A remote user otherwise meets a row of two
+//   tiles whose next one only Down reaches.
+// - Rows are drawn with the 2D layer's text: a selected song's facts line is its caption's
+//   colour at half strength, not mark-up.
 // Thread: the UI thread.
 
 #include <memory>
@@ -99,6 +105,8 @@ public:
     // The entry drawn into the picture of its item: the tile, row or row with its strip's
     // caption as the display mode has it.
     int DrawEntry(CDivantaEntryObject& entry, VXPaintImage& image, bool bSelected);
+    // What the search text finds in the whole library.
+    static void CollectSearchFiles(CMediaInfoArray& files, const CWString& strSearch);
     // The entry's files; a view's are those of its child of the level's node, a search's album
     // the files of the album that the search found.
     void CollectEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry) const;
@@ -111,8 +119,6 @@ private:
     bool FillViewChildren(std::vector<CDivantaEntry>& aEntries);
     // A search level: the albums of the files its search text finds.
     void FillSearchAlbums(std::vector<CDivantaEntry>& aEntries, const CWString& strSearch);
-    // What the search text finds in the whole library.
-    static void CollectSearchFiles(CMediaInfoArray& files, const CWString& strSearch);
     static void AddAlbumEntries(std::vector<CDivantaEntry>& aEntries, const CMediaInfoArray& files);
     void FillFiles(std::vector<CDivantaEntry>& aEntries);
     // A television level: the guide's programmes, the recordings or the channels, as the
@@ -132,15 +138,30 @@ private:
     // A guide programme's recording is planned, or cancelled when it was planned.
     int OnRecord();
     int OnDisplayMode();
+    // Tiles: Right at the end of the last row shown reads on into the next row, Left at the
+    // start of the first row shown back into the one before; 0 where the arrow walks as usual.
+    int ReadOnPastRow(int nAction);
     // The summary and status lines follow the selection.
     void DescribeSelection(int nIndex);
     void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;
-    void DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent);
+    // The tile's caption and picture; the picture's area.
+    RECT DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent);
     // The skin's mark of the playing entry at the anchor: across from it (0), centred on it (1)
     // or ending at it (2); down centred on it (0) or ending at it (1). The room it took across,
     // 0 when the skin has none.
-    int DrawPlayOverlay(HDC hdc, POINT ptAnchor, int nAlignX, int nAlignY) const;
-    void DrawRowCaption(HDC hdc, CDivantaEntryObject& entry, RECT rc, bool bSelected);
+    // A side image (the check, the playing mark) in the state, as a square of the medium text's
+    // height anchored at the point (across: 0 left, 1 centre, 2 right edge; down: 0 centre,
+    // 1 bottom); its width and the gap after it.
+    int DrawSideImage(HDC hdc, const CDivantaSkinItem& item, int nState, POINT ptAnchor, int nAlignX,
+                      int nAlignY) const;
+    // The caption (with the selected one's summary in the lineup), and below it, dimmed, the
+    // facts line when one is given.
+    void DrawRowCaption(HDC hdc, CDivantaEntryObject& entry, RECT rc, bool bSelected,
+                        const CWString& strFacts = CWString());
+    // A row's picture in a square at the content's left, as high as a row; its right edge.
+    int DrawRowPicture(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent);
+    // A song's artist, album, year and duration, those it has, joined with bullets.
+    static CWString DescribeSong(const CDivantaEntry& entry);
     // The list's items, then the preview strips of those shown.
     void DrawItems(HDC hdc);
 
@@ -152,6 +173,8 @@ private:
     std::unique_ptr<CDivantaDetailsScreen> m_spDetails;
     int m_nDisplayMode = 0;
     bool m_bNoImages = true;
+    // The level's files are songs of one album: its rows need no pictures.
+    bool m_bOneAudioAlbum = false;
     int m_nNormalHeight = -1;
     int m_nSelectedHeight = -1;
     VXWndPtr<VXHiddenWnd> m_spNotify;

@@ -206,6 +206,8 @@ std::unique_ptr<CVXImage> CopyMenuPicture(const CDivantaSkinItem& item)
 void StyleDivantaMenu(VXMenu& menu, const CDivantaStyle& style)
 {
     const CDivantaSkin& skin = *style.pSkin;
+    // The menu's sizes come from the layout's fonts: the theme's font of the name is the layout's.
+    const CDivantaLayout& layout = style.pTheme->GetLayout();
     menu.SetBackImage(CopyMenuPicture(skin.GetMenuBackground()));
     const std::shared_ptr<const CVXImage> spItem = CopyMenuPicture(skin.GetMenuItem());
     menu.SetItemImages(spItem, spItem, 1);
@@ -215,7 +217,7 @@ void StyleDivantaMenu(VXMenu& menu, const CDivantaStyle& style)
     menu.SetColors(colour(skin.GetMenuTextColor()), COLORREF(-1), COLORREF(-1), colour(skin.GetMenuSelectedTextColor()),
                    COLORREF(-1), COLORREF(-1), 0, false, false, true);
     const RECT& rcMargins = skin.GetMenuItemMargins();
-    menu.itemHeight = rcMargins.top + rcMargins.bottom + style.pTheme->GetLayout().GetTextHeight(kDivantaMediumFont);
+    menu.itemHeight = rcMargins.top + rcMargins.bottom + layout.GetTextHeight(kDivantaMediumFont);
     menu.itemSpacing = skin.GetMenuItemSpacing();
     menu.textInset = VXRect(rcMargins.left, rcMargins.top, rcMargins.right, rcMargins.bottom);
 }

@@ -109,7 +109,7 @@ int CDivantaTheme::ShowMainScreen()
 
 void* CDivantaTheme::CreateImage()
 {
-    return nullptr;
+    return new VXPaintImage();
 }
 
 IDivantaEffect* CDivantaTheme::CreateObject(const char16_t* pszName, IDivantaEffect* pParent)
@@ -232,8 +232,14 @@ uint32_t CDivantaTheme::GetColor(const char16_t* pszName)
     return kDivantaNoColor;
 }
 
-int CDivantaTheme::GetSize(const char16_t* /*pszName*/)
+int CDivantaTheme::GetSize(const char16_t* pszName)
 {
+    static constexpr const char16_t* kSizeNames[kDivantaFontCount] = {
+        u"Size: Extra Small Text Height", u"Size: Small Text Height", u"Size: Medium Text Height",
+        u"Size: Large Text Height", u"Size: Extra Large Text Height"};
+    for (int i = 0; i < kDivantaFontCount; ++i)
+        if (NameIs(pszName, kSizeNames[i]))
+            return m_spLayout ? m_spLayout->GetTextHeight(i) : 0;
     return 0;
 }
 
@@ -243,13 +249,13 @@ HFONT CDivantaTheme::GetFont(const char16_t* pszName)
         u"Font: Extra Small", u"Font: Small", u"Font: Medium", u"Font: Large", u"Font: Extra Large"};
     for (int i = 0; i < kDivantaFontCount; ++i)
         if (NameIs(pszName, kFontNames[i]))
-            return GetLayout().GetFont(i);
+            return m_spLayout ? m_spLayout->GetFont(i) : nullptr;
     return nullptr;
 }
 
 RECT CDivantaTheme::GetLayoutRect(const char16_t* pszName)
 {
-    return GetLayout().GetItemRect(CWString(pszName ? pszName : u"")).ToRECT();
+    return m_spLayout ? m_spLayout->GetItemRect(CWString(pszName ? pszName : u"")).ToRECT() : RECT{0, 0, 0, 0};
 }
 
 IDivantaTheme* CDivantaTheme::Destroy(int nFlags)

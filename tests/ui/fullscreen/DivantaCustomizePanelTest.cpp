@@ -71,6 +71,13 @@ TEST(DivantaEntryArrayTest, TheTextFormRoundTripsAndAnotherFormatGivesTheDefault
     ASSERT_EQ(aRead.size(), 2u);
     EXPECT_TRUE(aRead.Contains(aEntries[0]));
     EXPECT_EQ(aRead[1].m_nValue, 0) << "Exit read back gets the number 0";
+    // A stored count far beyond the entries the text holds reads those entries and ends.
+    CWString strCorrupt = aEntries.ToText();
+    const CWString strCount = u"(1:2)";
+    ASSERT_EQ(strCorrupt.Find(strCount.View()), 6);
+    strCorrupt = CWString(u"(2:16)(10:2000000000)") + strCorrupt.MidFrom(6 + strCount.GetLength());
+    aRead.FromText(strCorrupt);
+    EXPECT_EQ(aRead.size(), 2u);
 
     CDivantaEntry entry(eDivantaEntryView, CWString(u"kept"), 0, 1, CWString());
     EXPECT_FALSE(CDivantaEntryArray::EntryFromText(CWString(u"(3:KXF)(1:3)(1:2)"), entry));

@@ -235,6 +235,19 @@ TEST_F(DivantaMenusTest, TheMenuListShowsHomeAsTilesAndTheArrowsWalkTheirGrid)
         EXPECT_EQ(step.nHandled, list.HandleAction(step.nAction, 0)) << step.nAction << " to " << step.nSelected;
         EXPECT_EQ(step.nSelected, list.GetSelection()) << step.nAction << " after " << step.nAfterMs;
     }
+    // Past the rows shown, Right at a row's end reads on into the next row, scrolling, and Left
+    // at a row's start back into the row before.
+    ASSERT_EQ(1, list.SetSelection(5, true));
+    ASSERT_FALSE(list.IsItemVisible(6, true));
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionRight, 0));
+    EXPECT_EQ(6, list.GetSelection());
+    EXPECT_TRUE(list.IsItemVisible(6, false));
+    ASSERT_EQ(1, list.SetSelection(3, true));
+    ASSERT_FALSE(list.IsItemVisible(2, true));
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionLeft, 0));
+    EXPECT_EQ(2, list.GetSelection());
+    EXPECT_TRUE(list.IsItemVisible(2, false));
+
     ASSERT_EQ(1, list.HandleAction(eDivantaActionLast, 0));
     EXPECT_TRUE(list.IsItemVisible(8, false)) << "the selection is scrolled into view";
     EXPECT_FALSE(list.IsItemVisible(0, true));

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "../framework/KitTestSupport.h"
@@ -13,6 +14,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "system/settings/SettingsKey.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaSkinItems.h"
@@ -90,6 +92,28 @@ TEST_F(CDivantaThemeTest, NamedColoursAndItemsComeFromTheSkinWhateverTheirCase)
         << "the selected picture once the skin shows selections in plug-ins";
     const RECT rc = theme.GetLayoutRect(u"Window");
     EXPECT_TRUE(rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0) << "no window, no layout";
+    // Text heights and fonts are read from a layout that exists, never made for the asking.
+    EXPECT_EQ(theme.GetSize(u"Size: Medium Text Height"), 0);
+    EXPECT_EQ(theme.GetFont(u"Font: Medium"), nullptr);
+    const CDivantaLayout& layout = theme.GetLayout();
+    const struct {
+        const char16_t* pszName;
+        int nHeight;
+    } kSizes[] = {
+        {u"Size: Extra Small Text Height", layout.GetTextHeight(0)},
+        {u"size: small text height", layout.GetTextHeight(1)},
+        {u"Size: Medium Text Height", layout.GetTextHeight(2)},
+        {u"Size: Large Text Height", layout.GetTextHeight(3)},
+        {u"Size: Extra Large Text Height", layout.GetTextHeight(4)},
+        {u"Size: Medium", 0},
+    };
+    for (const auto& size : kSizes)
+        EXPECT_EQ(theme.GetSize(size.pszName), size.nHeight) << CWString(size.pszName).ToUtf8();
+    EXPECT_GT(layout.GetTextHeight(2), layout.GetTextHeight(1));
+    EXPECT_EQ(theme.GetFont(u"FONT: LARGE"), layout.GetFont(3));
+    // A new image of the caller's own.
+    std::unique_ptr<VXPaintImage> spImage(static_cast<VXPaintImage*>(theme.CreateImage()));
+    EXPECT_NE(spImage, nullptr);
     EXPECT_EQ(theme.Destroy(0), &theme) << "without the delete flag the theme stays";
 }
 
