@@ -44,7 +44,7 @@ constexpr POINT kSuggestHomeInTree{24, 94};
 // services header's button.
 constexpr int kHeaderTextTop = 36;
 constexpr int kHeaderTextBottom = 80;
-constexpr POINT kPluginManagerButton{180, 48};
+constexpr POINT kTreeWalkPluginManagerButton{180, 48};
 // In the Television view, from its top left corner: the guide's "Configure..." button; and the
 // middle of its menu's first item from the menu's top.
 constexpr POINT kGuideConfigure{72, 269};
@@ -292,7 +292,7 @@ TEST_F(DesktopTreeWalkTest, TheDrivesAndServicesHeadersSayWhatTheyHoldAndTheButt
             << strName << "'s header says nothing";
         if (strName != "Services & Plug-ins")
             continue;
-        const POINT ptButton = PointIn("Main Frame - HV View 1", kPluginManagerButton);
+        const POINT ptButton = PointIn("Main Frame - HV View 1", kTreeWalkPluginManagerButton);
         Desktop().Click(ptButton.x, ptButton.y);
         RECT rcManager{};
         EXPECT_TRUE(WaitForWindow("plugin-manager", "Plug-in Manager", rcManager))

@@ -53,10 +53,11 @@ void ReplaceAllNoCase(CWString& strText, std::u16string_view svField, const CWSt
     (void)strText.ReplaceMulti(apszField, apszBy, 1, ECase::Insensitive);
 }
 
-CWStringArray CurrentPath()
+// The free items follow the focused navigation button too: its name is the path's last element.
+CWStringArray CurrentPath(bool bWithButton)
 {
     CWStringArray astrPath;
-    (void)astrPath.Split(GetDivantaCurrentItem().GetPathText(false).View(), u"\\", false, ESplitEmpty::DropAll);
+    (void)astrPath.Split(GetDivantaCurrentItem().GetPathText(bWithButton).View(), u"\\", false, ESplitEmpty::DropAll);
     return astrPath;
 }
 
@@ -272,7 +273,7 @@ CWString CDivantaSkinItemPainter::ResolveImagePath(const CWString& strPath)
 {
     if (strPath.IsEmpty() || strPath.FindNoCase(kLocationField) < 0)
         return strPath;
-    const CWStringArray astrPath = CurrentPath();
+    const CWStringArray astrPath = CurrentPath(false);
     CWString strSection = strPath;
     ReplaceAllNoCase(strSection, kLocationField,
                      GetDivantaLocationKeyword(astrPath.GetCount() > 0 ? astrPath[0] : CWString()));
@@ -330,7 +331,7 @@ bool CDivantaSkinItemPainter::Blend(HDC hdc, SShown& shown)
 
 void CDivantaSkinItemPainter::DrawPictures(HDC hdc, int bBackground)
 {
-    const CWStringArray astrPath = CurrentPath();
+    const CWStringArray astrPath = CurrentPath(true);
     const auto& apictures = m_pTheme->GetSkin().GetPictures();
     m_aPictures.resize(apictures.size());
     for (size_t i = 0; i < apictures.size(); ++i) {
@@ -405,7 +406,7 @@ std::shared_ptr<VXPaintImage> CDivantaSkinItemPainter::MakeTextPicture(const CDi
 
 void CDivantaSkinItemPainter::DrawTexts(HDC hdc)
 {
-    const CWStringArray astrPath = CurrentPath();
+    const CWStringArray astrPath = CurrentPath(true);
     const auto& atexts = m_pTheme->GetSkin().GetTexts();
     m_aTexts.resize(atexts.size());
     for (size_t i = 0; i < atexts.size(); ++i) {

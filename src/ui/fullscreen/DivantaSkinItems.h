@@ -4,10 +4,11 @@
 // left, top, right and bottom in percent) places an item in a layout region; a picture's name
 // may hold "[Location]", the keyword of the open top-level section (with "Generic" as the
 // fall-back file); a text's caption may hold "[time]", "[location]", "[view]" and "[zone]".
-// CDivantaSkinItemPainter draws the items whose location pattern matches the current level:
-// the background pictures, the other pictures, then the texts. A text fades in when its caption
-// or place changes and fades out when it leaves; a picture on a box ("Style" 1) zooms in; a
-// picture that leaves or is replaced shrinks away.
+// CDivantaSkinItemPainter draws the items whose location pattern matches the current level's
+// path with the focused navigation button's name after it: the background pictures, the other
+// pictures, then the texts. A text fades in when its caption or place changes and fades out when
+// it leaves; a picture on a box ("Style" 1) zooms in; a picture that leaves or is replaced
+// shrinks away.
 //
 // Rulings:
 // - Until the engine has effect objects each item's picture is drawn once with the 2D drawing
