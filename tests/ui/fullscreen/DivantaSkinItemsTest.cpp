@@ -17,6 +17,7 @@
 #include "ui/framework/kit/Menu.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
+#include "ui/fullscreen/DivantaScrollBar.h"
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaSkinItems.h"
 #include "ui/fullscreen/DivantaState.h"
@@ -289,6 +290,43 @@ TEST_F(DivantaSkinItemsTest, ATextWithoutASizeIsWrittenAsLargeAsItsRectangleHold
         EXPECT_LT(nLong, nShort * 2 / 3) << "the long caption is written smaller to fit its width";
     }
     CClock::Install(pSystemClock);
+}
+
+} // namespace
+
+namespace {
+
+// A list's scroll bar shows the skin's "Scroll" pictures on its parts, at each part's opacity:
+// the up arrow that cannot step at a fifth; a skin without them gets plain shapes.
+TEST_F(DivantaSkinItemsTest, TheScrollBarsPartsShowTheSkinsScrollPicturesAtTheirOpacity)
+{
+    const fs::path folder = HomePath() / "ScrollSkin";
+    fs::create_directories(folder);
+    divanta_test::WriteRowBitmap(folder / "Up.bmp", {0xFF0000});
+    divanta_test::WriteRowBitmap(folder / "Down.bmp", {0x00FF00});
+    divanta_test::WriteRowBitmap(folder / "Handle.bmp", {0x0000FF});
+    std::ofstream(folder / "main.xml") << "<ZNFS Version=\"2.3\"><Scroll><Up Bitmap=\"Up.bmp\"/>"
+                                          "<Down Bitmap=\"Down.bmp\"/><Handle Bitmap=\"Handle.bmp\"/></Scroll></ZNFS>";
+    CDivantaTheme theme(nullptr);
+    ASSERT_TRUE(theme.GetSkin().Load(CWString::FromUtf8((folder / "main.xml").string()), true));
+    CDivantaScrollBar bar;
+    bar.Place(VXRect(0, 0, 20, 228), 20, 0.0);
+    VXPaintImage frame;
+    ASSERT_TRUE(frame.SetSize(20, 228));
+    frame.Clear();
+    bar.Draw(frame.GetDC(), &theme, RGB(255, 255, 255), false, true);
+    const auto ColourAt = [&frame](const VXRect& rc) {
+        return frame.GetBits()[size_t((rc.top + rc.bottom) / 2) * 20 + 10] & 0xFFFFFFU;
+    };
+    EXPECT_EQ(0x00FF00U, ColourAt(bar.GetPart(eDivantaScrollDown)));
+    EXPECT_EQ(0x0000FFU, ColourAt(bar.GetPart(eDivantaScrollHandle)));
+    EXPECT_NEAR(0.2 * 255, double(ColourAt(bar.GetPart(eDivantaScrollUp)) >> 16), 2)
+        << "the up arrow that cannot step at a fifth of its picture";
+
+    CDivantaTheme plain(nullptr);
+    frame.Clear();
+    bar.Draw(frame.GetDC(), &plain, RGB(255, 255, 255), true, true);
+    EXPECT_EQ(0xFFFFFFU, ColourAt(bar.GetPart(eDivantaScrollUp))) << "no picture: a plain shape";
 }
 
 } // namespace
