@@ -29,7 +29,9 @@
 #include "ui/fullscreen/DivantaLayout.h"
 
 class CDivantaSkin;
+class CDivantaSkinVideo;
 class CDivantaTheme;
+struct CDivantaBitmapItem;
 class VXMenu;
 class VXPaintImage;
 struct CDivantaTextItem;
@@ -109,6 +111,8 @@ private:
         CWString strShows;
         VXRect rc;
         std::shared_ptr<VXPaintImage> spPicture;
+        // A video item's player; its newest frame becomes the picture.
+        std::shared_ptr<CDivantaSkinVideo> spVideo;
         EDivantaItemEffect eEffect = EDivantaItemEffect::None;
         double dDurationMs = 0.0;
         // The opacity the picture is blended with at the end of its effect (0-255).
@@ -126,6 +130,7 @@ private:
     static bool Blend(HDC hdc, SShown& shown);
     // Draws another frame while an effect runs.
     void NoteMoving(bool bMoving) const;
+    void ShowVideo(const CDivantaBitmapItem& picture, SShown& shown, const VXRect& rc);
     std::shared_ptr<VXPaintImage> MakeTextPicture(const CDivantaTextItem& text, const CWString& strCaption,
                                                   const VXRect& rc);
     void DrawLeaving(HDC hdc);
