@@ -92,8 +92,14 @@ int CDivantaDetailsScreen::Show(const VXRect* pRect, const CMediaInfoArray* pFil
         m_rcScreen = *pRect;
     if (pFiles)
         m_files = *pFiles;
-    if (nExpanded != -1 && nExpanded != m_nExpanded)
+    if (nExpanded != -1 && nExpanded != m_nExpanded) {
         m_nExpanded = nExpanded;
+        // While the details have the focus the pointer passing over the list leaves it be.
+        if (m_pOwner) {
+            m_pOwner->RedrawAll();
+            m_pOwner->SetHoverBehaviour(m_nExpanded == 0, m_nExpanded == 0);
+        }
+    }
     BuildRows();
     Place();
     if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())

@@ -662,8 +662,10 @@ TEST_F(DivantaFileMenuTest, TheDetailsShowRowsByMediaTypeWithListFieldsOnePerLin
     for (const CDivantaDetailRow& row : details.GetRows())
         astrRows.push_back(row.strCaption.ToUtf8() + "=" + row.strValue.ToUtf8());
     EXPECT_EQ((std::vector<std::string>{"album=Album 0", "keywords=sea\r\nnight"}), astrRows);
+    EXPECT_TRUE(list.GetHoverSelects());
     (void)MenuOf(list);
     EXPECT_EQ(int(0.35 * 600), details.GetPictureRect().Height()) << "expanded: the picture shrinks";
+    EXPECT_FALSE(list.GetHoverSelects()) << "the pointer crossing the list leaves the focus in the details";
 }
 
 // A caption too long for its column on a narrow details screen ("duration") is written in the
