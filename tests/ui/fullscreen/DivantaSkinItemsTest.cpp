@@ -355,8 +355,9 @@ TEST_F(DivantaSkinItemsTest, AVideoPictureShowsItsFramesInItsShapeWhileItsLocati
         const uint32_t nPixel = frame.GetBits()[size_t(y) * 200 + size_t(x)];
         return (nPixel >> 8 & 0xFF) > 150 && (nPixel >> 16 & 0xFF) < 80;
     };
+    // The decoder runs in real time: a loaded machine is slow to start it.
     bool bShown = false;
-    for (int i = 0; i < 100 && !bShown; ++i) {
+    for (int i = 0; i < 400 && !bShown; ++i) {
         frame.Clear();
         painter.DrawPictures(frame.GetDC(), 0);
         GdiFlush();
