@@ -1,9 +1,11 @@
 // A picture's level as a user meets it in Theater View: Images opens at the folder of a 1600 x
-// 1200 picture just imported, the details beside the list and the status bar below them. The status bar shows its messages one at a time: when it moves on, the message
-// that goes is not read through the next one.
+// 1200 picture just imported, the details beside the list and the status bar below them. The
+// status bar shows its messages one at a time: when it moves on, the message that goes is not
+// read through the next one.
+
+#include <cairo.h>
 
 #include <algorithm>
-#include <cairo.h>
 #include <chrono>
 #include <filesystem>
 #include <vector>
@@ -64,7 +66,8 @@ TEST_F(DesktopDivantaDetailsTest, TheStatusBarsMessagesTakeTurnsWithoutOneShowin
     // A message standing still shows the same ink in captures that follow one another.
     std::vector<int> anStill;
     for (size_t i = 0; i + 2 < anInk.size(); ++i)
-        if (anInk[i] == anInk[i + 1] && anInk[i] == anInk[i + 2] && std::find(anStill.begin(), anStill.end(), anInk[i]) == anStill.end())
+        if (anInk[i] == anInk[i + 1] && anInk[i] == anInk[i + 2] &&
+            std::find(anStill.begin(), anStill.end(), anInk[i]) == anStill.end())
             anStill.push_back(anInk[i]);
     ASSERT_GE(anStill.size(), 2U) << "the status bar did not move on to another message";
     // Between two messages a capture may catch the frame being drawn, not a message fading out
