@@ -1,7 +1,8 @@
 // The full-screen interface's Playing Now as a user meets it while songs play: its button in
 // home's column opens it, and of its rows the playing song's stands out while the
 // others stand back; when the first song ends and the next plays, the next one's row stands out
-// instead.
+// instead. The column of buttons beside it scrolls to the transport buttons that "Show
+// Controls" adds below its fold: the arrows reach "Next", which plays the next song.
 
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,63 @@ protected:
     {
         const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
         return r >= 14 && r <= 30 && g >= 45 && g <= 72 && b >= 75 && b <= 100;
+    }
+    // The focused navigation button's amber.
+    static bool IsFocusedButtonPixel(uint32_t nPixel)
+    {
+        const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+        return r >= 140 && r <= 210 && g >= 80 && g <= 140 && b <= 60;
+    }
+    // The index of the amber button among the column's buttons from the top; -1 for none.
+    static int FocusedButton(const SScreenImage& screen, const std::vector<POINT>& aptButtons)
+    {
+        for (size_t i = 0; i < aptButtons.size(); ++i) {
+            int nAmber = 0;
+            for (int x = screen.nWidth * 4 / 5; x < screen.nWidth; ++x)
+                nAmber += IsFocusedButtonPixel(screen.At(x, int(aptButtons[i].y))) ? 1 : 0;
+            if (nAmber >= 40)
+                return int(i);
+        }
+        return -1;
+    }
+    void WriteAlbum(const fs::path& album, int nFirstFrames)
+    {
+        fs::create_directories(album);
+        for (int i = 0; i < 3; ++i)
+            std::ofstream(album / ("Song " + std::to_string(i) + ".mp3"), std::ios::binary)
+                << Id3v23Tag(Id3v2TextFrame("TIT2", "Title " + std::to_string(i)) +
+                             Id3v2TextFrame("TPE1", "Now Artist") + Id3v2TextFrame("TALB", "Album 0") +
+                             Id3v2TextFrame("TRCK", std::to_string(i + 1)))
+                << MpegFrames(i == 0 ? nFirstFrames : kPlayingNowFrames);
+    }
+    // The album imported and playing (its first song nFirstFrames long), Theater View on Playing Now; false when it did
+    // not come.
+    bool PlayingNowWhilePlaying(const fs::path& album, int nFirstFrames)
+    {
+        WriteAlbum(album, nFirstFrames);
+        if (ProgramExitCode(StartProgram({"/SilentImport", album.parent_path().string()})) != 0)
+            return false;
+        {
+            CSettingsKey key;
+            if (!OpenSettingsKey(u"Playback Engine", key, kSettingsCreate) ||
+                !key.WriteString(u"Audio Output", u"fakesink"))
+                return false;
+        }
+        CloseSettingsRegistry();
+        if (!LaunchOnDesktop({"/Divanta"}) || !WaitForScreen("home", DivantaMenuEntryLit))
+            return false;
+        const size_t nMark = ProgramLogMark();
+        if (ProgramExitCode(StartProgram({"/Play", album.string()})) != 0 ||
+            !WaitForProgramLogAfter(nMark, "Play succeeded"))
+            return false;
+        // Home's column: Audio, Images, Video, Television, Drives & Devices, Search, Playing Now,
+        // Playlists, Exit.
+        constexpr size_t kPlayingNowButton = 6;
+        const std::vector<POINT> aptButtons = DivantaButtonCentres(SettledScreen());
+        if (aptButtons.size() != 9)
+            return false;
+        Desktop().Click(aptButtons[kPlayingNowButton].x, aptButtons[kPlayingNowButton].y);
+        return WaitForScreen("playing-now", [](const SScreenImage& screen) { return OnlyRowStandsOut(screen, 0); });
     }
     // The list text colour at full strength.
     static bool IsBrightTextPixel(uint32_t nPixel)
@@ -70,39 +128,42 @@ protected:
 
 TEST_F(DesktopDivantaPlayingNowTest, ThePlayingSongsRowStandsOutAndTheNextOneTakesItOver)
 {
-    const fs::path album = HomePath() / "music" / "Album 0";
-    fs::create_directories(album);
-    for (int i = 0; i < 3; ++i)
-        std::ofstream(album / ("Song " + std::to_string(i) + ".mp3"), std::ios::binary)
-            << Id3v23Tag(Id3v2TextFrame("TIT2", "Title " + std::to_string(i)) + Id3v2TextFrame("TPE1", "Now Artist") +
-                         Id3v2TextFrame("TALB", "Album 0") + Id3v2TextFrame("TRCK", std::to_string(i + 1)))
-            << MpegFrames(i == 0 ? kPlayingNowFirstFrames : kPlayingNowFrames);
-    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", album.parent_path().string()})));
-    {
-        CSettingsKey key;
-        ASSERT_TRUE(OpenSettingsKey(u"Playback Engine", key, kSettingsCreate));
-        ASSERT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
-    }
-    CloseSettingsRegistry();
-    ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
-    ASSERT_TRUE(WaitForScreen("home", DivantaMenuEntryLit)) << "the interface did not show its root entries";
-    size_t nMark = ProgramLogMark();
-    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", album.string()})));
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the songs did not start";
-
-    // Home's column: Audio, Images, Video, Television, Drives & Devices, Search, Playing Now,
-    // Playlists, Exit.
-    constexpr size_t kPlayingNowButton = 6;
-    const std::vector<POINT> aptButtons = DivantaButtonCentres(SettledScreen());
-    ASSERT_EQ(aptButtons.size(), 9u) << "home does not show its column of buttons";
-    const POINT ptPlayingNow = aptButtons[kPlayingNowButton];
-    nMark = ProgramLogMark();
-    Desktop().Click(ptPlayingNow.x, ptPlayingNow.y);
-    EXPECT_TRUE(WaitForScreen("first", [](const SScreenImage& screen) { return OnlyRowStandsOut(screen, 0); }))
-        << "the first song's row does not stand out alone";
+    ASSERT_TRUE(PlayingNowWhilePlaying(HomePath() / "music" / "Album 0", kPlayingNowFirstFrames))
+        << "Playing Now did not open on the first song's row standing out alone";
     EXPECT_TRUE(WaitForScreen(
         "second", [](const SScreenImage& screen) { return OnlyRowStandsOut(screen, 1); }, std::chrono::seconds(40)))
         << "the second song's row did not take over when it began";
+}
+
+TEST_F(DesktopDivantaPlayingNowTest, TheArrowsScrollTheButtonsToNextWhichPlaysTheNextSong)
+{
+    // The first song lasts: only Next moves on.
+    ASSERT_TRUE(PlayingNowWhilePlaying(HomePath() / "music" / "Album 0", kPlayingNowFrames))
+        << "Playing Now did not open on the first song's row standing out alone";
+    // Back, Big Screen, Views, Clear, Save As Playlist, Show Controls.
+    constexpr size_t kToggle = 5;
+    const std::vector<POINT> aptLevel = DivantaButtonCentres(SettledScreen());
+    ASSERT_EQ(kToggle + 1, aptLevel.size()) << "Playing Now does not show its six buttons";
+    size_t nMark = ProgramLogMark();
+    Desktop().Click(aptLevel[kToggle].x, aptLevel[kToggle].y);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Button 'Show Controls'"));
+    std::vector<POINT> aptFull;
+    ASSERT_TRUE(WaitForScreen("controls", [&](const SScreenImage& screen) {
+        aptFull = DivantaButtonCentres(screen);
+        return aptFull.size() > kToggle + 2 && FocusedButton(screen, aptFull) == int(kToggle);
+    })) << "Show Controls added no transport buttons below the focused toggle";
+    // Pause, Stop, Previous, Next: Next lies below the column's fold.
+    for (int i = 0; i < 4; ++i)
+        Desktop().PressKey("Down");
+    EXPECT_TRUE(WaitForScreen("next-focused", [&](const SScreenImage& screen) {
+        const std::vector<POINT> aptButtons = DivantaButtonCentres(screen);
+        return aptButtons.size() == aptFull.size() && FocusedButton(screen, aptButtons) == int(aptButtons.size()) - 1;
+    })) << "the column did not scroll to show the focused button at its foot";
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Button 'Next'")) << "Enter did not press the Next button";
+    EXPECT_TRUE(WaitForScreen("next-song", [](const SScreenImage& screen) { return OnlyRowStandsOut(screen, 1); }))
+        << "Next did not play the second song";
 }
 
 } // namespace

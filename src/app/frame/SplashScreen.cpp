@@ -223,7 +223,7 @@ SSplashState& SplashState()
 
 } // namespace
 
-bool ShowSplashScreen(const CWString& strPicturePath)
+bool StartSplash(const CWString& strPicturePath)
 {
     std::error_code error;
     if (strPicturePath.IsEmpty() || !std::filesystem::is_regular_file(strPicturePath.ToUtf8(), error))
@@ -246,7 +246,7 @@ bool ShowSplashScreen(const CWString& strPicturePath)
     return true;
 }
 
-void SetSplashCloseTime(bool bNow)
+void SetSplashDeadline(bool bNow)
 {
     if (bNow) {
         g_nSplashCloseTick.store(0);
@@ -261,7 +261,7 @@ void SetSplashCloseTime(bool bNow)
 
 void CloseSplashScreen()
 {
-    SetSplashCloseTime(true);
+    SetSplashDeadline(true);
     if (HWND hWnd = g_hSplashWindow.load())
         PostMessageW(hWnd, WM_TIMER, kSplashTimerId, 0);
 }

@@ -51,13 +51,13 @@ void CMainFrameSteps::ShowSplash(const CWString& strImagePath)
 {
     // A question or message of the library load closes the splash at once, so that it does
     // not stand over the message box.
-    SetLibraryLengthyOperationHandler([](bool bBegins) { ::SetSplashCloseTime(bBegins); });
-    (void)ShowSplashScreen(strImagePath);
+    SetLibraryLengthyOperationHandler([](bool bBegins) { ::SetSplashDeadline(bBegins); });
+    (void)StartSplash(strImagePath);
 }
 
 void CMainFrameSteps::SetSplashCloseTime()
 {
-    ::SetSplashCloseTime(false);
+    ::SetSplashDeadline(false);
 }
 
 HWND CMainFrameSteps::CreateMainFrame(int nUIMode, IStartupFrameHost& host)

@@ -1,6 +1,7 @@
 #pragma once
 // CMonitorList: the display monitors as they were when the list was made (or refreshed),
-// primary first.
+// primary first. SnapToMonitors snaps a window's position to the edges of their work areas (the
+// main window's while it is dragged).
 // Thread: any; one object per user.
 
 #include <vector>
@@ -30,3 +31,10 @@ private:
     };
     std::vector<SMonitor> m_aMonitors;
 };
+
+// Snaps (x, y) of a window of rcWindow's size to the work areas' edges nearer than nDistance;
+// the flags tell which coordinate moved. Later areas may override earlier ones. Returns 1.
+int SnapToMonitors(int& x, int& y, int nDistance, int* pbSnappedX, int* pbSnappedY, const RECT& rcWindow,
+                   const std::vector<RECT>& aWorkAreas);
+// The same over the display's monitors.
+int SnapToMonitors(int& x, int& y, int nDistance, int* pbSnappedX, int* pbSnappedY, const RECT& rcWindow);

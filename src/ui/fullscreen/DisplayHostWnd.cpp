@@ -1,6 +1,5 @@
 #include "ui/fullscreen/DisplayHostWnd.h"
 
-#include <cstdlib>
 #include <unistd.h>
 
 #include "platform/window/Input.h"
@@ -106,45 +105,4 @@ void CDisplayHostWnd::ReleaseDialogs()
     m_setRaised.clear();
     if (bWasDisabling && GetHwnd() && ::IsWindow(GetHwnd()))
         ::EnableWindow(GetHwnd(), TRUE);
-}
-
-int SnapToMonitors(int& x, int& y, int nDistance, int* pbSnappedX, int* pbSnappedY, const RECT& rcWindow,
-                   const std::vector<RECT>& aWorkAreas)
-{
-    int bSnappedX = 0;
-    int bSnappedY = 0;
-    const int nWidth = rcWindow.right - rcWindow.left;
-    const int nHeight = rcWindow.bottom - rcWindow.top;
-    for (const RECT& rcWork : aWorkAreas) {
-        if (std::abs(x - rcWork.left) < nDistance) {
-            x = rcWork.left;
-            bSnappedX = 1;
-        }
-        if (std::abs(x + nWidth - rcWork.right) < nDistance) {
-            x = rcWork.right - nWidth;
-            bSnappedX = 1;
-        }
-        if (std::abs(y - rcWork.top) < nDistance) {
-            y = rcWork.top;
-            bSnappedY = 1;
-        }
-        if (std::abs(y + nHeight - rcWork.bottom) < nDistance) {
-            y = rcWork.bottom - nHeight;
-            bSnappedY = 1;
-        }
-    }
-    if (pbSnappedX)
-        *pbSnappedX = bSnappedX;
-    if (pbSnappedY)
-        *pbSnappedY = bSnappedY;
-    return 1;
-}
-
-int SnapToMonitors(int& x, int& y, int nDistance, int* pbSnappedX, int* pbSnappedY, const RECT& rcWindow)
-{
-    const CMonitorList monitors;
-    std::vector<RECT> aWorkAreas;
-    for (int i = 0; i < monitors.GetCount(); ++i)
-        aWorkAreas.push_back(monitors.GetRect(i, CMonitorList::EArea::Work));
-    return SnapToMonitors(x, y, nDistance, pbSnappedX, pbSnappedY, rcWindow, aWorkAreas);
 }

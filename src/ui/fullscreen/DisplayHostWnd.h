@@ -1,8 +1,7 @@
 #pragma once
 // CDisplayHostWnd: the base of the full-screen interface's window. While it is up it keeps
 // the program's own dialogs above it (made topmost and brought forward) and stays disabled
-// while one of them is shown. SnapToMonitors snaps a window's position to the edges of the
-// monitors' work areas.
+// while one of them is shown. SnapToMonitors (system/window/MonitorList.h) stands beside it.
 //
 // Rulings:
 // - A dialog that is hidden counts as closed: it no longer keeps the window disabled.
@@ -12,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "system/window/MonitorList.h"
 #include "ui/framework/LayoutWnd.h"
 
 class CDisplayHostWnd : public VXLayoutWnd {
@@ -34,10 +34,3 @@ private:
     std::set<HWND> m_setRaised;
     std::set<HWND> m_setTopmost;
 };
-
-// Snaps (x, y) of a window of rcWindow's size to the work areas' edges nearer than nDistance;
-// the flags tell which coordinate moved. Later areas may override earlier ones. Returns 1.
-int SnapToMonitors(int& x, int& y, int nDistance, int* pbSnappedX, int* pbSnappedY, const RECT& rcWindow,
-                   const std::vector<RECT>& aWorkAreas);
-// The same over the display's monitors.
-int SnapToMonitors(int& x, int& y, int nDistance, int* pbSnappedX, int* pbSnappedY, const RECT& rcWindow);

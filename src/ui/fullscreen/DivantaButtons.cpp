@@ -383,14 +383,34 @@ void CDivantaButtonBar::LayOut()
     const VXRect& rc = GetRect();
     const int nSpacing = std::max(0, GetOwner()->GetSkin().GetButtons().nVerticalSpacing);
     m_bLaidOutWithVideo = ZoneShowsVideo();
+    std::vector<int> anHeights;
+    for (const std::unique_ptr<CDivantaButtonObject>& spButton : m_aspButtons)
+        anHeights.push_back(std::max(1, int(spButton->GetSize(rc).cy)));
+    // The column scrolls by whole buttons so that the focused one shows: the transport buttons
+    // below the fold are reached with the arrows.
+    const auto FitsFrom = [&](int nFirst, int nLast) {
+        int nUsed = 0;
+        for (int i = nFirst; i <= nLast; ++i)
+            nUsed += anHeights[size_t(i)] + (i > nFirst ? nSpacing : 0);
+        return nUsed <= rc.Height();
+    };
+    m_nFirstShown = std::clamp(m_nFirstShown, 0, std::max(0, GetButtonCount() - 1));
+    if (m_nSelected >= 0 && m_nSelected < m_nFirstShown)
+        m_nFirstShown = m_nSelected;
+    while (m_nSelected > m_nFirstShown && !FitsFrom(m_nFirstShown, m_nSelected))
+        ++m_nFirstShown;
+    // No room left unused below the last button while buttons above are scrolled away.
+    while (m_nFirstShown > 0 && FitsFrom(m_nFirstShown - 1, GetButtonCount() - 1))
+        --m_nFirstShown;
     int y = rc.top;
     bool bFull = rc.IsRectEmpty();
-    for (const std::unique_ptr<CDivantaButtonObject>& spButton : m_aspButtons) {
-        const int nHeight = std::max(1, int(spButton->GetSize(rc).cy));
+    for (int i = 0; i < GetButtonCount(); ++i) {
+        const int nHeight = anHeights[size_t(i)];
         // Buttons that do not fit wholly are not shown, nor any after them.
         bFull = bFull || y + nHeight > rc.bottom;
-        spButton->SetRect(bFull ? VXRect() : VXRect(rc.left, y, rc.right, y + nHeight));
-        y += bFull ? 0 : nHeight + nSpacing;
+        const bool bShown = !bFull && i >= m_nFirstShown;
+        m_aspButtons[size_t(i)]->SetRect(bShown ? VXRect(rc.left, y, rc.right, y + nHeight) : VXRect());
+        y += bShown ? nHeight + nSpacing : 0;
     }
     if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())
         (void)::InvalidateRect(pWindow->GetHwnd(), nullptr, FALSE);
@@ -405,7 +425,9 @@ CWString CDivantaButtonBar::GetCurrentName() const
 
 int CDivantaButtonBar::SetSelection(int nIndex)
 {
-    if (nIndex < 0 || nIndex >= GetButtonCount() || GetButtonRect(nIndex).IsRectEmpty())
+    // A button scrolled out of the column is brought in; one the column has no room for at all
+    // (no rectangle) cannot take the focus.
+    if (nIndex < 0 || nIndex >= GetButtonCount() || GetRect().IsRectEmpty())
         return 0;
     if (nIndex == m_nSelected)
         return 1;

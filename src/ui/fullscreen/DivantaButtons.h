@@ -136,6 +136,8 @@ private:
     std::vector<std::unique_ptr<CDivantaButtonObject>> m_aspButtons;
     bool m_bLaidOutWithVideo = false;
     int m_nSelected = -1;
+    // The first button the column shows.
+    int m_nFirstShown = 0;
     int m_bSelecting = 0;
     int m_nUpdateCount = 0;
 };

@@ -460,8 +460,12 @@ void CDivantaChoiceScreen::Draw(HDC hdc)
     if (!m_rcEdit.IsRectEmpty()) {
         RECT rc = m_rcEdit.ToRECT();
         const CWString strLine = m_strEdit + u"_";
+        // A text wider than its line shows its end, where the typing goes on.
+        SIZE size{0, 0};
+        (void)GetTextExtentPoint32W(hdc, reinterpret_cast<LPCWSTR>(strLine.GetString()), strLine.GetLength(), &size);
+        const UINT nAlign = size.cx > rc.right - rc.left ? DT_RIGHT : DT_CENTER;
         (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strLine.GetString()), -1, &rc,
-                        DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                        nAlign | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     (void)SelectObject(hdc, hOldFont);
     if (m_spList) {

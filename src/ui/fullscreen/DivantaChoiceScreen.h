@@ -88,6 +88,7 @@ public:
     const CWString& GetEditText() const { return m_strEdit; }
     void SetEditText(const CWString& strText);
     const VXRect& GetBoxRect() const { return m_rcBox; }
+    const VXRect& GetEditRect() const { return m_rcEdit; }
     int RowHeight() const;
     CDivantaWnd* GetWindow() const;
 

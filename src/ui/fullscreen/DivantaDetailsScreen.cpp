@@ -28,6 +28,9 @@ constexpr int kDetailsCaptionChars = 12;
 constexpr double kDetailsCaptionShare = 0.37;
 constexpr int kDetailsCaptionGap = 8;
 constexpr char16_t kDetailsExposureSeparator[] = u" \u2022 ";
+// A value wraps within its column ("1600 x 1200", a long file name broken between characters)
+// and its row grows with it.
+constexpr UINT kDetailsValueFormat = DT_LEFT | DT_TOP | DT_NOPREFIX | DT_WORDBREAK | DT_EDITCONTROL;
 
 constexpr const char16_t* kImageFields[] = {u"Caption", u"Date",   u"Album",  u"Keywords",    u"People",
                                             u"Places",  u"Events", u"Rating", u"Last Played", u"Number Plays"};
@@ -89,8 +92,14 @@ int CDivantaDetailsScreen::Show(const VXRect* pRect, const CMediaInfoArray* pFil
         m_rcScreen = *pRect;
     if (pFiles)
         m_files = *pFiles;
-    if (nExpanded != -1 && nExpanded != m_nExpanded)
+    if (nExpanded != -1 && nExpanded != m_nExpanded) {
         m_nExpanded = nExpanded;
+        // While the details have the focus the pointer passing over the list leaves it be.
+        if (m_pOwner) {
+            m_pOwner->RedrawAll();
+            m_pOwner->SetHoverBehaviour(m_nExpanded == 0, m_nExpanded == 0);
+        }
+    }
     BuildRows();
     Place();
     if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())
@@ -201,11 +210,21 @@ int CDivantaDetailsScreen::GetCaptionWidth(int nWidth) const
     return std::min(nChars, int(std::lround(kDetailsCaptionShare * nWidth)));
 }
 
-int CDivantaDetailRow::GetSize(CDivantaTheme& theme) const
+int CDivantaDetailRow::GetSize(CDivantaTheme& theme, const CDivantaDetailsScreen& screen, int nRowWidth) const
 {
     const RECT& rcMargins = theme.GetSkin().GetList().rcMargins;
-    const int nLines = 1 + int(std::count(strValue.GetString(), strValue.GetString() + strValue.GetLength(), u'\n'));
-    return nLines * theme.GetLayout().GetTextHeight(kDivantaMediumFont) + int(rcMargins.top + rcMargins.bottom);
+    const int nArea = nRowWidth - int(rcMargins.left + rcMargins.right);
+    RECT rcValue{0, 0, std::max(1, nArea - screen.GetCaptionWidth(nArea)), 0};
+    const int nLine = theme.GetLayout().GetTextHeight(kDivantaMediumFont);
+    int nText = nLine;
+    if (HDC hdc = CreateCompatibleDC(nullptr)) {
+        const HGDIOBJ hOld = SelectObject(hdc, theme.GetLayout().GetFont(kDivantaMediumFont));
+        nText = std::max(nLine, DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strValue.GetString()), -1, &rcValue,
+                                          kDetailsValueFormat | DT_CALCRECT));
+        (void)SelectObject(hdc, hOld);
+        (void)DeleteDC(hdc);
+    }
+    return nText + int(rcMargins.top + rcMargins.bottom);
 }
 
 void CDivantaDetailRow::Draw(HDC hdc, CDivantaTheme& theme, const CDivantaDetailsScreen& screen,
@@ -218,8 +237,7 @@ void CDivantaDetailRow::Draw(HDC hdc, CDivantaTheme& theme, const CDivantaDetail
     RECT rcValue = rcArea;
     rcValue.left += nCaption;
     (void)SetTextColor(hdc, DetailsColor(list.nTextColor, RGB(216, 232, 240), 180));
-    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strValue.GetString()), -1, &rcValue,
-                    DT_LEFT | DT_TOP | DT_NOPREFIX | DT_END_ELLIPSIS);
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strValue.GetString()), -1, &rcValue, kDetailsValueFormat);
     RECT rcCaption{rcArea.left, rcArea.top, rcArea.left + nCaption - kDetailsCaptionGap, rcArea.bottom};
     (void)SetTextColor(hdc, DetailsColor(list.nTextColor, RGB(216, 232, 240), 120));
     // A caption too long for its column ("duration" on a narrow screen) is written smaller, so
@@ -302,7 +320,7 @@ void CDivantaDetailsScreen::ScrollToSelectedRow()
     const auto Extent = [&] {
         int nHeight = 0;
         for (int i = m_nFirstRow; i <= m_nSelectedRow; ++i)
-            nHeight += m_aRows[size_t(i)].GetSize(theme);
+            nHeight += m_aRows[size_t(i)].GetSize(theme, *this, m_rcRows.Width());
         return nHeight;
     };
     while (m_nFirstRow < m_nSelectedRow && Extent() > m_rcRows.Height())
@@ -325,7 +343,7 @@ void CDivantaDetailsScreen::Draw(HDC hdc)
     int nTop = m_rcRows.top;
     for (size_t i = size_t(m_nFirstRow); i < m_aRows.size() && nTop < m_rcRows.bottom; ++i) {
         const CDivantaDetailRow& row = m_aRows[i];
-        const int nRow = row.GetSize(theme);
+        const int nRow = row.GetSize(theme, *this, m_rcRows.Width());
         // The row the arrows stand on wears the list's highlight while the rows have the focus.
         if (int(i) == m_nSelectedRow && IsActive())
             (void)theme.DrawSkinItem(hdc, HighlightItem(), RECT{m_rcRows.left, nTop, m_rcRows.right, nTop + nRow}, 1);

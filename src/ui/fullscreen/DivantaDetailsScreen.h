@@ -34,8 +34,9 @@ struct CDivantaDetailRow {
     CWString strCaption; // lower case
     CWString strValue;
 
-    // The row's height: a line of the medium font per line of the value, with the list's margins.
-    int GetSize(CDivantaTheme& theme) const;
+    // The row's height for a row of the width: the value's lines in the medium font as they wrap
+    // beside the caption's column, with the list's margins.
+    int GetSize(CDivantaTheme& theme, const CDivantaDetailsScreen& screen, int nRowWidth) const;
     // Inside the list's margins of the rectangle: the caption right-aligned in its column, the
     // value beside it; the medium font is selected into hdc.
     void Draw(HDC hdc, CDivantaTheme& theme, const CDivantaDetailsScreen& screen, const RECT& rcRow) const;

@@ -1442,7 +1442,7 @@ void CDivantaScreenObjectList::Draw(HDC hdc)
     if (ShowsScrollBar()) {
         const SDivantaSkinList& list = GetOwner()->GetSkin().GetList();
         const COLORREF crBar = list.nTextColor == kDivantaNoColor ? RGB(216, 232, 240) : COLORREF(list.nTextColor);
-        m_scrollBar.Draw(hdc, crBar, CanStep(-1) != 0, CanStep(1) != 0);
+        m_scrollBar.Draw(hdc, GetOwner(), crBar, CanStep(-1) != 0, CanStep(1) != 0);
     }
     if (IsAnimating())
         m_pEngine->NoteSceneMoving();

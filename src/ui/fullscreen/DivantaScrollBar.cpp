@@ -6,6 +6,8 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaSkin.h"
+#include "ui/fullscreen/DivantaTheme.h"
 
 namespace {
 
@@ -71,21 +73,34 @@ double CDivantaScrollBar::GetOpacity(int nPart, bool bCanStepUp, bool bCanStepDo
     return 1.0;
 }
 
-void CDivantaScrollBarPart::Draw(HDC hdc, COLORREF crColor, double fOpacity) const
+void CDivantaScrollBarPart::Draw(HDC hdc, CDivantaTheme* pTheme, COLORREF crColor, double fOpacity) const
 {
     if (fOpacity <= 0.0 || m_rect.IsRectEmpty())
         return;
+    const SDivantaSkinScroll* pScroll = pTheme ? &pTheme->GetSkin().GetScroll() : nullptr;
+    const CDivantaSkinItem* pItem = !pScroll                        ? nullptr
+                                    : m_nPart == eDivantaScrollUp   ? &pScroll->up
+                                    : m_nPart == eDivantaScrollDown ? &pScroll->down
+                                                                    : &pScroll->handle;
     VXPaintImage part;
-    if (!part.SetSize(1, 1))
+    const bool bPicture = pItem && !pItem->IsEmpty() && !pItem->GetImage()->IsEmpty() &&
+                          part.SetSize(m_rect.Width(), m_rect.Height());
+    if (bPicture) {
+        part.Clear();
+        (void)pTheme->DrawSkinItem(part.GetDC(), *pItem, RECT{0, 0, m_rect.Width(), m_rect.Height()}, 0);
+    } else if (part.SetSize(1, 1)) {
+        part.GetBits()[0] = 0xFF000000U | (uint32_t(GetRValue(crColor)) << 16) | (uint32_t(GetGValue(crColor)) << 8) |
+                            uint32_t(GetBValue(crColor));
+    } else {
         return;
-    part.GetBits()[0] = 0xFF000000U | (uint32_t(GetRValue(crColor)) << 16) | (uint32_t(GetGValue(crColor)) << 8) |
-                        uint32_t(GetBValue(crColor));
+    }
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::lround(fOpacity * 255.0)), AC_SRC_ALPHA};
-    AlphaBlend(hdc, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), part.GetDC(), 0, 0, 1, 1, blend);
+    AlphaBlend(hdc, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), part.GetDC(), 0, 0, part.GetWidth(),
+               part.GetHeight(), blend);
 }
 
-void CDivantaScrollBar::Draw(HDC hdc, COLORREF crColor, bool bCanStepUp, bool bCanStepDown) const
+void CDivantaScrollBar::Draw(HDC hdc, CDivantaTheme* pTheme, COLORREF crColor, bool bCanStepUp, bool bCanStepDown) const
 {
     for (const CDivantaScrollBarPart& part : m_aParts)
-        part.Draw(hdc, crColor, GetOpacity(part.GetPart(), bCanStepUp, bCanStepDown));
+        part.Draw(hdc, pTheme, crColor, GetOpacity(part.GetPart(), bCanStepUp, bCanStepDown));
 }

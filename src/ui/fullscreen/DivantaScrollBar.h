@@ -4,12 +4,14 @@
 // arrow, a tenth of the track high, placed by the list's scroll fraction. A click or drag on
 // the track scrolls to the fraction at the pointer, a click on an arrow steps a page.
 //
-// Ruling: the skin's "Scroll" pictures come with the skin items; until then the parts are
-// drawn as plain shapes in the list's text colour.
+// Each part shows the skin's "Scroll" picture ("Handle", "Up", "Down") over its whole rectangle
+// at its opacity; a skin without one gets a plain shape in the list's text colour there.
 // Thread: the UI thread.
 
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/Geometry.h"
+
+class CDivantaTheme;
 
 enum EDivantaScrollPart {
     eDivantaScrollHandle = 0,
@@ -26,8 +28,9 @@ public:
     int GetPart() const { return m_nPart; }
     const VXRect& GetRect() const { return m_rect; }
     void SetRect(const VXRect& rc) { m_rect = rc; }
-    // The part in the colour at the opacity (0 to 1); nothing when it is empty or unseen.
-    void Draw(HDC hdc, COLORREF crColor, double fOpacity) const;
+    // The part at the opacity (0 to 1): the theme's skin picture for it, else a plain shape in
+    // the colour; nothing when it is empty or unseen.
+    void Draw(HDC hdc, CDivantaTheme* pTheme, COLORREF crColor, double fOpacity) const;
 
 private:
     int m_nPart;
@@ -52,7 +55,7 @@ public:
     // that cannot step, else 1.
     static double GetOpacity(int nPart, bool bCanStepUp, bool bCanStepDown);
 
-    void Draw(HDC hdc, COLORREF crColor, bool bCanStepUp, bool bCanStepDown) const;
+    void Draw(HDC hdc, CDivantaTheme* pTheme, COLORREF crColor, bool bCanStepUp, bool bCanStepDown) const;
 
 private:
     VXRect m_rcArea;

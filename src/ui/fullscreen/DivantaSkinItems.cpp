@@ -1,8 +1,11 @@
 #include "ui/fullscreen/DivantaSkinItems.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "core/DateTime.h"
 #include "core/NumberText.h"
@@ -10,6 +13,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
+#include "playback/directshow/VideoTexturePlayer.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/tools/Image.h"
@@ -31,6 +35,8 @@ constexpr int kProgramNameText = 3;
 constexpr double kPictureEffectMs = 500.0;
 constexpr double kTextEffectMs = 250.0;
 constexpr int kBoxStyle = 1;
+constexpr int kVideoStyle = 2;
+constexpr int kVideoBoxStyle = 3;
 // White at 30 of 255, premultiplied.
 constexpr uint32_t kBoxGround = 0x1E1E1E1EU;
 
@@ -53,12 +59,11 @@ void ReplaceAllNoCase(CWString& strText, std::u16string_view svField, const CWSt
     (void)strText.ReplaceMulti(apszField, apszBy, 1, ECase::Insensitive);
 }
 
-// The level's path and, last, the focused navigation button: "[location]" names the level
-// itself, "[view]" the level, and a picture may stand for one button.
-CWStringArray CurrentPath()
+// The free items follow the focused navigation button too: its name is the path's last element.
+CWStringArray CurrentPath(bool bWithButton)
 {
     CWStringArray astrPath;
-    (void)astrPath.Split(GetDivantaCurrentItem().GetPathText(true).View(), u"\\", false, ESplitEmpty::DropAll);
+    (void)astrPath.Split(GetDivantaCurrentItem().GetPathText(bWithButton).View(), u"\\", false, ESplitEmpty::DropAll);
     return astrPath;
 }
 
@@ -90,7 +95,90 @@ HFONT MakeFittedFont(HDC hdc, const CWString& strText, const VXRect& rc)
     }
 }
 
+// The part of the rectangle a picture of the size takes: all of it, or with its aspect kept the
+// largest centred part of that shape.
+RECT FittedRect(const RECT& rc, int nWidth, int nHeight, bool bKeepAspect)
+{
+    const int w = int(rc.right - rc.left), h = int(rc.bottom - rc.top);
+    if (!bKeepAspect || nWidth <= 0 || nHeight <= 0 || w <= 0 || h <= 0)
+        return rc;
+    int nFitWidth = w, nFitHeight = int(int64_t(w) * nHeight / nWidth);
+    if (nFitHeight > h) {
+        nFitHeight = h;
+        nFitWidth = int(int64_t(h) * nWidth / nHeight);
+    }
+    const int x = int(rc.left) + (w - nFitWidth) / 2, y = int(rc.top) + (h - nFitHeight) / 2;
+    return RECT{x, y, x + nFitWidth, y + nFitHeight};
+}
+
 } // namespace
+
+// A skin picture that is a video ("Style" 2 and 3): the file plays silently in a loop, each frame
+// kept for the drawing thread to take.
+class CDivantaSkinVideo final : public IVideoTextureHolder {
+public:
+    explicit CDivantaSkinVideo(const CWString& strFile)
+    {
+        m_spPlayer = std::make_unique<CVideoTexturePlayer>(this, strFile);
+    }
+    ~CDivantaSkinVideo() override { m_spPlayer.reset(); }
+    CDivantaSkinVideo(const CDivantaSkinVideo&) = delete;
+    CDivantaSkinVideo& operator=(const CDivantaSkinVideo&) = delete;
+
+    bool CreateVideoTexture(int nWidth, int nHeight) override
+    {
+        m_bHasTexture = nWidth > 0 && nHeight > 0;
+        return m_bHasTexture;
+    }
+    bool HasVideoTexture() const override { return m_bHasTexture; }
+    void ReleaseVideoTexture() override { m_bHasTexture = false; }
+    bool CopyVideoFrame(const SMediaVideoFrame& frame) override
+    {
+        if (frame.nWidth <= 0 || frame.nHeight <= 0 || frame.nStride < frame.nWidth * 4)
+            return false;
+        std::lock_guard lock(m_lock);
+        m_anFrame.resize(size_t(frame.nWidth) * size_t(frame.nHeight));
+        for (int y = 0; y < frame.nHeight; ++y) {
+            uint32_t* pRow = m_anFrame.data() + size_t(y) * size_t(frame.nWidth);
+            std::memcpy(pRow, frame.pPixels + size_t(y) * size_t(frame.nStride), size_t(frame.nWidth) * 4);
+            // The video has no transparency of its own.
+            for (int x = 0; x < frame.nWidth; ++x)
+                pRow[x] |= 0xFF000000U;
+        }
+        m_nWidth = frame.nWidth;
+        m_nHeight = frame.nHeight;
+        m_bNewFrame = true;
+        return true;
+    }
+    // Called from the graph's end: the painter drops the video at its next frame.
+    void ReleaseVideo() override { m_bDropped = true; }
+
+    bool IsRunning() const { return m_spPlayer->IsPlaying() && !m_bDropped; }
+    // The frame that came since the last call, as a picture of its own; null when none came.
+    std::unique_ptr<VXPaintImage> TakeFrame()
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_bNewFrame)
+            return nullptr;
+        m_bNewFrame = false;
+        auto spFrame = std::make_unique<VXPaintImage>();
+        if (!spFrame->SetSize(m_nWidth, m_nHeight))
+            return nullptr;
+        std::copy(m_anFrame.begin(), m_anFrame.end(), spFrame->GetBits());
+        return spFrame;
+    }
+
+private:
+    std::atomic<bool> m_bHasTexture{false};
+    std::atomic<bool> m_bDropped{false};
+    std::mutex m_lock;
+    std::vector<uint32_t> m_anFrame;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    bool m_bNewFrame = false;
+    // Last: it stops before the rest goes.
+    std::unique_ptr<CVideoTexturePlayer> m_spPlayer;
+};
 
 void ParseRelativeRect(const CWString& strText, CDivantaRelativeRect& rect, const CWString& strDefaultReference)
 {
@@ -276,7 +364,7 @@ CWString CDivantaSkinItemPainter::ResolveImagePath(const CWString& strPath)
 {
     if (strPath.IsEmpty() || strPath.FindNoCase(kLocationField) < 0)
         return strPath;
-    const CWStringArray astrPath = CurrentPath();
+    const CWStringArray astrPath = CurrentPath(false);
     CWString strSection = strPath;
     ReplaceAllNoCase(strSection, kLocationField,
                      GetDivantaLocationKeyword(astrPath.GetCount() > 0 ? astrPath[0] : CWString()));
@@ -334,7 +422,7 @@ bool CDivantaSkinItemPainter::Blend(HDC hdc, SShown& shown)
 
 void CDivantaSkinItemPainter::DrawPictures(HDC hdc, int bBackground)
 {
-    const CWStringArray astrPath = CurrentPath();
+    const CWStringArray astrPath = CurrentPath(true);
     const auto& apictures = m_pTheme->GetSkin().GetPictures();
     m_aPictures.resize(apictures.size());
     for (size_t i = 0; i < apictures.size(); ++i) {
@@ -351,7 +439,9 @@ void CDivantaSkinItemPainter::DrawPictures(HDC hdc, int bBackground)
             Leave(shown, EDivantaItemEffect::Shrink, kPictureEffectMs);
         shown.strShows = strPath;
         const VXRect rc = ItemRect(picture.strRect);
-        if (rc != shown.rc) {
+        if (picture.nStyle == kVideoStyle || picture.nStyle == kVideoBoxStyle) {
+            ShowVideo(picture, shown, rc);
+        } else if (rc != shown.rc) {
             shown.rc = rc;
             CDivantaLayoutItem item = static_cast<const CDivantaLayoutItem&>(picture);
             item.strBitmap = strPath;
@@ -362,7 +452,12 @@ void CDivantaSkinItemPainter::DrawPictures(HDC hdc, int bBackground)
                 // A box's picture lies on a faint white ground.
                 if (bBox)
                     std::fill_n(spPicture->GetBits(), size_t(rc.Width()) * size_t(rc.Height()), kBoxGround);
-                const RECT rcPicture{0, 0, rc.Width(), rc.Height()};
+                RECT rcPicture{0, 0, rc.Width(), rc.Height()};
+                if (picture.nMaintainAspectRatio && strPath.IsNotEmpty()) {
+                    const CDivantaPicture image(strPath);
+                    rcPicture = FittedRect(rcPicture, image.GetWidth() / std::max(1, item.nFrames), image.GetHeight(),
+                                           true);
+                }
                 if (m_pTheme->DrawSkinItem(spPicture->GetDC(), item, rcPicture, 0))
                     Show(shown, std::move(spPicture), bBox ? EDivantaItemEffect::ZoomIn : EDivantaItemEffect::None,
                          kPictureEffectMs);
@@ -370,6 +465,40 @@ void CDivantaSkinItemPainter::DrawPictures(HDC hdc, int bBackground)
         }
         NoteMoving(!Blend(hdc, shown));
     }
+}
+
+void CDivantaSkinItemPainter::ShowVideo(const CDivantaBitmapItem& picture, SShown& shown, const VXRect& rc)
+{
+    const bool bBox = picture.nStyle == kVideoBoxStyle;
+    if (!shown.spVideo && shown.strShows.IsNotEmpty() && !rc.IsRectEmpty())
+        shown.spVideo = std::make_shared<CDivantaSkinVideo>(shown.strShows);
+    if (rc != shown.rc) {
+        shown.rc = rc;
+        shown.nAlpha = picture.nAlpha;
+        Show(shown, shown.spPicture, bBox ? EDivantaItemEffect::ZoomIn : EDivantaItemEffect::None, kPictureEffectMs);
+    }
+    if (!shown.spVideo)
+        return;
+    if (!shown.spVideo->IsRunning()) {
+        // A file that does not play, or cannot go round again, leaves its last frame.
+        shown.spVideo.reset();
+        return;
+    }
+    NoteMoving(true);
+    const std::unique_ptr<VXPaintImage> spFrame = shown.spVideo->TakeFrame();
+    auto spPicture = std::make_shared<VXPaintImage>();
+    if (!spFrame || rc.IsRectEmpty() || !spPicture->SetSize(rc.Width(), rc.Height()))
+        return;
+    spPicture->Clear();
+    if (bBox)
+        std::fill_n(spPicture->GetBits(), size_t(rc.Width()) * size_t(rc.Height()), kBoxGround);
+    const RECT rcFrame = FittedRect(RECT{0, 0, rc.Width(), rc.Height()}, spFrame->GetWidth(), spFrame->GetHeight(),
+                                    picture.nMaintainAspectRatio != 0);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    (void)AlphaBlend(spPicture->GetDC(), rcFrame.left, rcFrame.top, rcFrame.right - rcFrame.left,
+                     rcFrame.bottom - rcFrame.top, spFrame->GetDC(), 0, 0, spFrame->GetWidth(), spFrame->GetHeight(),
+                     blend);
+    shown.spPicture = std::move(spPicture);
 }
 
 std::shared_ptr<VXPaintImage> CDivantaSkinItemPainter::MakeTextPicture(const CDivantaTextItem& text,
@@ -409,7 +538,7 @@ std::shared_ptr<VXPaintImage> CDivantaSkinItemPainter::MakeTextPicture(const CDi
 
 void CDivantaSkinItemPainter::DrawTexts(HDC hdc)
 {
-    const CWStringArray astrPath = CurrentPath();
+    const CWStringArray astrPath = CurrentPath(true);
     const auto& atexts = m_pTheme->GetSkin().GetTexts();
     m_aTexts.resize(atexts.size());
     for (size_t i = 0; i < atexts.size(); ++i) {

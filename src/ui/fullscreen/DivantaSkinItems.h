@@ -4,10 +4,11 @@
 // left, top, right and bottom in percent) places an item in a layout region; a picture's name
 // may hold "[Location]", the keyword of the open top-level section (with "Generic" as the
 // fall-back file); a text's caption may hold "[time]", "[location]", "[view]" and "[zone]".
-// CDivantaSkinItemPainter draws the items whose location pattern matches the current level:
-// the background pictures, the other pictures, then the texts. A text fades in when its caption
-// or place changes and fades out when it leaves; a picture on a box ("Style" 1) zooms in; a
-// picture that leaves or is replaced shrinks away.
+// CDivantaSkinItemPainter draws the items whose location pattern matches the current level's
+// path with the focused navigation button's name after it: the background pictures, the other
+// pictures, then the texts. A text fades in when its caption or place changes and fades out when
+// it leaves; a picture on a box ("Style" 1) zooms in; a picture that leaves or is replaced
+// shrinks away.
 //
 // Rulings:
 // - Until the engine has effect objects each item's picture is drawn once with the 2D drawing
@@ -28,7 +29,9 @@
 #include "ui/fullscreen/DivantaLayout.h"
 
 class CDivantaSkin;
+class CDivantaSkinVideo;
 class CDivantaTheme;
+struct CDivantaBitmapItem;
 class VXMenu;
 class VXPaintImage;
 struct CDivantaTextItem;
@@ -108,6 +111,8 @@ private:
         CWString strShows;
         VXRect rc;
         std::shared_ptr<VXPaintImage> spPicture;
+        // A video item's player; its newest frame becomes the picture.
+        std::shared_ptr<CDivantaSkinVideo> spVideo;
         EDivantaItemEffect eEffect = EDivantaItemEffect::None;
         double dDurationMs = 0.0;
         // The opacity the picture is blended with at the end of its effect (0-255).
@@ -125,6 +130,7 @@ private:
     static bool Blend(HDC hdc, SShown& shown);
     // Draws another frame while an effect runs.
     void NoteMoving(bool bMoving) const;
+    void ShowVideo(const CDivantaBitmapItem& picture, SShown& shown, const VXRect& rc);
     std::shared_ptr<VXPaintImage> MakeTextPicture(const CDivantaTextItem& text, const CWString& strCaption,
                                                   const VXRect& rc);
     void DrawLeaving(HDC hdc);

@@ -62,7 +62,8 @@ int CDivantaStatusBar::SetRect(const VXRect& rc)
         (void)list.SetHorizontal(true);
         list.SetSpacing(0, 0);
         list.SetShowScrollBar(false);
-        list.SetAnimationTimes(1.0, 250.0, 1.0);
+        // A message leaves at once: fading where it stood it would lie over the next one.
+        list.SetAnimationTimes(1.0, 1.0, 1.0);
         list.SetFocusable(0);
         list.SetClickable(0);
         SetMessages(nullptr);

@@ -4,7 +4,10 @@
 // 3 seconds the list scrolls on to the next, from the last back to the first; one message stays
 // still, none leaves the strip empty. It never takes the focus.
 //
-// Ruling: the list is the bar's own, drawn where the window draws the bar, over the other lists.
+// Rulings:
+// - The list is the bar's own, drawn where the window draws the bar, over the other lists.
+// - A message that goes leaves at once rather than fading out over a quarter second: it fades
+//   where it stood, and the next one would be read through it.
 // Thread: the UI thread.
 
 #include <memory>

@@ -109,7 +109,7 @@ protected:
 
 TEST_F(SplashScreenThreadTest, ThreadShowsThePictureCentredOnItsOwnThread)
 {
-    ASSERT_TRUE(ShowSplashScreen(SplashTestPicture(false)));
+    ASSERT_TRUE(StartSplash(SplashTestPicture(false)));
     // The window is known from its creation on and shown just after.
     ASSERT_TRUE(SplashTestWaitFor([] {
         const HWND hWnd = GetSplashWindow();
@@ -121,19 +121,19 @@ TEST_F(SplashScreenThreadTest, ThreadShowsThePictureCentredOnItsOwnThread)
     GetWindowRect(hSplash, &rc);
     EXPECT_EQ(8, rc.right - rc.left) << "the window has the picture's size";
     EXPECT_EQ(6, rc.bottom - rc.top);
-    EXPECT_FALSE(ShowSplashScreen(SplashTestPicture(false))) << "one splash at a time";
+    EXPECT_FALSE(StartSplash(SplashTestPicture(false))) << "one splash at a time";
 }
 
 TEST_F(SplashScreenThreadTest, ThreadClosesOneSecondAfterItAppearedOnceStartupIsDone)
 {
     for (const bool bDamaged : {false, true}) {
         SCOPED_TRACE(bDamaged ? "a damaged picture shows nothing but ends at the same time" : "a good picture");
-        ASSERT_TRUE(ShowSplashScreen(SplashTestPicture(bDamaged)));
+        ASSERT_TRUE(StartSplash(SplashTestPicture(bDamaged)));
         ASSERT_TRUE(SplashTestWaitFor([] { return GetSplashShownTick() != 0; }));
         EXPECT_EQ(bDamaged, GetSplashWindow() == nullptr);
         const uint64_t nShown = GetSplashShownTick();
         SplashTestAdvanceTo(nShown + 300);
-        SetSplashCloseTime(false);
+        SetSplashDeadline(false);
         SplashTestAdvanceTo(nShown + kSplashMinimumMs);
         EXPECT_TRUE(IsSplashScreenRunning()) << "at least one second";
         SplashTestAdvanceTo(nShown + kSplashMinimumMs + 2 * kSplashTimerMs);
@@ -144,8 +144,8 @@ TEST_F(SplashScreenThreadTest, ThreadClosesOneSecondAfterItAppearedOnceStartupIs
 
 TEST_F(SplashScreenThreadTest, ThreadDoneBeforeTheWindowAppearsStillShowsOneSecond)
 {
-    ASSERT_TRUE(ShowSplashScreen(SplashTestPicture(false)));
-    SetSplashCloseTime(false); // start-up finished at once
+    ASSERT_TRUE(StartSplash(SplashTestPicture(false)));
+    SetSplashDeadline(false); // start-up finished at once
     ASSERT_TRUE(SplashTestWaitFor([] { return GetSplashShownTick() != 0; }));
     const uint64_t nShown = GetSplashShownTick();
     SplashTestAdvanceTo(nShown + kSplashMinimumMs);
@@ -159,7 +159,7 @@ TEST_F(SplashScreenThreadTest, ThreadNeverStaysLongerThanFifteenSeconds)
     for (const bool bDamaged : {false, true}) {
         SCOPED_TRACE(bDamaged ? "damaged picture" : "good picture");
         const uint64_t nStart = GetTickCount64();
-        ASSERT_TRUE(ShowSplashScreen(SplashTestPicture(bDamaged)));
+        ASSERT_TRUE(StartSplash(SplashTestPicture(bDamaged)));
         ASSERT_TRUE(SplashTestWaitFor([] { return GetSplashShownTick() != 0; }));
         SplashTestAdvanceTo(nStart + kSplashMaximumMs);
         EXPECT_TRUE(IsSplashScreenRunning());
@@ -171,7 +171,7 @@ TEST_F(SplashScreenThreadTest, ThreadNeverStaysLongerThanFifteenSeconds)
 
 TEST_F(SplashScreenThreadTest, ThreadCloseNowEndsAtTheNextTick)
 {
-    ASSERT_TRUE(ShowSplashScreen(SplashTestPicture(false)));
+    ASSERT_TRUE(StartSplash(SplashTestPicture(false)));
     ASSERT_TRUE(SplashTestWaitFor([] { return GetSplashWindow() != nullptr; }));
     CloseSplashScreen();
     SplashTestAdvanceTo(GetTickCount64() + 2 * kSplashTimerMs);
@@ -181,8 +181,8 @@ TEST_F(SplashScreenThreadTest, ThreadCloseNowEndsAtTheNextTick)
 
 TEST(SplashScreenMissingTest, AMissingPictureShowsNothing)
 {
-    EXPECT_FALSE(ShowSplashScreen(u"/nonexistent/Startup.png"));
-    EXPECT_FALSE(ShowSplashScreen(CWString()));
+    EXPECT_FALSE(StartSplash(u"/nonexistent/Startup.png"));
+    EXPECT_FALSE(StartSplash(CWString()));
     EXPECT_FALSE(IsSplashScreenRunning());
 }
 

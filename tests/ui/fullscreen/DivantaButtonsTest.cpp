@@ -158,10 +158,19 @@ TEST_F(DivantaButtonsTest, ButtonsStackDownTheColumnAndTheArrowsMoveTheFocus)
     ASSERT_EQ(1, bar.Update(kButtonsArea));
     EXPECT_EQ(CWString(u"Views"), bar.GetCurrentName()) << "a rebuild keeps the focused button";
 
-    // A column too short for every button shows those that fit.
-    ASSERT_EQ(1, bar.Update(VXRect(800, 80, 1000, 80 + bar.GetButtonRect(0).Height() + 1)));
-    EXPECT_FALSE(bar.GetButtonRect(0).IsRectEmpty());
+    // A column too short for every button shows the focused one at its top, and the arrows
+    // scroll the others in, down to the last.
+    const VXRect rcShort(800, 80, 1000, 80 + bar.GetButtonRect(0).Height() + 1);
+    ASSERT_EQ(1, bar.Update(rcShort));
+    EXPECT_TRUE(bar.GetButtonRect(0).IsRectEmpty());
+    EXPECT_EQ(rcShort.top, bar.GetButtonRect(1).top) << "Views keeps the focus and shows";
+    EXPECT_EQ(1, bar.HandleAction(3, 0));
+    EXPECT_EQ(rcShort.top, bar.GetButtonRect(0).top);
     EXPECT_TRUE(bar.GetButtonRect(1).IsRectEmpty());
+    while (bar.GetSelectedIndex() + 1 < bar.GetButtonCount())
+        ASSERT_EQ(1, bar.HandleAction(4, 0)) << bar.GetSelectedIndex();
+    EXPECT_EQ(rcShort.top, bar.GetButtonRect(bar.GetButtonCount() - 1).top);
+    EXPECT_EQ(0, bar.HandleAction(4, 0)) << "Down from the last button leaves the bar";
 }
 
 // An engine that says only whether it shows pictures and how it stands.

@@ -662,8 +662,10 @@ TEST_F(DivantaFileMenuTest, TheDetailsShowRowsByMediaTypeWithListFieldsOnePerLin
     for (const CDivantaDetailRow& row : details.GetRows())
         astrRows.push_back(row.strCaption.ToUtf8() + "=" + row.strValue.ToUtf8());
     EXPECT_EQ((std::vector<std::string>{"album=Album 0", "keywords=sea\r\nnight"}), astrRows);
+    EXPECT_TRUE(list.GetHoverSelects());
     (void)MenuOf(list);
     EXPECT_EQ(int(0.35 * 600), details.GetPictureRect().Height()) << "expanded: the picture shrinks";
+    EXPECT_FALSE(list.GetHoverSelects()) << "the pointer crossing the list leaves the focus in the details";
 }
 
 // A caption too long for its column on a narrow details screen ("duration") is written in the
@@ -686,6 +688,35 @@ TEST_F(DivantaFileMenuTest, ADetailCaptionTooLongForItsColumnIsWrittenSmallerAnd
             << "the largest that fits";
     EXPECT_EQ(0, row.CaptionFont(hdc, layout, 1));
     (void)DeleteDC(hdc);
+}
+
+// A value too long for its column beside the caption ("1600 x 1200" on a narrow screen, a file
+// name without blanks) wraps, and its row grows by its lines rather than cutting it short.
+TEST_F(DivantaFileMenuTest, ADetailValueTooLongForItsColumnWrapsAndItsRowGrows)
+{
+    (void)AddSong(u"a");
+    CDivantaMenuList& list = AlbumFiles();
+    const CDivantaDetailsScreen& details = *list.GetDetails();
+    CDivantaLayout& layout = m_spTheme->GetLayout();
+    const RECT& rcMargins = m_spTheme->GetSkin().GetList().rcMargins;
+    const int nLine = layout.GetTextHeight(kDivantaMediumFont);
+    const int nMargins = int(rcMargins.top + rcMargins.bottom);
+    const CDivantaDetailRow dimensions{u"dimensions", u"1600 x 1200"};
+    const int nWide = 2000;
+    EXPECT_EQ(nLine + nMargins, dimensions.GetSize(*m_spTheme, details, nWide)) << "one line where it fits";
+    const int nValue = int(MeasureDivantaText(layout.GetFont(kDivantaMediumFont), dimensions.strValue).cx);
+    // A column just too narrow for the whole value: "1600 x" above "1200".
+    int nNarrow = 0;
+    for (int nWidth = nValue; nWidth < nWide && nNarrow == 0; ++nWidth) {
+        const int nArea = nWidth - int(rcMargins.left + rcMargins.right);
+        if (nArea - details.GetCaptionWidth(nArea) >= nValue - 4)
+            nNarrow = nWidth;
+    }
+    ASSERT_GT(nNarrow, 0);
+    EXPECT_EQ(2 * nLine + nMargins, dimensions.GetSize(*m_spTheme, details, nNarrow));
+    const CDivantaDetailRow filename{u"filename", CWString(u"/tmp/") + CWString(std::u16string(120, u'a').c_str())};
+    EXPECT_GE(filename.GetSize(*m_spTheme, details, 400), 3 * nLine + nMargins)
+        << "a name without blanks breaks between its characters";
 }
 
 TEST_F(DivantaFileMenuTest, AChannelOrRecordingShowsItsTelevisionDurationThenItsDescription)

@@ -6,18 +6,21 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "DivantaSkinFiles.h"
 #include "platform/gdi/DeviceContext.h"
 #include "support/HalvoraTest.h"
+#include "support/MediaTestVideo.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
+#include "ui/fullscreen/DivantaScrollBar.h"
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaSkinItems.h"
 #include "ui/fullscreen/DivantaState.h"
@@ -331,3 +334,92 @@ TEST_F(DivantaSkinItemsTest, TheItemsSeeTheLevelsPathWithTheFocusedButtonLast)
     CClock::Install(pSystemClock);
     (void)state.BindWindow(nullptr);
 }
+
+namespace {
+
+// A list's scroll bar shows the skin's "Scroll" pictures on its parts, at each part's opacity:
+// the up arrow that cannot step at a fifth; a skin without them gets plain shapes.
+TEST_F(DivantaSkinItemsTest, TheScrollBarsPartsShowTheSkinsScrollPicturesAtTheirOpacity)
+{
+    const fs::path folder = HomePath() / "ScrollSkin";
+    fs::create_directories(folder);
+    divanta_test::WriteRowBitmap(folder / "Up.bmp", {0xFF0000});
+    divanta_test::WriteRowBitmap(folder / "Down.bmp", {0x00FF00});
+    divanta_test::WriteRowBitmap(folder / "Handle.bmp", {0x0000FF});
+    std::ofstream(folder / "main.xml") << "<ZNFS Version=\"2.3\"><Scroll><Up Bitmap=\"Up.bmp\"/>"
+                                          "<Down Bitmap=\"Down.bmp\"/><Handle Bitmap=\"Handle.bmp\"/></Scroll></ZNFS>";
+    CDivantaTheme theme(nullptr);
+    ASSERT_TRUE(theme.GetSkin().Load(CWString::FromUtf8((folder / "main.xml").string()), true));
+    CDivantaScrollBar bar;
+    bar.Place(VXRect(0, 0, 20, 228), 20, 0.0);
+    VXPaintImage frame;
+    ASSERT_TRUE(frame.SetSize(20, 228));
+    frame.Clear();
+    bar.Draw(frame.GetDC(), &theme, RGB(255, 255, 255), false, true);
+    const auto ColourAt = [&frame](const VXRect& rc) {
+        return frame.GetBits()[size_t((rc.top + rc.bottom) / 2) * 20 + 10] & 0xFFFFFFU;
+    };
+    EXPECT_EQ(0x00FF00U, ColourAt(bar.GetPart(eDivantaScrollDown)));
+    EXPECT_EQ(0x0000FFU, ColourAt(bar.GetPart(eDivantaScrollHandle)));
+    EXPECT_NEAR(0.2 * 255, double(ColourAt(bar.GetPart(eDivantaScrollUp)) >> 16), 2)
+        << "the up arrow that cannot step at a fifth of its picture";
+
+    CDivantaTheme plain(nullptr);
+    frame.Clear();
+    bar.Draw(frame.GetDC(), &plain, RGB(255, 255, 255), true, true);
+    EXPECT_EQ(0xFFFFFFU, ColourAt(bar.GetPart(eDivantaScrollUp))) << "no picture: a plain shape";
+}
+
+} // namespace
+
+namespace {
+
+// A skin picture of "Style" 2 is a video file: while its item shows, its frames fill the item's
+// rectangle, its shape kept with "MaintainAspectRatio"; leaving the location ends it.
+TEST_F(DivantaSkinItemsTest, AVideoPictureShowsItsFramesInItsShapeWhileItsLocationMatches)
+{
+    const fs::path folder = HomePath() / "VideoSkin";
+    fs::create_directories(folder);
+    ASSERT_TRUE(WriteMediaTestColourVideo(folder / "Clip.ogv", {0x20D040}, 30, 10, 160, 120));
+    std::ofstream(folder / "main.xml") << "<ZNFS Version=\"2.3\"><Picture><Item Bitmap=\"Clip.ogv\" Style=\"2\""
+                                          " MaintainAspectRatio=\"1\" Location=\"\" Rect=\"Client\\0,0,100,100\"/>"
+                                          "</Picture></ZNFS>";
+    CDivantaTheme theme(nullptr);
+    ASSERT_TRUE(theme.GetSkin().Load(CWString::FromUtf8((folder / "main.xml").string()), true));
+    theme.GetLayout().GetSkinLayout().SetArea(u"Client", 0, 0, 200, 100);
+    CDivantaSkinItemPainter& painter = theme.GetSkinItems();
+    VXPaintImage frame;
+    ASSERT_TRUE(frame.SetSize(200, 100));
+    const auto GreenAt = [&frame](int x, int y) {
+        const uint32_t nPixel = frame.GetBits()[size_t(y) * 200 + size_t(x)];
+        return (nPixel >> 8 & 0xFF) > 150 && (nPixel >> 16 & 0xFF) < 80;
+    };
+    // The decoder runs in real time: a loaded machine is slow to start it.
+    bool bShown = false;
+    for (int i = 0; i < 400 && !bShown; ++i) {
+        frame.Clear();
+        painter.DrawPictures(frame.GetDC(), 0);
+        GdiFlush();
+        bShown = GreenAt(100, 50);
+        if (!bShown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(bShown) << "no frame of the video reached its rectangle";
+    // 4:3 in 200 x 100: 133 wide in the middle.
+    EXPECT_TRUE(GreenAt(40, 50));
+    EXPECT_FALSE(GreenAt(20, 50)) << "the video is stretched out of its shape";
+    EXPECT_EQ(0, frame.GetAlphaAt(20, 50));
+
+    // Away from home the item leaves: once its shrink is over nothing of it is drawn.
+    ASSERT_EQ(1, GetDivantaState().GoToPlayingNow());
+    for (int i = 0; i < 2; ++i) {
+        frame.Clear();
+        painter.DrawPictures(frame.GetDC(), 0);
+        painter.DrawTexts(frame.GetDC());
+        Clock().Advance(600);
+    }
+    GdiFlush();
+    EXPECT_EQ(0, frame.GetAlphaAt(100, 50));
+}
+
+} // namespace

@@ -498,6 +498,43 @@ TEST_F(CDivantaWndTest, AChoiceScreensListTakesTheKeysAndClicksOfItsChoices)
     EXPECT_EQ(u"Beta", byKeys.GetAnswer().m_strButton);
     EXPECT_EQ(nullptr, byKeys.GetList()) << "the list goes with the answer";
 
+    // A prompt whose text is wider than its line shows the text's end, the cursor "_" last,
+    // where the typing goes on: the line's rightmost ink is the cursor's stroke at the foot.
+    SMessageBoxRequest prompt;
+    prompt.m_strText = u"Name?";
+    prompt.m_bPrompt = true;
+    prompt.m_strDefaultInput = std::u16string(80, u'W');
+    prompt.m_astrButtons = {u"Save", u"Cancel"};
+    prompt.m_strCancelButton = u"Cancel";
+    CDivantaChoiceScreen typing(&m_window.GetTheme(), prompt);
+    int nRightmost = -1;
+    bool bCursorLast = false;
+    ASSERT_TRUE(PostToUiThread([&] {
+        const VXRect rcEdit = typing.GetEditRect();
+        VXPaintImage frame;
+        if (!rcEdit.IsRectEmpty() && frame.SetSize(640, 400)) {
+            frame.Clear();
+            typing.Draw(frame.GetDC());
+            GdiFlush();
+            // The box's own colour is what the line's first pixel shows.
+            const uint32_t nBox = frame.GetBits()[size_t(rcEdit.top) * 640 + size_t(rcEdit.left)];
+            const auto Ink = [&frame, nBox](int x, int y) {
+                return frame.GetBits()[size_t(y) * 640 + size_t(x)] != nBox;
+            };
+            for (int x = rcEdit.right - 1; x >= rcEdit.left && nRightmost < 0; --x)
+                for (int y = rcEdit.top; y < rcEdit.bottom && nRightmost < 0; ++y)
+                    if (Ink(x, y))
+                        nRightmost = x;
+            bCursorLast = nRightmost >= 0;
+            for (int y = rcEdit.top; y < rcEdit.top + rcEdit.Height() * 3 / 5 && nRightmost >= 0; ++y)
+                bCursorLast = bCursorLast && !Ink(nRightmost, y);
+        }
+        typing.Close();
+    }));
+    typing.Run();
+    EXPECT_GE(nRightmost, 0) << "the edit line shows no text";
+    EXPECT_TRUE(bCursorLast) << "the line's end is not the cursor: the text's end is cut off";
+
     CDivantaChoiceScreen byClick(&m_window.GetTheme(), request);
     SSeen clicks;
     RunWith(byClick, clicks, [&] {

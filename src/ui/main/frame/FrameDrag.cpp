@@ -5,7 +5,6 @@
 //   edge less the new size, so a size held at the minimum keeps the opposite edge in place.
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "app/core/HVCore.h"
@@ -20,6 +19,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/commands/HVCommand.h"
+#include "system/window/MonitorList.h"
 #include "ui/main/frame/FrameSkinMetrics.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 
@@ -42,12 +42,6 @@ BOOL CollectWorkArea(HMONITOR hMonitor, HDC, LPRECT, LPARAM lData)
     info.cbSize = sizeof(info);
     reinterpret_cast<std::vector<RECT>*>(lData)->push_back(GetMonitorInfoW(hMonitor, &info) ? info.rcWork : RECT{});
     return TRUE;
-}
-
-// Within the snapping distance of an edge, the position that puts the window against it.
-int SnapToEdge(int nPosition, int nEdge)
-{
-    return std::abs(nPosition - nEdge) < kFrameSnapDistance ? nEdge : nPosition;
 }
 
 } // namespace
@@ -218,18 +212,11 @@ int CSkinnedMainFrame::ApplyFrameDrag(POINT ptScreen, const RECT& rcWindow)
 
 void CSkinnedMainFrame::MoveCaptionDrag(POINT ptScreen, const RECT& rcWindow)
 {
-    const int nWidth = rcWindow.right - rcWindow.left;
-    const int nHeight = rcWindow.bottom - rcWindow.top;
     int x = ptScreen.x - m_ptAnchor.x;
     int y = ptScreen.y - m_ptAnchor.y;
     std::vector<RECT> aWorkAreas;
     EnumDisplayMonitors(nullptr, nullptr, CollectWorkArea, reinterpret_cast<LPARAM>(&aWorkAreas));
-    for (const RECT& rcWork : aWorkAreas) {
-        x = SnapToEdge(x, rcWork.left);
-        x = SnapToEdge(x + nWidth, rcWork.right) - nWidth;
-        y = SnapToEdge(y, rcWork.top);
-        y = SnapToEdge(y + nHeight, rcWork.bottom) - nHeight;
-    }
+    (void)SnapToMonitors(x, y, kFrameSnapDistance, nullptr, nullptr, rcWindow, aWorkAreas);
     SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
