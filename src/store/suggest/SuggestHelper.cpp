@@ -20,7 +20,10 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/UiThread.h"
+#include "playback/zones/PlayRequest.h"
 #include "store/framework/StoreFields.h"
+#include "store/framework/StoreLink.h"
+#include "store/views/StoreView.h"
 #include "system/commands/HVCommand.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
@@ -30,6 +33,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/xml/XmlDocument.h"
 #include "tools/coverart/GetCoverArtWorker.h"
+#include "ui/framework/speciallists/SpecialListServices.h"
 #include "ui/main/headers/ServiceViewHeaders.h"
 
 namespace {
@@ -517,8 +521,65 @@ void SaveLastRatingsUpload(const CDateTime& time)
         (void)key.WriteString(kLastUploadSetting, DoubleToText(time.GetValue()));
 }
 
+namespace {
+
+// The suggestion list's retailer columns: their preview picture, the retailer's pages in the
+// store view and the retailer's previews played; everything else goes to the services below.
+class CSuggestListServices final : public ISpecialListServices {
+public:
+    explicit CSuggestListServices(ISpecialListServices& inner) : m_inner(inner) {}
+
+    bool IsDownloadRunning(int nKey) override { return m_inner.IsDownloadRunning(nKey); }
+    void CancelDownload(int nKey) override { m_inner.CancelDownload(nKey); }
+    bool QueueDownload(CMediaFile* pFile) override { return m_inner.QueueDownload(pFile); }
+    bool HasPodcasting() override { return m_inner.HasPodcasting(); }
+    void RequestEpisodeDownload(CMediaFile* pFile) override { m_inner.RequestEpisodeDownload(pFile); }
+    bool IsConversionIdle() override { return m_inner.IsConversionIdle(); }
+    void RemoveFromConversion(int nKey) override { m_inner.RemoveFromConversion(nKey); }
+    int GetTaskCount() override { return m_inner.GetTaskCount(); }
+    bool AddTask() override { return m_inner.AddTask(); }
+    bool GetTaskText(int nTask, int nColumn, CWString& strText) override
+    {
+        return m_inner.GetTaskText(nTask, nColumn, strText);
+    }
+    bool EditTask(int nTask) override { return m_inner.EditTask(nTask); }
+    void SaveTasks() override { m_inner.SaveTasks(); }
+    void DeleteTask(int nTask) override { m_inner.DeleteTask(nTask); }
+    bool WasLastStepForward(CPlayerZone* pZone) override { return m_inner.WasLastStepForward(pZone); }
+    int TrackSingleItemMenu(CZNFileListCtrl& list, const CWString& strText, POINT ptScreen) override
+    {
+        return m_inner.TrackSingleItemMenu(list, strText, ptScreen);
+    }
+
+    void OpenStoreLink(const CWString& strStore, const CWString& strUrl) override
+    {
+        LogLine(eLogStore, u"CSuggestHelper", u"Retailer page in the %s store", strStore.GetString());
+        (void)::OpenStoreLink(VXStoreLink(kStoreLinkWebPage, 0, strUrl), strStore);
+    }
+    void PlayFileList(const CMediaInfoArray& files) override
+    {
+        auto spRequest = std::make_unique<CPlayRequest>(files, kInsertReplace);
+        // The receiver of 30016 adopts the request; a post that fails frees it here.
+        if (PostHVCommandArgs(HVC_PLAY_FILE_LIST, reinterpret_cast<intptr_t>(spRequest.get())))
+            (void)spRequest.release();
+    }
+    CWString GetSuggestionImagePath() override { return CSuggestHelper::GetImagePath(2); }
+
+private:
+    ISpecialListServices& m_inner;
+};
+
+} // namespace
+
+void InstallSuggestListServices()
+{
+    static CSuggestListServices s_lists(GetSpecialListServices());
+    SetSpecialListServices(&s_lists);
+}
+
 void InstallSuggestHelper()
 {
+    InstallSuggestListServices();
     AddLoaderActionHook([](int nAction) {
         if (nAction != kSuggestLoaderAction)
             return;

@@ -131,6 +131,9 @@ bool IsValidProductId(const CWString& strId);
 CWString GetSuggestFolder();
 // A text of "Properties": a deployment value of the suggestions.
 CWString ReadSuggestSetting(const char16_t* pszName, const char16_t* pszDefault = u"");
-// The loader starts one helper at start-up, and the recommendations view's buttons run one
-// (start-up step).
+// The suggestion list's retailer columns: their preview picture (GetImagePath kind 2), the
+// retailer's pages in its store's view, its previews played (30016).
+void InstallSuggestListServices();
+// The loader starts one helper at start-up, and the recommendations view's buttons run one;
+// the list services above (start-up step).
 void InstallSuggestHelper();

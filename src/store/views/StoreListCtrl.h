@@ -89,6 +89,8 @@ public:
 private:
     int Download();
     int ShowBuyMenuFor(int nKey);
+    // Artist and album pages: the cover of each album through its first track.
+    void RequestAlbumCovers();
     int CurrentKind() const;
 
     VXStoreNavigator* m_pNavigator;

@@ -606,9 +606,9 @@ int VXStoreView::ShowArtist(const CWString& strArtistName, const CWString& strAr
 
 int VXStoreView::ShowGenre(const CWString& strGenreName, const CWString& strGenreId)
 {
+    // A genre the catalog does not name still opens its page, by its id.
     VXStoreLink link;
-    if (MakeGenreLink(m_pStore, link, strGenreName, strGenreId) != 1)
-        return 0;
+    (void)MakeGenreLink(m_pStore, link, strGenreName, strGenreId);
     return NavigateToLink(link);
 }
 

@@ -19,6 +19,8 @@
 #include "support/HttpTestServer.h"
 #include "system/folders/Folders.h"
 #include "system/settings/SettingsKey.h"
+#include "ui/framework/speciallists/SpecialListServices.h"
+#include "ui/main/webviews/RecommendationsView.h"
 
 namespace fs = std::filesystem;
 
@@ -222,6 +224,18 @@ TEST_F(SuggestHelperTest, TheReportGoesAsUtf8AndTheAnswerBecomesSuggestionsAndTh
     EXPECT_EQ(CountOf(strPage, "<tr><td width="), 1) << "three cells make one row";
     EXPECT_TRUE(fs::exists(fs::path(GetSuggestFolder().ToUtf8()) / "5stars.png"));
     EXPECT_FALSE(fs::exists(fs::path(GetSuggestFolder().ToUtf8()) / "../x.jpg"));
+    // Each cell's preview link names its suggestion as the recommendations view reads it.
+    const std::string strPreview = "suggest://preview?" + std::to_string(suggestions.GetKeyAt(1));
+    const size_t nPreview = strPage.find(strPreview + ">");
+    ASSERT_NE(nPreview, std::string::npos) << strPage;
+    EXPECT_EQ(PreviewAddressKey(CWString::FromUtf8(strPreview)), suggestions.GetKeyAt(1));
+
+    // The suggestion list's retailer column shows the small preview picture of the folder.
+    InstallSuggestListServices();
+    const CWString strSmall = GetSpecialListServices().GetSuggestionImagePath();
+    SetSpecialListServices(nullptr);
+    EXPECT_EQ(strSmall, GetSuggestFolder() + u"PreviewSmall.png");
+    EXPECT_TRUE(fs::exists(fs::path(strSmall.ToUtf8())));
 }
 
 TEST_F(SuggestHelperTest, AFullReportIsDueAgainOnlyAfterTheIntervalAndOnlyWithTheSettingAndAUser)
