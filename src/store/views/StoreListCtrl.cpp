@@ -124,7 +124,7 @@ int DownloadStoreFiles(CMediaInfoArray& files, const CWString& strStatusText, VX
         pStores = GetStoreManagerOfTools(true);
     std::unique_ptr<CBusyDisplay> spBusy;
     if (strStatusText.IsNotEmpty())
-        spBusy = CreateBusyDisplay(nullptr, strStatusText);
+        spBusy = CreateBusyDisplay(nullptr, strStatusText, kStoreBusyDelayMs);
     int nStarted = 0;
     int nLast = -1;
     for (int i = 0; i < files.GetCount() && nLast != 4; ++i) {
@@ -453,7 +453,8 @@ void VXStoreListCtrl::PrepareFilesForCommand(CMediaInfoArray& files)
     if (CurrentKind() != kKindPlaylists)
         return;
     VXStore* pStore = m_pNavigator ? m_pNavigator->GetStore() : nullptr;
-    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(nullptr, Translate(u"Getting files..."));
+    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(nullptr, Translate(u"Getting files..."),
+                                                                   kStoreBusyDelayMs);
     CMediaInfoArray tracks(m_pLibrary);
     for (int i = 0; pStore && i < files.GetCount(); ++i) {
         const CWString strGuid = files.GetFieldByNameAt(i, u"Store Field: Playlist Guid");

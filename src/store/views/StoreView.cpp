@@ -633,7 +633,8 @@ int VXStoreView::PlayStorePlaylist(const CWString& strId)
 {
     CMediaInfoArray tracks(GetHVDB());
     {
-        const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHwnd(), Translate(u"Getting files..."));
+        const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHwnd(), Translate(u"Getting files..."),
+                                                                       kStoreBusyDelayMs);
         VXStoreQuery query;
         query.text = strId;
         query.type = kQueryPlaylistTracks;
@@ -649,7 +650,8 @@ int VXStoreView::DownloadAlbum(const CWString& strAlbumId)
     HVDB* pLibrary = GetHVDB();
     if (!pLibrary)
         return 1;
-    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHwnd(), Translate(u"Preparing to download..."));
+    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHwnd(), Translate(u"Preparing to download..."),
+                                                                   kStoreBusyDelayMs);
     CMediaFile* pRecord = nullptr;
     {
         CScopedLock lock(pLibrary->GetLock());
