@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
@@ -65,11 +66,30 @@ struct SUsage {
     double dRating = 0;
 };
 
+// The user's number at the suggestion service. A user who asked for ratings to be submitted
+// gets one the first time, kept for every later report; without that choice there is none (0).
+uint32_t ReadOrMakeUserId()
+{
+    const int64_t nStored = TextToInt64(ReadSuggestSetting(kUserIdSetting));
+    if (nStored > 0 && nStored <= UINT32_MAX)
+        return static_cast<uint32_t>(nStored);
+    if (!CSettingsHelper().GetById(kRatingsSubmitPreference))
+        return 0;
+    std::random_device device;
+    std::uniform_int_distribution<uint32_t> ids(1, UINT32_MAX);
+    const uint32_t nId = ids(device);
+    CSettingsKey key;
+    if (!key.Open(u"Properties", kSettingsCreate) || !key.WriteString(kUserIdSetting, CWString::FormatNew(u"%u", nId)))
+        return 0;
+    LogLine(eLogStore, u"CSuggestHelper", u"A user number for the suggestion service was made");
+    return nId;
+}
+
 } // namespace
 
 CSuggestHelper::CSuggestHelper(HVDB* pLibrary) : m_pLibrary(pLibrary ? pLibrary : GetHVDB()), m_reportFiles(m_pLibrary)
 {
-    m_nUserId = static_cast<uint32_t>(std::max<int64_t>(0, TextToInt64(ReadSuggestSetting(kUserIdSetting))));
+    m_nUserId = ReadOrMakeUserId();
     if (m_pLibrary) {
         CScopedLock lock(m_pLibrary->GetLock());
         DeclareStoreField(kUsageReportingField, TypeString, *m_pLibrary);

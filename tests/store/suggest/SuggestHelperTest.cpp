@@ -259,6 +259,18 @@ TEST_F(SuggestHelperTest, AFullReportIsDueAgainOnlyAfterTheIntervalAndOnlyWithTh
     EXPECT_FALSE(bEarlier);
     EXPECT_FALSE(helper.SubmitNow(false, true));
     EXPECT_EQ(m_server.GetRequestCount(), 0) << "the setting is off and something was sent";
+
+    // A user number is made once the user asks for ratings to be submitted, and kept.
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+    ASSERT_TRUE(key.DeleteValue(u"Suggest User ID"));
+    EXPECT_EQ(CSuggestHelper(m_spLibrary.get()).GetUserId(), 0u);
+    EXPECT_TRUE(key.ReadString(u"Suggest User ID").IsEmpty()) << "a number without the user's choice";
+    ASSERT_TRUE(key.WriteInt(u"General - Online Metadata Automatic Ratings Submit", 1));
+    const uint32_t nMade = CSuggestHelper(m_spLibrary.get()).GetUserId();
+    EXPECT_NE(nMade, 0u);
+    EXPECT_EQ(key.ReadString(u"Suggest User ID"), CWString::FormatNew(u"%u", nMade));
+    EXPECT_EQ(CSuggestHelper(m_spLibrary.get()).GetUserId(), nMade);
 }
 
 TEST_F(SuggestHelperTest, TheReportGoesOverHttpsExceptToThisMachine)
