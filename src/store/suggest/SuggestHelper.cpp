@@ -544,32 +544,10 @@ void SaveLastRatingsUpload(const CDateTime& time)
 namespace {
 
 // The suggestion list's retailer columns: their preview picture, the retailer's pages in the
-// store view and the retailer's previews played; everything else goes to the services below.
-class CSuggestListServices final : public ISpecialListServices {
+// store view and the retailer's previews played; every other answer is the layer below's.
+class CSuggestListServices final : public CSpecialListServicesLayer {
 public:
-    explicit CSuggestListServices(ISpecialListServices& inner) : m_inner(inner) {}
-
-    bool IsDownloadRunning(int nKey) override { return m_inner.IsDownloadRunning(nKey); }
-    void CancelDownload(int nKey) override { m_inner.CancelDownload(nKey); }
-    bool QueueDownload(CMediaFile* pFile) override { return m_inner.QueueDownload(pFile); }
-    bool HasPodcasting() override { return m_inner.HasPodcasting(); }
-    void RequestEpisodeDownload(CMediaFile* pFile) override { m_inner.RequestEpisodeDownload(pFile); }
-    bool IsConversionIdle() override { return m_inner.IsConversionIdle(); }
-    void RemoveFromConversion(int nKey) override { m_inner.RemoveFromConversion(nKey); }
-    int GetTaskCount() override { return m_inner.GetTaskCount(); }
-    bool AddTask() override { return m_inner.AddTask(); }
-    bool GetTaskText(int nTask, int nColumn, CWString& strText) override
-    {
-        return m_inner.GetTaskText(nTask, nColumn, strText);
-    }
-    bool EditTask(int nTask) override { return m_inner.EditTask(nTask); }
-    void SaveTasks() override { m_inner.SaveTasks(); }
-    void DeleteTask(int nTask) override { m_inner.DeleteTask(nTask); }
-    bool WasLastStepForward(CPlayerZone* pZone) override { return m_inner.WasLastStepForward(pZone); }
-    int TrackSingleItemMenu(CZNFileListCtrl& list, const CWString& strText, POINT ptScreen) override
-    {
-        return m_inner.TrackSingleItemMenu(list, strText, ptScreen);
-    }
+    explicit CSuggestListServices(ISpecialListServices& inner) : CSpecialListServicesLayer(inner) {}
 
     void OpenStoreLink(const CWString& strStore, const CWString& strUrl) override
     {
@@ -584,9 +562,6 @@ public:
             (void)spRequest.release();
     }
     CWString GetSuggestionImagePath() override { return CSuggestHelper::GetImagePath(2); }
-
-private:
-    ISpecialListServices& m_inner;
 };
 
 } // namespace
