@@ -35,28 +35,9 @@ bool ShowTaskEditor(CSchedulerTask& task)
 }
 
 // The scheduler view's list asks its texts and operations here.
-class CSchedulerListServices final : public ISpecialListServices {
+class CSchedulerListServices final : public CSpecialListServicesLayer {
 public:
-    explicit CSchedulerListServices(ISpecialListServices& inner) : m_inner(inner) {}
-
-    bool IsDownloadRunning(int nKey) override { return m_inner.IsDownloadRunning(nKey); }
-    void CancelDownload(int nKey) override { m_inner.CancelDownload(nKey); }
-    bool QueueDownload(CMediaFile* pFile) override { return m_inner.QueueDownload(pFile); }
-    bool HasPodcasting() override { return m_inner.HasPodcasting(); }
-    void RequestEpisodeDownload(CMediaFile* pFile) override { m_inner.RequestEpisodeDownload(pFile); }
-    bool IsConversionIdle() override { return m_inner.IsConversionIdle(); }
-    void RemoveFromConversion(int nKey) override { m_inner.RemoveFromConversion(nKey); }
-    void OpenStoreLink(const CWString& strStore, const CWString& strUrl) override
-    {
-        m_inner.OpenStoreLink(strStore, strUrl);
-    }
-    void PlayFileList(const CMediaInfoArray& files) override { m_inner.PlayFileList(files); }
-    CWString GetSuggestionImagePath() override { return m_inner.GetSuggestionImagePath(); }
-    bool WasLastStepForward(CPlayerZone* pZone) override { return m_inner.WasLastStepForward(pZone); }
-    int TrackSingleItemMenu(CZNFileListCtrl& list, const CWString& strText, POINT ptScreen) override
-    {
-        return m_inner.TrackSingleItemMenu(list, strText, ptScreen);
-    }
+    explicit CSchedulerListServices(ISpecialListServices& inner) : CSpecialListServicesLayer(inner) {}
 
     int GetTaskCount() override
     {
@@ -107,9 +88,6 @@ public:
         if (CTaskScheduler* pScheduler = GetTaskScheduler())
             (void)pScheduler->DeleteTask(nTask);
     }
-
-private:
-    ISpecialListServices& m_inner;
 };
 
 } // namespace

@@ -240,9 +240,9 @@ private:
 
 // The special lists' downloads and episode requests go to the queue and the engine; every
 // other answer is the one installed before.
-class CPodcastListServices final : public ISpecialListServices {
+class CPodcastListServices final : public CSpecialListServicesLayer {
 public:
-    explicit CPodcastListServices(ISpecialListServices& inner) : m_inner(inner) {}
+    explicit CPodcastListServices(ISpecialListServices& inner) : CSpecialListServicesLayer(inner) {}
 
     bool IsDownloadRunning(int nKey) override
     {
@@ -256,7 +256,6 @@ public:
         if (CHVDownloadQueue* pQueue = GetHVDownloadQueue())
             (void)pQueue->Cancel(true, nKey);
     }
-    bool QueueDownload(CMediaFile* pFile) override { return m_inner.QueueDownload(pFile); }
     bool HasPodcasting() override { return GetPodcastEngine() != nullptr; }
     void RequestEpisodeDownload(CMediaFile* pFile) override
     {
@@ -264,31 +263,6 @@ public:
         if (pPodcast && pPodcast->GetScheduler())
             (void)pPodcast->GetScheduler()->RequestDownload(pFile);
     }
-    bool IsConversionIdle() override { return m_inner.IsConversionIdle(); }
-    void RemoveFromConversion(int nKey) override { m_inner.RemoveFromConversion(nKey); }
-    void OpenStoreLink(const CWString& strStore, const CWString& strUrl) override
-    {
-        m_inner.OpenStoreLink(strStore, strUrl);
-    }
-    void PlayFileList(const CMediaInfoArray& files) override { m_inner.PlayFileList(files); }
-    CWString GetSuggestionImagePath() override { return m_inner.GetSuggestionImagePath(); }
-    int GetTaskCount() override { return m_inner.GetTaskCount(); }
-    bool AddTask() override { return m_inner.AddTask(); }
-    bool GetTaskText(int nTask, int nColumn, CWString& strText) override
-    {
-        return m_inner.GetTaskText(nTask, nColumn, strText);
-    }
-    bool EditTask(int nTask) override { return m_inner.EditTask(nTask); }
-    void SaveTasks() override { m_inner.SaveTasks(); }
-    void DeleteTask(int nTask) override { m_inner.DeleteTask(nTask); }
-    bool WasLastStepForward(CPlayerZone* pZone) override { return m_inner.WasLastStepForward(pZone); }
-    int TrackSingleItemMenu(CZNFileListCtrl& list, const CWString& strText, POINT ptScreen) override
-    {
-        return m_inner.TrackSingleItemMenu(list, strText, ptScreen);
-    }
-
-private:
-    ISpecialListServices& m_inner;
 };
 
 // 30018 and 30019: only a running engine purges, and only a library it may change.

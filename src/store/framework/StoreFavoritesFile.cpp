@@ -3,6 +3,9 @@
 // entities escaped, then escaped again by the XML writer; TimeStamp is whole seconds since 1970
 // UTC. Written as UTF-8, so names in any script come back as they went.
 
+#include <algorithm>
+
+#include "core/ByteBuffer.h"
 #include "core/NumberText.h"
 #include "core/TextCleanup.h"
 #include "store/framework/Store.h"
@@ -26,14 +29,21 @@ CWString ChildText(const CXmlElementView& item, std::string_view svName)
 }
 
 // A file this version cannot read is copied aside under the first free backup name, so the
-// next save cannot lose it.
+// next save cannot lose it; a file kept so already is not copied again at the next start.
 void BackUpUnreadable(const CWString& strPath)
 {
+    CByteBuffer file;
+    (void)file.LoadFromFileOrUrl(strPath);
     for (int i = 0; i < kMaxBackups; ++i) {
         const CWString strBackup = i == 0 ? strPath + u".bak"
                                           : CWString::FormatNew(u"%s.%d.bak", strPath.GetString(), i);
-        if (FileExists(strBackup))
+        if (FileExists(strBackup)) {
+            CByteBuffer backup;
+            if (backup.LoadFromFileOrUrl(strBackup) && backup.GetLength() == file.GetLength() &&
+                std::equal(backup.GetData(), backup.GetData() + backup.GetLength(), file.GetData()))
+                return;
             continue;
+        }
         const BOOL bCopied = CopyFileW(strPath, strBackup, TRUE);
         LogLine(eLogStore, u"VXStoreFavorites::Load", u"Unreadable favorites kept as %s%s", strBackup.GetString(),
                 bCopied ? u"" : u" (failed)");

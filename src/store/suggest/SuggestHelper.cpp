@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
@@ -20,7 +21,10 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/UiThread.h"
+#include "playback/zones/PlayRequest.h"
 #include "store/framework/StoreFields.h"
+#include "store/framework/StoreLink.h"
+#include "store/views/StoreView.h"
 #include "system/commands/HVCommand.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
@@ -30,6 +34,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/xml/XmlDocument.h"
 #include "tools/coverart/GetCoverArtWorker.h"
+#include "ui/framework/speciallists/SpecialListServices.h"
 #include "ui/main/headers/ServiceViewHeaders.h"
 
 namespace {
@@ -61,11 +66,30 @@ struct SUsage {
     double dRating = 0;
 };
 
+// The user's number at the suggestion service. A user who asked for ratings to be submitted
+// gets one the first time, kept for every later report; without that choice there is none (0).
+uint32_t ReadOrMakeUserId()
+{
+    const int64_t nStored = TextToInt64(ReadSuggestSetting(kUserIdSetting));
+    if (nStored > 0 && nStored <= UINT32_MAX)
+        return static_cast<uint32_t>(nStored);
+    if (!CSettingsHelper().GetById(kRatingsSubmitPreference))
+        return 0;
+    std::random_device device;
+    std::uniform_int_distribution<uint32_t> ids(1, UINT32_MAX);
+    const uint32_t nId = ids(device);
+    CSettingsKey key;
+    if (!key.Open(u"Properties", kSettingsCreate) || !key.WriteString(kUserIdSetting, CWString::FormatNew(u"%u", nId)))
+        return 0;
+    LogLine(eLogStore, u"CSuggestHelper", u"A user number for the suggestion service was made");
+    return nId;
+}
+
 } // namespace
 
 CSuggestHelper::CSuggestHelper(HVDB* pLibrary) : m_pLibrary(pLibrary ? pLibrary : GetHVDB()), m_reportFiles(m_pLibrary)
 {
-    m_nUserId = static_cast<uint32_t>(std::max<int64_t>(0, TextToInt64(ReadSuggestSetting(kUserIdSetting))));
+    m_nUserId = ReadOrMakeUserId();
     if (m_pLibrary) {
         CScopedLock lock(m_pLibrary->GetLock());
         DeclareStoreField(kUsageReportingField, TypeString, *m_pLibrary);
@@ -517,8 +541,40 @@ void SaveLastRatingsUpload(const CDateTime& time)
         (void)key.WriteString(kLastUploadSetting, DoubleToText(time.GetValue()));
 }
 
+namespace {
+
+// The suggestion list's retailer columns: their preview picture, the retailer's pages in the
+// store view and the retailer's previews played; every other answer is the layer below's.
+class CSuggestListServices final : public CSpecialListServicesLayer {
+public:
+    explicit CSuggestListServices(ISpecialListServices& inner) : CSpecialListServicesLayer(inner) {}
+
+    void OpenStoreLink(const CWString& strStore, const CWString& strUrl) override
+    {
+        LogLine(eLogStore, u"CSuggestHelper", u"Retailer page in the %s store", strStore.GetString());
+        (void)::OpenStoreLink(VXStoreLink(kStoreLinkWebPage, 0, strUrl), strStore);
+    }
+    void PlayFileList(const CMediaInfoArray& files) override
+    {
+        auto spRequest = std::make_unique<CPlayRequest>(files, kInsertReplace);
+        // The receiver of 30016 adopts the request; a post that fails frees it here.
+        if (PostHVCommandArgs(HVC_PLAY_FILE_LIST, reinterpret_cast<intptr_t>(spRequest.get())))
+            (void)spRequest.release();
+    }
+    CWString GetSuggestionImagePath() override { return CSuggestHelper::GetImagePath(2); }
+};
+
+} // namespace
+
+void InstallSuggestListServices()
+{
+    static CSuggestListServices s_lists(GetSpecialListServices());
+    SetSpecialListServices(&s_lists);
+}
+
 void InstallSuggestHelper()
 {
+    InstallSuggestListServices();
     AddLoaderActionHook([](int nAction) {
         if (nAction != kSuggestLoaderAction)
             return;

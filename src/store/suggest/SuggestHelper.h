@@ -7,10 +7,13 @@
 // cover-art lookup finds those the product service does not). The loader starts one at start-up on
 // its own thread; the recommendations view runs short-lived ones on its caller's thread.
 // Deployment values are settings of "Properties" with the public defaults: the locator (the
-// product text by default), the user id ("Suggest User ID", 0 = no user), the retailer's site
-// and its associate id, the product service's host and its access key id (empty: no lookup). Texts from the service are
-// escaped in the page and product ids must be 10 to 20 letters and digits, so an id never becomes a path part. Thread:
-// its own thread, or the caller's for SubmitNow and RefreshSuggestions; the library through its lock.
+// product text by default), the user id ("Suggest User ID", made at random once the user chose
+// to submit ratings; 0 = no user), the retailer's site and its associate id, the product
+// service's host and its access key id (empty: no lookup). Texts from the service are escaped in
+// the page and product ids must be 10 to 20 letters and digits, so an id never becomes a path
+// part.
+// Thread: its own thread, or the caller's for SubmitNow and RefreshSuggestions; the library
+// through its lock.
 
 #include <atomic>
 #include <mutex>
@@ -131,6 +134,9 @@ bool IsValidProductId(const CWString& strId);
 CWString GetSuggestFolder();
 // A text of "Properties": a deployment value of the suggestions.
 CWString ReadSuggestSetting(const char16_t* pszName, const char16_t* pszDefault = u"");
-// The loader starts one helper at start-up, and the recommendations view's buttons run one
-// (start-up step).
+// The suggestion list's retailer columns: their preview picture (GetImagePath kind 2), the
+// retailer's pages in its store's view, its previews played (30016).
+void InstallSuggestListServices();
+// The loader starts one helper at start-up, and the recommendations view's buttons run one;
+// the list services above (start-up step).
 void InstallSuggestHelper();

@@ -10,6 +10,7 @@
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
 #include "library/expressions/Expression.h"
+#include "library/media/ThumbnailCache.h"
 #include "library/organise/FileColumnFactory.h"
 #include "library/root/HVDB.h"
 #include "library/search/SortInfo.h"
@@ -29,6 +30,7 @@
 #include "ui/framework/filelist/FileListColumnTypes.h"
 #include "ui/framework/filelist/FileListGrouping.h"
 #include "ui/framework/filelist/FileListModes.h"
+#include "ui/framework/filelist/FileListThumbnails.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
 
 namespace {
@@ -40,6 +42,7 @@ constexpr int kKindVideos = 10;
 constexpr int kListQueryPlaylistTracks = 7;
 constexpr int kAutosizeFit = 2;
 constexpr double kSearchThumbnailShare = 0.6;
+constexpr int kPlaylistNameWidth = 220;
 
 const char16_t* const kNoSearchResultsText =
     u"No search results inside current pane selection.\r\nDouble-click here to search entire store.";
@@ -121,7 +124,7 @@ int DownloadStoreFiles(CMediaInfoArray& files, const CWString& strStatusText, VX
         pStores = GetStoreManagerOfTools(true);
     std::unique_ptr<CBusyDisplay> spBusy;
     if (strStatusText.IsNotEmpty())
-        spBusy = CreateBusyDisplay(nullptr, strStatusText);
+        spBusy = CreateBusyDisplay(nullptr, strStatusText, kStoreBusyDelayMs);
     int nStarted = 0;
     int nLast = -1;
     for (int i = 0; i < files.GetCount() && nLast != 4; ++i) {
@@ -296,6 +299,7 @@ void VXStoreListCtrl::RebuildItems()
     if (!IsInserting())
         RestartSelectionTimer();
     ApplyListMode(-1);
+    HideItemToolTip();
 }
 
 void VXStoreListCtrl::RefillFromPage()
@@ -309,7 +313,23 @@ void VXStoreListCtrl::RefillFromPage()
         m_aFiles.CopyRange(pContent->Tracks(), 0, kRangeToEnd);
     FinishFileInsertion(false, -1, nullptr, nullptr, nAutosize);
     LogLine(eLogStore, u"VXStoreListCtrl", u"Rows: %d", m_aFiles.GetCount());
+    RequestAlbumCovers();
     LogButtonCells();
+}
+
+void VXStoreListCtrl::RequestAlbumCovers()
+{
+    const int nKind = CurrentKind();
+    if (nKind != kStoreLinkKindArtist && nKind != kStoreLinkKindAlbum)
+        return;
+    CThumbnailCache* pCache = Thumbnails().GetThumbnailCache();
+    if (!pCache)
+        return;
+    // Each album shows its cover through its first track; the last album's is asked for first.
+    for (int i = m_aFiles.GetCount(); i-- > 0;) {
+        if (ParseLeadingInt(m_aFiles.GetFieldByNameAt(i, u"Track #").View()) == 1)
+            (void)pCache->GetRequest(m_aFiles.GetKeyAt(i), true, -1, false);
+    }
 }
 
 void VXStoreListCtrl::LogButtonCells()
@@ -352,7 +372,10 @@ void VXStoreListCtrl::GetDefaultColumns(CFileColumnArray& columns)
     const int nKind = CurrentKind();
     const VXStoreLink link = m_pNavigator ? m_pNavigator->GetCurrentLink() : VXStoreLink();
     if (nKind == kKindPlaylists) {
-        fnAdd({u"Name", 220});
+        // A playlist's name is a link to its page.
+        auto spName = std::make_unique<CLinkColumn>(m_pLibrary, u"Name");
+        SetColumnSize(*spName, kPlaylistNameWidth, CWString(), 0);
+        (void)columns.InsertColumn(-1, std::move(spName), false);
         fnAdd({u"Store Field: Playlist Description", 500});
         return;
     }
@@ -430,7 +453,8 @@ void VXStoreListCtrl::PrepareFilesForCommand(CMediaInfoArray& files)
     if (CurrentKind() != kKindPlaylists)
         return;
     VXStore* pStore = m_pNavigator ? m_pNavigator->GetStore() : nullptr;
-    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(nullptr, Translate(u"Getting files..."));
+    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(nullptr, Translate(u"Getting files..."),
+                                                                   kStoreBusyDelayMs);
     CMediaInfoArray tracks(m_pLibrary);
     for (int i = 0; pStore && i < files.GetCount(); ++i) {
         const CWString strGuid = files.GetFieldByNameAt(i, u"Store Field: Playlist Guid");
@@ -484,7 +508,11 @@ int VXStoreListCtrl::ShowBuyMenuFor(int nKey)
     ::GetCursorPos(&pt);
     LogLine(eLogStore, u"VXStoreListCtrl", u"Buy menu: %s", pFile->GetString(u"Name").GetString());
     m_nBuyMenuKey = nKey;
+    // The row's tooltip would stand over the menu.
+    const bool bTips = GetItemToolTips() != nullptr;
+    (void)EnableItemToolTips(0);
     (void)ShowBuyMenu(*pStores, pFile, ::GetParent(GetHwnd()), pt);
+    (void)EnableItemToolTips(bTips ? 1 : 0);
     return 1;
 }
 

@@ -22,6 +22,8 @@ inline constexpr int kStoreListRecommendedLimit = 50;
 inline constexpr int kStoreListRecommendedRows = 10;
 inline constexpr int kStoreListPlaylistTracks = 2000;
 inline constexpr int kHVCClearPaneSelection = 26023;
+// The store's busy displays show after this long.
+inline constexpr int kStoreBusyDelayMs = 250;
 
 // What the store list asks of its view: the view's search, a search inside the shown page.
 class VXStoreListSource final : public IFileListView {
@@ -89,6 +91,8 @@ public:
 private:
     int Download();
     int ShowBuyMenuFor(int nKey);
+    // Artist and album pages: the cover of each album through its first track.
+    void RequestAlbumCovers();
     int CurrentKind() const;
 
     VXStoreNavigator* m_pNavigator;

@@ -606,9 +606,9 @@ int VXStoreView::ShowArtist(const CWString& strArtistName, const CWString& strAr
 
 int VXStoreView::ShowGenre(const CWString& strGenreName, const CWString& strGenreId)
 {
+    // A genre the catalog does not name still opens its page, by its id.
     VXStoreLink link;
-    if (MakeGenreLink(m_pStore, link, strGenreName, strGenreId) != 1)
-        return 0;
+    (void)MakeGenreLink(m_pStore, link, strGenreName, strGenreId);
     return NavigateToLink(link);
 }
 
@@ -633,7 +633,8 @@ int VXStoreView::PlayStorePlaylist(const CWString& strId)
 {
     CMediaInfoArray tracks(GetHVDB());
     {
-        const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHwnd(), Translate(u"Getting files..."));
+        const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHwnd(), Translate(u"Getting files..."),
+                                                                       kStoreBusyDelayMs);
         VXStoreQuery query;
         query.text = strId;
         query.type = kQueryPlaylistTracks;
@@ -649,7 +650,8 @@ int VXStoreView::DownloadAlbum(const CWString& strAlbumId)
     HVDB* pLibrary = GetHVDB();
     if (!pLibrary)
         return 1;
-    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHwnd(), Translate(u"Preparing to download..."));
+    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHwnd(), Translate(u"Preparing to download..."),
+                                                                   kStoreBusyDelayMs);
     CMediaFile* pRecord = nullptr;
     {
         CScopedLock lock(pLibrary->GetLock());

@@ -314,6 +314,11 @@ TEST_F(StoreFavoritesTest, AFileThisVersionCannotReadIsKeptAsABackup)
         EXPECT_NE(ReadWhole(FilePath()).find("<Name>New</Name>"), std::string::npos);
         ++nBackup;
     }
+    // Starts that never save keep the same file once, not once per start.
+    WriteFile(strNewer);
+    for (int nStart = 0; nStart < 2; ++nStart)
+        EXPECT_TRUE(VXStoreFavorites(m_spStore.get()).GetFavorites().empty());
+    EXPECT_FALSE(fs::exists(FilePath().string() + ".2.bak"));
 }
 
 TEST_F(StoreFavoritesTest, AddressesThatCarryATokenAreNeverKept)

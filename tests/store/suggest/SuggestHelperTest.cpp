@@ -19,6 +19,8 @@
 #include "support/HttpTestServer.h"
 #include "system/folders/Folders.h"
 #include "system/settings/SettingsKey.h"
+#include "ui/framework/speciallists/SpecialListServices.h"
+#include "ui/main/webviews/RecommendationsView.h"
 
 namespace fs = std::filesystem;
 
@@ -222,6 +224,18 @@ TEST_F(SuggestHelperTest, TheReportGoesAsUtf8AndTheAnswerBecomesSuggestionsAndTh
     EXPECT_EQ(CountOf(strPage, "<tr><td width="), 1) << "three cells make one row";
     EXPECT_TRUE(fs::exists(fs::path(GetSuggestFolder().ToUtf8()) / "5stars.png"));
     EXPECT_FALSE(fs::exists(fs::path(GetSuggestFolder().ToUtf8()) / "../x.jpg"));
+    // Each cell's preview link names its suggestion as the recommendations view reads it.
+    const std::string strPreview = "suggest://preview?" + std::to_string(suggestions.GetKeyAt(1));
+    const size_t nPreview = strPage.find(strPreview + ">");
+    ASSERT_NE(nPreview, std::string::npos) << strPage;
+    EXPECT_EQ(PreviewAddressKey(CWString::FromUtf8(strPreview)), suggestions.GetKeyAt(1));
+
+    // The suggestion list's retailer column shows the small preview picture of the folder.
+    InstallSuggestListServices();
+    const CWString strSmall = GetSpecialListServices().GetSuggestionImagePath();
+    SetSpecialListServices(nullptr);
+    EXPECT_EQ(strSmall, GetSuggestFolder() + u"PreviewSmall.png");
+    EXPECT_TRUE(fs::exists(fs::path(strSmall.ToUtf8())));
 }
 
 TEST_F(SuggestHelperTest, AFullReportIsDueAgainOnlyAfterTheIntervalAndOnlyWithTheSettingAndAUser)
@@ -245,6 +259,18 @@ TEST_F(SuggestHelperTest, AFullReportIsDueAgainOnlyAfterTheIntervalAndOnlyWithTh
     EXPECT_FALSE(bEarlier);
     EXPECT_FALSE(helper.SubmitNow(false, true));
     EXPECT_EQ(m_server.GetRequestCount(), 0) << "the setting is off and something was sent";
+
+    // A user number is made once the user asks for ratings to be submitted, and kept.
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+    ASSERT_TRUE(key.DeleteValue(u"Suggest User ID"));
+    EXPECT_EQ(CSuggestHelper(m_spLibrary.get()).GetUserId(), 0u);
+    EXPECT_TRUE(key.ReadString(u"Suggest User ID").IsEmpty()) << "a number without the user's choice";
+    ASSERT_TRUE(key.WriteInt(u"General - Online Metadata Automatic Ratings Submit", 1));
+    const uint32_t nMade = CSuggestHelper(m_spLibrary.get()).GetUserId();
+    EXPECT_NE(nMade, 0u);
+    EXPECT_EQ(key.ReadString(u"Suggest User ID"), CWString::FormatNew(u"%u", nMade));
+    EXPECT_EQ(CSuggestHelper(m_spLibrary.get()).GetUserId(), nMade);
 }
 
 TEST_F(SuggestHelperTest, TheReportGoesOverHttpsExceptToThisMachine)

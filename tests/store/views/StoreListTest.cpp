@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Factory.h"
+#include "app/core/HVCore.h"
 #include "core/DateTime.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -25,6 +27,8 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"
+#include "ui/framework/filelist/FileListColumnTypes.h"
+#include "ui/framework/filelist/ViewColumnArray.h"
 
 namespace {
 
@@ -178,6 +182,37 @@ TEST_F(StoreListTest, TheEmptyListSaysWhyAndTheTopTracksKeepTheServicesOrder)
     list.OrderTracks(ordered);
     EXPECT_EQ(Names(ordered), (std::vector<std::string>{"Zeta", "Alpha"}));
     EXPECT_FALSE(list.HasAggregateItems());
+}
+
+TEST_F(StoreListTest, TheAllPlaylistsPageShowsEachPlaylistsNameAsALinkBesideItsDescription)
+{
+    SHVFactoryMakers makers;
+    makers.fnColumnTypeFactory = [](HVDB* pDatabase) -> std::unique_ptr<CFileColumnFactory> {
+        return std::make_unique<CListColumnFactory>(pDatabase);
+    };
+    makers.fnListColumns = [](HVDB* pDatabase) { return new CDefaultListColumns(pDatabase); };
+    InstallFactoryMakers(std::move(makers));
+    g_pCore.Reset(new CHVCore);
+    ASSERT_TRUE(g_pCore->CreateFactory());
+    HVDB* pCatalog = m_store.GetStoreDatabase(true);
+    DeclareLibraryStoreFields(*pCatalog);
+    VXStoreNavigator navigator(&m_store);
+    (void)Open(navigator, VXStoreLink(8, 0, CWString()));
+    {
+        VXStoreListCtrl list(pCatalog, &navigator);
+        CFileColumnArray columns(pCatalog);
+        list.GetDefaultColumns(columns);
+        std::vector<std::string> astrColumns;
+        for (int i = 0; i < columns.GetColumnCount(); ++i)
+            astrColumns.push_back(columns.GetColumn(i)->GetKindName().ToUtf8() + " " +
+                                  columns.GetColumn(i)->GetNameText().ToUtf8() + " " +
+                                  std::to_string(columns.GetColumn(i)->GetInt(u"Column Width", 0)));
+        EXPECT_EQ(astrColumns,
+                  (std::vector<std::string>{"Link Name 220", "Field Store Field: Playlist Description 500"}));
+        EXPECT_TRUE(list.HasAggregateItems());
+    }
+    g_pCore.Reset();
+    ResetFactoryMakers();
 }
 
 TEST(StoreViewRulesTest, TheListRefillsAtMostOnceASecondWhileAPageKeepsComing)

@@ -98,6 +98,44 @@ public:
     virtual int TrackSingleItemMenu(CZNFileListCtrl& list, const CWString& strText, POINT ptScreen);
 };
 
+// A layer over the services installed before it: every answer is the inner one's unless the
+// layer gives its own (a program part that serves some of them derives from it).
+class CSpecialListServicesLayer : public ISpecialListServices {
+public:
+    explicit CSpecialListServicesLayer(ISpecialListServices& inner) : m_inner(inner) {}
+
+    bool IsDownloadRunning(int nKey) override { return m_inner.IsDownloadRunning(nKey); }
+    void CancelDownload(int nKey) override { m_inner.CancelDownload(nKey); }
+    bool QueueDownload(CMediaFile* pFile) override { return m_inner.QueueDownload(pFile); }
+    bool HasPodcasting() override { return m_inner.HasPodcasting(); }
+    void RequestEpisodeDownload(CMediaFile* pFile) override { m_inner.RequestEpisodeDownload(pFile); }
+    bool IsConversionIdle() override { return m_inner.IsConversionIdle(); }
+    void RemoveFromConversion(int nKey) override { m_inner.RemoveFromConversion(nKey); }
+    void OpenStoreLink(const CWString& strStore, const CWString& strUrl) override
+    {
+        m_inner.OpenStoreLink(strStore, strUrl);
+    }
+    void PlayFileList(const class CMediaInfoArray& files) override { m_inner.PlayFileList(files); }
+    CWString GetSuggestionImagePath() override { return m_inner.GetSuggestionImagePath(); }
+    int GetTaskCount() override { return m_inner.GetTaskCount(); }
+    bool AddTask() override { return m_inner.AddTask(); }
+    bool GetTaskText(int nTask, int nColumn, CWString& strText) override
+    {
+        return m_inner.GetTaskText(nTask, nColumn, strText);
+    }
+    bool EditTask(int nTask) override { return m_inner.EditTask(nTask); }
+    void SaveTasks() override { m_inner.SaveTasks(); }
+    void DeleteTask(int nTask) override { m_inner.DeleteTask(nTask); }
+    bool WasLastStepForward(CPlayerZone* pZone) override { return m_inner.WasLastStepForward(pZone); }
+    int TrackSingleItemMenu(CZNFileListCtrl& list, const CWString& strText, POINT ptScreen) override
+    {
+        return m_inner.TrackSingleItemMenu(list, strText, ptScreen);
+    }
+
+private:
+    ISpecialListServices& m_inner;
+};
+
 // The installed services (a neutral instance when none is); the caller keeps ownership.
 ISpecialListServices& GetSpecialListServices();
 void SetSpecialListServices(ISpecialListServices* pServices);

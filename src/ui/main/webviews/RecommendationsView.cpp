@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kPreviewMarkerLength = 19;
+constexpr char16_t kSuggestPagePreviewMarker[] = u"suggest://preview?";
+constexpr int kPagePreviewMarkerLength = 18;
 
 // A page of this machine's that has not been written: the browser would show its raw error.
 bool IsMissingLocalPage(const CWString& strAddress)
@@ -53,10 +55,18 @@ private:
 
 int PreviewAddressKey(const CWString& strAddress)
 {
-    const int nMarker = strAddress.FindNoCase(kSuggestPreviewMarker);
-    if (strAddress.IsEmpty() || nMarker < 0)
+    if (strAddress.IsEmpty())
         return -1;
-    return std::max(ParseLeadingInt(strAddress.MidFrom(nMarker + kPreviewMarkerLength).View()), 0);
+    int nMarker = strAddress.FindNoCase(kSuggestPreviewMarker);
+    int nKeyAt = nMarker + kPreviewMarkerLength;
+    if (nMarker < 0) {
+        // The suggestion page writes its links without the slash, and the engine keeps them so.
+        nMarker = strAddress.FindNoCase(kSuggestPagePreviewMarker);
+        nKeyAt = nMarker + kPagePreviewMarkerLength;
+    }
+    if (nMarker < 0)
+        return -1;
+    return std::max(ParseLeadingInt(strAddress.MidFrom(nKeyAt).View()), 0);
 }
 
 // ---- CRecommendationsPaneWnd

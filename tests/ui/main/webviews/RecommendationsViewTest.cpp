@@ -23,6 +23,8 @@ TEST(RecommendationsViewTest, APreviewAddressNamesTheKeyAfterItsMarker)
         {u"javascript:go('suggest://preview/?42')", 42},
         {u"suggest://preview/?abc", 0},
         {u"suggest://preview/?", 0},
+        // The form the suggestion page writes.
+        {u"suggest://preview?77", 77},
         {u"suggest://other/?123", -1},
         {u"http://example.com/?123", -1},
         {u"", -1},
