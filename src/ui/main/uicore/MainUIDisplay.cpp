@@ -14,6 +14,7 @@
 #include "system/window/WindowText.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/render3d/DXVisDisplay.h"
 
 namespace {
 
@@ -100,9 +101,12 @@ CZoneDisplayWnd::CZoneDisplayWnd(int nZone)
           VXPlaybackEngine* pEngine = DisplayEngine(nZone);
           return pEngine ? pEngine->GetVideoFrame() : nullptr;
       }),
-      m_nZone(nZone)
+      m_nZone(nZone),
+      m_spVis(std::make_unique<CDXVisDisplay>(nZone))
 {
 }
+
+CZoneDisplayWnd::~CZoneDisplayWnd() = default;
 
 bool CZoneDisplayWnd::CreateParked(HWND hParking)
 {
@@ -152,6 +156,7 @@ void CZoneDisplayWnd::Take(HWND hHolder)
 
 void CZoneDisplayWnd::Release()
 {
+    m_spVis->Stop();
     m_hHolder = nullptr;
     ::ShowWindow(GetHwnd(), SW_HIDE);
     if (m_hParking && ::IsWindow(m_hParking) && ::GetParent(GetHwnd()) != m_hParking)
@@ -168,6 +173,12 @@ bool CZoneDisplayWnd::ZoneShowsPictures() const
     return HasPicture() || IsEngineInfoSet(DisplayEngine(m_nZone), eEngineInfoShowsVideo);
 }
 
+bool CZoneDisplayWnd::ZonePlaysSound() const
+{
+    const CPlayerZone* pZone = DisplayZone(m_nZone);
+    return pZone && pZone->GetEngineState() == 2 && !ZoneShowsPictures();
+}
+
 void CZoneDisplayWnd::OnTimer(UINT_PTR nId)
 {
     CVideoFrameWnd::OnTimer(nId);
@@ -176,7 +187,14 @@ void CZoneDisplayWnd::OnTimer(UINT_PTR nId)
     if (bPictures && !m_bHadPictures && m_hHolder && !IsPlaybackDisplayHost(m_hHolder))
         PostHVCommandArgs(kDisplayHolderChanged, reinterpret_cast<intptr_t>(m_hHolder));
     m_bHadPictures = bPictures;
-    if (HasPicture() || !::IsWindowVisible(GetHwnd()))
+    const bool bSound = ZonePlaysSound() && ::IsWindowVisible(GetHwnd());
+    if (m_spVis->IsRunning() != (bSound && m_spVis->CanStart())) {
+        // The visualisation comes with the sound and goes with it; its own frames follow.
+        if (!bSound)
+            m_spVis->Stop();
+        ::InvalidateRect(GetHwnd(), nullptr, FALSE);
+    }
+    if (HasPicture() || m_spVis->IsRunning() || !::IsWindowVisible(GetHwnd()))
         return;
     if (DisplayLines(m_nZone, IsPlaybackDisplayHost(m_hHolder)) != m_strShownLines)
         ::InvalidateRect(GetHwnd(), nullptr, FALSE);
@@ -204,6 +222,10 @@ void CZoneDisplayWnd::OnPaintDC(PAINTSTRUCT* pPaint)
 
 void CZoneDisplayWnd::DrawWithoutPicture(HDC hdc, const RECT& rc)
 {
+    if (!ZonePlaysSound())
+        m_spVis->Stop();
+    else if (m_spVis->Draw(GetHwnd(), hdc, rc))
+        return;
     m_strShownLines = DisplayLines(m_nZone, IsPlaybackDisplayHost(m_hHolder));
     DrawDisplayLines(hdc, rc, m_strShownLines);
 }
