@@ -23,7 +23,9 @@ int CDXRenderWnd::EnsureEngine()
 {
     if (!m_bEngineReady && m_engine.Initialize(m_hWnd)) {
         OnEngineReady();
+        m_engine.SetFramesOnDemand(true);
         m_engine.UpdateFrameTiming();
+        m_engine.RequestFrame();
         m_bEngineReady = 1;
     }
     return m_bEngineReady;
@@ -36,11 +38,33 @@ void CDXRenderWnd::OnPaintDC(PAINTSTRUCT* pPaint)
         m_engine.RenderError(pPaint->hdc);
         return;
     }
-    // The frame just drawn is read back on the render thread while the UI thread goes on; the
-    // window shows the last one read back, and the frame timer's next paint shows this one.
-    // Only the first frame, or one that no timer follows, is waited for.
-    if (!m_engine.GetFrameTimer() || !m_engine.CopyPresentedFrameTo(pPaint->hdc, 0, 0))
+    // The frame just drawn is read back on the render thread while the UI thread goes on; while
+    // the scene moves the window shows the last one read back, and the frame timer's next paint
+    // shows this one. The first frame, and the last before the scene rests, are waited for.
+    const bool bMoving = m_engine.TakeSceneMoving();
+    if (bMoving)
+        m_engine.RequestFrame();
+    if (const uint64_t nLinesLeft = m_engine.GetMessageLinesLeftMs(); nLinesLeft > 0)
+        ::SetTimer(m_hWnd, kMessageLinesTimer, UINT(nLinesLeft + 1), nullptr);
+    if (!bMoving || !m_engine.GetFrameTimer() || !m_engine.CopyPresentedFrameTo(pPaint->hdc, 0, 0))
         m_engine.CopyFrameTo(pPaint->hdc, 0, 0);
+}
+
+void CDXRenderWnd::OnTimer(UINT_PTR nId)
+{
+    if (nId != kMessageLinesTimer) {
+        VXLayoutWnd::OnTimer(nId);
+        return;
+    }
+    ::KillTimer(m_hWnd, kMessageLinesTimer);
+    // The lines have gone: one frame without them.
+    m_engine.NoteSceneChanged();
+}
+
+void CDXRenderWnd::OnMouseWheel(UINT nDelta, VXPoint ptClient)
+{
+    m_engine.RequestFrame();
+    VXLayoutWnd::OnMouseWheel(nDelta, ptClient);
 }
 
 LRESULT CDXRenderWnd::OnEraseBackground(HDC /*hDC*/)
@@ -70,6 +94,7 @@ void CDXRenderWnd::TakeFocus()
 void CDXRenderWnd::OnMouseMove(VXPoint pt)
 {
     if ((pt.x != m_ptLastMouse.x || pt.y != m_ptLastMouse.y) && m_engine.IsInitialized()) {
+        m_engine.RequestFrame();
         m_engine.TrackMouseDelta();
         SendMouseInput(4);
         m_ptLastMouse = pt;
@@ -79,6 +104,7 @@ void CDXRenderWnd::OnMouseMove(VXPoint pt)
 
 void CDXRenderWnd::OnLButtonDown(VXPoint pt)
 {
+    m_engine.RequestFrame();
     TakeFocus();
     if (m_engine.IsInitialized()) {
         SetCapture(m_engine.GetWindow());
@@ -89,6 +115,7 @@ void CDXRenderWnd::OnLButtonDown(VXPoint pt)
 
 void CDXRenderWnd::OnLButtonUp(VXPoint pt)
 {
+    m_engine.RequestFrame();
     if (m_engine.IsInitialized()) {
         ReleaseCapture();
         SendMouseInput(1);
@@ -98,6 +125,7 @@ void CDXRenderWnd::OnLButtonUp(VXPoint pt)
 
 void CDXRenderWnd::OnRButtonDown(VXPoint pt)
 {
+    m_engine.RequestFrame();
     TakeFocus();
     if (m_engine.IsInitialized()) {
         SetCapture(m_engine.GetWindow());
@@ -108,6 +136,7 @@ void CDXRenderWnd::OnRButtonDown(VXPoint pt)
 
 void CDXRenderWnd::OnRButtonUp(VXPoint pt)
 {
+    m_engine.RequestFrame();
     if (m_engine.IsInitialized()) {
         ReleaseCapture();
         SendMouseInput(3);
@@ -117,6 +146,7 @@ void CDXRenderWnd::OnRButtonUp(VXPoint pt)
 
 void CDXRenderWnd::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)
 {
+    m_engine.RequestFrame();
     if (m_engine.IsInitialized() && m_engine.GetRoot())
         m_engine.GetRoot()->OnInput(5, int(nKey), 0);
     VXLayoutWnd::OnKeyDown(nKey, nRepeat, nFlags);
@@ -124,6 +154,7 @@ void CDXRenderWnd::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)
 
 void CDXRenderWnd::OnKeyUp(UINT nKey, UINT nRepeat, UINT nFlags)
 {
+    m_engine.RequestFrame();
     if (m_engine.IsInitialized() && m_engine.GetRoot())
         m_engine.GetRoot()->OnInput(6, int(nKey), 0);
     VXLayoutWnd::OnKeyUp(nKey, nRepeat, nFlags);

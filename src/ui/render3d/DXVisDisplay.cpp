@@ -20,8 +20,8 @@ constexpr size_t kSourceSpectrumOffset = 2048;
 // The plug-in data block's string slot of a field the scenes ask for; -1 for none.
 int StringSlot(const CWString& strName)
 {
-    constexpr const char16_t* apszSlots[] = {u"Artist", u"Album", u"Name", u"Date", u"Genre", u"Image", u"Notes",
-                                             u"Lyrics"};
+    constexpr const char16_t* apszSlots[] = {u"Artist", u"Album", u"Name",  u"Date",
+                                             u"Genre",  u"Image", u"Notes", u"Lyrics"};
     for (int i = 0; i < int(std::size(apszSlots)); ++i)
         if (strName == apszSlots[i])
             return i;
@@ -47,10 +47,20 @@ void SetDisplayVisScene(int nScene)
 
 CWString GetDisplayVisSceneName(int nScene)
 {
-    constexpr const char16_t* apszNames[kDXVisSceneCount] = {
-        u"Image Terrain", u"Spectrum Bars", u"Particle Swarm", u"Particle Burst", u"Tube Cube",
-        u"Track Caption", u"Spinning Image Cube", u"Turning Image Cube", u"Tunnel", u"Waveform Tube",
-        u"Fountain", u"Ball Game", u"Free Flight", u"Sky"};
+    constexpr const char16_t* apszNames[kDXVisSceneCount] = {u"Image Terrain",
+                                                             u"Spectrum Bars",
+                                                             u"Particle Swarm",
+                                                             u"Particle Burst",
+                                                             u"Tube Cube",
+                                                             u"Track Caption",
+                                                             u"Spinning Image Cube",
+                                                             u"Turning Image Cube",
+                                                             u"Tunnel",
+                                                             u"Waveform Tube",
+                                                             u"Fountain",
+                                                             u"Ball Game",
+                                                             u"Free Flight",
+                                                             u"Sky"};
     return nScene >= 0 && nScene < kDXVisSceneCount ? Translate(apszNames[nScene]) : CWString();
 }
 
@@ -71,8 +81,7 @@ bool CDXZoneVisSource::Update()
     // scenes read the spectra right after the waveforms.
     const uint8_t* pBlock = m_spData->GetData();
     std::memcpy(m_aData.data(), pBlock + kVisPluginWaveformsOffset, kVisualizationWaveformBytes);
-    std::memcpy(m_aData.data() + kSourceSpectrumOffset, pBlock + kVisPluginSpectrumOffset,
-                2 * kVisualizationBins);
+    std::memcpy(m_aData.data() + kSourceSpectrumOffset, pBlock + kVisPluginSpectrumOffset, 2 * kVisualizationBins);
     return true;
 }
 
