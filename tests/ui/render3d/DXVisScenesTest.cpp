@@ -190,6 +190,18 @@ TEST_F(DXVisScenesTest, EveryBuiltInSceneBuildsAndDrawsWithAndWithoutMusic)
     }
 }
 
+// The grounds of scenes 1 and 10 wear the picture the program ships, the translucent one at 0.95
+// of the ground's own alpha.
+TEST_F(DXVisScenesTest, TheGroundsWearTheShippedGroundPicture)
+{
+    for (int nScene : {1, 10}) {
+        ASSERT_EQ(1, m_spCore->SetScene(nScene));
+        const CDXGround* pGround = Find<CDXGround>();
+        ASSERT_NE(nullptr, pGround) << nScene;
+        EXPECT_TRUE(pGround->GetTexture()->HasTexture()) << "scene " << nScene << " found no Ground.jpg";
+    }
+}
+
 TEST_F(DXVisScenesTest, ParticlesComeOnABeatAndTheTunnelIsPulledAlong)
 {
     m_spCore->SetVisSource(&m_source);
