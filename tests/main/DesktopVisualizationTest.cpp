@@ -1,7 +1,9 @@
 // The display's visualisation as a user meets it: a song played and View > Display View
 // (Ctrl+3) shows the 3D spectrum bars under the sky, drawn by the software renderer and moving
 // with the music; Player > Display Options > Display Settings... lists the visualisations, and
-// "No Visualization" brings the song's name back in the display's place.
+// "No Visualization" brings the song's name back in the display's place. In Theater View a song
+// played goes to Big Screen (as the user chose), which shows the visualisation over the screen,
+// and Escape returns to Theater View.
 
 #include <cmath>
 #include <filesystem>
@@ -108,6 +110,20 @@ protected:
             strTexts += item.strState + "|" + item.strText + "\n";
         return strTexts;
     }
+    fs::path PrepareSong()
+    {
+        const fs::path music = HomePath() / "music";
+        fs::create_directories(music);
+        WriteSwellingToneWav(music / "Swell.wav", 120);
+        {
+            CSettingsKey key;
+            EXPECT_TRUE(OpenSettingsKey(u"Playback Engine", key, kSettingsCreate));
+            EXPECT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
+        }
+        CloseSettingsRegistry();
+        EXPECT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+        return music / "Swell.wav";
+    }
     // The middle of the main window, where the display view shows.
     RECT Middle() const
     {
@@ -120,21 +136,12 @@ protected:
 
 TEST_F(DesktopVisualizationTest, APlayingSongMovesTheSpectrumBarsInTheDisplayUntilNoVisualizationIsChosen)
 {
-    const fs::path music = HomePath() / "music";
-    fs::create_directories(music);
-    WriteSwellingToneWav(music / "Swell.wav", 120);
-    {
-        CSettingsKey key;
-        ASSERT_TRUE(OpenSettingsKey(u"Playback Engine", key, kSettingsCreate));
-        ASSERT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
-    }
-    CloseSettingsRegistry();
-    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    const fs::path song = PrepareSong();
     ASSERT_TRUE(StartOnDesktop());
     ASSERT_TRUE(WaitForProgramLog("CLoaderThread::Thread\tFinish"));
 
     size_t nMark = ProgramLogMark();
-    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", (music / "Swell.wav").string()})));
+    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", song.string()})));
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded")) << "the song did not start";
     nMark = ProgramLogMark();
     Desktop().PressKey("3", {"Control_L"});
@@ -181,6 +188,42 @@ TEST_F(DesktopVisualizationTest, APlayingSongMovesTheSpectrumBarsInTheDisplayUnt
     CSettingsKey key;
     ASSERT_TRUE(OpenSettingsKey(u"Playback Engine", key));
     EXPECT_EQ(-1, key.ReadInt(u"Display - Visualization", 1));
+}
+
+TEST_F(DesktopVisualizationTest, ASongPlayedInTheaterViewMovesTheBarsOverBigScreenUntilEscape)
+{
+    const fs::path song = PrepareSong();
+    {
+        CSettingsKey divanta;
+        ASSERT_TRUE(OpenSettingsKey(u"Divanta", divanta, kSettingsCreate));
+        // "Display View": a song played in Theater View goes to Big Screen.
+        ASSERT_TRUE(divanta.WriteInt(u"Jump On Play Mode Audio", 3));
+    }
+    CloseSettingsRegistry();
+    ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
+    ASSERT_TRUE(WaitForProgramLogAfter(0, "CDXCore::Initialize\tSuccess")) << "Theater View did not start";
+    SettledScreen();
+    size_t nMark = ProgramLogMark();
+    EXPECT_EQ(0, ProgramExitCode(StartProgram({"/Play", song.string()})));
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Setting UI mode: -995")) << "playing the song did not go to Big Screen";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CDXVisDisplay::Start\tShowing scene 1"))
+        << "Big Screen started no visualisation";
+    const RECT rcMiddle{kDesktopWidth / 4, kDesktopHeight / 3, kDesktopWidth * 3 / 4, kDesktopHeight * 2 / 3};
+    const int nArea = (rcMiddle.right - rcMiddle.left) * (rcMiddle.bottom - rcMiddle.top);
+    SScreenImage first;
+    EXPECT_TRUE(WaitForScreen("big-screen", [&](const SScreenImage& screen) {
+        first = screen;
+        return CountIn(screen, rcMiddle, IsSkyBlue) * 2 >= nArea;
+    })) << "Big Screen showed no sky around the bars";
+    EXPECT_TRUE(WaitForScreen("big-screen-moves", [&](const SScreenImage& screen) {
+        return ChangedIn(first, screen, rcMiddle) * 10 >= nArea;
+    })) << "the visualisation stood still";
+
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Escape");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Notification 34010 (-994)")) << "Escape from Big Screen went elsewhere";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CDXVisDisplay::Stop\tStopped"))
+        << "the visualisation ran on behind Theater View";
 }
 
 } // namespace

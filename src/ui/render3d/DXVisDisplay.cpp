@@ -178,5 +178,6 @@ void CDXVisDisplay::Stop()
     if (m_engine.IsInitialized()) {
         (void)m_engine.StopFrameTimer();
         (void)m_engine.Terminate();
+        LogLine(eLogGeneral, u"CDXVisDisplay::Stop", u"Stopped");
     }
 }
