@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
 #include "platform/render3d/RenderDevice.h"
 #include "platform/window/Window.h"
 #include "playback/zones/VisData.h"
@@ -26,6 +32,30 @@ int StringSlot(const CWString& strName)
         if (strName == apszSlots[i])
             return i;
     return -1;
+}
+
+// The files of the playlist the picture scenes show (the first of that name, in any group).
+std::vector<CWString> VisualizationImages()
+{
+    HVDB* pLibrary = GetHVDB();
+    CPlaylistsExDB* pPlaylists = pLibrary ? pLibrary->GetPLDB() : nullptr;
+    if (!pPlaylists)
+        return {};
+    CRefPtrArray<CPlaylistEx> aPlaylists;
+    pPlaylists->GetAllPlaylists(aPlaylists);
+    for (int i = 0; i < aPlaylists.GetCount(); ++i) {
+        const CPlaylistEx* pPlaylist = aPlaylists[i];
+        if (!pPlaylist || pPlaylist->GetName().CompareNoCase(kDXVisImagesPlaylist) != 0)
+            continue;
+        CMediaInfoArray files(pLibrary);
+        (void)pPlaylists->GetPlaylistFiles(pPlaylist->GetID(), files);
+        std::vector<CWString> astrImages;
+        for (int n = 0; n < files.GetCount(); ++n)
+            if (CMediaFile* pFile = files.GetFileAt(n))
+                astrImages.push_back(pFile->GetString(u"Filename"));
+        return astrImages;
+    }
+    return {};
 }
 
 } // namespace
@@ -124,6 +154,9 @@ CDXVisDisplay::~CDXVisDisplay()
 bool CDXVisDisplay::Start(HWND hWnd, int nScene)
 {
     CLogScope scope(eLogGeneral, u"CDXVisDisplay::Start");
+    // As the picture scenes' hint says: the playlist's pictures, read again at each start.
+    m_engine.GetImageList() = VisualizationImages();
+    m_engine.NextImageIndex() = -1;
     (void)m_engine.SetScene(nScene);
     if (!m_engine.Initialize(hWnd)) {
         scope.Log(u"No visualisation: %s", m_engine.GetLastErrorText());

@@ -7,7 +7,9 @@
 // changed; the texts are the playing file's fields ("Image" its picture).
 // CDXVisDisplay: an engine of its own showing the chosen scene in a window's paint, fed by that
 // source. It starts on the first draw of a running zone and stops on Stop (the window hid or
-// the zone stopped), so a display that shows nothing costs nothing.
+// the zone stopped), so a display that shows nothing costs nothing. Each start takes the
+// pictures of the playlist "3D Visualization Images" as the engine's image list, as the picture
+// scenes' hint tells the user.
 //
 // Rulings:
 // - The player module has no windows, and its display's contents are its own: the program's
@@ -34,6 +36,7 @@ inline constexpr char16_t kDXVisSceneValue[] = u"Display - Visualization";
 inline constexpr int kDXNoVisScene = -1;
 inline constexpr int kDXDefaultVisScene = 1;
 inline constexpr int kDXVisSceneCount = 14;
+inline constexpr char16_t kDXVisImagesPlaylist[] = u"3D Visualization Images";
 inline constexpr float kDXVisDisplayRate = 30.0F;
 // The source reports a beat at a loudness rise of this much, as the scenes ask for.
 inline constexpr int kDXVisBeatRise = 75;
