@@ -9,6 +9,7 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
+#include "platform/base/Rect.h"
 #include "platform/render3d/RenderDevice.h"
 #include "platform/window/Window.h"
 #include "playback/zones/VisData.h"
@@ -172,7 +173,10 @@ bool CDXVisDisplay::Start(HWND hWnd, int nScene)
 bool CDXVisDisplay::Draw(HWND hWnd, HDC hdc, const RECT& rc)
 {
     const int nScene = GetDisplayVisScene();
-    if (nScene == kDXNoVisScene) {
+    RECT rcClient{};
+    ::GetClientRect(hWnd, &rcClient);
+    // A display laid out nowhere (no room) shows nothing and costs nothing.
+    if (nScene == kDXNoVisScene || IsRectEmptyValue(rcClient)) {
         Stop();
         return false;
     }
@@ -184,10 +188,8 @@ bool CDXVisDisplay::Draw(HWND hWnd, HDC hdc, const RECT& rc)
         return false;
     if (m_engine.GetSceneIndex() != nScene)
         (void)m_engine.SetScene(nScene);
-    RECT rcClient{};
-    ::GetClientRect(hWnd, &rcClient);
-    const int nWidth = std::max<int>(rcClient.right - rcClient.left, 1);
-    const int nHeight = std::max<int>(rcClient.bottom - rcClient.top, 1);
+    const int nWidth = rcClient.right - rcClient.left;
+    const int nHeight = rcClient.bottom - rcClient.top;
     if (CRenderDevice* pDevice = m_engine.GetDevice();
         pDevice && (pDevice->GetWidth() != nWidth || pDevice->GetHeight() != nHeight))
         (void)m_engine.Resize(nWidth, nHeight);

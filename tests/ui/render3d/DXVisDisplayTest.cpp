@@ -1,6 +1,6 @@
 // The display's visualisation: its source hands the scenes a zone's waveforms and spectra where
 // they read them, and the display shows the chosen scene with the pictures of the playlist
-// "3D Visualization Images", or nothing when no scene is chosen.
+// "3D Visualization Images", or nothing when no scene is chosen or it has no room.
 
 #include "ui/render3d/DXVisDisplay.h"
 
@@ -132,6 +132,10 @@ TEST_F(DXVisDisplayTest, TheChosenSceneShowsThePlaylistsPicturesAndNoSceneShowsN
     EXPECT_FALSE(display.CanStart());
     SetDisplayVisScene(99);
     EXPECT_EQ(kDXNoVisScene, GetDisplayVisScene()) << "a scene that is not one is none";
+    SetDisplayVisScene(1);
+    ::MoveWindow(host.GetHwnd(), 0, 0, 0, 0, TRUE);
+    EXPECT_FALSE(display.Draw(host.GetHwnd(), dc.GetDC(), rc));
+    EXPECT_FALSE(display.IsRunning()) << "a display with no room runs no engine";
     host.Destroy();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/main/uicore/MainUIDisplay.h"
 
 #include "library/storage/MediaFile.h"
+#include "platform/base/Rect.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
@@ -187,7 +188,9 @@ void CZoneDisplayWnd::OnTimer(UINT_PTR nId)
     if (bPictures && !m_bHadPictures && m_hHolder && !IsPlaybackDisplayHost(m_hHolder))
         PostHVCommandArgs(kDisplayHolderChanged, reinterpret_cast<intptr_t>(m_hHolder));
     m_bHadPictures = bPictures;
-    const bool bSound = ZonePlaysSound() && ::IsWindowVisible(GetHwnd());
+    RECT rcClient{};
+    ::GetClientRect(GetHwnd(), &rcClient);
+    const bool bSound = ZonePlaysSound() && ::IsWindowVisible(GetHwnd()) && !IsRectEmptyValue(rcClient);
     if (m_spVis->IsRunning() != (bSound && m_spVis->CanStart())) {
         // The visualisation comes with the sound and goes with it; its own frames follow.
         if (!bSound)
