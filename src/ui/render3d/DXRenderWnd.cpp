@@ -78,11 +78,19 @@ LRESULT CDXRenderWnd::OnGetDlgCode()
     return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
 }
 
-void CDXRenderWnd::SendMouseInput(int nKind)
+void SendDXInput(CDXCore& engine, int nKind, int nValue)
 {
-    if (CDXObject* pRoot = m_engine.GetRoot())
-        if (CDXObject* pHit = pRoot->HitTestCursor())
-            pHit->OnInput(nKind, 0, 0);
+    CDXObject* pRoot = engine.IsInitialized() ? engine.GetRoot() : nullptr;
+    if (!pRoot)
+        return;
+    if (nKind >= kDXInputKeyDown) {
+        pRoot->OnInput(nKind, nValue, 0);
+        return;
+    }
+    if (nKind == kDXInputMouseMove)
+        engine.TrackMouseDelta();
+    if (CDXObject* pHit = pRoot->HitTestCursor())
+        pHit->OnInput(nKind, 0, 0);
 }
 
 void CDXRenderWnd::TakeFocus()
@@ -95,8 +103,7 @@ void CDXRenderWnd::OnMouseMove(VXPoint pt)
 {
     if ((pt.x != m_ptLastMouse.x || pt.y != m_ptLastMouse.y) && m_engine.IsInitialized()) {
         m_engine.RequestFrame();
-        m_engine.TrackMouseDelta();
-        SendMouseInput(4);
+        SendDXInput(m_engine, kDXInputMouseMove);
         m_ptLastMouse = pt;
     }
     VXLayoutWnd::OnMouseMove(pt);
@@ -108,7 +115,7 @@ void CDXRenderWnd::OnLButtonDown(VXPoint pt)
     TakeFocus();
     if (m_engine.IsInitialized()) {
         SetCapture(m_engine.GetWindow());
-        SendMouseInput(0);
+        SendDXInput(m_engine, kDXInputLeftDown);
     }
     VXLayoutWnd::OnLButtonDown(pt);
 }
@@ -118,7 +125,7 @@ void CDXRenderWnd::OnLButtonUp(VXPoint pt)
     m_engine.RequestFrame();
     if (m_engine.IsInitialized()) {
         ReleaseCapture();
-        SendMouseInput(1);
+        SendDXInput(m_engine, kDXInputLeftUp);
     }
     VXLayoutWnd::OnLButtonUp(pt);
 }
@@ -129,7 +136,7 @@ void CDXRenderWnd::OnRButtonDown(VXPoint pt)
     TakeFocus();
     if (m_engine.IsInitialized()) {
         SetCapture(m_engine.GetWindow());
-        SendMouseInput(2);
+        SendDXInput(m_engine, kDXInputRightDown);
     }
     VXLayoutWnd::OnRButtonDown(pt);
 }
@@ -139,7 +146,7 @@ void CDXRenderWnd::OnRButtonUp(VXPoint pt)
     m_engine.RequestFrame();
     if (m_engine.IsInitialized()) {
         ReleaseCapture();
-        SendMouseInput(3);
+        SendDXInput(m_engine, kDXInputRightUp);
     }
     VXLayoutWnd::OnRButtonUp(pt);
 }
@@ -147,16 +154,14 @@ void CDXRenderWnd::OnRButtonUp(VXPoint pt)
 void CDXRenderWnd::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)
 {
     m_engine.RequestFrame();
-    if (m_engine.IsInitialized() && m_engine.GetRoot())
-        m_engine.GetRoot()->OnInput(5, int(nKey), 0);
+    SendDXInput(m_engine, kDXInputKeyDown, int(nKey));
     VXLayoutWnd::OnKeyDown(nKey, nRepeat, nFlags);
 }
 
 void CDXRenderWnd::OnKeyUp(UINT nKey, UINT nRepeat, UINT nFlags)
 {
     m_engine.RequestFrame();
-    if (m_engine.IsInitialized() && m_engine.GetRoot())
-        m_engine.GetRoot()->OnInput(6, int(nKey), 0);
+    SendDXInput(m_engine, kDXInputKeyUp, int(nKey));
     VXLayoutWnd::OnKeyUp(nKey, nRepeat, nFlags);
 }
 

@@ -13,6 +13,11 @@
 #include "ui/render3d/DXCore.h"
 
 inline constexpr char16_t kDXRenderWndClass[] = u"Vantrel Direct3D Class";
+
+// A window's input to a running engine's scene: mouse kinds (0/1 left down/up, 2/3 right, 4
+// move) to the object under the cursor, a move also tracking the mouse delta; key kinds (5
+// down, 6 up, with the key code) to the root, which passes them down.
+void SendDXInput(CDXCore& engine, int nKind, int nValue = 0);
 // WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN.
 inline constexpr DWORD kDXRenderWndStyle = 0x52000000;
 
@@ -49,9 +54,6 @@ private:
     static constexpr int kArrowCursor = 0x7F00;
     static constexpr UINT_PTR kMessageLinesTimer = 1;
 
-    // The scene object under the cursor gets the mouse input of that kind (0/1 left down/up,
-    // 2/3 right, 4 move).
-    void SendMouseInput(int nKind);
     void TakeFocus();
 
     CDXCore m_engine;

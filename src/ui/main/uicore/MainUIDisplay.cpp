@@ -15,6 +15,7 @@
 #include "system/window/WindowText.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/render3d/DXRenderWnd.h"
 #include "ui/render3d/DXVisDisplay.h"
 
 namespace {
@@ -213,7 +214,32 @@ bool CZoneDisplayWnd::CanTimerSleep() const
 void CZoneDisplayWnd::OnLButtonDown(VXPoint pt)
 {
     ::SetFocus(GetHwnd());
+    SendDXInput(m_spVis->GetEngine(), kDXInputLeftDown);
     CVideoFrameWnd::OnLButtonDown(pt);
+}
+
+void CZoneDisplayWnd::OnLButtonUp(VXPoint pt)
+{
+    SendDXInput(m_spVis->GetEngine(), kDXInputLeftUp);
+    CVideoFrameWnd::OnLButtonUp(pt);
+}
+
+void CZoneDisplayWnd::OnMouseMove(VXPoint pt)
+{
+    SendDXInput(m_spVis->GetEngine(), kDXInputMouseMove);
+    CVideoFrameWnd::OnMouseMove(pt);
+}
+
+void CZoneDisplayWnd::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)
+{
+    SendDXInput(m_spVis->GetEngine(), kDXInputKeyDown, int(nKey));
+    CVideoFrameWnd::OnKeyDown(nKey, nRepeat, nFlags);
+}
+
+void CZoneDisplayWnd::OnKeyUp(UINT nKey, UINT nRepeat, UINT nFlags)
+{
+    SendDXInput(m_spVis->GetEngine(), kDXInputKeyUp, int(nKey));
+    CVideoFrameWnd::OnKeyUp(nKey, nRepeat, nFlags);
 }
 
 void CZoneDisplayWnd::OnPaintDC(PAINTSTRUCT* pPaint)

@@ -12,7 +12,7 @@
 // nothing. When the zone's pictures start it tells its holder again (34038), so a view that
 // left it out takes it in. While the zone plays sound without pictures it shows the 3D
 // visualisation chosen under "Display Settings..." (CDXVisDisplay), which stops when the zone
-// stops or the display hides.
+// stops or the display hides; the mouse and the keys reach its scene as in a render window.
 //
 // CPlaybackDisplayHost: the main window's playback display in the display modes: it takes the
 // current zone's display first (before any view's) and keeps it the size of its client area;
@@ -49,6 +49,10 @@ protected:
     LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT_PTR nId) override;
     void OnLButtonDown(VXPoint pt) override;
+    void OnLButtonUp(VXPoint pt) override;
+    void OnMouseMove(VXPoint pt) override;
+    void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags) override;
+    void OnKeyUp(UINT nKey, UINT nRepeat, UINT nFlags) override;
     void OnPaintDC(PAINTSTRUCT* pPaint) override;
     void DrawWithoutPicture(HDC hdc, const RECT& rc) override;
     bool CanTimerSleep() const override;
