@@ -139,6 +139,13 @@ LRESULT CZoneDisplayWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
 }
 
+void CZoneDisplayWnd::OnDestroy()
+{
+    // The visualisation's frame timer paces this window: it stops with it.
+    m_spVis->Stop();
+    CVideoFrameWnd::OnDestroy();
+}
+
 void CZoneDisplayWnd::Take(HWND hHolder)
 {
     if (!hHolder || !::IsWindow(hHolder)) {

@@ -47,6 +47,7 @@ public:
 
 protected:
     LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+    void OnDestroy() override;
     void OnTimer(UINT_PTR nId) override;
     void OnLButtonDown(VXPoint pt) override;
     void OnLButtonUp(VXPoint pt) override;
