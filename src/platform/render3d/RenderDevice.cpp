@@ -274,6 +274,14 @@ CRenderDevice::~CRenderDevice()
     Release();
 }
 
+void CRenderDevice::Use() const
+{
+    // Engines of several windows share the UI thread: each call works in its own device's context.
+    const CImpl& impl = *m_spImpl;
+    if (impl.context != EGL_NO_CONTEXT && eglGetCurrentContext() != impl.context)
+        (void)eglMakeCurrent(impl.display, impl.pbuffer, impl.pbuffer, impl.context);
+}
+
 bool CRenderDevice::OpenDisplay()
 {
     CImpl& impl = *m_spImpl;
@@ -352,6 +360,7 @@ bool CRenderDevice::CreateContext()
 
 bool CRenderDevice::ChooseDepthFormat()
 {
+    Use();
     CImpl& impl = *m_spImpl;
     struct SDepth {
         GLenum format;
@@ -377,6 +386,7 @@ bool CRenderDevice::ChooseDepthFormat()
 
 bool CRenderDevice::CreateTarget(int nWidth, int nHeight, int nSamples)
 {
+    Use();
     CImpl& impl = *m_spImpl;
     if (impl.context == EGL_NO_CONTEXT || impl.depthFormat == 0 || nWidth <= 0 || nHeight <= 0)
         return false;
@@ -410,6 +420,7 @@ bool CRenderDevice::CreateTarget(int nWidth, int nHeight, int nSamples)
 
 void CRenderDevice::Release()
 {
+    Use();
     CImpl& impl = *m_spImpl;
     impl.ReleaseTarget();
     if (impl.display != EGL_NO_DISPLAY) {
@@ -455,6 +466,7 @@ int CRenderDevice::GetSamples() const
 
 int CRenderDevice::GetMaxSamples() const
 {
+    Use();
     if (m_spImpl->context == EGL_NO_CONTEXT)
         return 0;
     GLint nSamples = 0;
@@ -464,6 +476,7 @@ int CRenderDevice::GetMaxSamples() const
 
 bool CRenderDevice::SupportsSamples(int nSamples) const
 {
+    Use();
     if (m_spImpl->context == EGL_NO_CONTEXT)
         return false;
     GLint nCounts = 0;
@@ -476,6 +489,7 @@ bool CRenderDevice::SupportsSamples(int nSamples) const
 
 int CRenderDevice::GetMaxTextureSize() const
 {
+    Use();
     if (m_spImpl->context == EGL_NO_CONTEXT)
         return 0;
     GLint nSize = 0;
@@ -485,6 +499,7 @@ int CRenderDevice::GetMaxTextureSize() const
 
 unsigned CRenderDevice::GetTextureCaps() const
 {
+    Use();
     constexpr unsigned kPerspective = 0x1;
     constexpr unsigned kAlpha = 0x4;
     constexpr unsigned kProjected = 0x400;
@@ -498,6 +513,7 @@ unsigned CRenderDevice::GetErrorCode() const
 
 std::string CRenderDevice::Describe() const
 {
+    Use();
     if (m_spImpl->context == EGL_NO_CONTEXT)
         return {};
     const auto* pszVersion = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -507,6 +523,7 @@ std::string CRenderDevice::Describe() const
 
 void CRenderDevice::SetRenderStates(const SRenderStates& states)
 {
+    Use();
     glEnable(GL_NORMALIZE);
     // Direct3D's projections give depths of 0..1.
     glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
@@ -549,6 +566,7 @@ void CRenderDevice::SetRenderStates(const SRenderStates& states)
 
 void CRenderDevice::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DXMATRIX& matrix)
 {
+    Use();
     CImpl& impl = *m_spImpl;
     // The scene walk sets the camera's matrices again around every object: an unchanged one
     // would only place the lights again and make Mesa validate its state anew.
@@ -590,6 +608,7 @@ int CRenderDevice::GetMaxLights() const
 
 bool CRenderDevice::SetLight(int nIndex, const D3DLIGHT9& light)
 {
+    Use();
     if (nIndex < 0 || nIndex >= kMaxLights)
         return false;
     CImpl& impl = *m_spImpl;
@@ -612,6 +631,7 @@ bool CRenderDevice::SetLight(int nIndex, const D3DLIGHT9& light)
 
 bool CRenderDevice::LightEnable(int nIndex, bool bEnable)
 {
+    Use();
     if (nIndex < 0 || nIndex >= kMaxLights)
         return false;
     Switch(GL_LIGHT0 + GLenum(nIndex), bEnable);
@@ -627,12 +647,14 @@ bool CRenderDevice::IsLightEnabled(int nIndex) const
 
 void CRenderDevice::SetLighting(bool bEnable)
 {
+    Use();
     m_spImpl->bLighting = bEnable;
     Switch(GL_LIGHTING, bEnable);
 }
 
 void CRenderDevice::SetAmbient(uint32_t nColor)
 {
+    Use();
     const GLfloat afColor[] = {float((nColor >> 16) & 0xFF) / 255.0F, float((nColor >> 8) & 0xFF) / 255.0F,
                                float(nColor & 0xFF) / 255.0F, 1.0F};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, afColor);
@@ -640,11 +662,13 @@ void CRenderDevice::SetAmbient(uint32_t nColor)
 
 void CRenderDevice::SetZEnable(bool bEnable)
 {
+    Use();
     Switch(GL_DEPTH_TEST, bEnable);
 }
 
 void CRenderDevice::SetFog(bool bEnable, float fEnd)
 {
+    Use();
     const GLfloat afWhite[] = {1, 1, 1, 1};
     glFogfv(GL_FOG_COLOR, afWhite);
     glFogi(GL_FOG_MODE, GL_LINEAR);
@@ -657,11 +681,13 @@ void CRenderDevice::SetFog(bool bEnable, float fEnd)
 
 void CRenderDevice::SetBlending(bool bAdditive)
 {
+    Use();
     m_spImpl->bAdditive = bAdditive;
 }
 
 void CRenderDevice::SetCullMode(D3DCULL cull)
 {
+    Use();
     Switch(GL_CULL_FACE, cull != D3DCULL_NONE);
     // Front faces turn clockwise, so Direct3D's counter-clockwise culling is OpenGL's back.
     glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
@@ -688,6 +714,7 @@ bool CRenderDevice::IsFogEnabled() const
 
 void CRenderDevice::SetClipPlane(const D3DXPLANE* pPlane)
 {
+    Use();
     if (!pPlane) {
         glDisable(GL_CLIP_PLANE0);
         return;
@@ -703,6 +730,7 @@ void CRenderDevice::SetClipPlane(const D3DXPLANE* pPlane)
 
 void CRenderDevice::SetProjectedTexture(unsigned nTexture)
 {
+    Use();
     m_spImpl->bProjected = nTexture != 0;
     glActiveTexture(GL_TEXTURE1);
     if (nTexture == 0) {
@@ -737,6 +765,7 @@ void CRenderDevice::SetProjectedTexture(unsigned nTexture)
 
 void CRenderDevice::SetMaterial(const D3DMATERIAL9& material)
 {
+    Use();
     m_spImpl->material = material;
     LoadMaterial(material);
 }
@@ -748,6 +777,7 @@ const D3DMATERIAL9& CRenderDevice::GetMaterial() const
 
 unsigned CRenderDevice::CreateTexture(int nWidth, int nHeight)
 {
+    Use();
     if (nWidth <= 0 || nHeight <= 0 || nWidth > GetMaxTextureSize() || nHeight > GetMaxTextureSize())
         return 0;
     GLuint texture = 0;
@@ -771,6 +801,7 @@ unsigned CRenderDevice::CreateTexture(int nWidth, int nHeight)
 
 bool CRenderDevice::UploadTexture(unsigned nTexture, int nWidth, int nHeight, const uint32_t* pPixels)
 {
+    Use();
     if (nTexture == 0 || !pPixels)
         return false;
     glBindTexture(GL_TEXTURE_2D, nTexture);
@@ -794,6 +825,7 @@ bool CRenderDevice::UploadTexture(unsigned nTexture, int nWidth, int nHeight, co
 
 void CRenderDevice::DeleteTexture(unsigned nTexture)
 {
+    Use();
     const GLuint texture = nTexture;
     if (texture == 0)
         return;
@@ -808,12 +840,14 @@ void CRenderDevice::DeleteTexture(unsigned nTexture)
 
 void CRenderDevice::SetTexture(unsigned nTexture)
 {
+    Use();
     // Bound at the next draw: a draw's texture is often unset and set again before it.
     m_spImpl->nTexture = nTexture;
 }
 
 void CRenderDevice::SetAlphaFactor(float fAlpha)
 {
+    Use();
     m_spImpl->fAlphaFactor = fAlpha < 0.0F ? -1.0F : fAlpha;
     glActiveTexture(GL_TEXTURE0);
     if (fAlpha < 0.0F) {
@@ -833,6 +867,7 @@ void CRenderDevice::SetAlphaFactor(float fAlpha)
 
 void CRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, const SDXVertex* pVertices, int nPrimitives)
 {
+    Use();
     if (!pVertices || nPrimitives <= 0)
         return;
     m_spImpl->PrepareDraw();
@@ -845,6 +880,7 @@ void CRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, const SDXVertex* pVerti
 
 void CRenderDevice::DrawIndexedPrimitive(const SDXVertex* pVertices, const uint16_t* pIndices, int nTriangles)
 {
+    Use();
     if (!pVertices || !pIndices || nTriangles <= 0)
         return;
     m_spImpl->PrepareDraw();
@@ -855,6 +891,7 @@ void CRenderDevice::DrawIndexedPrimitive(const SDXVertex* pVertices, const uint1
 void CRenderDevice::DrawScreenTriangles(const SDXScreenVertex* pVertices, int nTriangles, unsigned nTexture,
                                         bool bDepthTest)
 {
+    Use();
     if (!pVertices || nTriangles <= 0)
         return;
     const CImpl& impl = *m_spImpl;
@@ -903,6 +940,7 @@ void CRenderDevice::DrawScreenTriangles(const SDXScreenVertex* pVertices, int nT
 
 void CRenderDevice::BeginFrame(uint32_t nClearColor, float fDepth)
 {
+    Use();
     CImpl& impl = *m_spImpl;
     glBindFramebuffer(GL_FRAMEBUFFER, impl.CurrentFramebuffer());
     glViewport(0, 0, impl.nWidth, impl.nHeight);
@@ -915,6 +953,7 @@ void CRenderDevice::BeginFrame(uint32_t nClearColor, float fDepth)
 
 bool CRenderDevice::ReadBack(uint32_t* pPixels)
 {
+    Use();
     CImpl& impl = *m_spImpl;
     const GLuint framebuffer = impl.CurrentFramebuffer();
     if (framebuffer == 0)
@@ -939,6 +978,7 @@ bool CRenderDevice::ReadBack(uint32_t* pPixels)
 
 SRenderFrame CRenderDevice::EndFrame()
 {
+    Use();
     CImpl& impl = *m_spImpl;
     SRenderFrame frame;
     if (impl.CurrentFramebuffer() == 0)

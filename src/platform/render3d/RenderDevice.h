@@ -5,7 +5,8 @@
 // of their own when multisampled, else into two buffers in turn, and read back, top row first,
 // for the window to show.
 // The set-up runs in steps so the caller can tell which one failed.
-// Thread: the context is current on the thread that created it; every call on that thread.
+// Thread: the context belongs to the thread that created it; every call on that thread, which
+// may hold other devices: each call makes its own context current first.
 
 #include <cstdint>
 #include <memory>
@@ -196,6 +197,9 @@ public:
     std::unique_ptr<CRenderReadBackContext> CreateReadBackContext();
 
 private:
+    // Makes the device's context current on this thread when another one is.
+    void Use() const;
+
     struct CImpl;
     std::unique_ptr<CImpl> m_spImpl;
 };

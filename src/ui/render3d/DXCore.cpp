@@ -449,9 +449,12 @@ int CDXCore::Render()
         m_bRedrawDue = true;
         return 1;
     }
-    // A still scene keeps the frame it showed.
-    if (!m_bRedrawDue.exchange(false) && !bSceneMoved && m_bFramesOnDemand)
+    // A still scene keeps the frame it showed; the frame timer may go on at once.
+    if (!m_bRedrawDue.exchange(false) && !bSceneMoved && m_bFramesOnDemand) {
+        if (!m_bFramePaintedByWindow)
+            FramePainted();
         return 1;
+    }
     m_bDrewFrame = true;
     SetRenderStates();
     m_spDevice->BeginFrame(0xFF000000, 1.0F);

@@ -106,7 +106,12 @@ public:
     // The scene looks different without moving (an object came or went, a texture took a new
     // picture); from any thread. On demand, Render draws a frame only after a move or a change,
     // and the last frame drawn stands otherwise.
-    void NoteSceneChanged() { m_bRedrawDue.store(true); }
+    // A change also asks the frame timer for that frame.
+    void NoteSceneChanged()
+    {
+        if (!m_bRedrawDue.exchange(true) && m_bFramesOnDemand)
+            RequestFrame();
+    }
     // Whether the last Render drew a frame (false when it let the last one stand, or drew none).
     bool DrewLastFrame() const { return m_bDrewFrame; }
     // Consecutive objects of one draw-state kind (2 and above) and key share one BeginDraw;
@@ -233,7 +238,7 @@ private:
     // Guards the pointer for RequestFrame from other threads; set and used on the owner's thread.
     std::mutex m_frameTimerLock;
     bool m_bFramePaintedByWindow = false;
-    bool m_bFramesOnDemand = false;
+    std::atomic<bool> m_bFramesOnDemand{false};
     bool m_bSceneMoving = false;
     std::atomic<bool> m_bRedrawDue{true};
     bool m_bDrewFrame = false;

@@ -354,6 +354,8 @@ int CDXObject::StartThreadedUpdate(int nParameter)
         m_spUpdate = std::move(spUpdate);
         m_spUpdate->Start();
     }
+    // Frames follow the update until it has run (Update notes the scene moving meanwhile).
+    m_pEngine->RequestFrame();
     return 1;
 }
 

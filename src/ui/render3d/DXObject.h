@@ -33,6 +33,16 @@ inline constexpr int kDXPassFirst = 4;
 inline constexpr int kDXPassLast = 8;
 inline constexpr int kDXPassCount = 4;
 
+// Input kinds of OnInput: the mouse's to the object under the cursor, the keys' (with the key
+// code) to the root.
+inline constexpr int kDXInputLeftDown = 0;
+inline constexpr int kDXInputLeftUp = 1;
+inline constexpr int kDXInputRightDown = 2;
+inline constexpr int kDXInputRightUp = 3;
+inline constexpr int kDXInputMouseMove = 4;
+inline constexpr int kDXInputKeyDown = 5;
+inline constexpr int kDXInputKeyUp = 6;
+
 class CDXObject {
 public:
     explicit CDXObject(CDXCore* pEngine);

@@ -23,7 +23,9 @@ int CDXRenderWnd::EnsureEngine()
 {
     if (!m_bEngineReady && m_engine.Initialize(m_hWnd)) {
         OnEngineReady();
+        m_engine.SetFramesOnDemand(true);
         m_engine.UpdateFrameTiming();
+        m_engine.RequestFrame();
         m_bEngineReady = 1;
     }
     return m_bEngineReady;
@@ -36,11 +38,33 @@ void CDXRenderWnd::OnPaintDC(PAINTSTRUCT* pPaint)
         m_engine.RenderError(pPaint->hdc);
         return;
     }
-    // The frame just drawn is read back on the render thread while the UI thread goes on; the
-    // window shows the last one read back, and the frame timer's next paint shows this one.
-    // Only the first frame, or one that no timer follows, is waited for.
-    if (!m_engine.GetFrameTimer() || !m_engine.CopyPresentedFrameTo(pPaint->hdc, 0, 0))
+    // The frame just drawn is read back on the render thread while the UI thread goes on; while
+    // the scene moves the window shows the last one read back, and the frame timer's next paint
+    // shows this one. The first frame, and the last before the scene rests, are waited for.
+    const bool bMoving = m_engine.TakeSceneMoving();
+    if (bMoving)
+        m_engine.RequestFrame();
+    if (const uint64_t nLinesLeft = m_engine.GetMessageLinesLeftMs(); nLinesLeft > 0)
+        ::SetTimer(m_hWnd, kMessageLinesTimer, UINT(nLinesLeft + 1), nullptr);
+    if (!bMoving || !m_engine.GetFrameTimer() || !m_engine.CopyPresentedFrameTo(pPaint->hdc, 0, 0))
         m_engine.CopyFrameTo(pPaint->hdc, 0, 0);
+}
+
+void CDXRenderWnd::OnTimer(UINT_PTR nId)
+{
+    if (nId != kMessageLinesTimer) {
+        VXLayoutWnd::OnTimer(nId);
+        return;
+    }
+    ::KillTimer(m_hWnd, kMessageLinesTimer);
+    // The lines have gone: one frame without them.
+    m_engine.NoteSceneChanged();
+}
+
+void CDXRenderWnd::OnMouseWheel(UINT nDelta, VXPoint ptClient)
+{
+    m_engine.RequestFrame();
+    VXLayoutWnd::OnMouseWheel(nDelta, ptClient);
 }
 
 LRESULT CDXRenderWnd::OnEraseBackground(HDC /*hDC*/)
@@ -54,11 +78,19 @@ LRESULT CDXRenderWnd::OnGetDlgCode()
     return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
 }
 
-void CDXRenderWnd::SendMouseInput(int nKind)
+void SendDXInput(CDXCore& engine, int nKind, int nValue)
 {
-    if (CDXObject* pRoot = m_engine.GetRoot())
-        if (CDXObject* pHit = pRoot->HitTestCursor())
-            pHit->OnInput(nKind, 0, 0);
+    CDXObject* pRoot = engine.IsInitialized() ? engine.GetRoot() : nullptr;
+    if (!pRoot)
+        return;
+    if (nKind >= kDXInputKeyDown) {
+        pRoot->OnInput(nKind, nValue, 0);
+        return;
+    }
+    if (nKind == kDXInputMouseMove)
+        engine.TrackMouseDelta();
+    if (CDXObject* pHit = pRoot->HitTestCursor())
+        pHit->OnInput(nKind, 0, 0);
 }
 
 void CDXRenderWnd::TakeFocus()
@@ -70,8 +102,8 @@ void CDXRenderWnd::TakeFocus()
 void CDXRenderWnd::OnMouseMove(VXPoint pt)
 {
     if ((pt.x != m_ptLastMouse.x || pt.y != m_ptLastMouse.y) && m_engine.IsInitialized()) {
-        m_engine.TrackMouseDelta();
-        SendMouseInput(4);
+        m_engine.RequestFrame();
+        SendDXInput(m_engine, kDXInputMouseMove);
         m_ptLastMouse = pt;
     }
     VXLayoutWnd::OnMouseMove(pt);
@@ -79,53 +111,57 @@ void CDXRenderWnd::OnMouseMove(VXPoint pt)
 
 void CDXRenderWnd::OnLButtonDown(VXPoint pt)
 {
+    m_engine.RequestFrame();
     TakeFocus();
     if (m_engine.IsInitialized()) {
         SetCapture(m_engine.GetWindow());
-        SendMouseInput(0);
+        SendDXInput(m_engine, kDXInputLeftDown);
     }
     VXLayoutWnd::OnLButtonDown(pt);
 }
 
 void CDXRenderWnd::OnLButtonUp(VXPoint pt)
 {
+    m_engine.RequestFrame();
     if (m_engine.IsInitialized()) {
         ReleaseCapture();
-        SendMouseInput(1);
+        SendDXInput(m_engine, kDXInputLeftUp);
     }
     VXLayoutWnd::OnLButtonUp(pt);
 }
 
 void CDXRenderWnd::OnRButtonDown(VXPoint pt)
 {
+    m_engine.RequestFrame();
     TakeFocus();
     if (m_engine.IsInitialized()) {
         SetCapture(m_engine.GetWindow());
-        SendMouseInput(2);
+        SendDXInput(m_engine, kDXInputRightDown);
     }
     VXLayoutWnd::OnRButtonDown(pt);
 }
 
 void CDXRenderWnd::OnRButtonUp(VXPoint pt)
 {
+    m_engine.RequestFrame();
     if (m_engine.IsInitialized()) {
         ReleaseCapture();
-        SendMouseInput(3);
+        SendDXInput(m_engine, kDXInputRightUp);
     }
     VXLayoutWnd::OnRButtonUp(pt);
 }
 
 void CDXRenderWnd::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)
 {
-    if (m_engine.IsInitialized() && m_engine.GetRoot())
-        m_engine.GetRoot()->OnInput(5, int(nKey), 0);
+    m_engine.RequestFrame();
+    SendDXInput(m_engine, kDXInputKeyDown, int(nKey));
     VXLayoutWnd::OnKeyDown(nKey, nRepeat, nFlags);
 }
 
 void CDXRenderWnd::OnKeyUp(UINT nKey, UINT nRepeat, UINT nFlags)
 {
-    if (m_engine.IsInitialized() && m_engine.GetRoot())
-        m_engine.GetRoot()->OnInput(6, int(nKey), 0);
+    m_engine.RequestFrame();
+    SendDXInput(m_engine, kDXInputKeyUp, int(nKey));
     VXLayoutWnd::OnKeyUp(nKey, nRepeat, nFlags);
 }
 

@@ -369,10 +369,16 @@ void CDXWallCamera::MoveTo()
 int CDXWallCamera::Animate(float fElapsedMs)
 {
     const float fOldX = m_eye.m_position.x;
+    const SDXPose before = m_eye.GetPose();
     m_eye.Update(fElapsedMs);
     const float v = (m_eye.m_position.x - fOldX) / std::max(fElapsedMs, 1.0F);
     m_fLeanX += (std::clamp(400.0F * v, -20.0F, 20.0F) - m_fLeanX) / 32.0F;
     m_fLeanY += (std::clamp(-100.0F * std::fabs(v), -20.0F, 20.0F) - m_fLeanY) / 32.0F;
+    // The eye's glide and the lean settling after it are the camera's own motion: a window that
+    // draws only on change draws them.
+    if (!before.IsNear(m_eye.GetPose()) || std::fabs(m_fLeanX) > kDXWallLeanRest ||
+        std::fabs(m_fLeanY) > kDXWallLeanRest)
+        GetEngine()->NoteSceneMoving();
     if (CDXCamera* pCamera = GetCamera(this)) {
         const D3DXVECTOR3& eye = m_eye.m_position;
         pCamera->LookAt({eye.x, eye.y, eye.z + m_fLeanY}, {eye.x + m_fLeanX, eye.y, 0.0F});

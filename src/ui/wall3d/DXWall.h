@@ -34,6 +34,8 @@ inline constexpr float kDXWallTileStep = 1.6F;
 inline constexpr float kDXWallMiddleRowY = 2.6F;
 inline constexpr float kDXWallFarZ = -24.0F;
 inline constexpr float kDXWallNearZ = -8.0F;
+// A lean this small no longer shows: the camera rests.
+inline constexpr float kDXWallLeanRest = 0.02F;
 inline constexpr int kDXWallLastCardRow = 16;
 inline constexpr int kDXWallCardSize = 512;
 // The draw-state kind the tiles share (the engine's own kinds are 0 to 2).

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -197,6 +198,32 @@ TEST(RenderDeviceTest, ADrawBlendsWhereItsAlphaCanFallBelowOneAndShowsTheTexture
     std::vector<uint32_t> anPixels(8 * 8);
     ASSERT_TRUE(device.ReadBack(anPixels.data()));
     EXPECT_PRED2(Near, Over(0x80C0C0C0U, kGround), anPixels[4 * 8 + 4]);
+}
+
+// Two windows' engines on one thread: each device draws with its own textures into its own frame,
+// whichever was made or used last, and one that goes leaves the other drawing.
+TEST(RenderDeviceTest, TwoDevicesOnOneThreadEachDrawWithTheirOwnTexturesAndFrames)
+{
+    auto spFirst = std::make_unique<CRenderDevice>();
+    ASSERT_TRUE(StartDevice(*spFirst, 8, 8, 0));
+    const unsigned nRed = MakeTexture(*spFirst, 0xFFFF0000U);
+    CRenderDevice second;
+    ASSERT_TRUE(StartDevice(second, 4, 4, 0));
+    const unsigned nBlue = MakeTexture(second, 0xFF0000FFU);
+    const auto drawn = [](CRenderDevice& device, unsigned nTexture, int nSide) {
+        device.BeginFrame(0xFF000000U, 1.0F);
+        device.SetTexture(nTexture);
+        DrawWholeTarget(device);
+        std::vector<uint32_t> anPixels(size_t(nSide * nSide));
+        EXPECT_TRUE(device.ReadBack(anPixels.data()));
+        return anPixels[size_t(nSide * nSide / 2 + nSide / 2)];
+    };
+    EXPECT_EQ(0xFFFF0000U, drawn(*spFirst, nRed, 8));
+    EXPECT_EQ(0xFF0000FFU, drawn(second, nBlue, 4));
+    EXPECT_EQ(0xFFFF0000U, drawn(*spFirst, nRed, 8));
+    spFirst->DeleteTexture(nRed);
+    spFirst.reset();
+    EXPECT_EQ(0xFF0000FFU, drawn(second, nBlue, 4));
 }
 
 TEST(RenderDeviceTest, ATargetNeedsAContextAndASize)

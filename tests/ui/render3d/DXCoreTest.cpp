@@ -377,6 +377,43 @@ TEST_F(DXCoreTest, TheRenderWindowStartsOnItsFirstPaint)
     wnd.Destroy();
 }
 
+// The render window draws on demand: once started its still scene draws no more frames while
+// time passes; an object that fades in draws frames until it stands.
+TEST_F(DXCoreTest, TheRenderWindowDrawsFramesOnlyWhileSomethingChanges)
+{
+    CDXRenderWnd wnd;
+    ASSERT_TRUE(wnd.Create(VXWndRef::FromWnd(&m_host), u"3D", VXRect(0, 0, 48, 32)));
+    UpdateWindow(wnd.GetHwnd());
+    ASSERT_TRUE(wnd.GetEngine().IsInitialized());
+    CDXCore& core = wnd.GetEngine();
+    // The frames drawn while the test's clock moves on that long, the UI thread running between
+    // steps of 6 ms (of some 5 ms each, which the frame timer waits for).
+    const auto framesOver = [&](int nMs) {
+        const uint64_t nBefore = core.GetPresentedFrameCount();
+        for (int nStep = 0; nStep < nMs; nStep += 18) {
+            for (int i = 0; i < 3; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                Clock().Advance(6);
+                MSG msg;
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                    DispatchMessageW(&msg);
+            }
+        }
+        core.WaitForPresent();
+        return core.GetPresentedFrameCount() - nBefore;
+    };
+    (void)framesOver(200);
+    EXPECT_EQ(0U, framesOver(400)) << "a still scene";
+
+    auto* pFading = new CDXObject(&core);
+    pFading->GetMotion().m_fAlpha = 0.0F;
+    pFading->GetMotion().AddBehaviour(std::make_unique<CDXAlphaRampBehaviour>(0.0F, 1.0F, 1500.0F, 1, true));
+    core.GetRoot()->AddChild(pFading);
+    EXPECT_GE(framesOver(1500), 5U) << "an object fading in";
+    EXPECT_EQ(0U, framesOver(400)) << "once it stands";
+    wnd.Destroy();
+}
+
 // Notes the input it gets through the object it hangs from.
 class CMouseRecorder final : public CDXObject {
 public:

@@ -112,9 +112,10 @@ TEST_F(DXTransformTest, ASceneIsSeenThroughTheRootCamera)
     EXPECT_NE(nullptr, m_core.GetFog());
     m_core.SetScene(0);
     EXPECT_EQ(0, m_core.GetCamera()->GetMode());
+    // A scene of the shared objects alone: the terrain of scene 0 wears the logo.
+    m_core.SetScene(kDXBackgroundScene);
+    EXPECT_EQ(0, m_core.GetCamera()->GetMode());
     m_core.GetCamera()->SetMode(4);
-    // Past the scene's first ten seconds, whose hint lines would stand over the square.
-    Clock().Advance(kDXMessageMs);
 
     Lights()->SetLighting(false);
     Lights()->Apply();
@@ -152,7 +153,7 @@ TEST_F(DXTransformTest, LightsAndAmbientLightTheScene)
              SCase{"at 60 degrees", {std::sqrt(3.0F), 0, 1}, 0, 128},
              SCase{"from behind with ambient 100", {0, 0, -1}, 100, 100},
          }) {
-        m_core.SetScene(0);
+        m_core.SetScene(kDXBackgroundScene);
         m_core.GetCamera()->SetMode(4);
         AddSquare(-4, -4, 8);
         CDXLightSet* pLights = Lights();
@@ -163,7 +164,7 @@ TEST_F(DXTransformTest, LightsAndAmbientLightTheScene)
         EXPECT_NEAR(test.nRed, Red(nCentre), 3) << test.pszWhat;
     }
 
-    m_core.SetScene(0);
+    m_core.SetScene(kDXBackgroundScene);
     m_core.GetCamera()->SetMode(4);
     AddSquare(-4, -4, 8);
     CDXLightSet* pLights = Lights();

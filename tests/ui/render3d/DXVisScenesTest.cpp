@@ -174,16 +174,31 @@ TEST_F(DXVisScenesTest, EveryBuiltInSceneBuildsAndDrawsWithAndWithoutMusic)
         for (int nScene = 0; nScene <= 13; ++nScene) {
             ASSERT_EQ(1, m_spCore->SetScene(nScene)) << nScene;
             EXPECT_GT(m_spCore->GetRoot()->GetChildCount(), 2) << "scene " << nScene << " added its objects";
+            // The waveforms alone, without the sky that wears the logo around them.
+            const bool bWaveforms = nScene == 4 || nScene == 9;
+            if (!pSource && bWaveforms)
+                Find<CDXSkySphere>()->SetVisible(false);
             int nLit = 0;
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ(1, Frame(&nLit)) << "scene " << nScene;
-            // Scene 12 has nothing to draw of its own and the skies show no picture here.
-            const bool bWaveforms = nScene == 4 || nScene == 9;
-            if (pSource && nScene <= 10)
+            // Scene 12 has nothing to draw of its own.
+            if (pSource && nScene != 12)
                 EXPECT_GT(nLit, 0) << "scene " << nScene << " drew nothing";
             else if (!pSource && bWaveforms)
                 EXPECT_EQ(0, nLit) << "scene " << nScene << " drew waveforms without data";
         }
+    }
+}
+
+// The grounds of scenes 1 and 10 wear the picture the program ships, the translucent one at 0.95
+// of the ground's own alpha.
+TEST_F(DXVisScenesTest, TheGroundsWearTheShippedGroundPicture)
+{
+    for (int nScene : {1, 10}) {
+        ASSERT_EQ(1, m_spCore->SetScene(nScene));
+        const CDXGround* pGround = Find<CDXGround>();
+        ASSERT_NE(nullptr, pGround) << nScene;
+        EXPECT_TRUE(pGround->GetTexture()->HasTexture()) << "scene " << nScene << " found no Ground.jpg";
     }
 }
 

@@ -32,6 +32,7 @@
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/EditClipboard.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/main/commands/ExternalTools.h"
 #include "ui/main/commands/RecentCommands.h"
 #include "ui/main/commands/SendToExecutor.h"
@@ -40,6 +41,7 @@
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/render3d/DXVisDisplay.h"
 
 namespace {
 
@@ -47,7 +49,35 @@ FRunFilterSelection g_fnRunFilterSelection;
 FRunTVOptions g_fnRunTVOptions;
 
 constexpr int kEngineInfoFilters = 36;
+constexpr int kEngineSettingsDisplay = 0;
 constexpr int kEngineSettingsCopyGraph = 9;
+constexpr int kVisualizationItemBase = 1000;
+
+// "Display Settings...": which visualisation the displays show while sound plays, or none (the
+// playing file's name), chosen from a menu at the pointer.
+void ChooseDisplayVisualization()
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromHwnd(GetCommandFrameWindow()), nullptr);
+    if (!pRoot)
+        return;
+    const int nCurrent = GetDisplayVisScene();
+    for (int nScene = kDXNoVisScene; nScene < kDXVisSceneCount; ++nScene) {
+        const CWString strName = nScene == kDXNoVisScene ? Translate(u"No Visualization")
+                                                         : GetDisplayVisSceneName(nScene);
+        pRoot->AddItem(kVisualizationItemBase + nScene, strName, nScene == nCurrent ? kVXMenuChecked : 0);
+        if (nScene == kDXNoVisScene)
+            pRoot->AddSeparator();
+    }
+    POINT ptCursor{};
+    GetCursorPos(&ptCursor);
+    VXMenuResult result;
+    bool bDestroyed = false;
+    menu.Track(result, VXRect(ptCursor.x, ptCursor.y, ptCursor.x, ptCursor.y), &bDestroyed);
+    const int nChosen = result.m_nId - kVisualizationItemBase;
+    if (!bDestroyed && nChosen >= kDXNoVisScene && nChosen < kDXVisSceneCount)
+        SetDisplayVisScene(nChosen);
+}
 constexpr int kEngineVolumeMode = 5;
 constexpr uint32_t kSavedMainFiles = 1;
 constexpr char16_t kLibraryListKey[] = u"Properties\\Libraries";
@@ -164,10 +194,16 @@ public:
     // Our engines have no menu items of their own.
     int RunEngineMenu(int, int, int, VXMenuLevel*, const VXMenuResult*) override { return 0; }
     bool HasEngineSettings() override { return false; }
-    // Our engines have no settings pages of their own; the graph information is their element
-    // list, which the program copies itself.
+    bool HasDisplaySettings() override { return true; }
+    // Our engines have no settings pages of their own but the display's choice of
+    // visualisation; the graph information is their element list, which the program copies
+    // itself.
     void RunEngineSettings(int nZone, int nItem) override
     {
+        if (nItem == kEngineSettingsDisplay) {
+            ChooseDisplayVisualization();
+            return;
+        }
         if (nItem != kEngineSettingsCopyGraph) {
             LogMissing(u"the engine's settings dialogs");
             return;

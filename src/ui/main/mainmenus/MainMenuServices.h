@@ -70,6 +70,8 @@ public:
     // Whether the engine's settings dialogs, the filter selection and the television options
     // exist; their items are offered greyed otherwise.
     virtual bool HasEngineSettings() { return true; }
+    // Whether "Display Settings..." (item 0 of the engine's settings) has a choice to offer.
+    virtual bool HasDisplaySettings() { return HasEngineSettings(); }
     // Whether "Select Filters..." has a filter choice to run.
     virtual bool HasFilterSelection() { return true; }
     virtual void RunEngineSettings(int nZone, int nItem) = 0;

@@ -179,7 +179,8 @@ int CPlaybackSettingsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
     if (nZone >= 0 && IsAnyOf(nKind, {2, 3, 10, 11})) {
         (void)aFilters.Split(services.GetEngineFilterList(nZone).View(), u"|", false, ESplitEmpty::DropAll);
     }
-    // The settings dialogs of the engines are not in this program: their items are greyed.
+    // The engines' settings dialogs other than the display's are not in this program: their
+    // items are greyed.
     const DWORD dwSettings = services.HasEngineSettings() ? 0 : kVXMenuDisabled;
     if (aFilters.GetCount() > 0) {
         VXMenuLevel* pFilters = pPopup->AddSubmenu(Translate(u"GStreamer Filters"));
@@ -201,7 +202,8 @@ int CPlaybackSettingsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
         }
         pFilters->AddItem(kSettingsItem, Translate(u"Copy graph info to clipboard"), 0, kSettingsCopyGraph);
     }
-    pPopup->AddItem(kSettingsItem, Translate(u"Display Settings..."), dwSettings, 0);
+    pPopup->AddItem(kSettingsItem, Translate(u"Display Settings..."),
+                    services.HasDisplaySettings() ? 0 : kVXMenuDisabled, 0);
     if (nZone >= 0 && (services.HasEngineCapability(nZone, kEngineCapabilityImages) || nKind == 12))
         pPopup->AddItem(kSettingsItem, Translate(u"Image Playback Settings..."), dwSettings, 1);
     if (nKind == 10)

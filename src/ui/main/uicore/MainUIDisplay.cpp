@@ -1,6 +1,7 @@
 #include "ui/main/uicore/MainUIDisplay.h"
 
 #include "library/storage/MediaFile.h"
+#include "platform/base/Rect.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
@@ -14,6 +15,8 @@
 #include "system/window/WindowText.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/render3d/DXRenderWnd.h"
+#include "ui/render3d/DXVisDisplay.h"
 
 namespace {
 
@@ -100,9 +103,12 @@ CZoneDisplayWnd::CZoneDisplayWnd(int nZone)
           VXPlaybackEngine* pEngine = DisplayEngine(nZone);
           return pEngine ? pEngine->GetVideoFrame() : nullptr;
       }),
-      m_nZone(nZone)
+      m_nZone(nZone),
+      m_spVis(std::make_unique<CDXVisDisplay>(nZone))
 {
 }
+
+CZoneDisplayWnd::~CZoneDisplayWnd() = default;
 
 bool CZoneDisplayWnd::CreateParked(HWND hParking)
 {
@@ -133,6 +139,13 @@ LRESULT CZoneDisplayWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
 }
 
+void CZoneDisplayWnd::OnDestroy()
+{
+    // The visualisation's frame timer paces this window: it stops with it.
+    m_spVis->Stop();
+    CVideoFrameWnd::OnDestroy();
+}
+
 void CZoneDisplayWnd::Take(HWND hHolder)
 {
     if (!hHolder || !::IsWindow(hHolder)) {
@@ -152,6 +165,7 @@ void CZoneDisplayWnd::Take(HWND hHolder)
 
 void CZoneDisplayWnd::Release()
 {
+    m_spVis->Stop();
     m_hHolder = nullptr;
     ::ShowWindow(GetHwnd(), SW_HIDE);
     if (m_hParking && ::IsWindow(m_hParking) && ::GetParent(GetHwnd()) != m_hParking)
@@ -168,6 +182,12 @@ bool CZoneDisplayWnd::ZoneShowsPictures() const
     return HasPicture() || IsEngineInfoSet(DisplayEngine(m_nZone), eEngineInfoShowsVideo);
 }
 
+bool CZoneDisplayWnd::ZonePlaysSound() const
+{
+    const CPlayerZone* pZone = DisplayZone(m_nZone);
+    return pZone && pZone->GetEngineState() == 2 && !ZoneShowsPictures();
+}
+
 void CZoneDisplayWnd::OnTimer(UINT_PTR nId)
 {
     CVideoFrameWnd::OnTimer(nId);
@@ -176,7 +196,16 @@ void CZoneDisplayWnd::OnTimer(UINT_PTR nId)
     if (bPictures && !m_bHadPictures && m_hHolder && !IsPlaybackDisplayHost(m_hHolder))
         PostHVCommandArgs(kDisplayHolderChanged, reinterpret_cast<intptr_t>(m_hHolder));
     m_bHadPictures = bPictures;
-    if (HasPicture() || !::IsWindowVisible(GetHwnd()))
+    RECT rcClient{};
+    ::GetClientRect(GetHwnd(), &rcClient);
+    const bool bSound = ZonePlaysSound() && ::IsWindowVisible(GetHwnd()) && !IsRectEmptyValue(rcClient);
+    if (m_spVis->IsRunning() != (bSound && m_spVis->CanStart())) {
+        // The visualisation comes with the sound and goes with it; its own frames follow.
+        if (!bSound)
+            m_spVis->Stop();
+        ::InvalidateRect(GetHwnd(), nullptr, FALSE);
+    }
+    if (HasPicture() || m_spVis->IsRunning() || !::IsWindowVisible(GetHwnd()))
         return;
     if (DisplayLines(m_nZone, IsPlaybackDisplayHost(m_hHolder)) != m_strShownLines)
         ::InvalidateRect(GetHwnd(), nullptr, FALSE);
@@ -192,7 +221,32 @@ bool CZoneDisplayWnd::CanTimerSleep() const
 void CZoneDisplayWnd::OnLButtonDown(VXPoint pt)
 {
     ::SetFocus(GetHwnd());
+    SendDXInput(m_spVis->GetEngine(), kDXInputLeftDown);
     CVideoFrameWnd::OnLButtonDown(pt);
+}
+
+void CZoneDisplayWnd::OnLButtonUp(VXPoint pt)
+{
+    SendDXInput(m_spVis->GetEngine(), kDXInputLeftUp);
+    CVideoFrameWnd::OnLButtonUp(pt);
+}
+
+void CZoneDisplayWnd::OnMouseMove(VXPoint pt)
+{
+    SendDXInput(m_spVis->GetEngine(), kDXInputMouseMove);
+    CVideoFrameWnd::OnMouseMove(pt);
+}
+
+void CZoneDisplayWnd::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)
+{
+    SendDXInput(m_spVis->GetEngine(), kDXInputKeyDown, int(nKey));
+    CVideoFrameWnd::OnKeyDown(nKey, nRepeat, nFlags);
+}
+
+void CZoneDisplayWnd::OnKeyUp(UINT nKey, UINT nRepeat, UINT nFlags)
+{
+    SendDXInput(m_spVis->GetEngine(), kDXInputKeyUp, int(nKey));
+    CVideoFrameWnd::OnKeyUp(nKey, nRepeat, nFlags);
 }
 
 void CZoneDisplayWnd::OnPaintDC(PAINTSTRUCT* pPaint)
@@ -204,6 +258,10 @@ void CZoneDisplayWnd::OnPaintDC(PAINTSTRUCT* pPaint)
 
 void CZoneDisplayWnd::DrawWithoutPicture(HDC hdc, const RECT& rc)
 {
+    if (!ZonePlaysSound())
+        m_spVis->Stop();
+    else if (m_spVis->Draw(GetHwnd(), hdc, rc))
+        return;
     m_strShownLines = DisplayLines(m_nZone, IsPlaybackDisplayHost(m_hHolder));
     DrawDisplayLines(hdc, rc, m_strShownLines);
 }

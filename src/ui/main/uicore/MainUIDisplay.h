@@ -10,13 +10,17 @@
 // (always in a playback display host, elsewhere while the zone shows pictures), WM_USER+5 fills
 // the state block with 1 (in the main window, never detached), WM_USER+4 and WM_USER+6 do
 // nothing. When the zone's pictures start it tells its holder again (34038), so a view that
-// left it out takes it in.
+// left it out takes it in. While the zone plays sound without pictures it shows the 3D
+// visualisation chosen under "Display Settings..." (CDXVisDisplay), which stops when the zone
+// stops or the display hides; the mouse and the keys reach its scene as in a render window.
 //
 // CPlaybackDisplayHost: the main window's playback display in the display modes: it takes the
 // current zone's display first (before any view's) and keeps it the size of its client area;
 // the keyboard goes into the display when it first shows (so Escape returns from there).
 // Without a display it shows the same words as a display without a file.
 // Thread: the UI thread.
+
+#include <memory>
 
 #include "core/WString.h"
 #include "ui/framework/VideoFrameWnd.h"
@@ -29,9 +33,12 @@ inline constexpr UINT kDisplaySetStateBlock = WM_USER + 4;
 inline constexpr UINT kDisplayStateBlock = WM_USER + 5;
 inline constexpr UINT kDisplayAlone = WM_USER + 6;
 
+class CDXVisDisplay;
+
 class CZoneDisplayWnd final : public CVideoFrameWnd {
 public:
     explicit CZoneDisplayWnd(int nZone);
+    ~CZoneDisplayWnd() override;
     const char* GetTypeName() const override { return "CZoneDisplayWnd"; }
 
     // Hidden under the window that keeps it while no one shows it.
@@ -40,8 +47,13 @@ public:
 
 protected:
     LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+    void OnDestroy() override;
     void OnTimer(UINT_PTR nId) override;
     void OnLButtonDown(VXPoint pt) override;
+    void OnLButtonUp(VXPoint pt) override;
+    void OnMouseMove(VXPoint pt) override;
+    void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags) override;
+    void OnKeyUp(UINT nKey, UINT nRepeat, UINT nFlags) override;
     void OnPaintDC(PAINTSTRUCT* pPaint) override;
     void DrawWithoutPicture(HDC hdc, const RECT& rc) override;
     bool CanTimerSleep() const override;
@@ -51,8 +63,11 @@ private:
     void Release();
     bool ShowsIn(HWND hWindow) const;
     bool ZoneShowsPictures() const;
+    // Whether the zone plays (not paused) without pictures.
+    bool ZonePlaysSound() const;
 
     int m_nZone;
+    std::unique_ptr<CDXVisDisplay> m_spVis;
     HWND m_hParking = nullptr;
     HWND m_hHolder = nullptr;
     bool m_bHadPictures = false;
