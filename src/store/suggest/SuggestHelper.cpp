@@ -24,7 +24,7 @@
 #include "playback/zones/PlayRequest.h"
 #include "store/framework/StoreFields.h"
 #include "store/framework/StoreLink.h"
-#include "store/views/StoreView.h"
+#include "store/framework/StoreManager.h"
 #include "system/commands/HVCommand.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
@@ -552,7 +552,9 @@ public:
     void OpenStoreLink(const CWString& strStore, const CWString& strUrl) override
     {
         LogLine(eLogStore, u"CSuggestHelper", u"Retailer page in the %s store", strStore.GetString());
-        (void)::OpenStoreLink(VXStoreLink(kStoreLinkWebPage, 0, strUrl), strStore);
+        VXStoreManager* pStores = GetStoreManagerOfTools(true);
+        if (VXStore* pStore = pStores ? pStores->FindStore(strStore) : nullptr)
+            (void)pStores->OpenStoreLink(pStore, VXStoreLink(kStoreLinkWebPage, 0, strUrl));
     }
     void PlayFileList(const CMediaInfoArray& files) override
     {
