@@ -162,12 +162,14 @@ TEST_F(HandheldUploadProcessTest, TheUploadCommandCopiesAndConvertsWhatTheDevice
     // stays greyed while its plug-in answers); the next upload then finds every file it would
     // send on the device already.
     const bool bIdle = bUploaded && WaitUntil([&] {
-        const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nBeforeUpload);
-        const size_t nEnded = strLog.find("CHHUploadHelper::OnUploadComplete\tTransfer ended");
-        return strLog.find("CHHManager::UpdateDeviceMemoryInfo\tPDMemCheck", nEnded) != std::string::npos;
-    });
+                           const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nBeforeUpload);
+                           const size_t nEnded = strLog.find("CHHUploadHelper::OnUploadComplete\tTransfer ended");
+                           return strLog.find("CHHManager::UpdateDeviceMemoryInfo\tPDMemCheck", nEnded) !=
+                                  std::string::npos;
+                       });
     const bool bSynchronized = bIdle && WriteProgramInput(input, kUploadCommand) &&
-                               WaitForProgramLogAfter(nBeforeUpload, "CHHManager::Upload\tDevice is fully synchronized");
+                               WaitForProgramLogAfter(nBeforeUpload,
+                                                      "CHHManager::Upload\tDevice is fully synchronized");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
     ASSERT_TRUE(bRetrieved) << "the device's plug-in did not list its songs";
