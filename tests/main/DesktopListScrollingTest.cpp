@@ -165,14 +165,17 @@ TEST_F(DesktopListScrollingTest, AMiddleClickScrollsTowardsThePointerUntilTheNex
     EXPECT_LE(rcRound.left, ptStart.x - 15);
     EXPECT_GE(rcRound.right, ptStart.x + 15);
 
-    // 100 pixels below the start: 20 units every 30 ms, and on until the next click.
+    // 100 pixels below the start: 20 units every 30 ms, and on until the next click. The handle
+    // is watched as a user does: it goes down, and further down still without a click.
     Desktop().MovePointer(ptStart.x, ptStart.y + 100);
-    std::this_thread::sleep_for(300ms);
-    const SHandle handleMoving = FindHandle(Desktop().Capture());
-    std::this_thread::sleep_for(300ms);
-    const SHandle handleLater = FindHandle(Desktop().Capture());
-    EXPECT_GT(handleMoving.nTop, handleBefore.nTop) << "the list did not scroll towards the pointer";
-    EXPECT_GT(handleLater.nTop, handleMoving.nTop) << "the list stopped scrolling before a click";
+    SHandle handleMoving;
+    EXPECT_TRUE(WaitForScreen("scrolling", [&](const SScreenImage& now) {
+        handleMoving = FindHandle(now);
+        return handleMoving.nTop > handleBefore.nTop;
+    })) << "the list did not scroll towards the pointer";
+    EXPECT_TRUE(WaitForScreen("scrolling-on", [&](const SScreenImage& now) {
+        return FindHandle(now).nTop > handleMoving.nTop;
+    })) << "the list stopped scrolling before a click";
 
     // The handle tells: the row under the resting pointer may show its tooltip meanwhile.
     Desktop().Click(ptStart.x, ptStart.y + 100);

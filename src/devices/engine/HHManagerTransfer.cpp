@@ -49,9 +49,12 @@ int CHHManager::Upload(bool bSync, bool bInteractive, bool bPost, bool bForce)
                            Translate(pszCaption));
     };
     CHHUploadHelper* pHelper = Initialize(false) ? GetUploadHelper(true, true) : nullptr;
+    // A refusal without messages still leaves its reason in the log.
     if (!pHelper) {
+        scope.Log(u"The device could not be initialized");
         Tell(u"Initialization Failed", u"The device '%s' could not be initialized.");
     } else if (IsBusy(false, true, false)) {
+        scope.Log(u"The device is not ready to transfer: its plug-in is in another call");
         Tell(u"Device Not Ready", u"The device '%s' is not ready to transfer.");
     } else {
         const bool bWasTransfer = m_bTransfer;

@@ -425,8 +425,13 @@ void CTuneTVHolderDlg::LogKeys() const
 
 bool CTuneTVHolderDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
 {
-    if (nMessage == WM_WINDOWPOSCHANGED && m_spPad && m_spPad->GetSafeHwnd())
+    // The keys are logged where they stand once the move laid the pad out (its WM_SIZE comes
+    // from the default handling), never where they stood before it.
+    if (nMessage == WM_WINDOWPOSCHANGED && m_spPad && m_spPad->GetSafeHwnd()) {
+        nResult = DefWindowProc(nMessage, wParam, lParam);
         LogKeys();
+        return true;
+    }
     if (nMessage == WM_TIMER && wParam == kTuneTVHolderTimer) {
         (void)KillTimer(kTuneTVHolderTimer);
         nResult = 0;

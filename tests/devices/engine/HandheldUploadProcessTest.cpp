@@ -155,15 +155,26 @@ TEST_F(HandheldUploadProcessTest, TheUploadCommandCopiesAndConvertsWhatTheDevice
     const bool bShown = WaitForScreenshot(start.screenshot);
     const bool bRetrieved = bShown && WaitForProgramLog("CHHManager::NotifyStoreFileInfoFinished\t" +
                                                         std::to_string(kSongsOnDevice) + " files");
+    const size_t nBeforeUpload = ProgramLogMark();
     const bool bUploaded = bRetrieved && WriteProgramInput(input, kUploadCommand) &&
-                           WaitForProgramLog("CHHUploadHelper::OnUploadComplete\tTransfer ended");
-    // The next upload finds every file it would send on the device already.
-    const bool bSynchronized = bUploaded && WriteProgramInput(input, kUploadCommand) &&
-                               WaitForProgramLog("CHHManager::Upload\tDevice is fully synchronized");
+                           WaitForProgramLogAfter(nBeforeUpload, "CHHUploadHelper::OnUploadComplete\tTransfer ended");
+    // The device takes a sync again once its free space after the transfer is known (its Sync
+    // stays greyed while its plug-in answers); the next upload then finds every file it would
+    // send on the device already.
+    const bool bIdle = bUploaded && WaitUntil([&] {
+                           const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nBeforeUpload);
+                           const size_t nEnded = strLog.find("CHHUploadHelper::OnUploadComplete\tTransfer ended");
+                           return strLog.find("CHHManager::UpdateDeviceMemoryInfo\tPDMemCheck", nEnded) !=
+                                  std::string::npos;
+                       });
+    const bool bSynchronized = bIdle && WriteProgramInput(input, kUploadCommand) &&
+                               WaitForProgramLogAfter(nBeforeUpload,
+                                                      "CHHManager::Upload\tDevice is fully synchronized");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
     ASSERT_TRUE(bRetrieved) << "the device's plug-in did not list its songs";
     ASSERT_TRUE(bUploaded) << "the upload never ended";
+    ASSERT_TRUE(bIdle) << "the device's free space was not read after the transfer";
     EXPECT_TRUE(bSynchronized) << "a second upload wants to send files again";
 
     const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());

@@ -4,10 +4,8 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
@@ -21,15 +19,15 @@ namespace view_templates_process {
 constexpr POINT kAudioInTree{24, 43};
 constexpr POINT kAddItem{95, 303};
 constexpr POINT kOk{1146, 735};
-constexpr auto kSettling = std::chrono::milliseconds(700);
 
 class ViewTemplatesProcessTest : public CHalvoraTest {
 protected:
-    static bool Input(const fs::path& input, const std::string& strLine)
+    // Writes the line and waits for what it shows a user: the log text past the log's end before
+    // the line.
+    static bool Step(const fs::path& input, const std::string& strLine, const std::string& strShown)
     {
-        const bool bWritten = WriteProgramInput(input, strLine + '\n');
-        std::this_thread::sleep_for(kSettling);
-        return bWritten;
+        const size_t nMark = ProgramLogMark();
+        return WriteProgramInput(input, strLine + '\n') && WaitForProgramLogAfter(nMark, strShown);
     }
     static std::string At(const char* pszVerb, int x, int y)
     {
@@ -52,12 +50,14 @@ TEST_F(ViewTemplatesProcessTest, AddLibraryViewFromTheTreeAddsABlankViewBelowAud
     const int yAudio = rcTree.top + kAudioInTree.y;
     const size_t nMark = ProgramLogMark();
     const fs::path shot = HomePath() / "add-view.png";
-    const bool bDialog = bShown && Input(input, At("click", xAudio, yAudio)) && DeclineImportOffer(input, nMark) &&
-                         Input(input, At("rclick", xAudio, yAudio)) &&
-                         Input(input, At("click", kAddItem.x, kAddItem.y)) &&
-                         Input(input, "snapshot " + shot.string()) && WaitForScreenshot(shot);
-    const bool bAdded = bDialog && Input(input, At("click", kOk.x, kOk.y)) &&
-                        WaitForProgramLog("Added 'New Library View' under");
+    // Each click waits for the window it lands in, as a user clicks what is there.
+    const bool bDialog = bShown && WriteProgramInput(input, At("click", xAudio, yAudio) + '\n') &&
+                         DeclineImportOffer(input, nMark) &&
+                         Step(input, At("rclick", xAudio, yAudio), "Menu shown at depth 0") &&
+                         Step(input, At("click", kAddItem.x, kAddItem.y),
+                              "Window activated: Vantrel Popup Class \"Add Library View\"") &&
+                         WriteProgramInput(input, "snapshot " + shot.string() + '\n') && WaitForScreenshot(shot);
+    const bool bAdded = bDialog && Step(input, At("click", kOk.x, kOk.y), "Added 'New Library View' under");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
     EXPECT_TRUE(bDialog) << "no snapshot of the Add Library View dialog";

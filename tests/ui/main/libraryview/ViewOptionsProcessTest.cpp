@@ -5,12 +5,10 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
@@ -31,19 +29,37 @@ constexpr POINT kGenreField{833, 458};
 constexpr POINT kItemOk{1158, 739};
 // In the view options' Options list: "Save this view...".
 constexpr POINT kSaveThisView{1201, 572};
-constexpr auto kSettling = std::chrono::milliseconds(700);
 
 class ViewOptionsProcessTest : public CHalvoraTest {
 protected:
-    static bool Input(const fs::path& input, const std::string& strLine)
+    // Writes the line and waits for what it shows a user: the log text past the log's end before
+    // the line.
+    static bool Step(const fs::path& input, const std::string& strLine, const std::string& strShown)
     {
-        const bool bWritten = WriteProgramInput(input, strLine + '\n');
-        std::this_thread::sleep_for(kSettling);
-        return bWritten;
+        const size_t nMark = ProgramLogMark();
+        return WriteProgramInput(input, strLine + '\n') && WaitForProgramLogAfter(nMark, strShown);
     }
     static std::string At(const char* pszVerb, int x, int y)
     {
         return std::string(pszVerb) + ' ' + std::to_string(x) + ' ' + std::to_string(y);
+    }
+    static std::string Activated(const char* pszCaption)
+    {
+        return std::string("Window activated: Vantrel Popup Class \"") + pszCaption + '"';
+    }
+    // From the first screen to the view options of a blank library view added from Audio's menu;
+    // each click waits for the window it lands in, as a user clicks what is there.
+    static bool OpenViewOptionsOnANewView(const fs::path& input, const fs::path& screenshot)
+    {
+        const RECT rcTree = ReadScreenshotLayout(screenshot)["Main Frame - Tree"];
+        const int xAudio = rcTree.left + kAudioInTree.x;
+        const int yAudio = rcTree.top + kAudioInTree.y;
+        const size_t nMark = ProgramLogMark();
+        return WriteProgramInput(input, At("click", xAudio, yAudio) + '\n') && DeclineImportOffer(input, nMark) &&
+               Step(input, At("rclick", xAudio, yAudio), "Menu shown at depth 0") &&
+               Step(input, At("click", kAddItem.x, kAddItem.y), Activated("Add Library View")) &&
+               Step(input, At("click", kOk.x, kOk.y), Activated("View Options")) &&
+               WaitForProgramLog("View options open on 'New Library View'");
     }
 };
 
@@ -57,18 +73,12 @@ TEST_F(ViewOptionsProcessTest, ABlankLibraryViewOpensTheViewOptionsAndEscapeCanc
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
-    const RECT rcTree = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
-    const int xAudio = rcTree.left + kAudioInTree.x;
-    const int yAudio = rcTree.top + kAudioInTree.y;
-    const size_t nMark = ProgramLogMark();
     const fs::path shot = HomePath() / "view-options.png";
-    const bool bAdded = bShown && Input(input, At("click", xAudio, yAudio)) && DeclineImportOffer(input, nMark) &&
-                        Input(input, At("rclick", xAudio, yAudio)) &&
-                        Input(input, At("click", kAddItem.x, kAddItem.y)) && Input(input, At("click", kOk.x, kOk.y)) &&
-                        WaitForProgramLog("Added 'New Library View' under");
-    const bool bOptions = bAdded && WaitForProgramLog("View options open on 'New Library View'") &&
-                          Input(input, "snapshot " + shot.string()) && WaitForScreenshot(shot);
-    const bool bCancelled = bOptions && Input(input, "press 27") && WaitForProgramLog("View options ended with 2");
+    const bool bOpened = bShown && OpenViewOptionsOnANewView(input, start.screenshot);
+    const bool bAdded = bOpened && WaitForProgramLog("Added 'New Library View' under");
+    const bool bOptions = bAdded && WriteProgramInput(input, "snapshot " + shot.string() + '\n') &&
+                          WaitForScreenshot(shot);
+    const bool bCancelled = bOptions && Step(input, "press 27", "View options ended with 2");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bAdded) << "no blank library view was added";
     EXPECT_TRUE(bOptions) << "the view options did not open";
@@ -85,24 +95,16 @@ TEST_F(ViewOptionsProcessTest, ACategoryAddedInTheViewSchemeItemDialogStaysInThe
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
-    const RECT rcTree = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
-    const int xAudio = rcTree.left + kAudioInTree.x;
-    const int yAudio = rcTree.top + kAudioInTree.y;
-    const size_t nMark = ProgramLogMark();
     const fs::path shot = HomePath() / "view-scheme-item.png";
-    const bool bOptions = bShown && Input(input, At("click", xAudio, yAudio)) && DeclineImportOffer(input, nMark) &&
-                          Input(input, At("rclick", xAudio, yAudio)) &&
-                          Input(input, At("click", kAddItem.x, kAddItem.y)) &&
-                          Input(input, At("click", kOk.x, kOk.y)) &&
-                          WaitForProgramLog("View options open on 'New Library View'");
-    const bool bItem = bOptions && Input(input, At("click", kAddCategory.x, kAddCategory.y)) &&
+    const bool bOptions = bShown && OpenViewOptionsOnANewView(input, start.screenshot);
+    const bool bItem = bOptions &&
+                       Step(input, At("click", kAddCategory.x, kAddCategory.y), Activated("View Scheme Item")) &&
                        WaitForProgramLog("View scheme item open on kind 0");
-    const bool bChosen = bItem && Input(input, At("click", kGenreField.x, kGenreField.y)) &&
-                         Input(input, "snapshot " + shot.string()) && WaitForScreenshot(shot) &&
-                         Input(input, At("click", kItemOk.x, kItemOk.y)) &&
-                         WaitForProgramLog("Category editor ended with 1");
-    const bool bKept = bChosen && Input(input, "press 13") &&
-                       WaitForProgramLog("View options kept the categories Genre") &&
+    const bool bChosen =
+        bItem &&
+        WriteProgramInput(input, At("click", kGenreField.x, kGenreField.y) + "\nsnapshot " + shot.string() + '\n') &&
+        WaitForScreenshot(shot) && Step(input, At("click", kItemOk.x, kItemOk.y), "Category editor ended with 1");
+    const bool bKept = bChosen && Step(input, "press 13", "View options kept the categories Genre") &&
                        WaitForProgramLog("View options ended with 1");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bOptions) << "the view options did not open";
@@ -134,18 +136,11 @@ TEST_F(ViewOptionsProcessTest, SaveThisViewWritesTheViewWithAPictureOfIt)
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
-    const RECT rcTree = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
-    const int xAudio = rcTree.left + kAudioInTree.x;
-    const int yAudio = rcTree.top + kAudioInTree.y;
-    const size_t nMark = ProgramLogMark();
-    const bool bOptions = bShown && Input(input, At("click", xAudio, yAudio)) && DeclineImportOffer(input, nMark) &&
-                          Input(input, At("rclick", xAudio, yAudio)) &&
-                          Input(input, At("click", kAddItem.x, kAddItem.y)) &&
-                          Input(input, At("click", kOk.x, kOk.y)) &&
-                          WaitForProgramLog("View options open on 'New Library View'");
-    const bool bSaved = bOptions && Input(input, At("click", kSaveThisView.x, kSaveThisView.y)) &&
-                        Input(input, "press 13") && WaitForProgramLog("The view's picture took");
-    const bool bClosed = bSaved && Input(input, "press 27") && WaitForProgramLog("View options ended with 2");
+    const bool bOptions = bShown && OpenViewOptionsOnANewView(input, start.screenshot);
+    const bool bSaved = bOptions &&
+                        Step(input, At("click", kSaveThisView.x, kSaveThisView.y), Activated("Save View")) &&
+                        Step(input, "press 13", "The view's picture took");
+    const bool bClosed = bSaved && Step(input, "press 27", "View options ended with 2");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bOptions) << "the view options did not open";
     ASSERT_TRUE(bSaved) << "Save this view... took no picture";
