@@ -7,6 +7,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "library/root/BrowserDB.h"
+#include "library/databases/CurPlaylistDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
 #include "platform/gdi/Bitmap.h"
@@ -925,8 +926,8 @@ LRESULT CDivantaWnd::OnHVCommand(WPARAM wParam, LPARAM lParam)
     case -kHVCForward:
         return 1;
     case kHVCNotifyPlayer:
-        RequestFrame();
-        OnPlayerNotice(intptr_t(lParam));
+        if (OnPlayerNotice(intptr_t(lParam)))
+            RequestFrame();
         return 1;
     case kHVCDeferredRefresh:
         (void)PostDeferredRefresh();
@@ -936,7 +937,7 @@ LRESULT CDivantaWnd::OnHVCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
-void CDivantaWnd::OnPlayerNotice(intptr_t nParam)
+bool CDivantaWnd::OnPlayerNotice(intptr_t nParam)
 {
     // The low 24 bits are the change bits; the zone byte above them is not ours to read.
     const int nBits = int(uint32_t(nParam) & 0xFFFFFFU);
@@ -944,16 +945,37 @@ void CDivantaWnd::OnPlayerNotice(intptr_t nParam)
     if ((nBits & 0x08) && GetDivantaCurrentItem().IsPlayingNowView()) {
         (void)Refresh(1);
         (void)menuList.SelectPlayingEntry();
-        return;
+        return true;
     }
+    bool bChanged = false;
     // The play/pause captions follow the zone's state.
-    if (nBits & 0x01)
+    if (nBits & 0x01) {
         (void)::InvalidateRect(m_hWnd, nullptr, FALSE);
-    if (nBits & 0x40) {
+        bChanged = true;
+    }
+    if ((nBits & 0x40) && IsNewAudibleEntry()) {
         menuList.RedrawAll();
         (void)menuList.SelectPlayingEntry();
         menuList.UpdateDetails(-1);
+        bChanged = true;
     }
+    return bChanged;
+}
+
+// The position notice comes twice a second while a song plays; the track it names changes
+// far less often.
+bool CDivantaWnd::IsNewAudibleEntry()
+{
+    CPlayerZone* pZone = CurrentZone();
+    CCurPlaylistDB* pList = pZone ? pZone->GetCPLDB() : nullptr;
+    const CMediaFile* pFile = pZone ? pZone->GetNowPlayingFile(false) : nullptr;
+    const int nEntry = pList ? pList->GetList().GetCurrent() : -1;
+    const int nFileKey = pFile ? pFile->GetKey() : -1;
+    if (nEntry == m_nNoticedEntry && nFileKey == m_nNoticedFileKey)
+        return false;
+    m_nNoticedEntry = nEntry;
+    m_nNoticedFileKey = nFileKey;
+    return true;
 }
 
 void CDivantaWnd::PlayUISound(const CWString& strPath)

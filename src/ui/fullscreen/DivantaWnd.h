@@ -149,7 +149,9 @@ private:
     VXRect EngineShownRect() const;
     bool BackgroundCoversFrame() const;
     void DrawIntroFade(HDC hdc);
-    void OnPlayerNotice(intptr_t nParam);
+    // Whether the notice changed what the screen shows.
+    bool OnPlayerNotice(intptr_t nParam);
+    bool IsNewAudibleEntry();
     // After a frame: whether anything in it still moves, so that the next one is needed.
     bool IsAnimating();
     // Each second: the clock's minute and a playing zone's progress.
@@ -169,6 +171,10 @@ private:
     POINT m_ptLastMouse{-1, -1};
     CStopwatch m_introTime;
     bool m_bIntroDone = false;
+    // The playing list's entry and file the last position notice found: a notice that names
+    // the same ones only moved the position, which the lists do not show.
+    int m_nNoticedEntry = -1;
+    int m_nNoticedFileKey = -1;
     // The skin's background at the window's size.
     std::unique_ptr<VXPaintImage> m_spBackground;
     bool m_bBackgroundDrawn = false;
