@@ -6,8 +6,8 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
-#include "library/root/BrowserDB.h"
 #include "library/databases/CurPlaylistDB.h"
+#include "library/root/BrowserDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
 #include "platform/gdi/Bitmap.h"
