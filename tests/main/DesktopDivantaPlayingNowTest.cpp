@@ -59,8 +59,10 @@ protected:
                              Id3v2TextFrame("TRCK", std::to_string(i + 1)))
                 << MpegFrames(i == 0 ? nFirstFrames : kPlayingNowFrames);
     }
-    // The album imported and playing (its first song nFirstFrames long), Theater View on Playing Now; false when it did
-    // not come.
+    // The album imported, Theater View on Playing Now, then the album played (its first song
+    // nFirstFrames long); false when it did not come. Playing Now opens before the album plays:
+    // the first song's time is then not spent on the way there (a slow machine takes long to
+    // show a screen), and its row can stand out before it ends.
     bool PlayingNowWhilePlaying(const fs::path& album, int nFirstFrames)
     {
         WriteAlbum(album, nFirstFrames);
@@ -75,17 +77,21 @@ protected:
         CloseSettingsRegistry();
         if (!LaunchOnDesktop({"/Divanta"}) || !WaitForScreen("home", DivantaMenuEntryLit))
             return false;
-        const size_t nMark = ProgramLogMark();
-        if (ProgramExitCode(StartProgram({"/Play", album.string()})) != 0 ||
-            !WaitForProgramLogAfter(nMark, "Play succeeded"))
-            return false;
         // Home's column: Audio, Images, Video, Television, Drives & Devices, Search, Playing Now,
         // Playlists, Exit.
         constexpr size_t kPlayingNowButton = 6;
         const std::vector<POINT> aptButtons = DivantaButtonCentres(SettledScreen());
         if (aptButtons.size() != 9)
             return false;
+        size_t nMark = ProgramLogMark();
         Desktop().Click(aptButtons[kPlayingNowButton].x, aptButtons[kPlayingNowButton].y);
+        if (!WaitForProgramLogAfter(nMark, "FillPlayingNow\tPlaying Now shows 0 entries"))
+            return false;
+        SettledScreen();
+        nMark = ProgramLogMark();
+        if (ProgramExitCode(StartProgram({"/Play", album.string()})) != 0 ||
+            !WaitForProgramLogAfter(nMark, "Play succeeded"))
+            return false;
         return WaitForScreen("playing-now", [](const SScreenImage& screen) { return OnlyRowStandsOut(screen, 0); });
     }
     // The list text colour at full strength.

@@ -1,4 +1,5 @@
 #include "platform/window/Message.h"
+#include "platform/window/MessageTime.h"
 
 #include <algorithm>
 #include <span>
@@ -150,11 +151,15 @@ bool SwallowedByInputHooks(const MSG& msg)
     return false;
 }
 
+thread_local DWORD t_dwMessageTime = 0;
+
 // The thread's WH_GETMESSAGE hooks see every message it takes, as on Windows.
 void AfterRetrieve(MSG& msg, bool bRemove)
 {
-    if (bRemove)
+    if (bRemove) {
+        t_dwMessageTime = msg.time;
         CWindowManager::Get().InputHooks().OnMessageRetrieved(msg);
+    }
     if (HasHooks(WH_GETMESSAGE))
         CallHookChain(WH_GETMESSAGE, HC_ACTION, bRemove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(&msg));
 }
@@ -237,6 +242,11 @@ void PostQuitMessage(int nExitCode)
     auto spQueue = CThreadQueue::ForCurrentThread();
     CWaitLock lock;
     spQueue->PostQuitLocked(nExitCode);
+}
+
+LONG GetMessageTime()
+{
+    return static_cast<LONG>(t_dwMessageTime);
 }
 
 LRESULT SendMessageW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)

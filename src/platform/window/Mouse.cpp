@@ -212,14 +212,14 @@ void RouteMouseButton(EMouseButton eButton, bool bDown, std::optional<uint64_t> 
 
     const bool bClient = route.IsClient();
     UINT nMessage = bClient ? nClientMessage : (bDown ? info.nNcDown : info.nNcUp);
-    if (bDown &&
-        TakeDoubleClick(route, nMessage, info.nXButton, pt, nArrivalTick.value_or(CClock::Get().GetTickCount64())))
+    const uint64_t nEventTick = nArrivalTick.value_or(CClock::Get().GetTickCount64());
+    if (bDown && TakeDoubleClick(route, nMessage, info.nXButton, pt, nEventTick))
         nMessage = bClient ? info.nDouble : info.nNcDouble;
     WPARAM wParam = bClient ? nKeys : static_cast<WPARAM>(route.nHit);
     if (info.nXButton)
         wParam = MAKEWPARAM(LOWORD(wParam), info.nXButton);
     const LPARAM lParam = bClient ? ClientPointParam(route.hWnd, pt) : PointParam(pt);
-    InputManager().PostInputMessage(route.hWnd, nMessage, wParam, lParam);
+    InputManager().PostInputMessage(route.hWnd, nMessage, wParam, lParam, nEventTick);
 }
 
 void RouteMouseWheel(int nDelta, EWheelAxis eAxis)

@@ -112,12 +112,12 @@ bool CThreadQueue::PostLocked(const MSG& msg)
 
 uint64_t CThreadQueue::s_nLastInputNumber = 0;
 
-bool CThreadQueue::PostInputLocked(const MSG& msg)
+bool CThreadQueue::PostInputLocked(const MSG& msg, std::optional<uint64_t> nEventTick)
 {
     if (m_bClosed)
         return false;
     m_aInput.push_back(msg);
-    m_aInput.back().time = static_cast<DWORD>(QueueNow());
+    m_aInput.back().time = static_cast<DWORD>(nEventTick.value_or(QueueNow()));
     m_nInputPosted = ++s_nLastInputNumber;
     m_anInputNumbers.push_back(m_nInputPosted);
     SignalLocked(InputStatusBit(msg.message));

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/base/Waitable.h"
@@ -81,8 +82,9 @@ public:
     // ---- Any thread, CWaitLock held
     // False once the owner thread has ended.
     bool PostLocked(const MSG& msg);
-    // Mouse and keyboard messages: retrieved after posted ones (for the input layer).
-    bool PostInputLocked(const MSG& msg);
+    // Mouse and keyboard messages: retrieved after posted ones (for the input layer). Their
+    // time is the event's (nEventTick) when the device told it, else now.
+    bool PostInputLocked(const MSG& msg, std::optional<uint64_t> nEventTick = {});
     bool PushSentLocked(std::shared_ptr<SSentMessage> spSent);
     // Marks new content of the QS_ kinds in nBits (or kQsReply) and wakes the owner.
     void SignalLocked(UINT nBits);

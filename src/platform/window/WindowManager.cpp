@@ -211,7 +211,8 @@ bool CWindowManager::IsDesktopSeen() const
     return !CThreadQueue::IsPaintingHeldLocked();
 }
 
-bool CWindowManager::PostInputMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+bool CWindowManager::PostInputMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam,
+                                      std::optional<uint64_t> nEventTick)
 {
     const POINT pt = InputHooks().GetCursorPos();
     CWaitLock lock;
@@ -219,5 +220,5 @@ bool CWindowManager::PostInputMessage(HWND hWnd, UINT nMessage, WPARAM wParam, L
     if (!pWnd || !pWnd->m_spQueue)
         return false;
     MSG msg{hWnd, nMessage, wParam, lParam, 0, pt};
-    return pWnd->m_spQueue->PostInputLocked(msg);
+    return pWnd->m_spQueue->PostInputLocked(msg, nEventTick);
 }

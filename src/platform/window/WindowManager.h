@@ -23,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/WString.h"
@@ -131,8 +132,10 @@ public:
     bool IsDesktopSeen() const;
 
     // Posts a mouse or keyboard message to the queue of the window's thread; it is
-    // retrieved after posted messages. False when hWnd is not a window.
-    bool PostInputMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
+    // retrieved after posted messages, with the event's time when the device told it. False
+    // when hWnd is not a window.
+    bool PostInputMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam,
+                          std::optional<uint64_t> nEventTick = {});
 
 private:
     CWindowManager();

@@ -216,7 +216,8 @@ int CZNFileListCtrl::UpdateView(intptr_t nMask)
     if (m_options.m_bReloadOnUpdate) {
         LoadFiles(0);
     } else {
-        if (GetItemCount() != m_aFiles.GetCount())
+        // Rebuilt rows lose the selection and an open cell editor: only when files came or went.
+        if (GetFileRowCount() != m_aFiles.GetCount())
             RebuildItems();
         // An edit changes the values that the status text tells; a fill reports them itself.
         RefreshStatusText();

@@ -361,6 +361,8 @@ public:
     int GetItemFileIndex(VXViewItem* pItem) { return pItem ? GetRowFileIndex(GetRowIndex(pItem)) : -1; }
     // The record of a shown file (its index in the shown files): under its heading when grouped.
     VXViewItem* GetFileItem(int nFile);
+    // The rows that show a file: the headings of a grouped list are not among them.
+    int GetFileRowCount();
     // A click that a bound tile takes; 1 when it did.
     int OnPresenterClick(VXPoint pt);
     // A row a tile is bound to keeps its record.

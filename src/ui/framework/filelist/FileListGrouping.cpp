@@ -344,6 +344,17 @@ VXViewItem* CZNFileListCtrl::GetFileItem(int nFile)
                                                                                  : nullptr;
 }
 
+int CZNFileListCtrl::GetFileRowCount()
+{
+    if (!IsGrouped())
+        return GetItemCount();
+    VXViewItem* pRoot = GetRoot();
+    int nRows = 0;
+    for (int i = 0; pRoot && i < pRoot->GetChildCount(); ++i)
+        nRows += pRoot->GetChild(i)->GetChildCount();
+    return nRows;
+}
+
 bool CZNFileListCtrl::IsGrouped() const
 {
     return m_spModeState && m_spModeState->m_spGroupStore;

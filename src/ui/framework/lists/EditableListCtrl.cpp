@@ -5,6 +5,7 @@
 #include "platform/base/Time.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
+#include "platform/window/MessageTime.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
@@ -107,13 +108,14 @@ int VXEditableListCtrl::OnItemClick(VXViewItem* pItem, VXPoint pt)
     const int nColumn = std::max(nPart, 0);
     const bool bSameCell = pHit && pHit == m_pClickedItem && nColumn == m_nClickedColumn;
     RememberCellAt(pt);
-    const uint64_t nNow = GetTickCount64();
+    // When the user clicked, not when a busy thread got to the click.
+    const auto nNow = static_cast<DWORD>(GetMessageTime());
     if (pHit) {
         if (checkOnClick) {
             SetCheckState(pHit, pHit->GetCheckBits() == 0 ? 1 : 0);
         } else if (editOnFirstClick) {
             BeginEditItem(pHit, nColumn, 0);
-        } else if (bSameCell && m_bHadClick && nNow - m_nLastClickTime < c_nSecondClickMs) {
+        } else if (bSameCell && m_bHadClick && DWORD(nNow - m_nLastClickTime) < c_nSecondClickMs) {
             ::SetTimer(GetHwnd(), kVXListTimerClickToEdit, c_nOpenDelayMs, nullptr);
         }
     }

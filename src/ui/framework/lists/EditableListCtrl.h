@@ -69,6 +69,6 @@ protected:
     CWString m_strTextAtOpen;
     VXWndRef m_refPreviousField;
     VXWndRef m_refNextField;
-    uint64_t m_nLastClickTime = 0;
+    DWORD m_nLastClickTime = 0; // GetMessageTime
     bool m_bHadClick = false;
 };

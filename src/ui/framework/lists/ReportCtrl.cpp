@@ -8,6 +8,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
+#include "platform/window/MessageTime.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
@@ -515,8 +516,8 @@ void VXReportCtrl::OnLButtonDown(VXPoint pt)
     VXListWnd::OnLButtonDown(pt);
     if (!IsWindow() || !m_pPressedItem)
         return;
-    const uint64_t nNow = GetTickCount64();
-    if (m_bHadClick && nNow - m_nLastClickTime < c_nClickGuardMs) {
+    const auto nNow = static_cast<DWORD>(GetMessageTime());
+    if (m_bHadClick && DWORD(nNow - m_nLastClickTime) < c_nClickGuardMs) {
         ForgetPressedItem();
         return;
     }
@@ -561,7 +562,7 @@ void VXReportCtrl::OnLButtonUp(VXPoint pt)
                 }
                 if (!IsWindow())
                     return;
-                m_nLastClickTime = GetTickCount64();
+                m_nLastClickTime = static_cast<DWORD>(GetMessageTime());
                 m_bHadClick = true;
             }
         } else if (!pItem && !m_pPressedItem && clearOnEmptyClick && bPressedHere) {

@@ -179,7 +179,7 @@ protected:
     int m_bButtonHeld = 0;
     int m_bReplaced = 0;
     VXPoint m_ptLastMouse{-1, -1};
-    uint64_t m_nLastClickTime = 0;
+    DWORD m_nLastClickTime = 0; // GetMessageTime of the last click's release
     bool m_bHadClick = false;
     int m_bMenuShowing = 0;
 };

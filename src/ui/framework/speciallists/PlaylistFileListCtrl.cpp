@@ -248,7 +248,7 @@ void CZNPlaylistFileListCtrl::OnBackgroundFilesLoaded(CMediaInfoArray& result, i
     // A load that outlasted the wait showed the list empty meanwhile: then the same hash
     // still has to fill it.
     if (m_nLastHash != 0 && m_nLastHash == nHash && m_aFiles.GetHash(false) == nHash) {
-        if (GetItemCount() != m_aFiles.GetCount())
+        if (GetFileRowCount() != m_aFiles.GetCount())
             RebuildItems();
         if (GetHwnd())
             ::InvalidateRect(GetHwnd(), nullptr, FALSE);

@@ -509,3 +509,26 @@ TEST_F(FileListModesTestFixture, ShowingAFileOfAGroupedListScrollsToItsOwnRow)
     EXPECT_GE(rcRow.top, nTop);
     EXPECT_LE(rcRow.bottom, nBottom) << "the file's row is below the view";
 }
+
+// Every file's status changed (a background service's notice): a grouped list repaints its rows
+// and keeps them, with the user's selection and the cell editor the user opened.
+TEST_F(FileListModesTestFixture, AStatusNoticeForEveryFileKeepsAGroupedListsSelectionAndEditor)
+{
+    m_spLibrary->AddFiles(30);
+    CreateList();
+    SetProperty(kModesPropGrouping, u"[Album]");
+    Fill(Range(0, 23), false, nullptr);
+    Settle();
+    VXViewItem* pRow = m_spList->GetRoot()->GetChild(1)->GetChild(1);
+    const int nFile = static_cast<int>(pRow->m_nData);
+    ASSERT_TRUE(m_spList->SelectItem(pRow, 0, 1, 0));
+    m_spList->editable = 1;
+    ASSERT_EQ(1, m_spList->BeginEdit(m_spList->FindColumn(u"Name"), VXItemList{pRow}, 0));
+    ASSERT_NE(nullptr, m_spList->GetEditor());
+
+    m_spList->OnCommand(34013, -1);
+    Settle();
+    EXPECT_EQ(pRow, m_spList->GetRoot()->GetChild(1)->GetChild(1)) << "the rows were rebuilt";
+    EXPECT_EQ(m_spList->GetSelectedRows(), std::vector<int>{nFile});
+    EXPECT_NE(nullptr, m_spList->GetEditor()) << "the notice closed the cell editor";
+}

@@ -70,6 +70,21 @@ TEST_F(EditableListCtrlTest, SecondClickOneSecondLaterOpensTheEditorHalfASecondL
     EXPECT_TRUE(m_spList->IsInputLocked());
 }
 
+// A busy program takes the second click late: the click's own time judges it.
+TEST_F(EditableListCtrlTest, ASecondClickTakenLateIsJudgedByWhenItCame)
+{
+    ClickRow(3);
+    Wait(1000);
+    const POINT pt = RowPoint(3);
+    CInputInjector::MoveMouse(pt.x, pt.y);
+    CInputInjector::MouseButton(EMouseButton::Left, EKeyAction::Press, Clock().GetTickCount64());
+    CInputInjector::MouseButton(EMouseButton::Left, EKeyAction::Release, Clock().GetTickCount64());
+    Clock().Advance(1500);
+    Pump();
+    Wait(500);
+    ASSERT_NE(Editor(), nullptr) << "the click came 1 s after the first, and was taken 2.5 s after it";
+}
+
 TEST_F(EditableListCtrlTest, SlowSecondClickAndDoubleClickNeverOpen)
 {
     ClickTwice(3, 2500);
