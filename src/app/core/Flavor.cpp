@@ -193,6 +193,16 @@ int CHVFlavor::AllowTreeSelect()
     return 0;
 }
 
+int CHVFlavor::ShowNavigationIcons()
+{
+    return 0;
+}
+
+int CHVFlavor::HideNavigationCamera()
+{
+    return 0;
+}
+
 void CHVFlavor::OnSkinLoaded()
 {
 }

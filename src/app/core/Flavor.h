@@ -143,6 +143,9 @@ public:
     virtual int ShowDeviceBranch();
     virtual int GetTreeBackgroundOption();
     virtual int AllowTreeSelect();
+    // The action window's navigation list: icons beside its entries; its "Camera" entry left out.
+    virtual int ShowNavigationIcons();
+    virtual int HideNavigationCamera();
     virtual void OnSkinLoaded();
     virtual void OnLanguageChanged(const CWString& strLanguage);
     virtual CWString GetFileTooltipExtra(CMediaFile* pFile, const CWString& strText);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/Flavor.h"
 #include "core/NumberText.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/Playlist.h"
@@ -163,7 +164,7 @@ void CActionWindowPageNav::OnCreateChildren()
 void CActionWindowPageNav::ApplyListPresentation()
 {
     if (m_List)
-        m_List->ShowIcons(GetProductInfo(0) && GetProductOption(50));
+        m_List->ShowIcons(GetFlavorOrBase().ShowNavigationIcons() != 0);
 }
 
 int CActionWindowPageNav::Update(int nReason)
@@ -357,7 +358,7 @@ void CActionWindowPageNav::ListHome(const CTwoStringRecord& entry)
         add(kNavRip);
     if (on(kOptionHandhelds))
         add(kNavDevices);
-    if (!(GetProductInfo(0) && GetProductOption(51)) && on(kOptionImages))
+    if (!GetFlavorOrBase().HideNavigationCamera() && on(kOptionImages))
         add(kNavCamera);
     add(kNavBuildPlaylist);
     if (on(kOptionTagging))

@@ -69,7 +69,9 @@ protected:
 
 TEST_F(NavigationPageTest, TheHomeListFollowsTheOptionsAndTheFilesAndListsAnEntryOnce)
 {
-    UseOptions(u"<Option id=\"19\" value=\"1\"/><Option id=\"35\" value=\"1\"/><Option id=\"34\" value=\"1\"/>");
+    // Option 51 is the "Add View" menu's, not the flavour's camera switch.
+    UseOptions(u"<Option id=\"19\" value=\"1\"/><Option id=\"35\" value=\"1\"/><Option id=\"34\" value=\"1\"/>"
+               u"<Option id=\"51\" value=\"1\"/>");
     CActionWindowPageNav& page = Page();
     EXPECT_EQ("4,8,10,1,2", Kinds(page));
     EXPECT_EQ(5u, static_cast<size_t>(page.GetList()->GetItemCount()));
