@@ -16,6 +16,8 @@
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
 #include "ui/main/actionwindow/TagFileValues.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/views/ViewTab.h"
 
 namespace {
 
@@ -27,12 +29,6 @@ constexpr const char16_t* kFormatDetailFields[] = {u"ISO",        u"Aperture",  
                                                    u"Camera",     u"Latitude",   u"Longitude",     u"Altitude",
                                                    u"Direction",  u"BPM",        u"Intensity",     u"Replay Gain",
                                                    u"Album Gain", u"Peak Level", u"Bitrate",       u"Compression"};
-
-TagViewColumnsProvider& ViewColumnsProvider()
-{
-    static TagViewColumnsProvider s_fnProvider;
-    return s_fnProvider;
-}
 
 HVDB* LibraryOf(const STagFieldContext& context)
 {
@@ -78,12 +74,16 @@ void SortByLabel(CWStringArray& aNames, HVDB* pLibrary)
     aNames = aSorted;
 }
 
-void DefaultViewColumns(HVDB* pLibrary, uint32_t nMediaMask, CWStringArray& aNames)
+// The current view's list columns; its "Default" columns when it has none that parse (or
+// there is no view).
+void CurrentViewColumns(HVDB* pLibrary, uint32_t nMediaMask, CWStringArray& aNames)
 {
     if (!pLibrary)
         return;
     CViewColumnArray columns(pLibrary);
-    columns.BuildColumns(u"Default", false, nMediaMask);
+    const CHVViewInfo* pView = GetCurrentViewInfo();
+    if (!pView || !columns.LoadFromString(pView->GetViewState(u"List", u"Columns")))
+        columns.BuildColumns(u"Default", false, nMediaMask);
     for (int i = 0; i < columns.GetColumnCount(); ++i) {
         if (CFileColumn* pColumn = columns.GetColumn(i))
             aNames.Add(pColumn->GetNameText());
@@ -91,11 +91,6 @@ void DefaultViewColumns(HVDB* pLibrary, uint32_t nMediaMask, CWStringArray& aNam
 }
 
 } // namespace
-
-void SetTagViewColumnsProvider(TagViewColumnsProvider fnProvider)
-{
-    ViewColumnsProvider() = std::move(fnProvider);
-}
 
 int GetTagVisibleFieldsMode()
 {
@@ -179,10 +174,7 @@ void GetFieldsWithValues(const STagFieldContext& context, CWStringArray& aOut)
 void GetFieldsInCurrentView(const STagFieldContext& context, CWStringArray& aOut)
 {
     CWStringArray aColumns;
-    if (ViewColumnsProvider())
-        ViewColumnsProvider()(aColumns);
-    else
-        DefaultViewColumns(LibraryOf(context), context.nMediaMask, aColumns);
+    CurrentViewColumns(LibraryOf(context), context.nMediaMask, aColumns);
     for (const CWString& strName : aColumns) {
         if (strName.IsNotEmpty())
             aOut.Add(strName);

@@ -8,12 +8,11 @@
 // Rulings:
 // - Whether a field has a value for the selected files (mode 1) is asked of the panel's value
 //   reader, which keeps what it read: the rows then reuse it instead of reading again.
-// - The current view's columns (mode 2) come from a provider the main window installs; without
-//   one the default columns of the library views stand in.
+// - The current view's columns (mode 2) are its "List" columns, its "Default" columns when
+//   those do not load, and the library views' "Default" columns without a view.
 // Thread: the UI thread.
 
 #include <cstdint>
-#include <functional>
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
@@ -43,10 +42,6 @@ struct STagFieldContext {
     uint32_t nMediaMask = 0;
     HVDB* pLibrary = nullptr;
 };
-
-// The current view's column names, in column order.
-using TagViewColumnsProvider = std::function<void(CWStringArray& aNames)>;
-void SetTagViewColumnsProvider(TagViewColumnsProvider fnProvider);
 
 int GetTagVisibleFieldsMode();
 void SetTagVisibleFieldsMode(int nMode);

@@ -6,13 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "library/expressions/FileColumn.h"
 #include "TagPagesTestSupport.h"
+#include "ui/framework/filelist/ViewColumnArray.h"
 #include "ui/main/actionwindow/TagFieldSelection.h"
 #include "ui/main/actionwindow/TagFileValues.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/views/ViewTab.h"
 
 namespace {
 
 using tag_pages_test::CTagPagesTest;
+
+// A place whose list shows the given columns.
+class CColumnsPlace : public CHVViewInfo {
+public:
+    explicit CColumnsPlace(CWString strColumns) : CHVViewInfo(eViewKindLibrary), m_strColumns(std::move(strColumns)) {}
+    CWString GetViewState(const CWString& strType, const CWString& strName) const override
+    {
+        return strType == u"List" && strName == u"Columns" ? m_strColumns : CWString();
+    }
+    CWString GetViewStateDefault(const CWString&, const CWString&) const override { return CWString(); }
+
+private:
+    CWString m_strColumns;
+};
 
 std::vector<std::string> Names(const CWStringArray& aNames)
 {
@@ -26,7 +44,7 @@ class TagFieldSelectionTest : public CTagPagesTest {
 protected:
     void TearDown() override
     {
-        SetTagViewColumnsProvider(nullptr);
+        SetContextViewInfo(nullptr);
         CTagPagesTest::TearDown();
     }
     std::vector<std::string> Visible(uint32_t nMask, CTagFileValues* pValues = nullptr)
@@ -93,12 +111,20 @@ TEST_F(TagFieldSelectionTest, AStoredNameOfADeletedFieldGivesNoRow)
 TEST_F(TagFieldSelectionTest, CurrentViewModeKeepsTheColumnOrder)
 {
     SetTagVisibleFieldsMode(TagFieldsInCurrentView);
-    SetTagViewColumnsProvider([](CWStringArray& aNames) {
-        for (const char16_t* psz : {u"Track #", u"Name", u"", u"Media Type", u"Artist", u"File Size"})
-            aNames.Add(psz);
-    });
+    CViewColumnArray columns(&Library());
+    for (const char16_t* psz : {u"Track #", u"Name", u"Media Type", u"Artist", u"File Size"})
+        columns.InsertColumn(-1, columns.MakeFieldColumn(psz, 100, 0, CWString()), false);
+    SetContextViewInfo(std::make_unique<CColumnsPlace>(columns.SaveToString()));
     EXPECT_EQ((std::vector<std::string>{"Track #", "Name", "Artist", "Special Field: Playlists"}),
               Visible(kMediaTypeAudio));
+    // Columns that do not load, and no view at all, give the library views' default columns.
+    SetContextViewInfo(std::make_unique<CColumnsPlace>(u"(1:9)(1:x)"));
+    const std::vector<std::string> aUnreadable = Visible(kMediaTypeAudio);
+    SetContextViewInfo(nullptr);
+    EXPECT_EQ(aUnreadable, Visible(kMediaTypeAudio));
+    ASSERT_GE(aUnreadable.size(), 3U);
+    EXPECT_EQ((std::vector<std::string>{"Name", "Artist", "Album"}),
+              std::vector<std::string>(aUnreadable.begin(), aUnreadable.begin() + 3));
     SetTagVisibleFieldsMode(7);
     EXPECT_EQ((std::vector<std::string>{"Special Field: Playlists"}), Visible(kMediaTypeAudio));
 }
