@@ -85,5 +85,11 @@ void InstallCoverArtTools()
     };
     SetCoverArtToolServices(std::move(services));
     SetFileImageLoader(&LoadSelectionImage);
+    SetCoverArtSubmitter([](const CMediaInfoArray& files) {
+        CMediaInfoArray selection(files);
+        CLibraryToolContext context;
+        context.pFiles = &selection;
+        (void)SubmitCoverArt(context, true);
+    });
     SetFileFormatService(&DescribeSelectionFormat);
 }

@@ -18,6 +18,8 @@
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
 #include "system/commands/HVCommand.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsHelper.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Image.h"
 #include "system/tools/Translation.h"
@@ -35,6 +37,14 @@ namespace {
 constexpr char16_t kImageMediaType[] = u"Image";
 // EndLibraryBatchUpdate's threshold: the user is asked above this many changed files.
 constexpr int kImageConfirmThreshold = 100;
+// The preference "submit cover art automatically".
+constexpr int kSubmitCoverArtPreference = 9;
+
+std::function<void(const CMediaInfoArray&)>& CoverArtSubmitter()
+{
+    static std::function<void(const CMediaInfoArray&)> s_fnSubmit;
+    return s_fnSubmit;
+}
 
 bool IsImageFile(CMediaFile* pFile)
 {
@@ -58,6 +68,11 @@ std::function<SFileImage(const CMediaInfoArray&)>& FileImageLoader()
 {
     static std::function<SFileImage(const CMediaInfoArray&)> s_fnLoader;
     return s_fnLoader;
+}
+
+void SetCoverArtSubmitter(std::function<void(const CMediaInfoArray& files)> fnSubmit)
+{
+    CoverArtSubmitter() = std::move(fnSubmit);
 }
 
 void SetFileImageLoader(std::function<SFileImage(const CMediaInfoArray& files)> fnLoader)
@@ -201,6 +216,8 @@ int AssignDroppedPicture(const CMediaInfoArray& files, const CMediaInfoArray& dr
     if (bGroup)
         pMap->ConfirmChangeGroup(kImageConfirmThreshold);
     PostHVCommandArgs(HVC_UPDATE_VIEW, 2);
+    if (CoverArtSubmitter() && CSettingsHelper(g_PreferencesKey).GetById(kSubmitCoverArtPreference))
+        CoverArtSubmitter()(files);
     return 1;
 }
 

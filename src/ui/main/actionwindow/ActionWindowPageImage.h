@@ -39,7 +39,10 @@ void SetFileImageLoader(std::function<SFileImage(const CMediaInfoArray& files)> 
 // The first dropped picture becomes the cover art of every file, in one change group with a
 // cancellable busy display over hOwner. 0 (nothing changed) when any file is itself a picture
 // or nothing dropped is one.
+// With the user's automatic cover-art submission on, the files then go to the submitter.
 int AssignDroppedPicture(const CMediaInfoArray& files, const CMediaInfoArray& dropped, HWND hOwner);
+// The "Submit Cover Art" tool, installed with the library tools; empty: none.
+void SetCoverArtSubmitter(std::function<void(const CMediaInfoArray& files)> fnSubmit);
 // The page's height for a picture of w x h in an action window nWidth wide; 32 without one.
 int ImagePagePreferredHeight(bool bHasImage, int nWidth, int nHeight, int nWindowWidth);
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "system/settings/SettingsHelper.h"
 #include "system/tools/Image.h"
 #include "TagPagesTestSupport.h"
 #include "ui/main/actionwindow/ActionWindowPageImage.h"
@@ -12,6 +13,9 @@
 namespace {
 
 using tag_pages_test::CTagPagesTest;
+
+// "General - Online Metadata Automatic Cover Art Submit", on unless the user turned it off.
+constexpr int kSubmitAutomaticallySetting = 9;
 
 TEST(ImagePageHeightTest, TinyPicturesCountAsOneHundredFiftyAndNoneAsksForThirtyTwo)
 {
@@ -60,6 +64,33 @@ TEST_F(ImagePageTest, TheFirstDroppedPictureBecomesEverySongsCoverAndPicturesRef
     EXPECT_EQ(1, AssignDroppedPicture(Files({nSongA, nSongB}), Files({nData, nPicture, nOther}), nullptr));
     for (const int nSong : {nSongA, nSongB})
         EXPECT_NE(u"", Value(nSong, u"Image File")) << nSong;
+}
+
+TEST_F(ImagePageTest, ADroppedCoverIsSubmittedWhileTheUserSubmitsAutomatically)
+{
+    const std::filesystem::path picture = HomePath() / "cover.jpg";
+    std::unique_ptr<CVXImage> spImage = CreateVXImage();
+    ASSERT_NE(nullptr, spImage);
+    ASSERT_TRUE(spImage->CreateBlank(20, 20, RGB(40, 200, 40), 255));
+    ASSERT_TRUE(spImage->SaveJpeg(CWString::FromUtf8(picture.string()).View(), 90));
+    const int nSong = AddFile({{u"Media Type", u"Audio"}, {u"Filename", u"/nowhere/a.mp3"}});
+    const int nPicture = AddFile(
+        {{u"Media Type", u"Image"}, {u"Filename", CWString::FromUtf8(picture.string()).GetString()}});
+    std::vector<int> anSubmitted;
+    SetCoverArtSubmitter([&](const CMediaInfoArray& files) {
+        for (int i = 0; i < files.GetCount(); ++i)
+            anSubmitted.push_back(files.GetKeyAt(i));
+    });
+    EXPECT_EQ(1, AssignDroppedPicture(Files({nSong}), Files({nPicture}), nullptr));
+    EXPECT_EQ(std::vector<int>{nSong}, anSubmitted);
+    // Switched off: the cover changes, nothing is submitted; a refused drop submits nothing either.
+    anSubmitted.clear();
+    ASSERT_TRUE(CSettingsHelper(g_PreferencesKey).Set(kSubmitAutomaticallySetting, 0));
+    EXPECT_EQ(1, AssignDroppedPicture(Files({nSong}), Files({nPicture}), nullptr));
+    ASSERT_TRUE(CSettingsHelper(g_PreferencesKey).Set(kSubmitAutomaticallySetting, 1));
+    EXPECT_EQ(0, AssignDroppedPicture(Files({nSong, nPicture}), Files({nPicture}), nullptr));
+    EXPECT_TRUE(anSubmitted.empty());
+    SetCoverArtSubmitter(nullptr);
 }
 
 } // namespace
