@@ -144,8 +144,8 @@ void CActionWindowPageProgressHH::OnItemClicked(int nIndex, VXSkinItem* pItem)
         if (m_bFinished) {
             RequestClose();
             pDevices->Eject(m_strDeviceKey);
-        } else {
-            ShowJobDetailsView(eViewKindHandheld);
+        } else if (std::unique_ptr<CHVViewInfo> spDevice = MakeDeviceViewInfo(m_strDeviceKey)) {
+            ShowJobDetailsView(*spDevice);
         }
     } else {
         CJobProgressPage::OnItemClicked(nIndex, pItem);

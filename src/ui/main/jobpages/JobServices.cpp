@@ -20,3 +20,17 @@ void ShowJobDetailsView(CHVViewInfo& viewInfo)
     if (CHVViewTab* pTab = GetActiveViewTab())
         CHVViewTabView::Of(*pTab).ShowViewInfo(viewInfo, 0, false);
 }
+
+std::unique_ptr<CHVViewInfo> MakeDeviceViewInfo(const CWString& strDeviceKey)
+{
+    std::unique_ptr<CHVViewInfo> spView = MakeViewInfoOfKind(eViewKindHandheld);
+    if (!spView)
+        return nullptr;
+    spView->SetString(u"Device UID", strDeviceKey);
+    spView->SetInt(u"Is Root", 1);
+    IDeviceJobs* pDevices = JobServices().pDevices;
+    const CWString strName = pDevices ? pDevices->GetDisplayName(strDeviceKey) : CWString();
+    if (strName.IsNotEmpty())
+        spView->SetString(u"Path", strName + u"\\");
+    return spView;
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -357,3 +358,6 @@ SJobServices& JobServices();
 void ShowJobDetailsView(int nViewKind);
 // "Details": the active view tab shows the place.
 void ShowJobDetailsView(CHVViewInfo& viewInfo);
+// The view of one portable device (its root), as the tree lists it; null when no such view
+// kind is known yet.
+std::unique_ptr<CHVViewInfo> MakeDeviceViewInfo(const CWString& strDeviceKey);

@@ -5,6 +5,7 @@
 #include "JobPagesTestSupport.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
 
 namespace job_test {
 namespace {
@@ -68,6 +69,17 @@ TEST_F(HandheldProgressPageTest, ThePollShowsTheTransferEverySecondUntilItEnds)
     Pump();
     EXPECT_EQ(1, m_devices.m_nEjects);
     EXPECT_EQ(nullptr, m_spActions->FindPane(kPane));
+}
+
+TEST_F(HandheldProgressPageTest, DetailsWhileRunningShowTheDevicesOwnView)
+{
+    RegisterViewInfoKind(eViewKindHandheld, [](int) { return std::make_unique<CHVViewInfo>(eViewKindHandheld); });
+    const std::unique_ptr<CHVViewInfo> spView = MakeDeviceViewInfo(u"Devices\\phone-1");
+    ResetViewInfoKinds();
+    ASSERT_NE(nullptr, spView);
+    EXPECT_EQ(u"Devices\\phone-1", spView->GetString(u"Device UID"));
+    EXPECT_EQ(u"Phone (E:)\\", spView->GetString(u"Path"));
+    EXPECT_EQ(1, spView->GetInt(u"Is Root", 0));
 }
 
 TEST_F(HandheldProgressPageTest, ADeviceThatCannotEjectHidesTheLink)
