@@ -91,6 +91,7 @@ HWND CActionWindowPageStartRip::Create(const VXWndRef& refParent)
     const CHVViewInfo* pView = GetCurrentViewInfo();
     if (!pView || pView->GetKind() != eViewKindDisc)
         ShowJobDetailsView(eViewKindDisc);
+    ::SetFocus(hWnd);
     return hWnd;
 }
 
@@ -212,6 +213,17 @@ void CActionWindowPageStartRip::LayoutChildren(VXLayoutRect& /*area*/)
     const int nLink = (w - 2 * m) / 2 - m;
     m_pDetails->MoveTo(m, nLinksTop, nLink, h3);
     m_pOptions->MoveTo(m + nLink + m, nLinksTop, nLink, h3);
+}
+
+bool CActionWindowPageStartRip::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor)
+{
+    const bool bPainted = CActionWindowPageBase::PaintContent(dc, rcClient, ptCursor);
+    if (!m_bPainted) {
+        m_bPainted = true;
+        // Posted: the views' refresh does not run inside this paint.
+        PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
+    }
+    return bPainted;
 }
 
 LRESULT CActionWindowPageStartRip::OnHVCommand(WPARAM wParam, LPARAM lParam)

@@ -39,11 +39,14 @@ public:
     void LayoutChildren(VXLayoutRect& area) override;
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
     void OnItemClicked(int nIndex, VXSkinItem* pItem) override;
+    // The first paint tells the disc views, which then show the rip state.
+    bool PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor) override;
 
 private:
     void StartRip();
 
     bool m_bDVD = false;
+    bool m_bPainted = false;
     CSkinTextItem* m_pTitle = nullptr;
     CSkinTextItem* m_pSummary = nullptr;
     CSkinButtonItem* m_pButton = nullptr;
