@@ -15,6 +15,8 @@
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/SendToServices.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/TransferData.h"
 
 namespace {
@@ -116,6 +118,11 @@ int CActionWindowPageFileList::Update(int nReason)
     m_spList->LoadFiles(0);
     RecalcLayout(true);
     return 1;
+}
+
+int CActionWindowPageFileList::FillMenu(CHVMenu& menu)
+{
+    return m_spList ? menu.AddSection(CWString(), MakeFileListSection(*m_spList)) : 0;
 }
 
 int CActionWindowPageFileList::GetPreferredHeight()

@@ -48,6 +48,8 @@ public:
     int IsScrollable() override { return 0; }
     void GetTitle(CWString& strTitle) override;
     int GetIconSize() override { return 1; }
+    // The list's own menu over its selection, for the header's "Tools".
+    int FillMenu(CHVMenu& menu) override;
     int Drop(CTransferData& drop) override;
     int HasTools() override { return 1; }
     int AllowContextMenu() override { return 0; }

@@ -152,6 +152,7 @@ void InstallMainMenus()
             return std::make_unique<CEngineDisplayMenuSection>(nZone, false);
         return std::make_unique<CUIModeMenuSection>(false, nZone);
     };
+    makers.fnFileList = [](CZNFileListCtrl& list) { return std::make_unique<CFileListMenuSection>(&list); };
     InstallMenuSectionMakers(std::move(makers));
     InstallDisplayMenu();
     SetFileListMenuMaker(

@@ -47,6 +47,11 @@ std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& fil
     return Makers().fnCoverArt ? Makers().fnCoverArt(files) : nullptr;
 }
 
+std::unique_ptr<VXCommandHandler> MakeFileListSection(CZNFileListCtrl& list)
+{
+    return Makers().fnFileList ? Makers().fnFileList(list) : nullptr;
+}
+
 std::unique_ptr<VXCommandHandler> MakeTraySection()
 {
     return Makers().fnTray ? Makers().fnTray() : nullptr;

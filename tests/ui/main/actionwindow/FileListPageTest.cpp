@@ -8,6 +8,9 @@
 #include "core/NumberText.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
+#include "ui/framework/kit/Menu.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 
 namespace action_test {
 namespace {
@@ -61,6 +64,36 @@ TEST_F(CActionWindowTest, APlaylistPaneClosesWhenItsPlaylistGoes)
     actions.UpdateExpandedPage(kActionPageUpdateShown);
     Pump();
     EXPECT_EQ("Navigation", PaneNames());
+}
+
+// Stands for the file list's menu: one item.
+class CListMenuProbe final : public VXCommandHandler {
+public:
+    int Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/) override
+    {
+        pPopup->AddItem(1, u"List item");
+        return 1;
+    }
+};
+
+TEST_F(CActionWindowTest, ThePagesToolsMenuIsItsListsOwnMenu)
+{
+    CActionWindows& actions = MakeActions();
+    CActionWindowPane* pPane = actions.ShowPage(u"Playing Now", CWString(), false, false, nullptr, true);
+    auto* pPage = dynamic_cast<CActionWindowPageFileList*>(pPane->GetPageWindow());
+    ASSERT_NE(nullptr, pPage);
+    ASSERT_NE(nullptr, pPage->GetList());
+    CZNFileListCtrl* pAsked = nullptr;
+    SMenuSectionMakers makers;
+    makers.fnFileList = [&pAsked](CZNFileListCtrl& list) {
+        pAsked = &list;
+        return std::make_unique<CListMenuProbe>();
+    };
+    InstallMenuSectionMakers(std::move(makers));
+    CHVMenu menu(1, 1, VXWndRef::FromWnd(pPage));
+    EXPECT_EQ(1, pPage->FillMenu(menu));
+    InstallMenuSectionMakers({});
+    EXPECT_EQ(static_cast<CZNFileListCtrl*>(pPage->GetList()), pAsked);
 }
 
 } // namespace
