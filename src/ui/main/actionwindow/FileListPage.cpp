@@ -18,6 +18,7 @@
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/TransferData.h"
+#include "ui/main/uicore/MainUIWnd.h"
 
 namespace {
 
@@ -116,6 +117,8 @@ int CActionWindowPageFileList::Update(int nReason)
     m_nListType = nType;
     m_spList->AttachView(this);
     m_spList->LoadFiles(0);
+    // What shows the list's view (its header, the player bar's view state) hears of it.
+    NotifyViewChanged(m_spList->GetHwnd(), -1);
     RecalcLayout(true);
     return 1;
 }
