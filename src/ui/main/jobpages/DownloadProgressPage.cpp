@@ -9,6 +9,8 @@
 #include "ui/framework/SkinTextItem.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/jobpages/JobServices.h"
+#include "ui/main/mainmenus/NavigationMenuSections.h"
+#include "ui/main/tree/NavigationTreeWnd.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
 
@@ -99,6 +101,10 @@ void CActionWindowPageDownloadProgress::OnItemClicked(int nIndex, VXSkinItem* pI
     } else if (pItem && pItem == GetDetailsItem()) {
         CHVDownloadViewInfo downloads{CWString(), CWString(), CWString()};
         ShowJobDetailsView(downloads);
+        if (CNavigationTreeWnd* pTree = GetMainNavigationTree()) {
+            if (!pTree->SelectViewInfo(downloads))
+                pTree->SelectAll(0);
+        }
         // Every window that shows download progress refreshes at once (no pointer travels).
         SendHVCommandArgs(kNotifyDownloadProgress, 0);
     } else {
