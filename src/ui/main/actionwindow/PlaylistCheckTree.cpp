@@ -10,7 +10,6 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
-#include "ui/framework/lists/ItemDrawing.h"
 #include "ui/main/actionwindow/ActionWindowColours.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
 
@@ -123,6 +122,7 @@ bool CPlaylistCheckTree::CreateTree(const VXWndRef& refParent)
     colours.text = crText;
     colours.hotText = crText;
     colours.emphasisedText = crText;
+    background.SetColor(crBack);
     Refill();
     return true;
 }
@@ -233,16 +233,12 @@ void CPlaylistCheckTree::OnCheckChanged(VXViewItem* pItem, int nNewState)
     ApplyStatesToItems();
 }
 
-int CPlaylistCheckTree::OnItemClick(VXViewItem* pItem, VXPoint pt)
+void CPlaylistCheckTree::SetItemCheck(VXViewItem* pItem, int nState)
 {
-    VXItemParts parts;
-    if (pItem && GetItemParts(*this, pItem, parts) && VXRect::PtInRect(&parts.check, pt.x, pt.y)) {
-        if (IsCheckEnabled(pItem))
-            OnCheckChanged(pItem, GetCheckState(PlaylistOfItem(pItem)) == kPlaylistCheckSet ? kPlaylistCheckClear
-                                                                                            : kPlaylistCheckSet);
-        return 1;
-    }
-    return VXReportCtrl::OnItemClick(pItem, pt);
+    // The user's toggle (a press on the box, or the key): the playlists change, and the items
+    // then show what they hold. A disabled box keeps its state.
+    if (pItem && IsCheckEnabled(pItem))
+        OnCheckChanged(pItem, nState == kPlaylistCheckSet ? kPlaylistCheckSet : kPlaylistCheckClear);
 }
 
 void CPlaylistCheckTree::ApplyStatesToItems()

@@ -64,7 +64,7 @@ public:
     bool IsCheckEnabled(VXViewItem* pItem) const;
 
     int FillItems() override;
-    int OnItemClick(VXViewItem* pItem, VXPoint pt) override;
+    void SetItemCheck(VXViewItem* pItem, int nState) override;
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
 
 protected:

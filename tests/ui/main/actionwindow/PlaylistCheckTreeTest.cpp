@@ -116,4 +116,26 @@ TEST_F(PlaylistCheckTreeTest, AGroupCheckReachesEveryPlaylistBelowItAndSmartlist
     spTree->Destroy();
 }
 
+TEST_F(PlaylistCheckTreeTest, APressOnABoxChangesThePlaylistAndASmartlistsBoxStaysClear)
+{
+    const int nList = AddPlaylist(u"Road");
+    AddPlaylist(u"Smart", PLAYLIST_KIND_SMARTLIST);
+    auto spTree = MakeVXWnd<CRecordingCheckTree>();
+    spTree->SetLibrary(&Library());
+    ASSERT_TRUE(spTree->CreateTree(VXWndRef::FromHwnd(MakeForeign())));
+    // What the list kit does for a press on the box or the space key.
+    spTree->ToggleCheck(spTree->FindText(u"Road"));
+    EXPECT_EQ(std::vector<int>{nList}, spTree->m_anCalls);
+    EXPECT_EQ(kPlaylistCheckSet, spTree->GetCheckState(nList));
+    EXPECT_EQ(1, spTree->FindText(u"Road")->GetCheckBits());
+    spTree->ToggleCheck(spTree->FindText(u"Road"));
+    EXPECT_EQ(kPlaylistCheckClear, spTree->GetCheckState(nList));
+    EXPECT_EQ(0, spTree->FindText(u"Road")->GetCheckBits());
+    spTree->m_anCalls.clear();
+    spTree->ToggleCheck(spTree->FindText(u"Smart"));
+    EXPECT_TRUE(spTree->m_anCalls.empty());
+    EXPECT_EQ(0, spTree->FindText(u"Smart")->GetCheckBits());
+    spTree->Destroy();
+}
+
 } // namespace
