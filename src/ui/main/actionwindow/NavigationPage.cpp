@@ -363,8 +363,10 @@ void CActionWindowPageNav::ListHome(const CTwoStringRecord& entry)
     add(kNavBuildPlaylist);
     if (on(kOptionTagging))
         add(kNavTag);
-    // Nothing else lists the statistics entries, so the home list offers them after "Tag".
+    // Nothing else lists the statistics entries or the playlists page, so the home list offers
+    // them after "Tag".
     add(kNavStatistics);
+    add(kNavFilePlaylists);
     if (on(kOptionShareToWeb) && on(kOptionImages) && HasMediaType(kMediaTypeImage | kMediaTypeVideo))
         add(kNavShareToWeb);
     if (on(kOptionConverter))

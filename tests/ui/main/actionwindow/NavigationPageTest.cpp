@@ -73,10 +73,10 @@ TEST_F(NavigationPageTest, TheHomeListFollowsTheOptionsAndTheFilesAndListsAnEntr
     UseOptions(u"<Option id=\"19\" value=\"1\"/><Option id=\"35\" value=\"1\"/><Option id=\"34\" value=\"1\"/>"
                u"<Option id=\"51\" value=\"1\"/>");
     CActionWindowPageNav& page = Page();
-    EXPECT_EQ("4,8,10,1,2", Kinds(page));
-    EXPECT_EQ(5u, static_cast<size_t>(page.GetList()->GetItemCount()));
+    EXPECT_EQ("4,8,10,1,2,17", Kinds(page));
+    EXPECT_EQ(6u, static_cast<size_t>(page.GetList()->GetItemCount()));
     page.AddEntry(CTwoStringRecord{kNavTag, CWString(), 0, CWString()}, true);
-    EXPECT_EQ("4,8,10,1,2", Kinds(page));
+    EXPECT_EQ("4,8,10,1,2,17", Kinds(page));
     // An image among the files adds "Print Images" at the next file list.
     CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
     pFile->SetString(u"Filename", u"/pictures/a.jpg", false);
@@ -84,7 +84,7 @@ TEST_F(NavigationPageTest, TheHomeListFollowsTheOptionsAndTheFilesAndListsAnEntr
     CMediaInfoArray files(GetHVDB());
     files.Append(pFile->GetKey());
     m_spActions->SetFileList(&files, false);
-    EXPECT_EQ("4,8,10,1,2,24", Kinds(page));
+    EXPECT_EQ("4,8,10,1,2,17,24", Kinds(page));
 }
 
 TEST_F(NavigationPageTest, BackOnTheFirstListDoesNothingAndANewFileListRefreshesOnlyTheHome)
