@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/OptionsDialogRunner.h"
 #include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDBCore.h"
@@ -28,6 +29,8 @@ constexpr int kRipTitleText = 48;
 constexpr int kRipStartBlockExtra = 70;
 constexpr int kNotifyRipListChanged = 34028;
 constexpr int kWideRipButtonFrom = 91;
+// "Options": the disc, file location and encoding pages.
+constexpr int kRipOptionsPages = kOptionsPageDisc | kOptionsPageFileLocation | kOptionsPageEncoding;
 
 int TextHeightOf(CSkinTextItem* pItem)
 {
@@ -244,8 +247,11 @@ void CActionWindowPageStartRip::OnItemClicked(int nIndex, VXSkinItem* pItem)
         if (m_pButton->GetInt(u"Enabled", 1) != 0)
             StartRip();
     } else if (pItem && pItem == m_pOptions) {
-        if (JobServices().fnShowOptions)
-            JobServices().fnShowOptions(GetHwnd(), Translate(u"CD Ripping"), GetRipSourceText());
+        SOptionsRequest request;
+        request.hParent = GetHwnd();
+        request.nPageMask = kRipOptionsPages;
+        request.strEncodingText = Translate(u"CD Ripping");
+        (void)RunOptionsDialog(request);
     } else if (pItem && pItem == m_pTitle) {
         if (m_pTitle->GetInt(u"Enabled", 0) == 0)
             return;

@@ -22,6 +22,7 @@ public:
     CSkinTextItem* GetTitleItem() const { return m_pTitle; }
     CSkinTextItem* GetSummaryItem() const { return m_pSummary; }
     CSkinButtonItem* GetButton() const { return m_pButton; }
+    CSkinTextItem* GetOptionsItem() const { return m_pOptions; }
     bool IsDVD() const { return m_bDVD; }
 
     HWND Create(const VXWndRef& refParent) override;

@@ -2,6 +2,7 @@
 // insert a disc, a DVD, and the rip list emptied when the pane closes.
 
 #include "ui/main/jobpages/RipStartPage.h"
+#include "app/core/OptionsDialogRunner.h"
 #include "JobPagesTestSupport.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
@@ -29,6 +30,25 @@ TEST_F(RipStartPageTest, QueuedTracksOfOneAlbumNameItAndSeveralAlbumsSayMultiple
     // Closing the pane discards the queued tracks.
     EXPECT_EQ(1, pPage->ConfirmClose());
     EXPECT_TRUE(m_cdRips.m_anRipList.empty());
+}
+
+TEST_F(RipStartPageTest, OptionsOpensTheRippingPagesOfTheOptionsDialog)
+{
+    auto* pPage = ShowRip();
+    ASSERT_NE(nullptr, pPage);
+    std::vector<SOptionsRequest> aRequests;
+    SetOptionsDialogRunner(
+        [&aRequests](const SOptionsRequest& request) {
+            aRequests.push_back(request);
+            return true;
+        },
+        [](int) { return true; });
+    pPage->OnItemClicked(4, pPage->GetOptionsItem());
+    SetOptionsDialogRunner({}, {});
+    ASSERT_EQ(1u, aRequests.size());
+    EXPECT_EQ(304, aRequests[0].nPageMask) << "CD & DVD, File Location and Encoding";
+    EXPECT_EQ("CD Ripping", aRequests[0].strEncodingText.ToUtf8());
+    EXPECT_EQ(pPage->GetHwnd(), aRequests[0].hParent);
 }
 
 TEST_F(RipStartPageTest, AnAudioCDNotInTheRipListLeavesNothingSelected)
