@@ -55,8 +55,8 @@ protected:
         HVDB library(u"Library", LibraryFolder());
         ASSERT_TRUE(library.Load());
         CPlaylistsExDB* pPlaylists = library.GetPLDB();
-        const int nTrip =
-            pPlaylists->CreatePlaylistByPath(u"Road Trip", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+        const int nTrip = pPlaylists->CreatePlaylistByPath(u"Road Trip", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0,
+                                                           false);
         pPlaylists->CreatePlaylistByPath(u"Quiet", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
         CMediaInfoArray files(&library);
         CMediaInfoArray::FillFromFileMap(files, library.GetFileMap(), kSavedInLibrary);
@@ -128,8 +128,7 @@ TEST_F(PlaylistsPageProcessTest, FilePlaylistsChecksThePlaylistsOfTheSelectedFil
                                     WaitForScreenshot(checks) && IsChecked(checks, rcActions, kRoadTripCheck);
                          });
     const bool bQuietClear = bChecks && !IsChecked(checks, rcActions, kQuietCheck);
-    const bool bChecked = bQuietClear && WriteProgramInput(input, Click(rcActions, kQuietCheck)) &&
-                          WaitUntil([&] {
+    const bool bChecked = bQuietClear && WriteProgramInput(input, Click(rcActions, kQuietCheck)) && WaitUntil([&] {
                               const fs::path shot = HomePath() / ("checked-" + std::to_string(++nSnapshot) + ".png");
                               return WriteProgramInput(input, "snapshot " + shot.string() + '\n') &&
                                      WaitForScreenshot(shot) && IsChecked(shot, rcActions, kQuietCheck);

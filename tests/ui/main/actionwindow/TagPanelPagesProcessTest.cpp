@@ -37,7 +37,8 @@ protected:
     }
 };
 
-TEST_F(TagPanelPagesProcessTest, TheFormatLineOpensTheFormatPageWhoseCloseBringsTheTagPanelBackAndThePictureOpensTheImagePage)
+TEST_F(TagPanelPagesProcessTest,
+       TheFormatLineOpensTheFormatPageWhoseCloseBringsTheTagPanelBackAndThePictureOpensTheImagePage)
 {
     fs::create_directories(Music());
     std::ofstream(Music() / "a1.mp3", std::ios::binary)
