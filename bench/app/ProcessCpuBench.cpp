@@ -286,9 +286,12 @@ BENCHMARK(BM_HalvoraMp3PlaybackCpu)->Apply(HalvoraRowOnBothDisplays);
 // ---- Theater View
 
 constexpr auto kTheaterIdleTime = 30s;
-// Where the shipped skin puts home's Playing Now button on the 1280 x 800 desktop.
+// Where the shipped skin puts home's Playing Now button (the seventh of its column) on the
+// 1280 x 800 desktop.
 constexpr int kPlayingNowButtonX = 1140;
-constexpr int kPlayingNowButtonY = 516;
+constexpr int kPlayingNowButtonY = 449;
+// Home still for this long has drawn its column.
+constexpr auto kHomeQuiet = 1000ms;
 constexpr const char* kTheaterReady = "CDivantaWnd::EnsureEngine";
 constexpr const char* kPlayingNowShown = "Playing Now shows 1 entries";
 
@@ -348,7 +351,9 @@ void BM_TheaterViewPlayingNowCpu(benchmark::State& state)
                     std::printf("the song handed to Theater View did not play\n");
                     return false;
                 }
-                if (!desktop.Click(kPlayingNowButtonX, kPlayingNowButtonY) ||
+                if (SecondsUntilScreenSettles(desktop.DisplayName(), std::chrono::steady_clock::now(), kHomeQuiet) <
+                        0 ||
+                    !desktop.Click(kPlayingNowButtonX, kPlayingNowButtonY) ||
                     !WaitForBenchProcess(nPid, [&] { return LogHas(home, kPlayingNowShown); })) {
                     std::printf("a click on home's Playing Now button did not show it\n");
                     return false;
