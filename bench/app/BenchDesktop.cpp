@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string_view>
 #include <thread>
 
@@ -34,21 +36,45 @@ bool IsManaged(Display* pDisplay)
     return bHas;
 }
 
-// A hash of the root window's pixels; 0 when they cannot be read.
-size_t HashOfScreen(Display* pDisplay)
+// XDestroyImage is a macro.
+struct SImageDelete {
+    void operator()(XImage* pImage) const { XDestroyImage(pImage); }
+};
+
+// The root window's pixels as the server has them; null when they cannot be read.
+std::unique_ptr<XImage, SImageDelete> CaptureScreen(Display* pDisplay)
 {
     const Window root = DefaultRootWindow(pDisplay);
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(pDisplay, root, &attributes))
+    XImage* pImage = XGetWindowAttributes(pDisplay, root, &attributes)
+                         ? XGetImage(pDisplay, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                     AllPlanes, ZPixmap)
+                         : nullptr;
+    return std::unique_ptr<XImage, SImageDelete>(pImage);
+}
+
+// A hash of the root window's pixels; 0 when they cannot be read.
+size_t HashOfScreen(Display* pDisplay)
+{
+    const auto spImage = CaptureScreen(pDisplay);
+    if (!spImage)
         return 0;
-    XImage* pImage = XGetImage(pDisplay, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
-                               ZPixmap);
-    if (!pImage)
+    return std::hash<std::string_view>()(
+        std::string_view(spImage->data, size_t(spImage->bytes_per_line) * size_t(spImage->height)));
+}
+
+// The colours of a grid of the screen's pixels, one every 16 along and down: a plain or faded
+// to black screen has a few, a drawn one many.
+size_t ColoursOfScreen(Display* pDisplay)
+{
+    const auto spImage = CaptureScreen(pDisplay);
+    if (!spImage)
         return 0;
-    const size_t nHash = std::hash<std::string_view>()(
-        std::string_view(pImage->data, size_t(pImage->bytes_per_line) * size_t(pImage->height)));
-    XDestroyImage(pImage);
-    return nHash;
+    std::set<unsigned long> setColours;
+    for (int y = 0; y < spImage->height; y += 16)
+        for (int x = 0; x < spImage->width; x += 16)
+            setColours.insert(XGetPixel(spImage.get(), x, y));
+    return setColours.size();
 }
 
 } // namespace
@@ -161,6 +187,25 @@ double SecondsUntilScreenSettles(const std::string& strDisplay, std::chrono::ste
             lastChange = now;
         } else if (nLast != nEmpty && now - lastChange >= quiet) {
             dSeconds = std::chrono::duration<double>(lastChange - start).count();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XCloseDisplay(pDisplay);
+    return dSeconds;
+}
+
+double SecondsUntilScreenShowsContent(const std::string& strDisplay, std::chrono::steady_clock::time_point start)
+{
+    constexpr size_t kContentColours = 16;
+    Display* pDisplay = XOpenDisplay(strDisplay.c_str());
+    if (!pDisplay)
+        return -1;
+    double dSeconds = -1;
+    while (std::chrono::steady_clock::now() - start < kBenchProcessPatience) {
+        const auto now = std::chrono::steady_clock::now();
+        if (ColoursOfScreen(pDisplay) >= kContentColours) {
+            dSeconds = std::chrono::duration<double>(now - start).count();
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -38,3 +38,6 @@ CBenchDesktop* SharedBenchDesktop(std::string& strWhy);
 // settled within the patience or the display cannot be opened.
 double SecondsUntilScreenSettles(const std::string& strDisplay, std::chrono::steady_clock::time_point start,
                                  std::chrono::milliseconds quiet);
+// Seconds from start until the screen first shows a drawn picture (not the empty desktop, nor
+// a plain or black one); negative as above.
+double SecondsUntilScreenShowsContent(const std::string& strDisplay, std::chrono::steady_clock::time_point start);

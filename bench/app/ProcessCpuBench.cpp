@@ -10,8 +10,8 @@
 // the program's child processes (the web engine's) counted too (tree_core_pct).
 // Theater View (the full-screen interface) beside the main window on the same desktop and library: idle at home at most
 // twice the main window's idle, a song playing with Playing Now shown at most 5% of a core; and its memory over a
-// scripted walk of its screens (keys every 400 ms for 5 minutes, not 10, to keep the run short) beside the same
-// interface left at home: the resident size at minute 1 and at the end, which should stay flat.
+// scripted walk of its screens (keys every 400 ms for 10 minutes) beside the same interface left at home: the
+// resident size at minute 1 and at minute 10, which should stay flat.
 // Each row prints the threads that took the most, for where the time goes.
 
 #include <benchmark/benchmark.h>
@@ -286,9 +286,12 @@ BENCHMARK(BM_HalvoraMp3PlaybackCpu)->Apply(HalvoraRowOnBothDisplays);
 // ---- Theater View
 
 constexpr auto kTheaterIdleTime = 30s;
-// Where the shipped skin puts home's Playing Now button on the 1280 x 800 desktop.
+// Where the shipped skin puts home's Playing Now button (the seventh of its column) on the
+// 1280 x 800 desktop.
 constexpr int kPlayingNowButtonX = 1140;
-constexpr int kPlayingNowButtonY = 516;
+constexpr int kPlayingNowButtonY = 449;
+// Home still for this long has drawn its column.
+constexpr auto kHomeQuiet = 1000ms;
 constexpr const char* kTheaterReady = "CDivantaWnd::EnsureEngine";
 constexpr const char* kPlayingNowShown = "Playing Now shows 1 entries";
 
@@ -348,7 +351,9 @@ void BM_TheaterViewPlayingNowCpu(benchmark::State& state)
                     std::printf("the song handed to Theater View did not play\n");
                     return false;
                 }
-                if (!desktop.Click(kPlayingNowButtonX, kPlayingNowButtonY) ||
+                if (SecondsUntilScreenSettles(desktop.DisplayName(), std::chrono::steady_clock::now(), kHomeQuiet) <
+                        0 ||
+                    !desktop.Click(kPlayingNowButtonX, kPlayingNowButtonY) ||
                     !WaitForBenchProcess(nPid, [&] { return LogHas(home, kPlayingNowShown); })) {
                     std::printf("a click on home's Playing Now button did not show it\n");
                     return false;
@@ -363,7 +368,7 @@ void BM_TheaterViewPlayingNowCpu(benchmark::State& state)
 }
 BENCHMARK(BM_TheaterViewPlayingNowCpu)->Apply(TheaterBesideMainWindow);
 
-constexpr auto kWalkTime = 5min;
+constexpr auto kWalkTime = 10min;
 constexpr auto kWalkKeyGap = 400ms;
 // Into home's entries and their levels and back, along the rows and the buttons.
 constexpr const char* kWalkKeys[] = {"Right", "Return",    "Down",      "Down",  "Right", "Return",
@@ -380,7 +385,7 @@ double ResidentMb(pid_t nPid)
     return 0.0;
 }
 
-// The resident size after start-up, at minute 1 and at minute 5 of the walk (or of the
+// The resident size after start-up, at minute 1 and at minute 10 of the walk (or of the
 // interface left at home, the floor).
 void BM_TheaterViewWalkRss(benchmark::State& state)
 {
@@ -421,13 +426,14 @@ void BM_TheaterViewWalkRss(benchmark::State& state)
             state.SkipWithError("the program ended during the walk");
             return;
         }
-        std::printf("%s: %.0f MB after start-up, %.0f MB at minute 1, %.0f MB at minute 5\n",
+        std::printf("%s: %.0f MB after start-up, %.0f MB at minute 1, %.0f MB at minute 10\n",
                     bWalk ? "Theater View walk" : "Theater View at home", dStart, dMinute1, dEnd);
         state.SetIterationTime(double(std::chrono::duration_cast<std::chrono::seconds>(kWalkTime).count()));
         state.counters["rss_mb_start"] = dStart;
         state.counters["rss_mb_minute1"] = dMinute1;
-        state.counters["rss_mb_minute5"] = dEnd;
-        state.counters["growth_mb_per_min"] = (dEnd - dMinute1) / 4.0;
+        state.counters["rss_mb_minute10"] = dEnd;
+        const double dMinutes = std::chrono::duration<double, std::ratio<60>>(kWalkTime).count();
+        state.counters["growth_mb_per_min"] = (dEnd - dMinute1) / (dMinutes - 1.0);
     }
 }
 BENCHMARK(BM_TheaterViewWalkRss)

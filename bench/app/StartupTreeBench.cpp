@@ -6,7 +6,9 @@
 // they map counted once (tree_mib), beside the plain sum of their resident sets and the main
 // process's own. The content frame: from spawning the process to the last change of the X
 // server's screen before it stays still for a second, beside the first painted window of
-// BM_ProgramStartToFirstPaint in the same run.
+// BM_ProgramStartToFirstPaint in the same run; the first content frame: to the first capture
+// that shows something drawn. Theater View is started with its command line (`halvora
+// /Divanta`), for both, beside the main window's rows.
 // Goals: the tree under 144 MiB after a start with 10,000 records and under 100 MiB while no
 // web page is on screen; the content frame within 0.6 s.
 
@@ -36,7 +38,7 @@ constexpr char16_t kStartupLocationValue[] = u"Startup - Page (1)";
 constexpr auto kTreeSettleTime = 8s;
 constexpr auto kScreenQuiet = 1000ms;
 
-enum EStartView { eHeadless = 0, eWindowOnStart = 1, eWindowOnAudio = 2 };
+enum EStartView { eHeadless = 0, eWindowOnStart = 1, eWindowOnAudio = 2, eTheaterView = 3 };
 
 bool MakeHome(int nRecords, EStartView eView)
 {
@@ -66,7 +68,7 @@ bool DisplayFor(benchmark::State& state, EStartView eView, std::string& strDispl
     return true;
 }
 
-pid_t StartProgram(const std::string& strDisplay)
+pid_t StartProgram(const std::string& strDisplay, EStartView eView)
 {
     std::vector<std::string> aEnvironment{"HALVORA_HOME=" + StartupBenchHome().GetPath().string(),
                                           "HALVORA_SCREENSHOT=", "HALVORA_SCREENSHOT_LATER=", "HALVORA_DESKTOP_INPUT="};
@@ -76,7 +78,10 @@ pid_t StartProgram(const std::string& strDisplay)
         aEnvironment.push_back("HALVORA_DISPLAY=sdl");
         aEnvironment.push_back("DISPLAY=" + strDisplay);
     }
-    return SpawnBenchProcess({HALVORA_PROGRAM_PATH}, aEnvironment);
+    std::vector<std::string> aArgs{HALVORA_PROGRAM_PATH};
+    if (eView == eTheaterView)
+        aArgs.emplace_back("/Divanta");
+    return SpawnBenchProcess(aArgs, aEnvironment);
 }
 
 // The display and the home of the run's records (range 0) and view (range 1); false, with the
@@ -100,7 +105,7 @@ void BM_ProgramTreeMemoryAfterStart(benchmark::State& state)
     if (!PrepareStart(state, strDisplay))
         return;
     for (auto _ : state) {
-        const pid_t nPid = StartProgram(strDisplay);
+        const pid_t nPid = StartProgram(strDisplay, static_cast<EStartView>(state.range(1)));
         std::this_thread::sleep_for(kTreeSettleTime);
         const bool bRunning = nPid > 0 && IsBenchProcessRunning(nPid);
         const SBenchTreeMemory memory = bRunning ? SampleBenchTreeMemory(nPid) : SBenchTreeMemory();
@@ -132,7 +137,7 @@ void BM_ProgramStartToContentFrame(benchmark::State& state)
         return;
     const auto fnTime = [&] {
         const auto start = std::chrono::steady_clock::now();
-        const pid_t nPid = StartProgram(strDisplay);
+        const pid_t nPid = StartProgram(strDisplay, static_cast<EStartView>(state.range(1)));
         const double dSeconds = nPid > 0 ? SecondsUntilScreenSettles(strDisplay, start, kScreenQuiet) : -1;
         EndBenchProcess(nPid);
         return dSeconds;
@@ -140,7 +145,29 @@ void BM_ProgramStartToContentFrame(benchmark::State& state)
     TimeProgramStarts(state, fnTime, "the screen never settled");
 }
 BENCHMARK(BM_ProgramStartToContentFrame)
-    ->ArgsProduct({{kTreeBenchRecords}, {eWindowOnStart, eWindowOnAudio}})
+    ->ArgsProduct({{kTreeBenchRecords}, {eWindowOnStart, eWindowOnAudio, eTheaterView}})
+    ->ArgNames({"records", "view"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// From spawning the program to the first frame on the screen that shows something drawn.
+void BM_ProgramStartToFirstContentFrame(benchmark::State& state)
+{
+    std::string strDisplay;
+    if (!PrepareStart(state, strDisplay))
+        return;
+    const auto fnTime = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t nPid = StartProgram(strDisplay, static_cast<EStartView>(state.range(1)));
+        const double dSeconds = nPid > 0 ? SecondsUntilScreenShowsContent(strDisplay, start) : -1;
+        EndBenchProcess(nPid);
+        return dSeconds;
+    };
+    TimeProgramStarts(state, fnTime, "the screen never showed a drawn frame");
+}
+BENCHMARK(BM_ProgramStartToFirstContentFrame)
+    ->ArgsProduct({{kTreeBenchRecords}, {eWindowOnAudio, eTheaterView}})
     ->ArgNames({"records", "view"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -63,10 +63,13 @@ SIZE GreenBox(const SScreenImage& screen)
     return ColourBoxSize(screen, kDisplayGreen);
 }
 
-// The time of day, in seconds, of the first log line that holds the text.
-std::optional<double> LoggedSecondsOf(const std::string& strLog, const std::string& strText)
+// The time of day, in seconds, of the first log line that holds the text, after the first that
+// holds strAfter when that is given.
+std::optional<double> LoggedSecondsOf(const std::string& strLog, const std::string& strText,
+                                      const std::string& strAfter = {})
 {
-    const size_t nAt = strLog.find(strText);
+    const size_t nFrom = strAfter.empty() ? 0 : strLog.find(strAfter);
+    const size_t nAt = nFrom == std::string::npos ? nFrom : strLog.find(strText, nFrom);
     if (nAt == std::string::npos)
         return std::nullopt;
     const size_t nLine = strLog.rfind('\n', nAt);
@@ -239,17 +242,20 @@ TEST_F(DesktopDisplayViewTest, ASlideShowsPicturesFillTheDisplayEachForItsSlideT
         return !fnFills(screen, nSecond) && CountIn(screen, rcMain, IsDisplayText) >= 200;
     })) << "the slide show did not end after the last picture's time";
 
-    // Each stood for its slide time (five seconds), as the player timed it: screen captures of
-    // a busy machine can come late by more than a second.
+    // Each stood for its slide time (five seconds), as the player timed it: from its stream's
+    // start to the play of the next or the show's end. Screen captures of a busy machine can
+    // come late by more than a second, and so can opening a picture.
     const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
-    const std::optional<double> dFirst = LoggedSecondsOf(strLog, "Processing play for '" +
-                                                                     (pictures / "1 Picture.png").string());
-    const std::optional<double> dSecond = LoggedSecondsOf(strLog, "Processing play for '" +
-                                                                      (pictures / "2 Picture.png").string());
-    const std::optional<double> dEnd = LoggedSecondsOf(strLog, "CPlayerZone::Stop\tStart");
-    ASSERT_TRUE(dFirst && dSecond && dEnd) << "the log names no start of a picture or no end of the show";
-    EXPECT_NEAR(*dSecond - *dFirst, 5.0, 0.5);
-    EXPECT_NEAR(*dEnd - *dSecond, 5.0, 0.5);
+    const std::string strFirst = "Processing play for '" + (pictures / "1 Picture.png").string();
+    const std::string strSecond = "Processing play for '" + (pictures / "2 Picture.png").string();
+    const std::optional<double> dFirstShown = LoggedSecondsOf(strLog, "CPlayerZone::OnNewStream", strFirst);
+    const std::optional<double> dFirstEnd = LoggedSecondsOf(strLog, strSecond);
+    const std::optional<double> dSecondShown = LoggedSecondsOf(strLog, "CPlayerZone::OnNewStream", strSecond);
+    const std::optional<double> dEnd = LoggedSecondsOf(strLog, "CPlayerZone::Stop\tStart", strSecond);
+    ASSERT_TRUE(dFirstShown && dFirstEnd && dSecondShown && dEnd)
+        << "the log names no start of a picture or no end of the show";
+    EXPECT_NEAR(*dFirstEnd - *dFirstShown, 5.0, 0.5);
+    EXPECT_NEAR(*dEnd - *dSecondShown, 5.0, 0.5);
 }
 
 TEST_F(DesktopDisplayViewTest, APictureShownAloneInTheaterViewFillsBigScreenUntilTheUserMovesOn)

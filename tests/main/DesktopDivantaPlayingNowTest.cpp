@@ -75,14 +75,16 @@ protected:
                 return false;
         }
         CloseSettingsRegistry();
-        if (!LaunchOnDesktop({"/Divanta"}) || !WaitForScreen("home", DivantaMenuEntryLit))
-            return false;
         // Home's column: Audio, Images, Video, Television, Drives & Devices, Search, Playing Now,
-        // Playlists, Exit.
+        // Playlists, Exit. A busy machine draws home's list before its buttons.
         constexpr size_t kPlayingNowButton = 6;
-        const std::vector<POINT> aptButtons = DivantaButtonCentres(SettledScreen());
-        if (aptButtons.size() != 9)
+        std::vector<POINT> aptButtons;
+        if (!LaunchOnDesktop({"/Divanta"}) || !WaitForScreen("home", [&](const SScreenImage& screen) {
+                aptButtons = DivantaButtonCentres(screen);
+                return DivantaMenuEntryLit(screen) && aptButtons.size() == 9;
+            }))
             return false;
+        SettledScreen();
         size_t nMark = ProgramLogMark();
         Desktop().Click(aptButtons[kPlayingNowButton].x, aptButtons[kPlayingNowButton].y);
         if (!WaitForProgramLogAfter(nMark, "FillPlayingNow\tPlaying Now shows 0 entries"))
@@ -148,8 +150,12 @@ TEST_F(DesktopDivantaPlayingNowTest, TheArrowsScrollTheButtonsToNextWhichPlaysTh
         << "Playing Now did not open on the first song's row standing out alone";
     // Back, Big Screen, Views, Clear, Save As Playlist, Show Controls.
     constexpr size_t kToggle = 5;
-    const std::vector<POINT> aptLevel = DivantaButtonCentres(SettledScreen());
-    ASSERT_EQ(kToggle + 1, aptLevel.size()) << "Playing Now does not show its six buttons";
+    std::vector<POINT> aptLevel;
+    ASSERT_TRUE(WaitForScreen("buttons", [&](const SScreenImage& screen) {
+        aptLevel = DivantaButtonCentres(screen);
+        return aptLevel.size() == kToggle + 1;
+    })) << "Playing Now does not show its six buttons";
+    SettledScreen();
     size_t nMark = ProgramLogMark();
     Desktop().Click(aptLevel[kToggle].x, aptLevel[kToggle].y);
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Button 'Show Controls'"));

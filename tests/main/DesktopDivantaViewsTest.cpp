@@ -203,12 +203,15 @@ TEST_F(DesktopDivantaViewsTest, HomesPlaylistsOpenAPlaylistOnItsSongsInItsOwnOrd
     std::ofstream(music / "mix.m3u") << "Amber Fields/Song 3.mp3\nAmber Fields/Song 0.mp3\n";
     ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
     ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
-    ASSERT_TRUE(WaitForScreen("home", DivantaMenuEntryLit)) << "the interface did not show its root entries";
     // Home's column: Audio, Images, Video, Television, Drives & Devices, Search, Playing Now,
-    // Playlists, Exit.
+    // Playlists, Exit. A busy machine draws home's list before its buttons.
     constexpr size_t kPlaylistsButton = 7;
-    const std::vector<POINT> aptButtons = DivantaButtonCentres(SettledScreen());
-    ASSERT_EQ(aptButtons.size(), 9u) << "home does not show its column of buttons";
+    std::vector<POINT> aptButtons;
+    ASSERT_TRUE(WaitForScreen("home", [&](const SScreenImage& screen) {
+        aptButtons = DivantaButtonCentres(screen);
+        return DivantaMenuEntryLit(screen) && aptButtons.size() == 9;
+    })) << "the interface did not show its root entries with their column of buttons";
+    (void)SettledScreen();
     size_t nMark = ProgramLogMark();
     Desktop().Click(aptButtons[kPlaylistsButton].x, aptButtons[kPlaylistsButton].y);
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Playlists' shows"));

@@ -25,6 +25,19 @@ uint64_t QueueNow()
     return CClock::Get().GetTickCount64();
 }
 
+// Timers this slow or slower fall due on whole multiples of their period: every one of a
+// thread's quarter-second and second timers then wakes it together, not each in its turn.
+constexpr UINT kCoalescedElapseMs = 100;
+
+// When a timer that has just fired is next due: an interval on, or the multiple of its
+// period nearest to that (between half an interval and an interval and a half from now).
+uint64_t NextTimerDue(uint64_t nNow, UINT nElapse)
+{
+    if (nElapse < kCoalescedElapseMs)
+        return nNow + nElapse;
+    return ((nNow + nElapse / 2) / nElapse + 1) * nElapse;
+}
+
 // Ends the thread's part in the window system when the thread ends.
 struct SQueueHolder {
     std::shared_ptr<CThreadQueue> spQueue;
@@ -246,9 +259,9 @@ bool CThreadQueue::TakeTimerLocked(const SMessageFilter& filter, bool bRemove, M
         return false;
     msg = MSG{pBest->hWnd, WM_TIMER, pBest->nId, reinterpret_cast<LPARAM>(pBest->pfnProc), static_cast<DWORD>(nNow),
               POINT{0, 0}};
-    // One WM_TIMER however late the retrieval: the next is due an interval from now.
+    // One WM_TIMER however late the retrieval: the next is due about an interval from now.
     if (bRemove)
-        pBest->nDue = nNow + pBest->nElapse;
+        pBest->nDue = NextTimerDue(nNow, pBest->nElapse);
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <map>
 #include <thread>
+#include <vector>
 
 #include "platform/base/ThreadId.h"
 #include "platform/base/Wait.h"
@@ -103,6 +105,37 @@ TEST_F(CMessageQueueTest, FiveSecondTimerFiresAfterFiveSecondsNotBefore)
     KillTimer(hWnd, 7);
     Clock().Advance(5000);
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+}
+
+// Two quarter-second timers set at other times and a second timer come to fire together
+// after their first period, each still once per period.
+TEST_F(CMessageQueueTest, SlowTimersFallInStepAfterTheirFirstPeriod)
+{
+    HWND hWnd = MakeWindow(WS_POPUP);
+    Clock().Advance(1000 - Clock().GetTickCount64() % 1000 + 30);
+    SetTimer(hWnd, 1, 250, nullptr);
+    Clock().Advance(110);
+    SetTimer(hWnd, 2, 250, nullptr);
+    SetTimer(hWnd, 3, 1000, nullptr);
+    std::map<UINT_PTR, std::vector<uint64_t>> mapFired;
+    for (int nStep = 0; nStep < 3000; ++nStep) {
+        Clock().Advance(1);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+            mapFired[msg.wParam].push_back(Clock().GetTickCount64());
+    }
+    ASSERT_EQ(mapFired[1].size(), 12u);
+    ASSERT_EQ(mapFired[2].size(), 11u);
+    ASSERT_EQ(mapFired[3].size(), 3u);
+    // The first of each a whole period after it was set.
+    EXPECT_EQ(mapFired[1][0] % 1000, 280u);
+    EXPECT_EQ(mapFired[2][0] % 1000, 390u);
+    for (const UINT_PTR nId : {1, 2})
+        for (size_t i = 1; i < mapFired[nId].size(); ++i)
+            EXPECT_EQ(mapFired[nId][i] % 250, 0u) << "timer " << nId << ", firing " << i;
+    EXPECT_EQ(mapFired[3][0] % 1000, 140u);
+    EXPECT_EQ(mapFired[3][1] % 1000, 0u);
+    EXPECT_EQ(mapFired[3][2] % 1000, 0u);
 }
 
 std::atomic<int> g_nThreadTimerCalls{0};
