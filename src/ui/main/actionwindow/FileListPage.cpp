@@ -1,6 +1,7 @@
 #include "ui/main/actionwindow/FileListPage.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "library/expressions/FileColumn.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -15,6 +16,9 @@
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/SendToServices.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
+#include "ui/main/menus/SidePanelMenuSections.h"
 #include "ui/main/transfer/TransferData.h"
 
 namespace {
@@ -121,6 +125,15 @@ int CActionWindowPageFileList::Update(int nReason)
 int CActionWindowPageFileList::GetPreferredHeight()
 {
     return FileListPagePreferredHeight(m_spList != nullptr, m_spList ? m_spList->GetListHeight() : 0);
+}
+
+int CActionWindowPageFileList::FillMenu(CHVMenu& menu)
+{
+    if (m_spList)
+        (void)menu.AddSection(CWString(), MakeFileListSection(*m_spList));
+    // The drop band itself has nothing to offer.
+    (void)menu.AddSection(CWString(), std::make_unique<CEmptyMenuSection>());
+    return 1;
 }
 
 void CActionWindowPageFileList::GetTitle(CWString& strTitle)

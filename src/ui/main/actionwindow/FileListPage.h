@@ -49,6 +49,8 @@ public:
     void GetTitle(CWString& strTitle) override;
     int GetIconSize() override { return 1; }
     int Drop(CTransferData& drop) override;
+    // The list's own menu (the Tools button; a right click reaches the list itself).
+    int FillMenu(CHVMenu& menu) override;
     int HasTools() override { return 1; }
     int AllowContextMenu() override { return 0; }
     int IsValid() override;

@@ -42,6 +42,11 @@ std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewI
     return Makers().fnTreeItems ? Makers().fnTreeItems(apSelected) : nullptr;
 }
 
+std::unique_ptr<VXCommandHandler> MakeFileListSection(CZNFileListCtrl& list)
+{
+    return Makers().fnFileList ? Makers().fnFileList(list) : nullptr;
+}
+
 std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files)
 {
     return Makers().fnCoverArt ? Makers().fnCoverArt(files) : nullptr;

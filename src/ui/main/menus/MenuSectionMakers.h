@@ -14,6 +14,7 @@
 
 class CHVViewInfo;
 class CMediaInfoArray;
+class CZNFileListCtrl;
 
 struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>(int nMenu)> fnBarMenu;
@@ -27,6 +28,7 @@ struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>(const VXWndRef& refWindow, CHVViewInfo& viewInfo)> fnViewStyle;
     std::function<std::unique_ptr<VXCommandHandler>()> fnMiniPlayer;
     std::function<std::unique_ptr<VXCommandHandler>(int nZone, bool bDisplayView)> fnDisplayName;
+    std::function<std::unique_ptr<VXCommandHandler>(CZNFileListCtrl& list)> fnFileList;
 };
 
 // Start-up; an empty set puts back "none" (tests).
@@ -36,6 +38,8 @@ std::unique_ptr<VXCommandHandler> MakeBarMenuSection(int nMenu);
 std::unique_ptr<VXCommandHandler> MakeQuickPlaySection();
 std::unique_ptr<VXCommandHandler> MakeVolumeSection();
 std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewInfo*>& apSelected);
+// A file list's own right-click menu over its selection (a side-panel page's list).
+std::unique_ptr<VXCommandHandler> MakeFileListSection(CZNFileListCtrl& list);
 // The cover-art section over the files (the side panel's image page).
 std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files);
 // The tray icon's menu.
