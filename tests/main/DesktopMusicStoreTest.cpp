@@ -23,7 +23,8 @@
 // filled through the keyboard and mouse: a card number that fails the check keeps its page, the
 // mended one makes the account on the service, which buys its subscription and signs it in;
 // neither the password nor the card number reaches the log. A right click on a top track opens
-// the store's own menu, whose "Add to Favorites" keeps the track in the store's favorites file.
+// the store's own menu, whose "Add to Favorites" keeps the track in the store's favorites file
+// and whose Play plays the track's sample.
 
 #include <algorithm>
 #include <chrono>
@@ -855,9 +856,15 @@ TEST_F(DesktopMusicStoreTest, ABoughtTrackTheServiceCannotDeliverIsSaidWithItsRe
     EXPECT_TRUE(EndOnDesktop());
 }
 
-TEST_F(DesktopMusicStoreTest, ARightClickOnATopTrackOffersItsPlayChoicesAndAddsItToTheStoresFavorites)
+TEST_F(DesktopMusicStoreTest, ARightClickOnATopTrackPlaysItsSampleAndAddsItToTheStoresFavorites)
 {
-    m_service.SetAnswer("SearchPopularTracks", PopularTracksAnswer());
+    // The first top track has a sample stream besides its MP3.
+    std::string strTracks = PopularTracksAnswer();
+    strTracks.insert(strTracks.find("</assets>"), std::string("<item><assetCode>") + kMusicSampleCode +
+                                                      "</assetCode><indicators><hasSampleStream>true"
+                                                      "</hasSampleStream></indicators></item>");
+    m_service.SetAnswer("SearchPopularTracks", strTracks);
+    m_service.AddMedia("101", kMusicSampleCode, TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
     NameMusicStore();
     SetProgramEnvironment("HALVORA_LOG_MENUS", "1");
     ASSERT_TRUE(StartOnDesktop());
@@ -901,6 +908,19 @@ TEST_F(DesktopMusicStoreTest, ARightClickOnATopTrackOffersItsPlayChoicesAndAddsI
         }
     EXPECT_NE(strFavorites.find("<TrackId>101</TrackId>"), std::string::npos) << strFavorites;
     EXPECT_NE(strFavorites.find("Morning Tide"), std::string::npos) << strFavorites;
+
+    // Play, the menu's first item, plays the track's sample as a double click does.
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().Click(ptRow.x, ptRow.y, 3);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tMenu for 1 files"));
+    ASSERT_FALSE(WaitForLoggedMenuLevel(nMark).empty());
+    (void)SettledScreen();
+    Desktop().PressKey("Home");
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" +
+                                                  m_service.Url("/media/101/" + std::string(kMusicSampleCode))))
+        << "Play did not play the track's sample stream";
     EXPECT_TRUE(EndOnDesktop());
 }
 

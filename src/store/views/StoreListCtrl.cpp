@@ -115,7 +115,8 @@ private:
     CWString m_strYear;
 };
 
-// The list as its menu sees it: the selection as a command takes it, and the favorites of the
+// The list as its menu sees it: the selection as a command takes it, as the library's records
+// of those tracks (the player and the favorites keep library records), and the favorites of the
 // page's store.
 class CStoreListMenuHost final : public IStoreListHost {
 public:
@@ -124,6 +125,7 @@ public:
     {
         CMediaInfoArray files(m_list.GetLibrary());
         (void)m_list.CollectFiles(files, kCollectContextCurrent, nullptr, false);
+        m_list.PrepareFilesToOpen(files);
         return files;
     }
     bool ShowsPlayingNow() override { return GetMainMenuServices().ShowsPlayingNow(m_list); }
