@@ -22,12 +22,16 @@
 // opens it, plays. From the header's account menu "Sign Up..." runs the create-account wizard,
 // filled through the keyboard and mouse: a card number that fails the check keeps its page, the
 // mended one makes the account on the service, which buys its subscription and signs it in;
-// neither the password nor the card number reaches the log.
+// neither the password nor the card number reaches the log. A right click on a top track opens
+// the store's own menu, whose "Add to Favorites" keeps the track in the store's favorites file
+// and whose Play plays the track's sample.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -849,6 +853,74 @@ TEST_F(DesktopMusicStoreTest, ABoughtTrackTheServiceCannotDeliverIsSaidWithItsRe
     ASSERT_FALSE(bought.empty()) << "no bought file in the home folder";
     EXPECT_EQ(ReadTagLibValues(bought, "TITLE"), std::vector<std::string>{"Morning Tide"}) << bought;
     EXPECT_EQ(m_service.CallsOf("PurchaseDefaultCart").size(), 1U) << "the kept purchase was paid for again";
+    EXPECT_TRUE(EndOnDesktop());
+}
+
+TEST_F(DesktopMusicStoreTest, ARightClickOnATopTrackPlaysItsSampleAndAddsItToTheStoresFavorites)
+{
+    // The first top track has a sample stream besides its MP3.
+    std::string strTracks = PopularTracksAnswer();
+    strTracks.insert(strTracks.find("</assets>"), std::string("<item><assetCode>") + kMusicSampleCode +
+                                                      "</assetCode><indicators><hasSampleStream>true"
+                                                      "</hasSampleStream></indicators></item>");
+    m_service.SetAnswer("SearchPopularTracks", strTracks);
+    m_service.AddMedia("101", kMusicSampleCode, TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
+    NameMusicStore();
+    SetProgramEnvironment("HALVORA_LOG_MENUS", "1");
+    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(OpenMusicStore());
+    size_t nMark = ProgramLogMark();
+    ASSERT_NO_FATAL_FAILURE(OpenTopTracks());
+    const POINT ptLogged = MusicStorePointAfter(MusicStoreLogAfter(nMark, "Row 1 Buy Button at "), "");
+    ASSERT_GE(ptLogged.x, 0) << "the list logged no first row";
+    const POINT ptRow{Parts().at("Main Frame - HV View 1").left + 60, ptLogged.y};
+
+    // The row selected first, so that only the menu changes the view.
+    nMark = ProgramLogMark();
+    Desktop().Click(ptRow.x, ptRow.y);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Status: Morning Tide"));
+    const SScreenImage beforeMenu = SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().Click(ptRow.x, ptRow.y, 3);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tMenu for 1 files")) << "the right click opened no menu";
+    EXPECT_TRUE(WaitForScreen("music-list-menu", [&](const SScreenImage& now) {
+        return ShowsPopup(beforeMenu, now, Parts().at("Main Frame - HV View 1"), kMenuSize);
+    })) << "no menu on the screen";
+    const std::vector<SLoggedMenuItem> aItems = WaitForLoggedMenuLevel(nMark);
+    ASSERT_FALSE(aItems.empty()) << "the menu's items were not logged";
+    EXPECT_TRUE(std::any_of(aItems.begin(), aItems.end(), [](const SLoggedMenuItem& item) {
+        return item.strText == "Play" && item.IsSelectable();
+    })) << "the store's menu offers no Play";
+    EXPECT_EQ(aItems.back().strText, "Add to Favorites");
+    ASSERT_TRUE(aItems.back().IsSelectable());
+    (void)SettledScreen();
+    Desktop().PressKey("End");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tFavorites of Calvent Halvora: 1 files offered, added"))
+        << "Add to Favorites added nothing";
+    std::string strFavorites;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(HomePath()))
+        if (entry.path().filename() == "Favorites.xml") {
+            std::ifstream file(entry.path());
+            std::ostringstream text;
+            text << file.rdbuf();
+            strFavorites = text.str();
+        }
+    EXPECT_NE(strFavorites.find("<TrackId>101</TrackId>"), std::string::npos) << strFavorites;
+    EXPECT_NE(strFavorites.find("Morning Tide"), std::string::npos) << strFavorites;
+
+    // Play, the menu's first item, plays the track's sample as a double click does.
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().Click(ptRow.x, ptRow.y, 3);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tMenu for 1 files"));
+    ASSERT_FALSE(WaitForLoggedMenuLevel(nMark).empty());
+    (void)SettledScreen();
+    Desktop().PressKey("Home");
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" +
+                                                  m_service.Url("/media/101/" + std::string(kMusicSampleCode))))
+        << "Play did not play the track's sample stream";
     EXPECT_TRUE(EndOnDesktop());
 }
 

@@ -18,6 +18,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
+#include "store/framework/StoreFavorites.h"
 #include "store/framework/StoreFields.h"
 #include "store/framework/StoreLink.h"
 #include "store/framework/StoreManager.h"
@@ -28,10 +29,14 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListColumnTypes.h"
+#include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListGrouping.h"
 #include "ui/framework/filelist/FileListModes.h"
 #include "ui/framework/filelist/FileListThumbnails.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
+#include "ui/main/mainmenus/MainMenuServices.h"
+#include "ui/main/mainmenus/WebMenuSections.h"
+#include "ui/main/menus/HVMenu.h"
 
 namespace {
 
@@ -108,6 +113,36 @@ public:
 private:
     CWString m_strHeading;
     CWString m_strYear;
+};
+
+// The list as its menu sees it: the selection as a command takes it, as the library's records
+// of those tracks (the player and the favorites keep library records), and the favorites of the
+// page's store.
+class CStoreListMenuHost final : public IStoreListHost {
+public:
+    CStoreListMenuHost(VXStoreListCtrl& list, VXStore* pStore) : m_list(list), m_pStore(pStore) {}
+    CMediaInfoArray GetSelectedFiles() override
+    {
+        CMediaInfoArray files(m_list.GetLibrary());
+        (void)m_list.CollectFiles(files, kCollectContextCurrent, nullptr, false);
+        m_list.PrepareFilesToOpen(files);
+        return files;
+    }
+    bool ShowsPlayingNow() override { return GetMainMenuServices().ShowsPlayingNow(m_list); }
+    bool AddToFavorites(const CMediaInfoArray& files) override
+    {
+        VXStoreFavorites* pFavorites = m_pStore ? m_pStore->GetFavorites() : nullptr;
+        if (!pFavorites)
+            return false;
+        const int nAdded = pFavorites->AddFiles(files);
+        LogLine(eLogStore, u"VXStoreListCtrl", u"Favorites of %s: %d files offered, %s",
+                m_pStore->GetStoreName().GetString(), files.GetCount(), nAdded ? u"added" : u"none added");
+        return true;
+    }
+
+private:
+    VXStoreListCtrl& m_list;
+    VXStore* m_pStore;
 };
 
 } // namespace
@@ -484,6 +519,19 @@ void VXStoreListCtrl::PrepareFilesToOpen(CMediaInfoArray& files)
 {
     if (VXStore* pStore = m_pNavigator ? m_pNavigator->GetStore() : nullptr)
         pStore->GetLibraryFiles(files);
+}
+
+int VXStoreListCtrl::ShowMenuAt(POINT ptScreen)
+{
+    CStoreListMenuHost host(*this, m_pNavigator ? m_pNavigator->GetStore() : nullptr);
+    CHVMenu menu(1, 1, VXWndRef::FromHwnd(GetHwnd()));
+    auto spSection = std::make_unique<CStoreListMenuSection>(&host);
+    const int nFiles = spSection->GetFiles().GetCount();
+    if (!menu.AddSection(CWString(), std::move(spSection)))
+        return 0;
+    LogLine(eLogStore, u"VXStoreListCtrl", u"Menu for %d files", nFiles);
+    (void)menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
+    return 1;
 }
 
 LRESULT VXStoreListCtrl::OnHeaderRightClick(NMHDR* pNotify)

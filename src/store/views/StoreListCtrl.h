@@ -4,7 +4,8 @@
 // purchases, and on artist and album pages the tracks under their albums (newest album first,
 // each album's tracks by disc, track and name; the artist's recommended songs first when the
 // albums hold more than 50 tracks). Its columns follow the page's kind; the row's "Buy Button"
-// opens the buy menu (35001) and the "Download Button" downloads the selection (35000).
+// opens the buy menu (35001) and the "Download Button" downloads the selection (35000). A right
+// click opens the store's own menu: recent commands, the play choices and "Add to Favorites".
 // Rulings:
 // - The albums' tracks are grouped in one pass over the page's tracks, not one pass per album.
 // - On the all-playlists page the files of a command are the playlists' tracks.
@@ -78,6 +79,8 @@ public:
     int CollectFiles(CMediaInfoArray& files, int nMode, std::vector<int>* pRowIndexes, bool bExpand) override;
     // The catalog's tracks play as the library's records of them (the store's).
     void PrepareFilesToOpen(CMediaInfoArray& files) override;
+    // The store's own menu: recent commands, the play choices and "Add to Favorites".
+    int ShowMenuAt(POINT ptScreen) override;
     // The catalog record whose buy menu was opened last (its searches come back by key).
     int GetBuyMenuKey() const { return m_nBuyMenuKey; }
     void SetHeaderMenuSuppressed(bool bSuppressed) { m_bHeaderMenuSuppressed = bSuppressed; }

@@ -1,6 +1,7 @@
 #include "ui/main/actionwindow/FileListPage.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "library/expressions/FileColumn.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -17,6 +18,7 @@
 #include "ui/main/commands/SendToServices.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
+#include "ui/main/menus/SidePanelMenuSections.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/uicore/MainUIWnd.h"
 
@@ -123,14 +125,18 @@ int CActionWindowPageFileList::Update(int nReason)
     return 1;
 }
 
-int CActionWindowPageFileList::FillMenu(CHVMenu& menu)
-{
-    return m_spList ? menu.AddSection(CWString(), MakeFileListSection(*m_spList)) : 0;
-}
-
 int CActionWindowPageFileList::GetPreferredHeight()
 {
     return FileListPagePreferredHeight(m_spList != nullptr, m_spList ? m_spList->GetListHeight() : 0);
+}
+
+int CActionWindowPageFileList::FillMenu(CHVMenu& menu)
+{
+    if (m_spList)
+        (void)menu.AddSection(CWString(), MakeFileListSection(*m_spList));
+    // The drop band itself has nothing to offer.
+    (void)menu.AddSection(CWString(), std::make_unique<CEmptyMenuSection>());
+    return 1;
 }
 
 void CActionWindowPageFileList::GetTitle(CWString& strTitle)

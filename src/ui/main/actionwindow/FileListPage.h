@@ -51,6 +51,8 @@ public:
     // The list's own menu over its selection, for the header's "Tools".
     int FillMenu(CHVMenu& menu) override;
     int Drop(CTransferData& drop) override;
+    // The list's own menu (the Tools button; a right click reaches the list itself).
+    int FillMenu(CHVMenu& menu) override;
     int HasTools() override { return 1; }
     int AllowContextMenu() override { return 0; }
     int IsValid() override;

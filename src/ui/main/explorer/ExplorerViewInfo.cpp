@@ -2,9 +2,6 @@
 
 #include <vector>
 
-#include "app/core/HVCore.h"
-#include "app/core/Tools.h"
-#include "app/core/ToolsCore.h"
 #include "app/startup/AppCommandLineActions.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -415,20 +412,6 @@ int CHVExplorerViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
     addCommand(kCodeImportFolder);
     pPopup->AddSeparator();
     addCommand(kCodeViewOptions);
-    return 1;
-}
-
-int CHVExplorerViewInfo::HandleCommand(int nCode, intptr_t)
-{
-    if (nCode != kCodeImportFolder || m_strFolder.IsEmpty())
-        return 0;
-    CHVToolsCore* pTools = GetToolsCore();
-    CSynchronizeDatabase* pImport = pTools ? pTools->GetSynchronizeDatabase(true) : nullptr;
-    if (!pImport)
-        return 0;
-    CWStringArray astrPaths;
-    astrPaths.Add(m_strFolder);
-    (void)pImport->ImportPath(astrPaths, true, false, false);
     return 1;
 }
 

@@ -50,8 +50,6 @@ public:
     int HasMenu(int /*nMode*/) const override { return 1; }
     int FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow) override;
     int GetStyleFlag() const override { return 0; }
-    // 25009: the folder is imported into the library in the background.
-    int HandleCommand(int nCode, intptr_t nParam) override;
 
     // Delete with the Shift choice given (true: for good, after asking).
     int DeleteFolder(bool bPermanently);

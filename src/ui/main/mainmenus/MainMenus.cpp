@@ -130,6 +130,7 @@ void InstallMainMenus()
     makers.fnTreeItems = [](const std::vector<CHVViewInfo*>& apSelected) {
         return std::make_unique<CTreeItemMenuSection>(apSelected);
     };
+    makers.fnFileList = [](CZNFileListCtrl& list) { return std::make_unique<CFileListMenuSection>(&list); };
     makers.fnCoverArt = [](const CMediaInfoArray& files) { return std::make_unique<CCoverArtMenuSection>(files); };
     makers.fnTray = [] {
         LogLine(eLogGeneral, u"MainMenus", u"Tray menu");
@@ -152,7 +153,6 @@ void InstallMainMenus()
             return std::make_unique<CEngineDisplayMenuSection>(nZone, false);
         return std::make_unique<CUIModeMenuSection>(false, nZone);
     };
-    makers.fnFileList = [](CZNFileListCtrl& list) { return std::make_unique<CFileListMenuSection>(&list); };
     InstallMenuSectionMakers(std::move(makers));
     InstallDisplayMenu();
     SetFileListMenuMaker(

@@ -42,14 +42,14 @@ std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewI
     return Makers().fnTreeItems ? Makers().fnTreeItems(apSelected) : nullptr;
 }
 
-std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files)
-{
-    return Makers().fnCoverArt ? Makers().fnCoverArt(files) : nullptr;
-}
-
 std::unique_ptr<VXCommandHandler> MakeFileListSection(CZNFileListCtrl& list)
 {
     return Makers().fnFileList ? Makers().fnFileList(list) : nullptr;
+}
+
+std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files)
+{
+    return Makers().fnCoverArt ? Makers().fnCoverArt(files) : nullptr;
 }
 
 std::unique_ptr<VXCommandHandler> MakeTraySection()

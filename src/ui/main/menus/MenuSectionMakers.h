@@ -38,10 +38,10 @@ std::unique_ptr<VXCommandHandler> MakeBarMenuSection(int nMenu);
 std::unique_ptr<VXCommandHandler> MakeQuickPlaySection();
 std::unique_ptr<VXCommandHandler> MakeVolumeSection();
 std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewInfo*>& apSelected);
+// A file list's own right-click menu over its selection (a side-panel page's list).
+std::unique_ptr<VXCommandHandler> MakeFileListSection(CZNFileListCtrl& list);
 // The cover-art section over the files (the side panel's image page).
 std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files);
-// A file list's own context menu over its selection.
-std::unique_ptr<VXCommandHandler> MakeFileListSection(CZNFileListCtrl& list);
 // The tray icon's menu.
 std::unique_ptr<VXCommandHandler> MakeTraySection();
 // The skinned mini player's menu.

@@ -2,9 +2,9 @@
 // The menus of side-panel pages and of a portable device's view. CCopyTextMenuSection: the
 // format page's text to the clipboard. CStatisticsMenuSection: the statistics page's four
 // styles, its report copied (all rows or the selection) and printed. A copy the clipboard
-// refuses (over 2 MB) is told to the user. CEmptyMenuSection: the
-// drop page, which has no menu. CHandheldPluginMenuSection: the device plug-in's own items,
-// or "n/a (device busy)" while the device is busy.
+// refuses (over 2 MB) is told to the user. CEmptyMenuSection: the file-list page's own part
+// after its list's menu: its drop band offers nothing. CHandheldPluginMenuSection: the device
+// plug-in's own items, or "n/a (device busy)" while the device is busy.
 // The pages and the device manager are reached through the small interfaces here, which they
 // implement when they are built.
 // Thread: the UI thread.

@@ -1,6 +1,6 @@
 // The file-list page: its height follows its list, a drop on Playing Now plays on the left
-// half of a page with files and adds otherwise, a playlist page always adds, and a deleted
-// playlist closes its pane.
+// half of a page with files and adds otherwise, a playlist page always adds, a deleted
+// playlist closes its pane, and its Tools menu is its list's file menu.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include "core/NumberText.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
-#include "ui/framework/kit/Menu.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
+#include "ui/main/menus/SidePanelMenuSections.h"
 
 namespace action_test {
 namespace {
@@ -66,34 +66,38 @@ TEST_F(CActionWindowTest, APlaylistPaneClosesWhenItsPlaylistGoes)
     EXPECT_EQ("Navigation", PaneNames());
 }
 
-// Stands for the file list's menu: one item.
-class CListMenuProbe final : public VXCommandHandler {
+// Stands for the file list's menu: one item naming the list it was made for.
+class CListProbeSection final : public VXCommandHandler {
 public:
-    int Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/) override
+    explicit CListProbeSection(CZNFileListCtrl& list) : m_list(list) {}
+    int Fill(VXMenuLevel* pPopup, CHVMenu&) override
     {
-        pPopup->AddItem(1, u"List item");
+        pPopup->AddItem(1, CWString::FromUtf8(m_list.GetTypeName()));
         return 1;
     }
+
+private:
+    CZNFileListCtrl& m_list;
 };
 
-TEST_F(CActionWindowTest, ThePagesToolsMenuIsItsListsOwnMenu)
+TEST_F(CActionWindowTest, ThePagesToolsMenuIsItsListsFileMenuAndTheDropBandAddsNothing)
 {
+    SMenuSectionMakers makers;
+    makers.fnFileList = [](CZNFileListCtrl& list) { return std::make_unique<CListProbeSection>(list); };
+    InstallMenuSectionMakers(std::move(makers));
     CActionWindows& actions = MakeActions();
     CActionWindowPane* pPane = actions.ShowPage(u"Playing Now", CWString(), false, false, nullptr, true);
     auto* pPage = dynamic_cast<CActionWindowPageFileList*>(pPane->GetPageWindow());
     ASSERT_NE(nullptr, pPage);
     ASSERT_NE(nullptr, pPage->GetList());
-    CZNFileListCtrl* pAsked = nullptr;
-    SMenuSectionMakers makers;
-    makers.fnFileList = [&pAsked](CZNFileListCtrl& list) {
-        pAsked = &list;
-        return std::make_unique<CListMenuProbe>();
-    };
-    InstallMenuSectionMakers(std::move(makers));
-    CHVMenu menu(1, 1, VXWndRef::FromWnd(pPage));
+    CHVMenu menu(1, 0, VXWndRef());
     EXPECT_EQ(1, pPage->FillMenu(menu));
+    VXMenuLevel* pRoot = menu.GetRootPopup();
+    ASSERT_EQ(1, pRoot->GetCount()) << "the list's menu and nothing else";
+    EXPECT_EQ(u"CActionWindowFileListCtrl", pRoot->GetItem(0)->text);
+    ASSERT_EQ(2, menu.GetSectionCount());
+    EXPECT_NE(nullptr, dynamic_cast<CEmptyMenuSection*>(menu.GetSection(1)));
     InstallMenuSectionMakers({});
-    EXPECT_EQ(static_cast<CZNFileListCtrl*>(pPage->GetList()), pAsked);
 }
 
 } // namespace

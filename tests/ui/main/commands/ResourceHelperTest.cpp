@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -237,11 +239,35 @@ TEST_F(ResourceHelperTest, TheShippedTextsNameTheFolderAndDriveCommands)
     CHVResourceHelper shippedHelper{&m_services};
     ASSERT_TRUE(shippedHelper.LoadText(ResourceHelperShippedText(), false));
     const std::pair<int, const char16_t*> aTexts[] = {
-        {25008, u"New Folder"}, {25009, u"Import This Folder"}, {25010, u"New Folder"}, {25013, u"Rip"},
+        {25008, u"New Folder"}, {25009, u"Import This Folder"}, {25010, u"New Folder"}, {25013, u"Rip Disc"},
         {25020, u"Eject"},
     };
     for (const auto& [nCommand, pszText] : aTexts)
         EXPECT_EQ(CWString(pszText), shippedHelper.GetCommandText(nCommand, 0, false, false)) << nCommand;
+}
+
+// A command's text and a key stand once in the shipped file: a second entry silently replaces
+// the first.
+TEST_F(ResourceHelperTest, TheShippedFileListsEachCommandTextAndEachKeyOnce)
+{
+    const std::string strText = ResourceHelperShippedText().ToUtf8();
+    const size_t nKeys = strText.find("<ACCELERATORS");
+    ASSERT_NE(nKeys, std::string::npos);
+    const auto fnTwice = [](const std::string& strPart, const std::regex& pattern) {
+        std::set<std::string> aSeen;
+        std::vector<std::string> aTwice;
+        for (std::sregex_iterator it(strPart.begin(), strPart.end(), pattern), end; it != end; ++it)
+            if (!aSeen.insert(it->str(1)).second)
+                aTwice.push_back(it->str(1));
+        return std::make_pair(aSeen.size(), aTwice);
+    };
+    const auto [nCommands, aCommandsTwice] = fnTwice(strText.substr(0, nKeys),
+                                                     std::regex("<Entry Command=\"(-?\\d+\" Param=\"[^\"]*)\""));
+    EXPECT_GT(nCommands, 100u);
+    EXPECT_TRUE(aCommandsTwice.empty()) << "listed twice: " << aCommandsTwice.front();
+    const auto [nKeyCount, aKeysTwice] = fnTwice(strText.substr(nKeys), std::regex("<Entry Key=\"([^\"]*)\""));
+    EXPECT_GT(nKeyCount, 10u);
+    EXPECT_TRUE(aKeysTwice.empty()) << "listed twice: " << aKeysTwice.front();
 }
 
 // View As and the list style buttons name each list mode ("Panes and Thumbnails").

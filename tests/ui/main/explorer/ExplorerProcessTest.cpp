@@ -2,7 +2,8 @@
 // list and its location asked for in the program (a key the user bound to the command); the view
 // tab then shows the explorer view of the file's folder, listing every media file there with its
 // tags, also one the library did not have. The computer's tree item opens its menu with Play
-// and Send To for its files, then the import and the view options.
+// and Send To for its files, then the import and the view options; a right click on the home
+// folder below it and its Import This Folder bring that folder's song into the library.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -135,6 +136,49 @@ TEST_F(ExplorerProcessTest, TheComputersTreeMenuOpensWithPlayAndSendToThenImport
                                         "separator|", "submenu|Send To", "separator|", "greyed|Import This Folder",
                                         "separator|", "enabled|Customize View..."}),
               aItems);
+}
+
+TEST_F(ExplorerProcessTest, ImportThisFolderOnTheHomeFoldersMenuImportsTheClickedFolder)
+{
+    // The user's home holds one song; the program's own data lies elsewhere.
+    const fs::path home = HomePath() / "user";
+    fs::create_directories(home / "music");
+    std::ofstream(home / "music" / "alpha.mp3", std::ios::binary)
+        << Id3v23Tag(Id3v2TextFrame("TIT2", "Alpha Song") + Id3v2TextFrame("TPE1", "Alpha Band")) + MpegFrames(4);
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {
+        {"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_LOG_MENUS", "1"}, {"HOME", home.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bTree = WaitForScreenshot(start.screenshot) && WaitForProgramLog(kShippedTopLevel);
+    const RECT rcTree = bTree ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
+    size_t nMark = ProgramLogMark();
+    const bool bOpened = bTree && WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow)) &&
+                         WaitForProgramLogAfter(nMark, "Places: Computer Folders");
+    // The computer opened: "/" first, then the home folder.
+    nMark = ProgramLogMark();
+    const bool bExpanded = bOpened && WriteProgramInput(input, OpenTreeGroupInput(rcTree, kFirstDeviceRow)) &&
+                           WaitForProgramLogAfter(nMark, "Children of Computer Folders: /, user");
+    nMark = ProgramLogMark();
+    std::vector<std::string> aItems;
+    const bool bMenu =
+        bExpanded && WriteProgramInput(input, "rclick " + TreeRowPoint(rcTree, kFirstDeviceRow + 2) + '\n') &&
+        WaitUntil([&] { return (aItems = LastMenuItems(HomePath() / "data" / "Log.txt", nMark)).size() >= 6; });
+    // Its last items: Import This Folder, a separator, Customize View...
+    const bool bChosen = bMenu && WriteProgramInput(input, Key(VK_END) + Key(VK_UP) + Key(VK_RETURN)) &&
+                         WaitForProgramLogAfter(nMark, "Menu ended: Import This Folder");
+    const bool bImported = bChosen &&
+                           WaitForProgramLogAfter(nMark, "New File: " + (home / "music" / "alpha.mp3").string()) &&
+                           WaitForProgramLogAfter(nMark, "CSynchronizeDatabaseProcess::SaveLibrary\tSaved library (1)");
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bOpened) << "Drives & Devices did not list the computer";
+    ASSERT_TRUE(bExpanded) << "the computer did not open to / and the home folder";
+    ASSERT_TRUE(bMenu) << "the home folder showed no menu";
+    ASSERT_TRUE(bChosen) << "Import This Folder was not chosen";
+    EXPECT_TRUE(bImported) << "the home folder's song was not imported";
 }
 
 } // namespace

@@ -13,8 +13,6 @@
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
-#include "app/core/Tools.h"
-#include "app/core/ToolsCore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -235,41 +233,6 @@ TEST_F(ExplorerViewInfoTest, ATreeItemsMenuOpensWithItsFilesAndOnlyAFolderOffers
     EXPECT_EQ((Entries{"Files 4 0", "-", "25009", "-", "26009"}), PlaceMenuEntries(computer, 0));
     EXPECT_EQ((Entries{"25009", "-", "26009"}), PlaceMenuEntries(folder, 1));
     InstallMenuSectionMakers({});
-}
-
-// An import control that keeps what it was asked to import.
-class CRecordingImport final : public CSynchronizeDatabase {
-public:
-    explicit CRecordingImport(std::vector<std::string>& aImports) : m_aImports(aImports) {}
-    bool IsJobRunning(int) const override { return false; }
-    int ImportPath(const CWStringArray& astrPaths, bool bBackground, bool, bool) override
-    {
-        for (const CWString& strPath : astrPaths)
-            m_aImports.push_back(strPath.ToUtf8() + (bBackground ? " in the background" : ""));
-        return 1;
-    }
-    int ImportFolder(bool) override { return 0; }
-    int ImportAutoImport(bool) override { return 0; }
-    int StartBackgroundProcessing() override { return 1; }
-    int SetIgnoreFolderChanges(bool) override { return 1; }
-
-private:
-    std::vector<std::string>& m_aImports;
-};
-
-TEST_F(ExplorerViewInfoTest, ImportFolderImportsTheFolderAndTheComputerLeavesItToTheTree)
-{
-    std::vector<std::string> aImports;
-    CHVToolsCore::SetToolCreator(EHVTool::SynchronizeDatabase, [&aImports](CHVToolsCore&, intptr_t) -> CHVTool* {
-        return new CRecordingImport(aImports);
-    });
-    CHVExplorerViewInfo folder(Path(m_root));
-    EXPECT_EQ(1, folder.HandleCommand(25009, 0));
-    EXPECT_EQ(0, CHVExplorerViewInfo().HandleCommand(25009, 0));
-    EXPECT_EQ(0, folder.HandleCommand(25008, 0)) << "a new folder is the tree's";
-    EXPECT_EQ((std::vector<std::string>{m_root.string() + "/ in the background"}), aImports);
-    DestroyHVCore();
-    CHVToolsCore::SetToolCreator(EHVTool::SynchronizeDatabase, {});
 }
 
 TEST_F(ExplorerViewInfoTest, AFoldersHeaderPaneStartsAgainAtItsNaturalHeight)

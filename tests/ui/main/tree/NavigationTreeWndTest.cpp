@@ -475,6 +475,9 @@ TEST_F(NavigationTreeWndTest, AFolderGetsNewFoldersOnDiskCountingUpAndIsImported
     EXPECT_EQ(u"New Folder (1)", m_spTree->GetFocusedItem()->m_strText);
     EXPECT_NE(nullptr, m_spTree->GetEditor()) << "its name opens for typing";
 
+    m_spTree->SetCaretItem(pComputer, 0, 1);
+    EXPECT_EQ(0, m_spTree->HandleTreeCommand(kTreeCmdImportFolder, 0));
+    EXPECT_TRUE(CRecordingImport::s_astrImported.empty()) << "the computer itself is no folder to import";
     m_spTree->SetCaretItem(pFolder, 0, 1);
     ASSERT_EQ(1, m_spTree->HandleTreeCommand(kTreeCmdImportFolder, 0));
     EXPECT_EQ(std::vector<CWString>{strFolder + u" (background)"}, CRecordingImport::s_astrImported);
