@@ -48,8 +48,6 @@ public:
     int IsScrollable() override { return 0; }
     void GetTitle(CWString& strTitle) override;
     int GetIconSize() override { return 1; }
-    // The list's own menu over its selection, for the header's "Tools".
-    int FillMenu(CHVMenu& menu) override;
     int Drop(CTransferData& drop) override;
     // The list's own menu (the Tools button; a right click reaches the list itself).
     int FillMenu(CHVMenu& menu) override;
