@@ -21,8 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Places in the program's standard layout, from the top left corner of the named part.
-// The action window's home list: Shopping Cart, Handheld, Camera, Build Playlist, Tag.
-constexpr POINT kTagEntry{34, 98};
+// The action window's home list: Shopping Cart, Burner, Rip Disc, Handheld, Camera, Build
+// Playlist, Tag.
+constexpr POINT kTagEntry{34, 132};
 constexpr POINT kNameRowValue{106, 156};
 constexpr char kTypedName[] = "Zed Song";
 // The Tag page's fourth star, below the file's format and play count.

@@ -44,7 +44,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Option id="1" value="1"/><Option id="2" value="1"/><Option id="3" value="1"/><Option id="4" value="1"/>
     <Option id="6" value="1"/><Option id="7" value="1"/><Option id="11" value="1"/><Option id="12" value="1"/>
     <Option id="13" value="1"/><Option id="17" value="1"/><Option id="18" value="1"/><Option id="19" value="1"/>
-    <Option id="20" value="1"/><Option id="22" value="1"/><Option id="27" value="1"/><Option id="31" value="1"/>
+    <Option id="20" value="1"/><Option id="22" value="1"/><Option id="27" value="1"/><Option id="31" value="1"/><Option id="32" value="1"/>
     <Option id="34" value="1"/><Option id="35" value="1"/><Option id="43" value="1"/><Option id="47" value="1"/>
     <Option id="49" value="1"/><Option id="51" value="1"/><Option id="58" value="1"/><Option id="59" value="1"/>
     <Option id="60" value="1"/><Option id="61" value="1"/>

@@ -225,10 +225,10 @@ TEST_F(HandheldTwoDevicesProcessTest, RecheckSyncInTheHeaderReadsTheDeviceAgainA
 namespace handheld_two_devices {
 
 // In the action window below the tree, from its top left corner: the navigation page's
-// "Handheld" entry (after "Shopping Cart"), which lists the two devices under its heading, Alpha
-// first; a right click in the device's page opens its menu there, with "Recheck Sync" and
-// "Options..." below. The tree grows with what it lists, and the action window moves down with it.
-constexpr POINT kHandheldEntry{32, 47};
+// "Handheld" entry (after "Shopping Cart", "Burner" and "Rip Disc"), which lists the two devices under its heading,
+// Alpha first; a right click in the device's page opens its menu there, with "Recheck Sync" and "Options..." below. The
+// tree grows with what it lists, and the action window moves down with it.
+constexpr POINT kHandheldEntry{32, 81};
 constexpr POINT kFirstDeviceEntry{32, 30};
 constexpr POINT kDevicePageMenu{54, 567};
 constexpr POINT kRecheckSyncItem{107, 597};

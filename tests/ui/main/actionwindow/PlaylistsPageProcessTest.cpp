@@ -26,8 +26,9 @@ namespace playlists_page_process {
 // Places in the program's standard layout, from the top left corner of the named part.
 constexpr POINT kAudioInTree{24, 43};
 constexpr POINT kFirstFileInView{208, 208};
-// The home list: Shopping Cart, Handheld, Camera, Build Playlist, Tag, Statistics, File Playlists.
-constexpr POINT kFilePlaylistsEntry{34, 132};
+// The home list: Shopping Cart, Burner, Rip Disc, Handheld, Camera, Build Playlist, Tag,
+// Statistics, File Playlists.
+constexpr POINT kFilePlaylistsEntry{34, 166};
 // The Playlists page's check boxes (below its pane's header): "Quiet", then "Road Trip".
 constexpr POINT kQuietCheck{14, 47};
 constexpr POINT kRoadTripCheck{14, 64};

@@ -19,8 +19,8 @@ namespace tag_panel_pages_process {
 // Places in the program's standard layout, from the top left corner of the named part.
 constexpr POINT kAudioInTree{24, 43};
 constexpr POINT kFirstFileInView{208, 208};
-// The home list: Shopping Cart, Handheld, Camera, Build Playlist, Tag.
-constexpr POINT kTagEntry{34, 98};
+// The home list: Shopping Cart, Burner, Rip Disc, Handheld, Camera, Build Playlist, Tag.
+constexpr POINT kTagEntry{34, 132};
 // In the tag panel's header: the format line right of the picture, and the picture.
 constexpr POINT kFormatLine{117, 30};
 constexpr POINT kPicture{30, 50};

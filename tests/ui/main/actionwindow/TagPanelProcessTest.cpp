@@ -32,8 +32,8 @@ namespace {
 constexpr POINT kAudioInTree{24, 43};
 // The first file: below its album's heading.
 constexpr POINT kFirstFileInView{208, 208};
-// The home list: Shopping Cart, Handheld, Camera, Build Playlist, Tag.
-constexpr POINT kTagEntry{34, 98};
+// The home list: Shopping Cart, Burner, Rip Disc, Handheld, Camera, Build Playlist, Tag.
+constexpr POINT kTagEntry{34, 132};
 constexpr POINT kArtistRowValue{106, 105};
 constexpr POINT kPlaylistsRowValue{106, 173};
 constexpr auto kSettling = std::chrono::milliseconds(700);

@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kHeaderSongs = 3;
-// In the side panel: the home list's "Statistics" (its sixth entry) and, in the list it opens,
+// In the side panel: the home list's "Statistics" (its eighth entry) and, in the list it opens,
 // "Overview".
-constexpr int kStatisticsY = 115;
+constexpr int kStatisticsY = 149;
 constexpr int kOverviewY = 30;
 constexpr int kEntryX = 31;
 constexpr auto kMenuSettling = std::chrono::milliseconds(700);

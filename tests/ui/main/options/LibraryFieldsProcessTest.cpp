@@ -34,9 +34,9 @@ constexpr int kFieldsCancelX = 1259;
 constexpr int kFieldsCancelY = 768;
 constexpr int kOptionsCancelX = 1224;
 constexpr int kOptionsCancelY = 794;
-// In the action window: the home list's "Statistics" (after Shopping Cart, Handheld, Camera,
-// Build Playlist and Tag) and, in the list it opens, "Overview".
-constexpr int kStatisticsY = 115;
+// In the action window: the home list's "Statistics" (after Shopping Cart, Burner, Rip Disc,
+// Handheld, Camera, Build Playlist and Tag) and, in the list it opens, "Overview".
+constexpr int kStatisticsY = 149;
 constexpr int kOverviewY = 30;
 constexpr int kEntryX = 31;
 constexpr auto kSettling = std::chrono::milliseconds(700);
