@@ -157,6 +157,22 @@ bool RemoveRowWithId(TRows& aRows, int nId)
     return true;
 }
 
+// The id of a new row: ids count on, and once the id range is used up the lowest id that no
+// row holds is taken again; -1 when every id is held. nSkip is an id no row may take.
+template <typename TRows>
+int TakeRowId(const TRows& aRows, int& nNextId, int nSkip)
+{
+    if (nNextId == nSkip)
+        ++nNextId;
+    if (nNextId < kRowIdRange)
+        return nNextId++;
+    for (int nId = 0; nId < kRowIdRange; ++nId) {
+        if (nId != nSkip && !FindRowWithId(aRows, nId))
+            return nId;
+    }
+    return -1;
+}
+
 } // namespace
 
 // ---- Controls
@@ -616,12 +632,11 @@ CSmartlistRuleControlSetArray::CSmartlistRuleControlSetArray(const SRowContext& 
 
 CSmartlistRuleControlSet* CSmartlistRuleControlSetArray::AddRow(const CSmartlistRule& rule)
 {
-    if (m_nNextId >= kRowIdRange)
-        return nullptr;
     // Row 122's field would take the id of the editor's Apply button.
-    if (kRuleFieldIdBase + m_nNextId == kEditorApplyButtonId)
-        ++m_nNextId;
-    m_aRows.push_back(std::make_unique<CSmartlistRuleControlSet>(m_nNextId++, rule, m_context));
+    const int nId = TakeRowId(m_aRows, m_nNextId, kEditorApplyButtonId - kRuleFieldIdBase);
+    if (nId < 0)
+        return nullptr;
+    m_aRows.push_back(std::make_unique<CSmartlistRuleControlSet>(nId, rule, m_context));
     return m_aRows.back().get();
 }
 
@@ -859,10 +874,11 @@ CSmartlistModifierControlSetArray::CSmartlistModifierControlSetArray(const SRowC
 
 CSmartlistModifierControlSet* CSmartlistModifierControlSetArray::AddRow(const CSmartlistModifier& modifier)
 {
-    if (m_nNextId >= kRowIdRange)
+    const int nId = TakeRowId(m_aRows, m_nNextId, -1);
+    if (nId < 0)
         return nullptr;
     m_aModifiers.push_back(std::make_unique<CSmartlistModifier>(modifier));
-    m_aRows.push_back(std::make_unique<CSmartlistModifierControlSet>(m_nNextId++, *m_aModifiers.back(), m_context));
+    m_aRows.push_back(std::make_unique<CSmartlistModifierControlSet>(nId, *m_aModifiers.back(), m_context));
     return m_aRows.back().get();
 }
 

@@ -10,8 +10,9 @@
 //   comparison, kind and units, an edit field or an editable drop-down for the value. A value
 //   of several entries is written joined by ", "; choosing a suggestion in such a drop-down
 //   adds it to the entries.
-// - Row ids count on and are not reused; the control ids of a row fit their ranges only up
-//   to 500 rows, so an array never makes more rows than that.
+// - Row ids count on; the control ids of a row fit their ranges only up to id 499, so once
+//   those are used up a new row takes the lowest id that no row holds (an array holds at most
+//   500 rows).
 // - The marks are buttons: a click steps forward, a right click backward.
 // - "Sort by" takes the sort text in its own control (CSortControl).
 // Thread: the UI thread.
@@ -156,7 +157,7 @@ class CSmartlistRuleControlSetArray {
 public:
     CSmartlistRuleControlSetArray(const SRowContext& context, CSmartlistRules& rules);
 
-    // A row for the rule (owned by the rule set); null when the id range is used up.
+    // A row for the rule (owned by the rule set); null when every id of the range is held.
     CSmartlistRuleControlSet* AddRow(const CSmartlistRule& rule);
     // A row for a new rule that the array keeps.
     CSmartlistRuleControlSet* AddRow(std::unique_ptr<CSmartlistRule> spRule);

@@ -181,6 +181,29 @@ TEST_F(SmartlistEditorDlgTest, RowsAreAddedRemovedAndChanged)
     EXPECT_EQ(editor.GetSearch(), CWString());
 }
 
+TEST_F(SmartlistEditorDlgTest, RowIdsAreTakenAgainOnceTheirRangeIsUsedUp)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Genre]=[Pop]", nullptr);
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  CSmartlistRuleControlSetArray& rows = *dlg.GetRuleRows();
+                  // Rows added and removed one by one until the ids have run through their range.
+                  for (int i = 0; i < kRowIdRange; ++i) {
+                      CSmartlistRuleControlSet* pRow = rows.AddRow(std::make_unique<CSmartlistRule>());
+                      ASSERT_NE(nullptr, pRow) << "row " << i;
+                      ASSERT_NE(kEditorApplyButtonId, kRuleFieldIdBase + pRow->GetId());
+                      ASSERT_TRUE(rows.RemoveRowById(pRow->GetId()));
+                  }
+                  // Row 0 keeps its id; the new row takes the lowest free one, and its controls
+                  // carry their ids.
+                  dlg.AddNewRule();
+                  ASSERT_EQ(rows.GetCount(), 2);
+                  EXPECT_EQ(rows.GetAt(1)->GetId(), 1);
+                  EXPECT_EQ(::GetDlgItem(dlg.m_hWnd, kRuleFieldIdBase + 1), rows.GetAt(1)->GetFieldControl());
+                  SelectInCombo(dlg.m_hWnd, kRuleFieldIdBase + 1, u"Rating");
+                  EXPECT_EQ(Compose(dlg), CWString(u"[Genre]=[Pop] [Rating]=[]"));
+              }));
+}
+
 TEST_F(SmartlistEditorDlgTest, EveryStockRuleOfTheMenuAddsARuleOrAModifierRow)
 {
     CStockRulesMenu menu(nullptr);
