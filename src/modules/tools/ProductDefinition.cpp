@@ -113,6 +113,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Text id="30">Playing Now</Text><Text id="31">Audio</Text>
     <Text id="32">Images</Text><Text id="33">Video</Text>
     <Text id="45">Play, rip and burn discs, and synchronize portable devices</Text>
+    <Text id="51">Convert Video</Text>
     <Text id="52">n/a</Text><Text id="53">Sequence</Text>
   </Texts>
   <DefaultSettings/>
