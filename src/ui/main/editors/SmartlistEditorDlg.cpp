@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
@@ -143,6 +146,9 @@ void CSmartlistEditorDlg::Init(const CWString& strSearch)
     m_context.pDatabase = GetHVDB();
     m_context.pSourceFiles = m_spSourceFiles.get();
     BuildRuleFieldList(m_context.pDatabase, m_context.aFieldNames, m_context.aFieldTexts);
+    CHVToolsCore* pTools = GetToolsCore();
+    if (CHHManagerMap* pDevices = pTools ? pTools->GetHandheldEngine(false) : nullptr)
+        (void)pDevices->GetDeviceList(m_context.aDeviceNames, 0, 0);
     m_strSearch = strSearch;
     m_spRules = std::make_unique<CSmartlistRules>(m_context.pDatabase, strSearch);
 }

@@ -793,7 +793,7 @@ void CSmartlistModifierControlSet::Layout(const RECT& rcArea, int /*nReason*/)
             if (m_context.aFieldNames[i] != kRuleFieldPlaylists)
                 aFields.Add(m_context.aFieldNames[i]);
         }
-        const CWStringArray aChoices = GetModifierChoices(m_nKind, aFields, CWStringArray());
+        const CWStringArray aChoices = GetModifierChoices(m_nKind, aFields, m_context.aDeviceNames);
         ::SendMessageW(m_hValue, CB_RESETCONTENT, 0, 0);
         for (const CWString& strChoice : aChoices)
             ::SendMessageW(m_hValue, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strChoice.GetString()));

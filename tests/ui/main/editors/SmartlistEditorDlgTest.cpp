@@ -13,6 +13,8 @@
 
 #include "../../framework/KitTestSupport.h"
 #include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/organise/Radio.h"
@@ -33,6 +35,25 @@
 
 namespace {
 
+// Portable devices configured by name.
+class CNamedDevices : public CHHManagerMap {
+public:
+    void Init() override {}
+    bool IsDetecting() const override { return false; }
+    bool IsDeviceOperationInProgress() const override { return false; }
+    CHVTool* GetManager(const CWString& /*strKey*/, bool /*bCreate*/) override { return nullptr; }
+    CHVTool* GetDeviceTable() override { return nullptr; }
+    int GetDeviceList(CWStringArray& astrDevices, int /*nConnectedOnly*/, int /*nSortByName*/) override
+    {
+        astrDevices.RemoveAll();
+        astrDevices.Add(u"Pocket Player");
+        astrDevices.Add(u"Car Stick");
+        return astrDevices.GetCount();
+    }
+    CWString GetInfoReport() override { return CWString(); }
+    void ReenumerateDevices() override {}
+};
+
 class SmartlistEditorDlgTest : public kit_test::CKitTest {
 protected:
     void SetUp() override
@@ -49,6 +70,7 @@ protected:
     void TearDown() override
     {
         SetStockSearchPicker(nullptr);
+        CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine, {});
         DestroyHVCore();
         Pump();
         ClosePreferencesKey();
@@ -201,6 +223,22 @@ TEST_F(SmartlistEditorDlgTest, RowIdsAreTakenAgainOnceTheirRangeIsUsedUp)
                   EXPECT_EQ(::GetDlgItem(dlg.m_hWnd, kRuleFieldIdBase + 1), rows.GetAt(1)->GetFieldControl());
                   SelectInCombo(dlg.m_hWnd, kRuleFieldIdBase + 1, u"Rating");
                   EXPECT_EQ(Compose(dlg), CWString(u"[Genre]=[Pop] [Rating]=[]"));
+              }));
+}
+
+TEST_F(SmartlistEditorDlgTest, LimitOfDeviceOffersTheConfiguredDevices)
+{
+    CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CNamedDevices; });
+    ASSERT_TRUE(g_pCore->CreateTools());
+    ASSERT_NE(nullptr, GetToolsCore()->GetHandheldEngine(true));
+    CSmartlistEditorDlg editor(nullptr, u"~fill=[Car Stick]", nullptr);
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  const HWND hDevices = ::GetDlgItem(dlg.m_hWnd, kModifierValueIdBase + 0);
+                  ASSERT_EQ(2, ::SendMessageW(hDevices, CB_GETCOUNT, 0, 0));
+                  EXPECT_EQ(Text(dlg.m_hWnd, kModifierValueIdBase + 0), CWString(u"Car Stick"));
+                  ::SendMessageW(hDevices, CB_SETCURSEL, 0, 0);
+                  EXPECT_EQ(Compose(dlg), CWString(u"~fill=[Pocket Player]"));
               }));
 }
 
