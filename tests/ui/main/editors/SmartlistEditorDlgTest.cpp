@@ -242,6 +242,23 @@ TEST_F(SmartlistEditorDlgTest, LimitOfDeviceOffersTheConfiguredDevices)
               }));
 }
 
+TEST_F(SmartlistEditorDlgTest, ARangeHasTwoValuesAndLeavingItKeepsTheFirst)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Rating]=4-5", nullptr);
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  EXPECT_EQ(Text(dlg.m_hWnd, kRuleComparisonIdBase + 0), CWString(u"is in the range"));
+                  EXPECT_EQ(Text(dlg.m_hWnd, kRuleValueIdBase + 0), CWString(u"4"));
+                  ASSERT_NE(nullptr, ::GetDlgItem(dlg.m_hWnd, kRuleSecondValueIdBase + 0));
+                  EXPECT_EQ(Text(dlg.m_hWnd, kRuleSecondValueIdBase + 0), CWString(u"5"));
+                  SelectInCombo(dlg.m_hWnd, kRuleComparisonIdBase + 0, u"is");
+                  EXPECT_EQ(nullptr, ::GetDlgItem(dlg.m_hWnd, kRuleSecondValueIdBase + 0));
+                  EXPECT_EQ(Compose(dlg), CWString(u"[Rating]=4"));
+                  SelectInCombo(dlg.m_hWnd, kRuleComparisonIdBase + 0, u"is in the range");
+                  ASSERT_NE(nullptr, ::GetDlgItem(dlg.m_hWnd, kRuleSecondValueIdBase + 0));
+                  EXPECT_EQ(Text(dlg.m_hWnd, kRuleValueIdBase + 0), CWString(u"4"));
+              }));
+}
+
 TEST_F(SmartlistEditorDlgTest, EveryStockRuleOfTheMenuAddsARuleOrAModifierRow)
 {
     CStockRulesMenu menu(nullptr);
