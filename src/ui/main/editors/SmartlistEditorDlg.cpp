@@ -148,7 +148,7 @@ void CSmartlistEditorDlg::Init(const CWString& strSearch)
     BuildRuleFieldList(m_context.pDatabase, m_context.aFieldNames, m_context.aFieldTexts);
     CHVToolsCore* pTools = GetToolsCore();
     if (CHHManagerMap* pDevices = pTools ? pTools->GetHandheldEngine(false) : nullptr)
-        (void)pDevices->GetDeviceList(m_context.aDeviceNames, 0, 0);
+        (void)pDevices->GetDeviceList(m_context.aDeviceNames, 1, 0);
     m_strSearch = strSearch;
     m_spRules = std::make_unique<CSmartlistRules>(m_context.pDatabase, strSearch);
 }

@@ -88,7 +88,7 @@ struct SRowContext {
     // "Custom", then the fields and "Playlists" by name: library names and shown names.
     CWStringArray aFieldNames;
     CWStringArray aFieldTexts;
-    // The configured portable devices by name ("Limit of device").
+    // The connected portable devices by name ("Limit of device").
     CWStringArray aDeviceNames;
     CWString FieldText(const CWString& strName) const;
     CWString FieldName(const CWString& strText) const;

@@ -35,7 +35,7 @@
 
 namespace {
 
-// Portable devices configured by name.
+// Two connected portable devices.
 class CNamedDevices : public CHHManagerMap {
 public:
     void Init() override {}
@@ -43,11 +43,13 @@ public:
     bool IsDeviceOperationInProgress() const override { return false; }
     CHVTool* GetManager(const CWString& /*strKey*/, bool /*bCreate*/) override { return nullptr; }
     CHVTool* GetDeviceTable() override { return nullptr; }
-    int GetDeviceList(CWStringArray& astrDevices, int /*nConnectedOnly*/, int /*nSortByName*/) override
+    int GetDeviceList(CWStringArray& astrDevices, int nConnectedOnly, int /*nSortByName*/) override
     {
         astrDevices.RemoveAll();
         astrDevices.Add(u"Pocket Player");
         astrDevices.Add(u"Car Stick");
+        if (!nConnectedOnly)
+            astrDevices.Add(u"Unplugged Player");
         return astrDevices.GetCount();
     }
     CWString GetInfoReport() override { return CWString(); }
@@ -226,7 +228,7 @@ TEST_F(SmartlistEditorDlgTest, RowIdsAreTakenAgainOnceTheirRangeIsUsedUp)
               }));
 }
 
-TEST_F(SmartlistEditorDlgTest, LimitOfDeviceOffersTheConfiguredDevices)
+TEST_F(SmartlistEditorDlgTest, LimitOfDeviceOffersTheConnectedDevices)
 {
     CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine,
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CNamedDevices; });
