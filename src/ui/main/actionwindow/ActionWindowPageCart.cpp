@@ -71,6 +71,9 @@ void CCartListCtrl::Fill(CShoppingCart* pCart)
         VXViewItem* pItem = InsertTextItem(nRow, nColumns > 0 ? pCart->GetCell(nRow, 0) : CWString());
         for (int nColumn = 1; pItem && nColumn < nColumns; ++nColumn)
             SetItemText(pItem, nColumn, pCart->GetCell(nRow, nColumn));
+        // The remove column shows its mark.
+        if (pItem && nAll > nColumns)
+            SetItemText(pItem, nColumns, kCartRemoveMark);
     }
     if (nRows > 0)
         EnsureIndexVisible(0);
@@ -126,16 +129,6 @@ int CCartListCtrl::GetIdealHeight()
     const int nRowHeight = nRows > 0 && GetItemRectAt(0, rc, LVIR_BOUNDS) && rc.Height() > 0 ? rc.Height()
                                                                                              : kFallbackRowHeight;
     return nRows * nRowHeight;
-}
-
-int CCartListCtrl::GetCallbackText(int nRow, int nColumn, CWString& strText)
-{
-    // The remove column shows its mark.
-    if (IsRemoveColumn(nColumn)) {
-        strText = kCartRemoveMark;
-        return 1;
-    }
-    return VXListCtrl::GetCallbackText(nRow, nColumn, strText);
 }
 
 int CCartListCtrl::GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& strText, int /*nFlags*/)

@@ -42,7 +42,6 @@ public:
 
 protected:
     LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
-    int GetCallbackText(int nRow, int nColumn, CWString& strText) override;
 
 private:
     bool IsRemoveColumn(int nColumn);

@@ -184,6 +184,9 @@ TEST_F(CartPageTest, BuyHidesTheButtonUntilTheStoreNotifies)
     ASSERT_TRUE(IsShown());
     EXPECT_EQ(u"Buy 1 song", pBuy->GetString(u"Text"));
     EXPECT_EQ(u"1 items", pPage->GetTotalItem()->GetString(u"Text"));
+    CCartListCtrl& list = *pPage->GetList();
+    EXPECT_EQ(u"r0c0", list.GetRowText(list.GetItemByIndex(0), 0));
+    EXPECT_EQ(kCartRemoveMark, list.GetRowText(list.GetItemByIndex(0), 1)) << "beside the fields: the remove mark";
     const VXRect rcBuy = pBuy->GetRect();
     ASSERT_FALSE(rcBuy.IsRectEmpty()) << "the button has its strip at the bottom";
     const VXPoint ptBuy((rcBuy.left + rcBuy.right) / 2, (rcBuy.top + rcBuy.bottom) / 2);
