@@ -6,7 +6,6 @@
 #include "platform/controls/Button.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/Dialog.h"
-#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Text.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
@@ -19,7 +18,6 @@
 
 namespace {
 
-constexpr int kFallbackLineHeight = 16;
 constexpr int kSideMargin = 8;
 constexpr int kTopMargin = 2;
 constexpr int kLineGap = 8;
@@ -178,22 +176,9 @@ HWND CActionWindowPageImport::Create(const VXWndRef& refParent)
     return hWnd;
 }
 
-int CActionWindowPageImport::LineHeight() const
-{
-    HDC hDC = CreateCompatibleDC(nullptr);
-    if (!hDC)
-        return kFallbackLineHeight;
-    HGDIOBJ hOld = SelectObject(hDC, GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW metrics{};
-    const bool bMeasured = GetTextMetricsW(hDC, &metrics) != FALSE && metrics.tmHeight > 0;
-    SelectObject(hDC, hOld);
-    DeleteDC(hDC);
-    return bMeasured ? static_cast<int>(metrics.tmHeight) : kFallbackLineHeight;
-}
-
 int CActionWindowPageImport::GetPreferredHeight()
 {
-    return 2 * LineHeight() + 62;
+    return 2 * RowControlLineHeight() + 62;
 }
 
 void CActionWindowPageImport::GetTitle(CWString& strTitle)
@@ -240,7 +225,7 @@ void CActionWindowPageImport::LayoutChildren(VXLayoutRect& area)
     rc.right -= kSideMargin;
     rc.top += kTopMargin;
     rc.bottom -= kTopMargin;
-    const int nLine = LineHeight();
+    const int nLine = RowControlLineHeight();
     PlaceControl(Item(c_nStatusId), rc.left, rc.top, rc.Width(), nLine);
     rc.top += nLine + kLineGap;
     PlaceControl(Item(c_nDetailId), rc.left, rc.top, rc.Width(), nLine);

@@ -99,8 +99,6 @@ protected:
 
 private:
     HWND Item(int nId) const;
-    // The default font's line height.
-    int LineHeight() const;
 
     std::shared_ptr<CImportProgress> m_spProgress;
     // The status line's bold face of the default font.

@@ -15,7 +15,9 @@
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/Static.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
@@ -185,6 +187,20 @@ HWND MakeRowControl(HWND hParent, const char16_t* pszClass, const CWString& strT
     if (hWnd)
         ::SendMessageW(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     return hWnd;
+}
+
+int RowControlLineHeight()
+{
+    constexpr int kFallbackLineHeight = 16;
+    HDC hDC = CreateCompatibleDC(nullptr);
+    if (!hDC)
+        return kFallbackLineHeight;
+    HGDIOBJ hOld = SelectObject(hDC, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics{};
+    const bool bMeasured = GetTextMetricsW(hDC, &metrics) != FALSE && metrics.tmHeight > 0;
+    SelectObject(hDC, hOld);
+    DeleteDC(hDC);
+    return bMeasured ? static_cast<int>(metrics.tmHeight) : kFallbackLineHeight;
 }
 
 void PlaceControl(HWND hWnd, int x, int y, int cx, int cy)

@@ -65,6 +65,8 @@ inline constexpr int kRowSpacing = 6;
 
 // Child controls of the editor window: made with the UI font, placed and shown, read.
 HWND MakeRowControl(HWND hParent, const char16_t* pszClass, const CWString& strText, DWORD dwStyle, int nId);
+// The line height of the font those controls show their text in.
+int RowControlLineHeight();
 void PlaceControl(HWND hWnd, int x, int y, int cx, int cy);
 CWString GetControlText(HWND hWnd);
 // The index of the item, -1 when absent.
