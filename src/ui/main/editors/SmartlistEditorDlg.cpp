@@ -17,6 +17,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/Static.h"
+#include "platform/controls/Tooltip.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Input.h"
@@ -210,6 +211,8 @@ void CSmartlistEditorDlg::OnCreate()
     if (m_bShowImportExport)
         MakeRowControl(hWnd, u"Button", Translate(u"Import / Export"), WS_TABSTOP, kEditorImportExportId);
     m_context.hHost = hWnd;
+    m_context.hToolTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0,
+                                           0, hWnd, nullptr, nullptr, nullptr);
     CreateRows();
     UpdateDialog(false);
     ::PostMessageW(hWnd, kFocusFirstRowMessage, 0, 0);
@@ -561,6 +564,9 @@ void CSmartlistEditorDlg::OnDestroy()
     // The rows' controls go with the window.
     m_spRuleRows.reset();
     m_spModifierRows.reset();
+    if (m_context.hToolTip && ::IsWindow(m_context.hToolTip))
+        ::DestroyWindow(m_context.hToolTip);
+    m_context.hToolTip = nullptr;
 }
 
 // ---- Entry points

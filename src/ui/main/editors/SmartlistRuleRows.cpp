@@ -15,6 +15,7 @@
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/Static.h"
+#include "platform/controls/Tooltip.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
@@ -173,6 +174,31 @@ int TakeRowId(const TRows& aRows, int& nNextId, int nSkip)
             return nId;
     }
     return -1;
+}
+
+// A group mark's tooltip, shown while the mouse rests on the mark.
+void AddMarkTip(const SRowContext& context, HWND hMark, const CWString& strTip)
+{
+    if (!context.hToolTip || !hMark)
+        return;
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = context.hHost;
+    info.uId = reinterpret_cast<UINT_PTR>(hMark);
+    info.lpszText = const_cast<LPWSTR>(strTip.GetString());
+    ::SendMessageW(context.hToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void RemoveMarkTip(const SRowContext& context, HWND hMark)
+{
+    if (!context.hToolTip || !hMark || !::IsWindow(context.hToolTip))
+        return;
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.hwnd = context.hHost;
+    info.uId = reinterpret_cast<UINT_PTR>(hMark);
+    ::SendMessageW(context.hToolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 } // namespace
@@ -336,6 +362,8 @@ CSmartlistRuleControlSet::CSmartlistRuleControlSet(int nId, const CSmartlistRule
 
 CSmartlistRuleControlSet::~CSmartlistRuleControlSet()
 {
+    RemoveMarkTip(m_context, m_hOpenMark);
+    RemoveMarkTip(m_context, m_hCloseMark);
     for (HWND* phWnd : {&m_hField, &m_hComparison, &m_hValue, &m_hSecondValue, &m_hTo, &m_hUnitsLabel, &m_hUnits,
                         &m_hRemove, &m_hOpenMark, &m_hCloseMark})
         Destroy(*phWnd);
@@ -353,6 +381,8 @@ void CSmartlistRuleControlSet::CreateControls()
     m_hCloseMark = MakeRowControl(hHost, u"Button", MarkText(m_strCloseMarks), WS_TABSTOP,
                                   kRuleCloseMarkIdBase + m_nId);
     m_hRemove = MakeRowControl(hHost, u"Button", u"X", WS_TABSTOP, kRuleRemoveIdBase + m_nId);
+    AddMarkTip(m_context, m_hOpenMark, Translate(u"Use '(' to -OR- rules and '[' to -AND- rules"));
+    AddMarkTip(m_context, m_hCloseMark, Translate(u"Use ')' or ']' to group the rules"));
     FillCombo(m_hField, m_context.aFieldTexts, m_context.FieldText(m_strField));
 }
 

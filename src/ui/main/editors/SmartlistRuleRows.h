@@ -82,6 +82,8 @@ CWString StepMark(const CWStringArray& aSteps, const CWString& strCurrent, bool 
 // suggestions come from.
 struct SRowContext {
     HWND hHost = nullptr;
+    // The editor's tooltip, which tells what the group marks mean (null: none).
+    HWND hToolTip = nullptr;
     HVDB* pDatabase = nullptr;
     // null: the library.
     const CMediaInfoArray* pSourceFiles = nullptr;

@@ -22,6 +22,7 @@
 #include "library/root/HVDBCore.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/Tooltip.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
@@ -258,6 +259,30 @@ TEST_F(SmartlistEditorDlgTest, ARangeHasTwoValuesAndLeavingItKeepsTheFirst)
                   SelectInCombo(dlg.m_hWnd, kRuleComparisonIdBase + 0, u"is in the range");
                   ASSERT_NE(nullptr, ::GetDlgItem(dlg.m_hWnd, kRuleSecondValueIdBase + 0));
                   EXPECT_EQ(Text(dlg.m_hWnd, kRuleValueIdBase + 0), CWString(u"4"));
+              }));
+}
+
+TEST_F(SmartlistEditorDlgTest, TheGroupMarksTellWhatTheyDo)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Genre]=[Rock] [Genre]=[Pop]", nullptr);
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  const HWND hTip = dlg.GetToolTip();
+                  ASSERT_NE(nullptr, hTip);
+                  const auto TipOf = [&](int nId) {
+                      char16_t szText[256] = {};
+                      TTTOOLINFOW info{};
+                      info.cbSize = sizeof(info);
+                      info.hwnd = dlg.m_hWnd;
+                      info.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(dlg.m_hWnd, nId));
+                      info.lpszText = szText;
+                      ::SendMessageW(hTip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+                      return CWString(szText);
+                  };
+                  EXPECT_EQ(TipOf(kRuleOpenMarkIdBase + 1), CWString(u"Use '(' to -OR- rules and '[' to -AND- rules"));
+                  EXPECT_EQ(TipOf(kRuleCloseMarkIdBase + 1), CWString(u"Use ')' or ']' to group the rules"));
+                  EXPECT_EQ(4, ::SendMessageW(hTip, TTM_GETTOOLCOUNT, 0, 0));
+                  Click(dlg.m_hWnd, kRuleRemoveIdBase + 0);
+                  EXPECT_EQ(2, ::SendMessageW(hTip, TTM_GETTOOLCOUNT, 0, 0)) << "a removed row takes its tips along";
               }));
 }
 
