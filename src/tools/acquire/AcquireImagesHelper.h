@@ -104,6 +104,7 @@ public:
     // ---- IAcquireJobs
     std::vector<CWString> ListDevices() override;
     void SetCurrentDevice(const CWString& strName, bool bSave) override;
+    CWString GetCurrentDeviceName() override { return m_strSourceName; }
     void SelectDevice(const CWString& strName) override;
     int GetCurrentDeviceKind() override { return m_currentDevice.nKind; }
     bool StartAcquire(HWND hReport) override;

@@ -36,6 +36,11 @@ public:
         if (CAcquireImagesHelper* pHelper = Helper())
             pHelper->SetCurrentDevice(strName, bSave);
     }
+    CWString GetCurrentDeviceName() override
+    {
+        CAcquireImagesHelper* pHelper = Helper();
+        return pHelper ? pHelper->GetCurrentDeviceName() : CWString();
+    }
     void SelectDevice(const CWString& strName) override
     {
         if (CAcquireImagesHelper* pHelper = Helper())

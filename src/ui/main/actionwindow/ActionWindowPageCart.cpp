@@ -3,16 +3,15 @@
 #include <algorithm>
 
 #include "platform/controls/ListView.h"
-#include "platform/controls/Static.h"
-#include "platform/dialogs/Dialog.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/SkinButtonItem.h"
+#include "ui/framework/SkinTextItem.h"
 #include "ui/main/actionwindow/ActionWindowColours.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
-#include "ui/main/editors/SmartlistRuleRows.h"
 
 namespace {
 
@@ -22,6 +21,14 @@ constexpr int kTotalHeight = 20;
 constexpr int kStripGap = 4;
 constexpr int kExtraHeight = 52;
 constexpr int kFallbackRowHeight = 18;
+// Centred horizontally and vertically.
+constexpr unsigned kTotalDrawFlags = 5;
+
+void ShowItem(VXSkinItem* pItem, bool bShow)
+{
+    pItem->SetInt(u"Visible", bShow ? 1 : 0);
+    pItem->SetInt(u"Enabled", bShow ? 1 : 0);
+}
 
 } // namespace
 
@@ -64,6 +71,9 @@ void CCartListCtrl::Fill(CShoppingCart* pCart)
         VXViewItem* pItem = InsertTextItem(nRow, nColumns > 0 ? pCart->GetCell(nRow, 0) : CWString());
         for (int nColumn = 1; pItem && nColumn < nColumns; ++nColumn)
             SetItemText(pItem, nColumn, pCart->GetCell(nRow, nColumn));
+        // The remove column shows its mark.
+        if (pItem && nAll > nColumns)
+            SetItemText(pItem, nColumns, kCartRemoveMark);
     }
     if (nRows > 0)
         EnsureIndexVisible(0);
@@ -121,16 +131,6 @@ int CCartListCtrl::GetIdealHeight()
     return nRows * nRowHeight;
 }
 
-int CCartListCtrl::GetCallbackText(int nRow, int nColumn, CWString& strText)
-{
-    // The remove column shows its mark.
-    if (IsRemoveColumn(nColumn)) {
-        strText = kCartRemoveMark;
-        return 1;
-    }
-    return VXListCtrl::GetCallbackText(nRow, nColumn, strText);
-}
-
 int CCartListCtrl::GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& strText, int /*nFlags*/)
 {
     const int nRow = pItem ? GetRowIndex(pItem) : -1;
@@ -171,11 +171,13 @@ HWND CActionWindowPageCart::Create(const VXWndRef& refParent)
     auto spList = MakeVXWnd<CCartListCtrl>();
     if (spList->CreateList(VXWndRef::FromWnd(this)))
         m_spList = std::move(spList);
-    MakeRowControl(hWnd, u"Button", CWString(), WS_TABSTOP, kCartBuyButtonId);
-    MakeRowControl(hWnd, u"Static", CWString(), SS_CENTER | SS_NOPREFIX, kCartTotalId);
-    ::ShowWindow(GetBuyButton(), SW_SHOWNA);
-    ::ShowWindow(GetTotalItem(), SW_SHOWNA);
-    ::EnableWindow(GetBuyButton(), TRUE);
+    AddImageItem(m_pBuy, CWString(), u"ShoppingCart", u"BuyButton");
+    m_pBuy->SetInt(u"Visible", 1);
+    AddTextItem(m_pTotal, false, CWString(), false, kTotalDrawFlags, ActionWindowColour(kActionColourDropText),
+                ActionWindowColour(kActionColourTitleHilight), 100, 100, false);
+    m_pTotal->SetInt(u"Visible", 1);
+    m_pBuy->SetInt(u"Enabled", 1);
+    EnsureToolTip(0);
     return hWnd;
 }
 
@@ -183,16 +185,6 @@ bool CActionWindowPageCart::Destroy()
 {
     m_spList.reset();
     return CActionWindowPageBase::Destroy();
-}
-
-HWND CActionWindowPageCart::GetBuyButton() const
-{
-    return GetHwnd() ? ::GetDlgItem(GetHwnd(), kCartBuyButtonId) : nullptr;
-}
-
-HWND CActionWindowPageCart::GetTotalItem() const
-{
-    return GetHwnd() ? ::GetDlgItem(GetHwnd(), kCartTotalId) : nullptr;
 }
 
 CShoppingCart* CActionWindowPageCart::Cart() const
@@ -220,12 +212,11 @@ void CActionWindowPageCart::Fill()
         return;
     m_spList->Fill(pCart);
     GetPane().RelayoutIfExpanded();
-    ::SetWindowTextW(GetBuyButton(), pCart->GetPurchaseText().GetString());
-    ::SetWindowTextW(GetTotalItem(), pCart->GetTotalText().GetString());
-    const bool bItems = pCart->GetRowCount() > 0;
-    ::ShowWindow(GetBuyButton(), bItems ? SW_SHOWNA : SW_HIDE);
-    ::EnableWindow(GetBuyButton(), bItems ? TRUE : FALSE);
+    m_pBuy->SetString(u"Text", pCart->GetPurchaseText());
+    m_pTotal->SetString(u"Text", pCart->GetTotalText());
+    ShowItem(m_pBuy, pCart->GetRowCount() > 0);
     m_bLayoutDirty = true;
+    InvalidateRect(nullptr, false);
     LogLine(eLogGeneral, u"CActionWindowPageCart::Fill", u"The cart shows %d items", pCart->GetRowCount());
 }
 
@@ -258,22 +249,33 @@ void CActionWindowPageCart::PressBuy()
     if (CShoppingCart* pCart = Cart())
         pCart->Purchase();
     // Hidden until the store's next notice fills the page again.
-    ::ShowWindow(GetBuyButton(), SW_HIDE);
-    ::EnableWindow(GetBuyButton(), FALSE);
+    if (m_pBuy) {
+        ShowItem(m_pBuy, false);
+        InvalidateRect(nullptr, false);
+    }
 }
 
-void CActionWindowPageCart::OnCommand(UINT nId)
+void CActionWindowPageCart::OnItemClicked(int nIndex, VXSkinItem* pItem)
 {
-    if (nId == kCartBuyButtonId) {
+    if (pItem && pItem == m_pBuy) {
         PressBuy();
         return;
     }
-    CActionWindowPageBase::OnCommand(nId);
+    CActionWindowPageBase::OnItemClicked(nIndex, pItem);
+}
+
+CWString CActionWindowPageCart::GetToolTipText(VXPoint pt)
+{
+    if (m_pBuy && m_pBuy->GetInt(u"Visible", 1) != 0 && m_pBuy->HitTest(pt, false))
+        return GetBuyTooltip();
+    return CActionWindowPageBase::GetToolTipText(pt);
 }
 
 void CActionWindowPageCart::LayoutChildren(VXLayoutRect& area)
 {
     m_bLayoutDirty = false;
+    if (!m_pBuy)
+        return;
     VXRect rc = area.GetArea(0);
     CShoppingCart* pCart = Cart();
     if (pCart && pCart->GetRowCount() > 0) {
@@ -282,8 +284,8 @@ void CActionWindowPageCart::LayoutChildren(VXLayoutRect& area)
         const VXRect rcTotal(rc.left, rc.bottom - kTotalHeight, rc.right, rc.bottom);
         rc.bottom = std::max(rc.top, rcTotal.top - kStripGap);
         // Moved only: their visibility is the fill's and the buy button's.
-        ::MoveWindow(GetBuyButton(), rcBuy.left, rcBuy.top, rcBuy.Width(), rcBuy.Height(), TRUE);
-        ::MoveWindow(GetTotalItem(), rcTotal.left, rcTotal.top, rcTotal.Width(), rcTotal.Height(), TRUE);
+        m_pBuy->SetRect(rcBuy);
+        m_pTotal->SetRect(rcTotal);
         POINT ptBuy{(rcBuy.left + rcBuy.right) / 2, (rcBuy.top + rcBuy.bottom) / 2};
         ::ClientToScreen(GetHwnd(), &ptBuy);
         LogLine(eLogGeneral, u"CActionWindowPageCart::LayoutChildren", u"The buy button is at %d %d",
@@ -294,11 +296,9 @@ void CActionWindowPageCart::LayoutChildren(VXLayoutRect& area)
         }
         return;
     }
-    const CWString strEmpty = Translate(u"Cart is empty.");
-    ::SetWindowTextW(GetTotalItem(), strEmpty.GetString());
-    const int nTop = std::max(rc.top, rc.bottom - kCartEmptyHeight);
-    ::MoveWindow(GetTotalItem(), rc.left, nTop, rc.Width(), rc.bottom - nTop, TRUE);
-    ::MoveWindow(GetBuyButton(), 0, 0, 0, 0, TRUE);
+    m_pTotal->SetString(u"Text", Translate(u"Cart is empty."));
+    m_pTotal->SetRect(VXRect(rc.left, std::max(rc.top, rc.bottom - kCartEmptyHeight), rc.right, rc.bottom));
+    m_pBuy->SetRect(VXRect());
     if (m_spList)
         ::MoveWindow(m_spList->GetHwnd(), 0, 0, 0, 0, TRUE);
 }

@@ -12,8 +12,6 @@
 
 inline constexpr char16_t kCartPageName[] = u"Shopping Cart";
 inline constexpr int kCartRemoveColumnWidth = 20;
-inline constexpr int kCartBuyButtonId = 1001;
-inline constexpr int kCartTotalId = 1002;
 inline constexpr int kCartEmptyHeight = 50;
 inline constexpr int kCartMinimumHeight = 120;
 // What the remove column's cells show (the skin has no remove button image).
@@ -44,7 +42,6 @@ public:
 
 protected:
     LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
-    int GetCallbackText(int nRow, int nColumn, CWString& strText) override;
 
 private:
     bool IsRemoveColumn(int nColumn);
@@ -69,17 +66,16 @@ public:
 
     CCartStore* GetStore() const { return m_pStore; }
     CCartListCtrl* GetList() const { return m_spList.get(); }
-    HWND GetBuyButton() const;
-    HWND GetTotalItem() const;
+    CSkinButtonItem* GetBuyButton() const { return m_pBuy; }
+    CSkinTextItem* GetTotalItem() const { return m_pTotal; }
     // The buy button: its tooltip and its click.
     CWString GetBuyTooltip() const;
     void PressBuy();
 
     void LayoutChildren(VXLayoutRect& area) override;
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
-
-protected:
-    void OnCommand(UINT nId) override;
+    void OnItemClicked(int nIndex, VXSkinItem* pItem) override;
+    CWString GetToolTipText(VXPoint pt) override;
 
 private:
     CShoppingCart* Cart() const;
@@ -88,6 +84,8 @@ private:
     bool m_bCreated = false;
     bool m_bLayoutDirty = true;
     VXWndPtr<CCartListCtrl> m_spList;
+    CSkinButtonItem* m_pBuy = nullptr;
+    CSkinTextItem* m_pTotal = nullptr;
     CCartStore* m_pStore = nullptr;
     CWString m_strTitle;
 };

@@ -15,6 +15,9 @@
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/ThumbnailImageItem.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
+#include "ui/main/mainbar/MainBarCatalogue.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 
@@ -79,6 +82,12 @@ int CActionWindowPageDisplay::Update(int /*nReason*/)
         GetPane().RelayoutIfExpanded();
         m_nLastHeight = nHeight;
     }
+    return 1;
+}
+
+int CActionWindowPageDisplay::FillMenu(CHVMenu& menu)
+{
+    (void)menu.AddSection(CWString(), MakeBarMenuSection(kMainMenuPlayer));
     return 1;
 }
 

@@ -34,6 +34,8 @@ public:
     bool Destroy() override;
     int Update(int nReason) override;
     int AllowContextMenu() override { return 0; }
+    // The header's Tools menu: the current zone's Player menu.
+    int FillMenu(CHVMenu& menu) override;
     int GetPreferredHeight() override;
     int IsScrollable() override { return 0; }
     void GetTitle(CWString& strTitle) override;

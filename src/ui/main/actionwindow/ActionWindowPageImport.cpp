@@ -6,6 +6,7 @@
 #include "platform/controls/Button.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/gdi/Text.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kLineHeight = 16;
 constexpr int kSideMargin = 8;
 constexpr int kTopMargin = 2;
 constexpr int kLineGap = 8;
@@ -148,6 +148,8 @@ CActionWindowPageImport::CActionWindowPageImport(CActionWindowPane& pane)
 CActionWindowPageImport::~CActionWindowPageImport()
 {
     m_spProgress->AttachPage(nullptr);
+    if (m_hBoldFont)
+        DeleteObject(m_hBoldFont);
 }
 
 HWND CActionWindowPageImport::Item(int nId) const
@@ -160,16 +162,23 @@ HWND CActionWindowPageImport::Create(const VXWndRef& refParent)
     HWND hWnd = CActionWindowPageBase::Create(refParent);
     if (!hWnd)
         return hWnd;
-    MakeRowControl(hWnd, u"Static", CWString(), SS_LEFT | SS_NOPREFIX, c_nStatusId);
+    const HWND hStatus = MakeRowControl(hWnd, u"Static", CWString(), SS_LEFT | SS_NOPREFIX, c_nStatusId);
     MakeRowControl(hWnd, u"Static", CWString(), SS_LEFT | SS_NOPREFIX, c_nDetailId);
     MakeRowControl(hWnd, u"Button", Translate(u"Cancel"), WS_TABSTOP, c_nCancelId);
+    LOGFONTW lf{};
+    if (!m_hBoldFont && GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf) > 0) {
+        lf.lfWeight = FW_BOLD;
+        m_hBoldFont = CreateFontIndirectW(&lf);
+    }
+    if (hStatus && m_hBoldFont)
+        ::SendMessageW(hStatus, WM_SETFONT, reinterpret_cast<WPARAM>(m_hBoldFont), 0);
     m_spProgress->AttachPage(this);
     return hWnd;
 }
 
 int CActionWindowPageImport::GetPreferredHeight()
 {
-    return 2 * kLineHeight + 62;
+    return 2 * RowControlLineHeight() + 62;
 }
 
 void CActionWindowPageImport::GetTitle(CWString& strTitle)
@@ -216,10 +225,11 @@ void CActionWindowPageImport::LayoutChildren(VXLayoutRect& area)
     rc.right -= kSideMargin;
     rc.top += kTopMargin;
     rc.bottom -= kTopMargin;
-    PlaceControl(Item(c_nStatusId), rc.left, rc.top, rc.Width(), kLineHeight);
-    rc.top += kLineHeight + kLineGap;
-    PlaceControl(Item(c_nDetailId), rc.left, rc.top, rc.Width(), kLineHeight);
-    rc.top += kLineHeight + kLineGap;
+    const int nLine = RowControlLineHeight();
+    PlaceControl(Item(c_nStatusId), rc.left, rc.top, rc.Width(), nLine);
+    rc.top += nLine + kLineGap;
+    PlaceControl(Item(c_nDetailId), rc.left, rc.top, rc.Width(), nLine);
+    rc.top += nLine + kLineGap;
     PlaceControl(Item(c_nCancelId), rc.right - kButtonWidth, rc.top, kButtonWidth, kButtonHeight);
 }
 

@@ -101,6 +101,8 @@ private:
     HWND Item(int nId) const;
 
     std::shared_ptr<CImportProgress> m_spProgress;
+    // The status line's bold face of the default font.
+    HFONT m_hBoldFont = nullptr;
 };
 
 // Opens (or brings forward) the page in the running program's action window and gives the

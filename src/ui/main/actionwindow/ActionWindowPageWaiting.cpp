@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kMargin = 8;
-constexpr int kStatusHeight = 16;
 constexpr int kWaitingButtonWidth = 75;
 constexpr int kWaitingButtonHeight = 30;
 
@@ -65,7 +64,7 @@ int CActionWindowPageWaiting::Update(int /*nReason*/)
 
 int CActionWindowPageWaiting::GetPreferredHeight()
 {
-    return kStatusHeight + 54;
+    return RowControlLineHeight() + 54;
 }
 
 int CActionWindowPageWaiting::ConfirmClose()
@@ -126,7 +125,7 @@ void CActionWindowPageWaiting::LayoutChildren(VXLayoutRect& area)
     rc.right -= kMargin;
     rc.top += kMargin;
     rc.bottom -= kMargin;
-    PlaceControl(Item(c_nStatusId), rc.left, rc.top, rc.Width(), kStatusHeight);
+    PlaceControl(Item(c_nStatusId), rc.left, rc.top, rc.Width(), RowControlLineHeight());
     PlaceControl(Item(c_nButtonId), rc.right - kWaitingButtonWidth, rc.bottom - kWaitingButtonHeight,
                  kWaitingButtonWidth, kWaitingButtonHeight);
 }

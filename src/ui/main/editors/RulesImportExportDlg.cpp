@@ -30,6 +30,12 @@ CWString ProposeRulesFile(const CWString& strFolder, const CWString& strName)
     return CombinePath(strFolder, strSafeName + u" Rules.txt");
 }
 
+CWString WithDefaultRulesExtension(const CWString& strPath, bool bSave)
+{
+    // A dot in a folder's name is no extension of the file.
+    return bSave && GetPathExtension(strPath).empty() ? strPath + u".txt" : strPath;
+}
+
 bool LoadRulesFile(const CWString& strPath, CWString& strText)
 {
     std::ifstream file(strPath.ToUtf8(), std::ios::binary);
@@ -154,8 +160,7 @@ void CRulesImportExportDlg::SaveOrLoad(bool bSave)
     const int nMode = int(bSave ? EFileDialogMode::Save : EFileDialogMode::Open);
     if (!ShowFileDialog(nMode, strPath, CWString(), m_strLastFolder, kRulesFilter, m_hWnd))
         return;
-    if (bSave && strPath.Find(u'.') < 0)
-        strPath += u".txt";
+    strPath = WithDefaultRulesExtension(strPath, bSave);
     const CWString strFolder = GetPathFolder(strPath);
     if (strFolder.IsNotEmpty()) {
         m_strLastFolder = strFolder;

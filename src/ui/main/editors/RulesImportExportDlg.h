@@ -27,6 +27,8 @@ inline constexpr char16_t kLastExportPlaylistSetting[] = u"Directory - Last Expo
 
 // The proposed file of a save: the folder joined with the name and " Rules.txt".
 CWString ProposeRulesFile(const CWString& strFolder, const CWString& strName);
+// A file chosen to save without an extension gets ".txt".
+CWString WithDefaultRulesExtension(const CWString& strPath, bool bSave);
 // The first line of the file; false (and the text unchanged) when it cannot be read or is
 // too long.
 bool LoadRulesFile(const CWString& strPath, CWString& strText);

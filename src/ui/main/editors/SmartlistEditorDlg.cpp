@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
@@ -14,6 +17,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/Static.h"
+#include "platform/controls/Tooltip.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Input.h"
@@ -143,6 +147,9 @@ void CSmartlistEditorDlg::Init(const CWString& strSearch)
     m_context.pDatabase = GetHVDB();
     m_context.pSourceFiles = m_spSourceFiles.get();
     BuildRuleFieldList(m_context.pDatabase, m_context.aFieldNames, m_context.aFieldTexts);
+    CHVToolsCore* pTools = GetToolsCore();
+    if (CHHManagerMap* pDevices = pTools ? pTools->GetHandheldEngine(false) : nullptr)
+        (void)pDevices->GetDeviceList(m_context.aDeviceNames, 1, 0);
     m_strSearch = strSearch;
     m_spRules = std::make_unique<CSmartlistRules>(m_context.pDatabase, strSearch);
 }
@@ -204,6 +211,8 @@ void CSmartlistEditorDlg::OnCreate()
     if (m_bShowImportExport)
         MakeRowControl(hWnd, u"Button", Translate(u"Import / Export"), WS_TABSTOP, kEditorImportExportId);
     m_context.hHost = hWnd;
+    m_context.hToolTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0,
+                                           0, hWnd, nullptr, nullptr, nullptr);
     CreateRows();
     UpdateDialog(false);
     ::PostMessageW(hWnd, kFocusFirstRowMessage, 0, 0);
@@ -555,6 +564,9 @@ void CSmartlistEditorDlg::OnDestroy()
     // The rows' controls go with the window.
     m_spRuleRows.reset();
     m_spModifierRows.reset();
+    if (m_context.hToolTip && ::IsWindow(m_context.hToolTip))
+        ::DestroyWindow(m_context.hToolTip);
+    m_context.hToolTip = nullptr;
 }
 
 // ---- Entry points

@@ -91,6 +91,7 @@ public:
     CSmartlistModifierControlSetArray* GetModifierRows() const { return m_spModifierRows.get(); }
     int GetContentHeight() const;
     const CWString& GetTitle() const { return m_strTitle; }
+    HWND GetToolTip() const { return m_context.hToolTip; }
 
 protected:
     bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;

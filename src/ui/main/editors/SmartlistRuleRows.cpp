@@ -15,7 +15,10 @@
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/Static.h"
+#include "platform/controls/Tooltip.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
@@ -157,6 +160,47 @@ bool RemoveRowWithId(TRows& aRows, int nId)
     return true;
 }
 
+// The id of a new row: ids count on, and once the id range is used up the lowest id that no
+// row holds is taken again; -1 when every id is held. nSkip is an id no row may take.
+template <typename TRows>
+int TakeRowId(const TRows& aRows, int& nNextId, int nSkip)
+{
+    if (nNextId == nSkip)
+        ++nNextId;
+    if (nNextId < kRowIdRange)
+        return nNextId++;
+    for (int nId = 0; nId < kRowIdRange; ++nId) {
+        if (nId != nSkip && !FindRowWithId(aRows, nId))
+            return nId;
+    }
+    return -1;
+}
+
+// A group mark's tooltip, shown while the mouse rests on the mark.
+void AddMarkTip(const SRowContext& context, HWND hMark, const CWString& strTip)
+{
+    if (!context.hToolTip || !hMark)
+        return;
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = context.hHost;
+    info.uId = reinterpret_cast<UINT_PTR>(hMark);
+    info.lpszText = const_cast<LPWSTR>(strTip.GetString());
+    ::SendMessageW(context.hToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void RemoveMarkTip(const SRowContext& context, HWND hMark)
+{
+    if (!context.hToolTip || !hMark || !::IsWindow(context.hToolTip))
+        return;
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.hwnd = context.hHost;
+    info.uId = reinterpret_cast<UINT_PTR>(hMark);
+    ::SendMessageW(context.hToolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 } // namespace
 
 // ---- Controls
@@ -169,6 +213,20 @@ HWND MakeRowControl(HWND hParent, const char16_t* pszClass, const CWString& strT
     if (hWnd)
         ::SendMessageW(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     return hWnd;
+}
+
+int RowControlLineHeight()
+{
+    constexpr int kFallbackLineHeight = 16;
+    HDC hDC = CreateCompatibleDC(nullptr);
+    if (!hDC)
+        return kFallbackLineHeight;
+    HGDIOBJ hOld = SelectObject(hDC, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics{};
+    const bool bMeasured = GetTextMetricsW(hDC, &metrics) != FALSE && metrics.tmHeight > 0;
+    SelectObject(hDC, hOld);
+    DeleteDC(hDC);
+    return bMeasured ? static_cast<int>(metrics.tmHeight) : kFallbackLineHeight;
 }
 
 void PlaceControl(HWND hWnd, int x, int y, int cx, int cy)
@@ -304,6 +362,8 @@ CSmartlistRuleControlSet::CSmartlistRuleControlSet(int nId, const CSmartlistRule
 
 CSmartlistRuleControlSet::~CSmartlistRuleControlSet()
 {
+    RemoveMarkTip(m_context, m_hOpenMark);
+    RemoveMarkTip(m_context, m_hCloseMark);
     for (HWND* phWnd : {&m_hField, &m_hComparison, &m_hValue, &m_hSecondValue, &m_hTo, &m_hUnitsLabel, &m_hUnits,
                         &m_hRemove, &m_hOpenMark, &m_hCloseMark})
         Destroy(*phWnd);
@@ -321,6 +381,8 @@ void CSmartlistRuleControlSet::CreateControls()
     m_hCloseMark = MakeRowControl(hHost, u"Button", MarkText(m_strCloseMarks), WS_TABSTOP,
                                   kRuleCloseMarkIdBase + m_nId);
     m_hRemove = MakeRowControl(hHost, u"Button", u"X", WS_TABSTOP, kRuleRemoveIdBase + m_nId);
+    AddMarkTip(m_context, m_hOpenMark, Translate(u"Use '(' to -OR- rules and '[' to -AND- rules"));
+    AddMarkTip(m_context, m_hCloseMark, Translate(u"Use ')' or ']' to group the rules"));
     FillCombo(m_hField, m_context.aFieldTexts, m_context.FieldText(m_strField));
 }
 
@@ -616,12 +678,11 @@ CSmartlistRuleControlSetArray::CSmartlistRuleControlSetArray(const SRowContext& 
 
 CSmartlistRuleControlSet* CSmartlistRuleControlSetArray::AddRow(const CSmartlistRule& rule)
 {
-    if (m_nNextId >= kRowIdRange)
-        return nullptr;
     // Row 122's field would take the id of the editor's Apply button.
-    if (kRuleFieldIdBase + m_nNextId == kEditorApplyButtonId)
-        ++m_nNextId;
-    m_aRows.push_back(std::make_unique<CSmartlistRuleControlSet>(m_nNextId++, rule, m_context));
+    const int nId = TakeRowId(m_aRows, m_nNextId, kEditorApplyButtonId - kRuleFieldIdBase);
+    if (nId < 0)
+        return nullptr;
+    m_aRows.push_back(std::make_unique<CSmartlistRuleControlSet>(nId, rule, m_context));
     return m_aRows.back().get();
 }
 
@@ -778,7 +839,7 @@ void CSmartlistModifierControlSet::Layout(const RECT& rcArea, int /*nReason*/)
             if (m_context.aFieldNames[i] != kRuleFieldPlaylists)
                 aFields.Add(m_context.aFieldNames[i]);
         }
-        const CWStringArray aChoices = GetModifierChoices(m_nKind, aFields, CWStringArray());
+        const CWStringArray aChoices = GetModifierChoices(m_nKind, aFields, m_context.aDeviceNames);
         ::SendMessageW(m_hValue, CB_RESETCONTENT, 0, 0);
         for (const CWString& strChoice : aChoices)
             ::SendMessageW(m_hValue, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strChoice.GetString()));
@@ -859,10 +920,11 @@ CSmartlistModifierControlSetArray::CSmartlistModifierControlSetArray(const SRowC
 
 CSmartlistModifierControlSet* CSmartlistModifierControlSetArray::AddRow(const CSmartlistModifier& modifier)
 {
-    if (m_nNextId >= kRowIdRange)
+    const int nId = TakeRowId(m_aRows, m_nNextId, -1);
+    if (nId < 0)
         return nullptr;
     m_aModifiers.push_back(std::make_unique<CSmartlistModifier>(modifier));
-    m_aRows.push_back(std::make_unique<CSmartlistModifierControlSet>(m_nNextId++, *m_aModifiers.back(), m_context));
+    m_aRows.push_back(std::make_unique<CSmartlistModifierControlSet>(nId, *m_aModifiers.back(), m_context));
     return m_aRows.back().get();
 }
 

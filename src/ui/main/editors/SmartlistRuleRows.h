@@ -10,8 +10,9 @@
 //   comparison, kind and units, an edit field or an editable drop-down for the value. A value
 //   of several entries is written joined by ", "; choosing a suggestion in such a drop-down
 //   adds it to the entries.
-// - Row ids count on and are not reused; the control ids of a row fit their ranges only up
-//   to 500 rows, so an array never makes more rows than that.
+// - Row ids count on; the control ids of a row fit their ranges only up to id 499, so once
+//   those are used up a new row takes the lowest id that no row holds (an array holds at most
+//   500 rows).
 // - The marks are buttons: a click steps forward, a right click backward.
 // - "Sort by" takes the sort text in its own control (CSortControl).
 // Thread: the UI thread.
@@ -64,6 +65,8 @@ inline constexpr int kRowSpacing = 6;
 
 // Child controls of the editor window: made with the UI font, placed and shown, read.
 HWND MakeRowControl(HWND hParent, const char16_t* pszClass, const CWString& strText, DWORD dwStyle, int nId);
+// The line height of the font those controls show their text in.
+int RowControlLineHeight();
 void PlaceControl(HWND hWnd, int x, int y, int cx, int cy);
 CWString GetControlText(HWND hWnd);
 // The index of the item, -1 when absent.
@@ -79,6 +82,8 @@ CWString StepMark(const CWStringArray& aSteps, const CWString& strCurrent, bool 
 // suggestions come from.
 struct SRowContext {
     HWND hHost = nullptr;
+    // The editor's tooltip, which tells what the group marks mean (null: none).
+    HWND hToolTip = nullptr;
     HVDB* pDatabase = nullptr;
     // null: the library.
     const CMediaInfoArray* pSourceFiles = nullptr;
@@ -87,6 +92,8 @@ struct SRowContext {
     // "Custom", then the fields and "Playlists" by name: library names and shown names.
     CWStringArray aFieldNames;
     CWStringArray aFieldTexts;
+    // The connected portable devices by name ("Limit of device").
+    CWStringArray aDeviceNames;
     CWString FieldText(const CWString& strName) const;
     CWString FieldName(const CWString& strText) const;
 };
@@ -156,7 +163,7 @@ class CSmartlistRuleControlSetArray {
 public:
     CSmartlistRuleControlSetArray(const SRowContext& context, CSmartlistRules& rules);
 
-    // A row for the rule (owned by the rule set); null when the id range is used up.
+    // A row for the rule (owned by the rule set); null when every id of the range is held.
     CSmartlistRuleControlSet* AddRow(const CSmartlistRule& rule);
     // A row for a new rule that the array keeps.
     CSmartlistRuleControlSet* AddRow(std::unique_ptr<CSmartlistRule> spRule);

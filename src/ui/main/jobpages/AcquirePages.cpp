@@ -83,10 +83,13 @@ void CActionWindowPageAcquire::FillDeviceList(const std::vector<CWString>& aDevi
         pList->SelectIndex(0);
         return;
     }
+    // The helper's current device is the one shown (the pane's device once it was made current).
+    IAcquireJobs* pHelper = Helper();
+    const CWString strCurrent = pHelper ? pHelper->GetCurrentDeviceName() : m_strDeviceName;
     int nSelect = 0;
     for (size_t i = 0; i < aDevices.size(); ++i) {
         pList->GetData()->AddItem(aDevices[i], aDevices[i]);
-        if (aDevices[i] == m_strDeviceName)
+        if (aDevices[i] == strCurrent)
             nSelect = static_cast<int>(i);
     }
     pList->SelectIndex(nSelect);

@@ -14,7 +14,9 @@
 #include "ui/main/actionwindow/ActionWindowColours.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/jobpages/JobServices.h"
+#include "ui/main/mainmenus/NavigationMenuSections.h"
 #include "ui/main/transfer/TransferData.h"
+#include "ui/main/tree/NavigationTreeWnd.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
 
@@ -220,6 +222,9 @@ void CActionWindowPageConverter::OnItemClicked(int nIndex, VXSkinItem* pItem)
     } else if (pItem && pItem == m_pDetails) {
         CHVConvertViewInfo queue{CWString(), CWString(), CWString()};
         ShowJobDetailsView(queue);
+        // The queue has no place in the tree: no tree item stays marked as the one shown.
+        if (CNavigationTreeWnd* pTree = GetMainNavigationTree())
+            (void)pTree->SelectAll(0);
     } else if (pItem && pItem == m_pOptions) {
         if (m_pOptions->GetInt(u"Enabled", 1) != 0)
             ShowOptionsMenu();

@@ -318,6 +318,8 @@ public:
     // The devices, enumerated again.
     virtual std::vector<CWString> ListDevices() = 0;
     virtual void SetCurrentDevice(const CWString& strName, bool bSave) = 0;
+    // The name of the device the helper acquires from.
+    virtual CWString GetCurrentDeviceName() = 0;
     // Makes the device current and loads its settings.
     virtual void SelectDevice(const CWString& strName) = 0;
     // The current device's kind (0 WIA, 1 camera, 2 scanner, 3 clipboard, 4 web, 5 search).

@@ -87,11 +87,16 @@ int CRipProgressPage::Start()
     if (GetTickCount64() - m_nCreatedTicks >= kStartAgeMs) {
         StartNow();
     } else {
-        SetTitleText(CWString());
-        SetStatusText(Translate(u"Initializing for rip..."));
+        ShowInitializing();
         SetTimer(GetHwnd(), kStartTimer, kStartDelayMs, nullptr);
     }
     return 1;
+}
+
+void CRipProgressPage::ShowInitializing()
+{
+    SetTitleText(CWString());
+    SetStatusText(Translate(u"Initializing for rip..."));
 }
 
 void CRipProgressPage::GetTitle(CWString& strTitle)

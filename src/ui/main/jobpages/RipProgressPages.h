@@ -38,6 +38,8 @@ public:
 protected:
     void OnTimer(UINT_PTR nId) override;
     virtual void StartNow() = 0;
+    // What the page shows while its start waits for the timer.
+    virtual void ShowInitializing();
     virtual void OnRetryTimer() {}
     bool AskCancel(const char16_t* pszQuestion);
     // 34007 with the rip mask, posted.
@@ -85,6 +87,7 @@ public:
 
 protected:
     void StartNow() override { StartRip(false); }
+    void ShowInitializing() override { SetRipStatus(u"Initializing for rip..."); }
     void OnRetryTimer() override;
 
 private:

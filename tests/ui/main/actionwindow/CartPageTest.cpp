@@ -11,6 +11,8 @@
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/commands/HVCommand.h"
+#include "ui/framework/SkinButtonItem.h"
+#include "ui/framework/SkinTextItem.h"
 #include "ui/main/actionwindow/ActionWindowPageCart.h"
 #include "ui/main/actionwindow/InfoPagesInstall.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
@@ -175,23 +177,37 @@ TEST_F(CartPageTest, BuyHidesTheButtonUntilTheStoreNotifies)
     SetCartStores({&cart});
     CActionWindowPageCart* pPage = ShowCart();
     ASSERT_NE(nullptr, pPage);
-    const HWND hBuy = pPage->GetBuyButton();
-    ASSERT_TRUE(::IsWindowVisible(hBuy));
-    EXPECT_EQ(u"Buy 1 song", GetControlText(hBuy));
-    EXPECT_EQ(u"1 items", GetControlText(pPage->GetTotalItem()));
-    EXPECT_EQ(u"Buy everything in the cart", pPage->GetBuyTooltip());
-    ::SendMessageW(pPage->GetHwnd(), WM_COMMAND, MAKEWPARAM(kCartBuyButtonId, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(hBuy));
+    CSkinButtonItem* pBuy = pPage->GetBuyButton();
+    ASSERT_NE(nullptr, pBuy);
+    const auto IsShown = [pBuy] { return pBuy->GetInt(u"Visible", 1) != 0; };
+    const auto IsEnabled = [pBuy] { return pBuy->GetInt(u"Enabled", 1) != 0; };
+    ASSERT_TRUE(IsShown());
+    EXPECT_EQ(u"Buy 1 song", pBuy->GetString(u"Text"));
+    EXPECT_EQ(u"1 items", pPage->GetTotalItem()->GetString(u"Text"));
+    CCartListCtrl& list = *pPage->GetList();
+    EXPECT_EQ(u"r0c0", list.GetRowText(list.GetItemByIndex(0), 0));
+    EXPECT_EQ(kCartRemoveMark, list.GetRowText(list.GetItemByIndex(0), 1)) << "beside the fields: the remove mark";
+    const VXRect rcBuy = pBuy->GetRect();
+    ASSERT_FALSE(rcBuy.IsRectEmpty()) << "the button has its strip at the bottom";
+    const VXPoint ptBuy((rcBuy.left + rcBuy.right) / 2, (rcBuy.top + rcBuy.bottom) / 2);
+    EXPECT_EQ(u"Buy everything in the cart", pPage->GetToolTipText(ptBuy)) << "the hover tooltip is the cart's";
+    const auto ClickBuy = [&] {
+        ::SendMessageW(pPage->GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptBuy.x, ptBuy.y));
+        ::SendMessageW(pPage->GetHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(ptBuy.x, ptBuy.y));
+    };
+    ClickBuy();
     EXPECT_EQ(1, cart.nPurchases);
-    EXPECT_FALSE(::IsWindowVisible(hBuy));
-    EXPECT_FALSE(::IsWindowEnabled(hBuy));
+    EXPECT_FALSE(IsShown());
+    EXPECT_FALSE(IsEnabled());
+    ClickBuy();
+    EXPECT_EQ(1, cart.nPurchases) << "a hidden button buys nothing";
     pPage->Update(0);
-    EXPECT_TRUE(::IsWindowVisible(hBuy)) << "the next fill shows it again";
-    ::SendMessageW(pPage->GetHwnd(), WM_COMMAND, MAKEWPARAM(kCartBuyButtonId, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(hBuy));
+    EXPECT_TRUE(IsShown()) << "the next fill shows it again";
+    ClickBuy();
+    EXPECT_EQ(2, cart.nPurchases);
     Notify(*pPage, CartStoreNumber(&cart));
-    EXPECT_TRUE(::IsWindowVisible(hBuy));
-    EXPECT_TRUE(::IsWindowEnabled(hBuy));
+    EXPECT_TRUE(IsShown());
+    EXPECT_TRUE(IsEnabled());
 
     // A store that goes away is never used again.
     SetCartStores({});
@@ -221,8 +237,8 @@ TEST_F(CartPageTest, AnEmptyOrMissingCartSaysSoAtFiftyPixels)
     Pump();
     EXPECT_EQ(&cart, pPage->GetStore());
     EXPECT_EQ(kCartEmptyHeight, pPage->GetPreferredHeight());
-    EXPECT_FALSE(::IsWindowVisible(pPage->GetBuyButton()));
-    EXPECT_EQ(u"Cart is empty.", GetControlText(pPage->GetTotalItem()));
+    EXPECT_EQ(0, pPage->GetBuyButton()->GetInt(u"Visible", 1));
+    EXPECT_EQ(u"Cart is empty.", pPage->GetTotalItem()->GetString(u"Text"));
     RECT rcList{};
     ::GetWindowRect(pPage->GetList()->GetHwnd(), &rcList);
     EXPECT_EQ(0, rcList.right - rcList.left);

@@ -9,6 +9,8 @@
 #include "system/commands/HVCommand.h"
 #include "ui/main/actionwindow/ActionWindowPageDisplay.h"
 #include "ui/main/actionwindow/InfoPagesInstall.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 
 namespace {
 
@@ -73,6 +75,39 @@ TEST_F(DisplayPageTest, ThePaneStaysAndItsOwnAttachmentCausesNoLayout)
     ::SendMessageW(pPage->GetHwnd(), WM_HVCOMMAND, 34038, 0);
     EXPECT_LT(nLayouts, pPage->GetLayoutCount());
     EXPECT_NE(nullptr, actions.FindPane(kDisplayPageName));
+}
+
+// A section that adds one item.
+class COneItemSection : public VXCommandHandler {
+public:
+    int Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/) override
+    {
+        pPopup->AddItem(1, u"Play/Pause");
+        return 1;
+    }
+};
+
+TEST_F(DisplayPageTest, ItsToolsMenuIsThePlayerMenu)
+{
+    std::vector<int> anAsked;
+    SMenuSectionMakers makers;
+    makers.fnBarMenu = [&anAsked](int nMenu) -> std::unique_ptr<VXCommandHandler> {
+        anAsked.push_back(nMenu);
+        return std::make_unique<COneItemSection>();
+    };
+    InstallMenuSectionMakers(std::move(makers));
+    InstallActionWindowInfoPages();
+    CActionWindows& actions = MakeActions();
+    CActionWindowPane* pPane = actions.ShowPage(kDisplayPageName, CWString(), false, true, nullptr, true);
+    auto* pPage = pPane ? dynamic_cast<CActionWindowPageDisplay*>(pPane->GetPageWindow()) : nullptr;
+    ASSERT_NE(nullptr, pPage);
+    EXPECT_EQ(1, pPage->HasTools());
+    CHVMenu menu(1, 0, VXWndRef());
+    EXPECT_EQ(1, pPage->FillMenu(menu));
+    InstallMenuSectionMakers({});
+    EXPECT_EQ(std::vector<int>{4}, anAsked) << "the menu bar's Player menu";
+    ASSERT_EQ(1, menu.GetRootPopup()->GetCount());
+    EXPECT_EQ(u"Play/Pause", menu.GetRootPopup()->GetItem(0)->text);
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 
 #include "ActionWindowTestSupport.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
+#include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "ui/main/actionwindow/ActionWindowPageImport.h"
@@ -57,6 +60,16 @@ TEST_F(ProgressPagesTest, DetailTextsRepaintAtMostEveryThirtyMsAndTheLastOneShow
     CWString strTitle;
     pPage->GetTitle(strTitle);
     EXPECT_EQ(u"Importing Media", strTitle);
+    // The status line stands out in bold above the detail line.
+    LOGFONTW lfStatus{};
+    LOGFONTW lfDetail{};
+    const auto FontOf = [pPage](int nId) {
+        return reinterpret_cast<HGDIOBJ>(::SendMessageW(::GetDlgItem(pPage->GetHwnd(), nId), WM_GETFONT, 0, 0));
+    };
+    ASSERT_GT(GetObjectW(FontOf(CActionWindowPageImport::c_nStatusId), sizeof(lfStatus), &lfStatus), 0);
+    ASSERT_GT(GetObjectW(FontOf(CActionWindowPageImport::c_nDetailId), sizeof(lfDetail), &lfDetail), 0);
+    EXPECT_EQ(FW_BOLD, lfStatus.lfWeight);
+    EXPECT_LT(lfDetail.lfWeight, FW_BOLD);
 
     spProgress->SetStatus(u"Searching");
     EXPECT_EQ(u"Searching", spProgress->GetStatus()) << "before the page painted it";

@@ -29,6 +29,11 @@ TEST_F(RulesImportExportTest, SavedTextReadsBackAsTheFirstLine)
     EXPECT_EQ(ProposeRulesFile(u"/music/lists/", u"Favourite Jazz"),
               CWString(u"/music/lists/Favourite Jazz Rules.txt"));
     EXPECT_EQ(ProposeRulesFile(u"/music/", u"AC/DC"), CWString(u"/music/AC_DC Rules.txt"));
+    // A save without an extension gets ".txt", also in a folder with a dot in its name.
+    EXPECT_EQ(WithDefaultRulesExtension(u"/music/my.lists/Jazz Rules", true),
+              CWString(u"/music/my.lists/Jazz Rules.txt"));
+    EXPECT_EQ(WithDefaultRulesExtension(u"/music/Jazz.rules", true), CWString(u"/music/Jazz.rules"));
+    EXPECT_EQ(WithDefaultRulesExtension(u"/music/Jazz", false), CWString(u"/music/Jazz"));
 
     const CWString strSearch = u"[Artist]=[Дуэт],[東京] ~n=5";
     CWString strError;

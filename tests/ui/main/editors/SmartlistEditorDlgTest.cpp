@@ -13,6 +13,8 @@
 
 #include "../../framework/KitTestSupport.h"
 #include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/organise/Radio.h"
@@ -20,6 +22,7 @@
 #include "library/root/HVDBCore.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/Tooltip.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
@@ -32,6 +35,27 @@
 #include "ui/main/editors/RulesImportExportDlg.h"
 
 namespace {
+
+// Two connected portable devices.
+class CNamedDevices : public CHHManagerMap {
+public:
+    void Init() override {}
+    bool IsDetecting() const override { return false; }
+    bool IsDeviceOperationInProgress() const override { return false; }
+    CHVTool* GetManager(const CWString& /*strKey*/, bool /*bCreate*/) override { return nullptr; }
+    CHVTool* GetDeviceTable() override { return nullptr; }
+    int GetDeviceList(CWStringArray& astrDevices, int nConnectedOnly, int /*nSortByName*/) override
+    {
+        astrDevices.RemoveAll();
+        astrDevices.Add(u"Pocket Player");
+        astrDevices.Add(u"Car Stick");
+        if (!nConnectedOnly)
+            astrDevices.Add(u"Unplugged Player");
+        return astrDevices.GetCount();
+    }
+    CWString GetInfoReport() override { return CWString(); }
+    void ReenumerateDevices() override {}
+};
 
 class SmartlistEditorDlgTest : public kit_test::CKitTest {
 protected:
@@ -49,6 +73,7 @@ protected:
     void TearDown() override
     {
         SetStockSearchPicker(nullptr);
+        CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine, {});
         DestroyHVCore();
         Pump();
         ClosePreferencesKey();
@@ -179,6 +204,86 @@ TEST_F(SmartlistEditorDlgTest, RowsAreAddedRemovedAndChanged)
                   EXPECT_EQ(dlg.GetModifierRows()->GetAt(0)->GetKind(), eModifyNothing);
               }));
     EXPECT_EQ(editor.GetSearch(), CWString());
+}
+
+TEST_F(SmartlistEditorDlgTest, RowIdsAreTakenAgainOnceTheirRangeIsUsedUp)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Genre]=[Pop]", nullptr);
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  CSmartlistRuleControlSetArray& rows = *dlg.GetRuleRows();
+                  // Rows added and removed one by one until the ids have run through their range.
+                  for (int i = 0; i < kRowIdRange; ++i) {
+                      CSmartlistRuleControlSet* pRow = rows.AddRow(std::make_unique<CSmartlistRule>());
+                      ASSERT_NE(nullptr, pRow) << "row " << i;
+                      ASSERT_NE(kEditorApplyButtonId, kRuleFieldIdBase + pRow->GetId());
+                      ASSERT_TRUE(rows.RemoveRowById(pRow->GetId()));
+                  }
+                  // Row 0 keeps its id; the new row takes the lowest free one, and its controls
+                  // carry their ids.
+                  dlg.AddNewRule();
+                  ASSERT_EQ(rows.GetCount(), 2);
+                  EXPECT_EQ(rows.GetAt(1)->GetId(), 1);
+                  EXPECT_EQ(::GetDlgItem(dlg.m_hWnd, kRuleFieldIdBase + 1), rows.GetAt(1)->GetFieldControl());
+                  SelectInCombo(dlg.m_hWnd, kRuleFieldIdBase + 1, u"Rating");
+                  EXPECT_EQ(Compose(dlg), CWString(u"[Genre]=[Pop] [Rating]=[]"));
+              }));
+}
+
+TEST_F(SmartlistEditorDlgTest, LimitOfDeviceOffersTheConnectedDevices)
+{
+    CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CNamedDevices; });
+    ASSERT_TRUE(g_pCore->CreateTools());
+    ASSERT_NE(nullptr, GetToolsCore()->GetHandheldEngine(true));
+    CSmartlistEditorDlg editor(nullptr, u"~fill=[Car Stick]", nullptr);
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  const HWND hDevices = ::GetDlgItem(dlg.m_hWnd, kModifierValueIdBase + 0);
+                  ASSERT_EQ(2, ::SendMessageW(hDevices, CB_GETCOUNT, 0, 0));
+                  EXPECT_EQ(Text(dlg.m_hWnd, kModifierValueIdBase + 0), CWString(u"Car Stick"));
+                  ::SendMessageW(hDevices, CB_SETCURSEL, 0, 0);
+                  EXPECT_EQ(Compose(dlg), CWString(u"~fill=[Pocket Player]"));
+              }));
+}
+
+TEST_F(SmartlistEditorDlgTest, ARangeHasTwoValuesAndLeavingItKeepsTheFirst)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Rating]=4-5", nullptr);
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  EXPECT_EQ(Text(dlg.m_hWnd, kRuleComparisonIdBase + 0), CWString(u"is in the range"));
+                  EXPECT_EQ(Text(dlg.m_hWnd, kRuleValueIdBase + 0), CWString(u"4"));
+                  ASSERT_NE(nullptr, ::GetDlgItem(dlg.m_hWnd, kRuleSecondValueIdBase + 0));
+                  EXPECT_EQ(Text(dlg.m_hWnd, kRuleSecondValueIdBase + 0), CWString(u"5"));
+                  SelectInCombo(dlg.m_hWnd, kRuleComparisonIdBase + 0, u"is");
+                  EXPECT_EQ(nullptr, ::GetDlgItem(dlg.m_hWnd, kRuleSecondValueIdBase + 0));
+                  EXPECT_EQ(Compose(dlg), CWString(u"[Rating]=4"));
+                  SelectInCombo(dlg.m_hWnd, kRuleComparisonIdBase + 0, u"is in the range");
+                  ASSERT_NE(nullptr, ::GetDlgItem(dlg.m_hWnd, kRuleSecondValueIdBase + 0));
+                  EXPECT_EQ(Text(dlg.m_hWnd, kRuleValueIdBase + 0), CWString(u"4"));
+              }));
+}
+
+TEST_F(SmartlistEditorDlgTest, TheGroupMarksTellWhatTheyDo)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Genre]=[Rock] [Genre]=[Pop]", nullptr);
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  const HWND hTip = dlg.GetToolTip();
+                  ASSERT_NE(nullptr, hTip);
+                  const auto TipOf = [&](int nId) {
+                      char16_t szText[256] = {};
+                      TTTOOLINFOW info{};
+                      info.cbSize = sizeof(info);
+                      info.hwnd = dlg.m_hWnd;
+                      info.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(dlg.m_hWnd, nId));
+                      info.lpszText = szText;
+                      ::SendMessageW(hTip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+                      return CWString(szText);
+                  };
+                  EXPECT_EQ(TipOf(kRuleOpenMarkIdBase + 1), CWString(u"Use '(' to -OR- rules and '[' to -AND- rules"));
+                  EXPECT_EQ(TipOf(kRuleCloseMarkIdBase + 1), CWString(u"Use ')' or ']' to group the rules"));
+                  EXPECT_EQ(4, ::SendMessageW(hTip, TTM_GETTOOLCOUNT, 0, 0));
+                  Click(dlg.m_hWnd, kRuleRemoveIdBase + 0);
+                  EXPECT_EQ(2, ::SendMessageW(hTip, TTM_GETTOOLCOUNT, 0, 0)) << "a removed row takes its tips along";
+              }));
 }
 
 TEST_F(SmartlistEditorDlgTest, EveryStockRuleOfTheMenuAddsARuleOrAModifierRow)

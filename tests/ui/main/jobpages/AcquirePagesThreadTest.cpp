@@ -24,6 +24,7 @@ public:
     ~CThreadedAcquisitions() override { Join(); }
     std::vector<CWString> ListDevices() override { return m_astrDevices; }
     void SetCurrentDevice(const CWString& strName, bool) override { m_strCurrent = strName; }
+    CWString GetCurrentDeviceName() override { return m_strCurrent; }
     void SelectDevice(const CWString& strName) override { m_strCurrent = strName; }
     int GetCurrentDeviceKind() override { return m_nKind; }
     bool StartAcquire(HWND hReport) override
@@ -162,6 +163,17 @@ TEST_F(AcquirePagesThreadTest, TheStartPageFollowsTheDeviceCountAndChecksTheDevi
     ASSERT_NE(nullptr, pPane);
     EXPECT_NE(nullptr, dynamic_cast<CActionWindowPageAcquireProgress*>(pPane->GetPageWindow()));
     EXPECT_EQ(1, m_spActions->GetPaneCount() - 1) << "the start page made way for the progress page";
+}
+
+TEST_F(AcquirePagesThreadTest, AStartPageWithoutADeviceShowsTheHelpersCurrentOne)
+{
+    m_helper.m_astrDevices = {u"Camera A", u"Camera B"};
+    m_helper.m_strCurrent = u"Camera B";
+    auto* pPage = Show<CActionWindowPageAcquire>(kCameraPageName, u"");
+    ASSERT_NE(nullptr, pPage);
+    ASSERT_NE(nullptr, pPage->GetDeviceList());
+    EXPECT_EQ("Camera B", pPage->GetDeviceList()->GetSelectionText().ToUtf8());
+    EXPECT_EQ("Camera B", m_helper.m_strCurrent.ToUtf8());
 }
 
 } // namespace

@@ -95,6 +95,18 @@ TEST_F(ConverterPageTest, TheIdlePaneClosesAtOnceAndKeepsTheQueuedFiles)
     EXPECT_TRUE(m_astrAsked.empty());
 }
 
+TEST_F(ConverterPageTest, TheShippedProductNamesThePage)
+{
+    // A fresh tools module holds the built-in product definition.
+    CToolsModule::ResetForTests();
+    ASSERT_NE(nullptr, GetProductInfo(1));
+    auto* pPage = ShowConverter();
+    ASSERT_NE(nullptr, pPage);
+    CWString strTitle;
+    pPage->GetTitle(strTitle);
+    EXPECT_EQ("Convert Video", strTitle.ToUtf8());
+}
+
 TEST_F(ConverterPageTest, TheQueuesEndEmptiesItAndClosesThePage)
 {
     m_conversions.m_nFiles = 2;

@@ -58,6 +58,18 @@ TEST_F(RipProgressPagesTest, AStartInTheFirstSecondWaitsForTheTimer)
     EXPECT_EQ(std::vector<std::string>{"start"}, m_cdRips.m_astrCalls);
 }
 
+TEST_F(RipProgressPagesTest, TheCDPageWaitsToStartWithItsOwnStatusLine)
+{
+    auto* pPage = ShowCD();
+    ASSERT_NE(nullptr, pPage);
+    pPage->Start();
+    EXPECT_EQ("Initializing for rip...", Text(pPage->GetRipStatusItem()));
+    EXPECT_EQ("", Text(pPage->GetSecondLineItem()));
+    EXPECT_TRUE(m_cdRips.m_astrCalls.empty());
+    Advance(1000);
+    EXPECT_EQ(std::vector<std::string>{"start"}, m_cdRips.m_astrCalls);
+}
+
 TEST_F(RipProgressPagesTest, AFailedDVDStartIsAFailureWithItsReasonNotACancel)
 {
     m_dvdRips.m_strRefusal = u"No DVD in the drive.";
