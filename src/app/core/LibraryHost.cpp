@@ -3,6 +3,10 @@
 #include <atomic>
 #include <memory>
 
+#include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
+
 #include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -60,6 +64,17 @@ int64_t IsZoneActive(int nZone)
     return pZone && pZone->IsActive() ? 1 : 0;
 }
 
+// A "~fill" search's room: the devices belong to the UI thread, and a search on another
+// thread may hold the library's lock, so there no device is known.
+int64_t DeviceCapacity(const char16_t* pszName)
+{
+    if (!pszName || !IsUiThread())
+        return 0;
+    CHVToolsCore* pTools = GetToolsCore();
+    CHHManagerMap* pDevices = pTools ? pTools->GetHandheldEngine(false) : nullptr;
+    return pDevices ? pDevices->GetDeviceCapacity(CWString(pszName)) : 0;
+}
+
 int64_t OnLibraryRequest(void*, int nCode, intptr_t nValue1, intptr_t nValue2)
 {
     switch (nCode) {
@@ -90,6 +105,8 @@ int64_t OnLibraryRequest(void*, int nCode, intptr_t nValue1, intptr_t nValue2)
     }
     case eHostIsZoneActive:
         return IsZoneActive(static_cast<int>(nValue1));
+    case eHostDeviceCapacity:
+        return DeviceCapacity(reinterpret_cast<const char16_t*>(nValue1));
     case eHostLengthyOperation:
         if (const FLibraryLengthyOperation pfnHandler = g_pfnLengthyOperation.load())
             pfnHandler(nValue1 != 0);

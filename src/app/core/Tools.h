@@ -126,6 +126,13 @@ public:
     virtual CHVTool* GetDeviceTable() = 0;
     // Fills the list with the devices; the result of the engine's own call.
     virtual int GetDeviceList(CWStringArray& astrDevices, int nOption1, int nOption2) = 0;
+    // The capacity in bytes of the device of that shown name (as the device list gives it); 0
+    // for none.
+    virtual int64_t GetDeviceCapacity(const CWString& strName)
+    {
+        (void)strName;
+        return 0;
+    }
     virtual CWString GetInfoReport() = 0;
     // Asks for an enumeration pass (HVC_REENUM_PORTABLE_DEVICES).
     virtual void ReenumerateDevices() = 0;

@@ -236,6 +236,17 @@ int CHHDeviceMap::GetDeviceList(CWStringArray& astrDevices, int nConnectedOnly, 
     return astrDevices.GetCount();
 }
 
+int64_t CHHDeviceMap::GetDeviceCapacity(const CWString& strName)
+{
+    for (const auto& entry : m_aManagers) {
+        CHHManager* pManager = entry.second.get();
+        if (pManager->GetDisplayableName(true).CompareNoCase(strName) == 0 ||
+            pManager->GetDisplayableName(false).CompareNoCase(strName) == 0)
+            return pManager->GetTotalBytes();
+    }
+    return 0;
+}
+
 int CHHDeviceMap::GetConnectedDeviceKeys(CWStringArray& astrKeys) const
 {
     astrKeys.RemoveAll();

@@ -41,6 +41,7 @@ public:
     CHVTool* GetDeviceTable() override { return nullptr; }
     // The displayable names with drive, as GetDeviceList orders them.
     int GetDeviceList(CWStringArray& astrDevices, int nConnectedOnly, int nSortByName) override;
+    int64_t GetDeviceCapacity(const CWString& strName) override;
     CWString GetInfoReport() override;
     void ReenumerateDevices() override;
     int RunDeviceCommand(int nCode, intptr_t nParam) override;
