@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ui/framework/lists/ReportCtrl.h"
 
@@ -64,6 +65,8 @@ public:
     bool IsCheckEnabled(VXViewItem* pItem) const;
 
     int FillItems() override;
+    // Draws the check box of a playlist whose check cannot change faded.
+    int DrawStandardItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint) override;
     int OnItemClick(VXViewItem* pItem, VXPoint pt) override;
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
 
@@ -77,9 +80,10 @@ private:
     void ApplyStatesToItems();
     void AddPlaylists(CPlaylistsExDB& playlists, VXViewItem* pParent, int nParentID);
 
-    ESource m_eSource;
+    ESource m_SourceName;
     HVDB* m_pLibrary = nullptr;
-    CPlaylistCheckStates m_states;
+    CPlaylistCheckStates m_States;
+    std::unordered_set<int> m_setCheckable; // the plain playlists and groups listed; read by paint workers
 };
 
 // The tag page knows its playlist tree by this name.
