@@ -344,7 +344,7 @@ void CManageFieldsDlg::LoadField()
     const CLibraryField& field = *m_spEdited;
     ::SetWindowTextW(Control(kFieldsNameId), field.m_strName.GetString());
     ::SetWindowTextW(Control(kFieldsDisplayId), field.GetDisplayName(false).GetString());
-    ::SetWindowTextW(Control(kFieldsPluralId), field.GetDisplayNamePlural(false).GetString());
+    ::SetWindowTextW(Control(kFieldsPluralId), field.GetPluralDisplayName(false).GetString());
     for (const SFlagBox& box : kFlagBoxes)
         SetChecked(box.nId, field.HasFlag(box.nFlag));
     SetChecked(kFieldsUserDataId, !field.m_bCalculated);
