@@ -16,6 +16,7 @@
 #include "platform/window/Window.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/TooltipButton.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
 
@@ -121,6 +122,8 @@ CWString CKeywordPresets::GetCurrentPreset(const CWString& strSetName, const CWS
 
 // ---- The control
 
+CKeywordWnd::CKeywordWnd() = default;
+
 CKeywordWnd::~CKeywordWnd()
 {
     if (m_hWnd && ::IsWindow(m_hWnd))
@@ -158,7 +161,12 @@ bool CKeywordWnd::Initialize(HWND hParent, int nPlaceholderId, const CWString& s
     ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CKeywordWnd::WindowProc));
     m_hButton = MakeRowControl(m_hWnd, u"Button", u"...", WS_TABSTOP, c_nButtonId);
-    m_hEdit = MakeRowControl(m_hWnd, u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, c_nEditId);
+    m_spButton = std::make_unique<CTooltipButton>();
+    if (m_hButton && m_spButton->SubclassWindow(m_hButton))
+        m_spButton->SetTooltipText(Translate(u"Keywords & Presets"));
+    m_hEdit = MakeRowControl(m_hWnd, u"Edit", CWString(), WS_TABSTOP | ES_AUTOHSCROLL, c_nEditId);
+    if (m_hEdit)
+        ::SetWindowLongPtrW(m_hEdit, GWL_EXSTYLE, ::GetWindowLongPtrW(m_hEdit, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
     PlaceControl(m_hButton, 0, 0, cy, cy);
     PlaceControl(m_hEdit, cy + 1, 0, std::max(cx - cy - 1, 0), cy);
     if (hFont) {

@@ -11,10 +11,14 @@
 // translated interface never writes a translated keyword into a template.
 // Thread: the UI thread.
 
+#include <memory>
+
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
 #include "playback/dialogs/KeywordEdit.h"
+
+class CTooltipButton;
 
 inline constexpr char16_t kKeywordsKey[] = u"Properties\\Keywords";
 inline constexpr char16_t kDefaultTemplate[] = u"<DEFAULT>";
@@ -53,7 +57,7 @@ public:
     static constexpr int c_nAdvancedBase = 3000;
     static constexpr int c_nRevert = 4000;
 
-    CKeywordWnd() = default;
+    CKeywordWnd();
     ~CKeywordWnd();
     CKeywordWnd(const CKeywordWnd&) = delete;
     CKeywordWnd& operator=(const CKeywordWnd&) = delete;
@@ -76,6 +80,7 @@ private:
 
     HWND m_hWnd = nullptr;
     HWND m_hButton = nullptr;
+    std::unique_ptr<CTooltipButton> m_spButton; // the button's tooltip
     HWND m_hEdit = nullptr;
     CKeywordPresets* m_pPresets = nullptr;
     CWStringArray m_aKeywords;
