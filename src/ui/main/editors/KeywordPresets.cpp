@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/core/Flavor.h"
+#include "app/core/HVCore.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
@@ -116,7 +118,10 @@ void CKeywordPresets::Revert()
 
 CWString CKeywordPresets::GetCurrentPreset(const CWString& strSetName, const CWString& strDefaultPresets)
 {
-    const CWStringArray aPresets = SplitPresets(ReadSet(strSetName, strDefaultPresets));
+    // The edition may give the set other defaults; the standard one keeps the caller's.
+    CHVFlavor* pFlavor = GetFlavor();
+    const CWString strDefault = pFlavor ? pFlavor->GetKeywordsKey(0, strDefaultPresets) : strDefaultPresets;
+    const CWStringArray aPresets = SplitPresets(ReadSet(strSetName, strDefault));
     return aPresets.IsEmpty() ? CWString() : aPresets[0];
 }
 
