@@ -5,6 +5,7 @@
 
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
+#include "core/CoreHooks.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
@@ -239,16 +240,20 @@ void CKeywordWnd::ShowMenu()
     if (m_bAdvanced && pLibrary) {
         pRoot->AddSeparator();
         VXMenuLevel* pAdvanced = pRoot->AddSubmenu(Translate(u"Advanced"));
-        CWStringArray aFields;
+        // Sorted by what the user reads: the captions, with the field names translated.
+        std::vector<std::pair<CWString, CWString>> aFields; // caption, keyword
         CFieldArray* pFields = pLibrary->GetFieldArray();
         for (int i = 0; i < pFields->GetCount(); ++i) {
             const CWString strKeyword = u"[" + pFields->GetAt(i)->m_strName + u"]";
             if (!m_aKeywords.ContainsNoCase(strKeyword.View()))
-                aFields.Add(strKeyword);
+                aFields.emplace_back(ShownCaption(strKeyword), strKeyword);
         }
-        SortStringArray(aFields);
-        for (int i = 0; i < aFields.GetCount(); ++i)
-            pAdvanced->AddItem(c_nAdvancedBase + i, ShownCaption(aFields[i]), 0, 0, aFields[i]);
+        const auto pfnCompare = GetCoreHooks().pfnCompareTyped;
+        std::stable_sort(aFields.begin(), aFields.end(), [pfnCompare](const auto& a, const auto& b) {
+            return pfnCompare(a.first, b.first, kNoValueKind, kDefaultSortMode) < 0;
+        });
+        for (size_t i = 0; i < aFields.size(); ++i)
+            pAdvanced->AddItem(c_nAdvancedBase + static_cast<int>(i), aFields[i].first, 0, 0, aFields[i].second);
     }
     RECT rcButton{};
     ::GetWindowRect(m_hButton, &rcButton);
