@@ -12,7 +12,11 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Text.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
@@ -32,6 +36,7 @@ constexpr int kRowGap = 4;
 constexpr int kLabelWidth = 120;
 constexpr int kButtonHeight = 24;
 constexpr int kMinListWidth = 150;
+constexpr int kListTextMargin = 12;
 constexpr int kGap = 8;
 // Labels sit a little lower, level with the text of their boxes.
 constexpr int kLabelDrop = 4;
@@ -216,9 +221,29 @@ void CManageFieldsDlg::InitDialog()
     AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kFieldsKeywordsId);
     AddControl(u"Button", Translate(u"Default search field"), WS_TABSTOP | BS_AUTOCHECKBOX, kFieldsDefaultSearchId);
 
+    m_nListWidth = PreferredListWidth();
     VXFrameDlg::InitDialog();
     FillList(CWString(), false);
     LoadField();
+}
+
+int CManageFieldsDlg::PreferredListWidth() const
+{
+    // The widest name of any field, hidden ones too, beside the list's scroll bar.
+    const HWND hList = Control(kFieldsListId);
+    const HDC hDC = hList ? ::GetDC(hList) : nullptr;
+    if (!hDC)
+        return m_nListWidth;
+    const HGDIOBJ hOldFont = ::SelectObject(hDC, reinterpret_cast<HGDIOBJ>(::SendMessageW(hList, WM_GETFONT, 0, 0)));
+    int nWidest = 0;
+    for (const CWString& strName : m_spDraft->ListNames(FieldFilterAll, CWString(), false)) {
+        SIZE size{};
+        if (::GetTextExtentPoint32W(hDC, strName.GetString(), strName.GetLength(), &size))
+            nWidest = std::max(nWidest, static_cast<int>(size.cx));
+    }
+    ::SelectObject(hDC, hOldFont);
+    ::ReleaseDC(hList, hDC);
+    return nWidest + ::GetSystemMetrics(SM_CXVSCROLL) + kListTextMargin;
 }
 
 void CManageFieldsDlg::LayoutFrame(VXLayoutRect& area)

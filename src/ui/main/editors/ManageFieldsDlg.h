@@ -87,6 +87,8 @@ private:
     CWString ControlText(int nId) const;
     void EnableControl(int nId, bool bEnable);
     VXComboBox* FlagsBox() const;
+    // The width the field list asks for.
+    int PreferredListWidth() const;
 
     HVDB& m_library;
     std::unique_ptr<CFieldTableDraft> m_spDraft;
@@ -101,7 +103,7 @@ private:
     std::vector<std::pair<HWND, int>> m_aHeadings;
     int m_nFilter = 0;
     bool m_bFilling = false;
-    int m_nListWidth = 220;
+    int m_nListWidth = 220; // the field list's preferred width
 };
 
 // The library commands know the field manager by this name.

@@ -200,4 +200,28 @@ TEST_F(ManageFieldsTest, TheDialogAddsAFieldOnOkAndCancelLeavesTheLibraryAlone)
     EXPECT_EQ(nBefore + 1, Fields().GetCount());
 }
 
+TEST_F(ManageFieldsTest, TheFieldListIsAsWideAsItsLongestNameAllows)
+{
+    const auto listWidth = [this] {
+        auto spDialog = MakeVXWnd<CManageFieldsDlg>(*m_spLibrary);
+        EXPECT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(700, 545)));
+        RECT rc{};
+        ::GetWindowRect(spDialog->Control(kFieldsListId), &rc);
+        spDialog->OnCancel();
+        return static_cast<int>(rc.right - rc.left);
+    };
+    const int nBefore = listWidth();
+    EXPECT_GE(nBefore, 150);
+    Answer(u"Extraordinarily Long Field Name For Notes");
+    {
+        auto spDialog = MakeVXWnd<CManageFieldsDlg>(*m_spLibrary);
+        ASSERT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(700, 545)));
+        spDialog->AddNewField();
+        spDialog->OnOK();
+    }
+    const int nAfter = listWidth();
+    EXPECT_GT(nAfter, nBefore) << "the long name widens the list from " << nBefore;
+    EXPECT_LE(nAfter, 700 * 2 / 5) << "but never past two fifths of the dialog";
+}
+
 } // namespace
