@@ -350,6 +350,48 @@ TEST_F(ViewOptionsTest, TheThumbnailTextIsEditedInAMultiLineExpressionEdit)
     EXPECT_EQ(u"[Album]", pEditor->GetValueText());
 }
 
+TEST_F(ViewOptionsTest, TheThumbnailTextEditorStaysOpenWhileItsMenuInsertsAField)
+{
+    {
+        CViewSettings settings;
+        settings.Load(m_spPlace.get(), false);
+        settings.GetListSettings(kListSettingsFiles).SetListMode(kListModeThumbnails);
+        settings.GetListSettings(kListSettingsFiles).SetValue(u"Thumbnail Text", u"[Album]");
+        (void)settings.Apply(m_spPlace.get(), false, false);
+    }
+    auto spDialog = MakeVXWnd<CViewOptionsDlg>();
+    ASSERT_TRUE(spDialog->GetModel().Capture(m_spPlace.get()));
+    ASSERT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(888, 400)));
+    ::ShowWindow(spDialog->GetHwnd(), SW_SHOW);
+    VXPropertyList& rows = spDialog->GetRows();
+    VXViewItem* pText = rows.FindRowByPath(u"Thumbnails\\Text");
+    ASSERT_NE(nullptr, pText);
+    ASSERT_TRUE(rows.BeginEditItem(pText, 1, 0));
+    VXEditFrame* pFrame = rows.GetEditor();
+    ASSERT_NE(nullptr, pFrame);
+    auto* pEdit = dynamic_cast<CExpressionEdit*>(pFrame->GetEdit());
+    ASSERT_NE(nullptr, pEdit);
+    ::SetFocus(pEdit->GetHwnd());
+    pEdit->SetSelectionPos(pEdit->GetTextEnd(), kVXEditMoveBoth);
+
+    // The menu takes the keys while it is open; the editor must not take that for leaving.
+    CKitStepRunner runner(Clock());
+    runner.Add([] {
+        VXMenu* pMenu = VXMenu::GetCurrentMenu();
+        ASSERT_NE(nullptr, pMenu);
+        pMenu->Dismiss(false);
+    });
+    runner.Start();
+    RECT rc{};
+    ::GetWindowRect(pEdit->GetHwnd(), &rc);
+    pEdit->ShowContextMenu(VXPoint(rc.left + 4, rc.top + 4));
+    EXPECT_TRUE(runner.IsDone());
+    ASSERT_EQ(pFrame, rows.GetEditor()) << "the editor is still open after its menu";
+    pEdit->RunMenuChoice(kExpressionMenuField, u"[Artist]");
+    EXPECT_EQ(u"[Album][Artist]", pEdit->GetText(0));
+    spDialog->OnCancel();
+}
+
 TEST_F(ViewOptionsTest, ASavedViewCarriesListsLayoutAndCategoriesToAnotherLibraryView)
 {
     CViewSettings source;
