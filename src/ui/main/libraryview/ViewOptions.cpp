@@ -493,7 +493,6 @@ void CViewOptionsDlg::FillGroupByAndSort()
     }
     SetDropMenuBoxText(kOptionsGroupById, m_nGroupBy >= 0 ? m_aGroupByTexts[m_nGroupBy] : CWString());
 
-    m_aSortTexts.RemoveAll();
     GetAllSortPresets(m_aSortTexts, m_aSortValues);
     const CWString strCurrent = GetSortPresetName(list);
     m_nSort = IndexOf(m_aSortTexts, strCurrent, ECase::Sensitive);
