@@ -164,6 +164,9 @@ TEST_F(QuickSearchTest, AnEmptyLibraryViewStillOffersTheProgramsCommands)
     m_spSearch = std::make_unique<CQuickSearch>(&view, m_box);
     ASSERT_GT(m_spSearch->GetCategoryCount(), 1) << "the default search fields and the commands";
     EXPECT_EQ(m_spSearch->GetCategory(m_spSearch->GetCategoryCount() - 1)->GetCaption(), CWString(u"Program Commands"));
+    m_spSearch->Show(u"zz");
+    Settle();
+    EXPECT_EQ(Rows(), (RowList{u"[No Results]"})) << "no file and no command matches";
     CHVStartViewInfo start;
     EXPECT_EQ(CQuickSearch(&start, m_box).GetCategoryCount(), 0) << "a page of no files offers nothing";
     m_spSearch.reset();
