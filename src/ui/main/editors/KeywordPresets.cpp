@@ -117,7 +117,7 @@ void CKeywordPresets::Revert()
     m_aPresets = SplitPresets(m_strDefaultPresets);
 }
 
-CWString CKeywordPresets::GetCurrentPreset(const CWString& strSetName, const CWString& strDefaultPresets)
+CWString CKeywordWnd::GetCurrentPreset(const CWString& strSetName, const CWString& strDefaultPresets)
 {
     // The edition may give the set other defaults; the standard one keeps the caller's.
     CHVFlavor* pFlavor = GetFlavor();

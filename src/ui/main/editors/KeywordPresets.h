@@ -38,9 +38,6 @@ public:
     // The stored value goes; the presets are the defaults again.
     void Revert();
 
-    // The most recent stored preset of a set, for code without a control.
-    static CWString GetCurrentPreset(const CWString& strSetName, const CWString& strDefaultPresets);
-
 private:
     CWString m_strSetName;
     CWString m_strDefaultPresets;
@@ -68,6 +65,8 @@ public:
     CWString GetText() const;
     void SetText(const CWString& strText);
     void SavePresets();
+    // The most recent stored preset of a set, for code without a control.
+    static CWString GetCurrentPreset(const CWString& strSetName, const CWString& strDefaultPresets);
     // A chosen menu item: a preset, a keyword or field (its text), or the revert.
     void Choose(int nId, const CWString& strItemText);
     void ShowMenu();
