@@ -31,8 +31,8 @@ CDiscNamingRulesDlg::~CDiscNamingRulesDlg() = default;
 
 void CDiscNamingRulesDlg::LoadRules()
 {
-    m_strFileRule = CKeywordPresets::GetCurrentPreset(kFilenameSet, kBurnFilenamePresets);
-    m_strFolderRule = CKeywordPresets::GetCurrentPreset(kDirectorySet, kBurnDirectoryPresets);
+    m_strFileRule = CKeywordWnd::GetCurrentPreset(kFilenameSet, kBurnFilenamePresets);
+    m_strFolderRule = CKeywordWnd::GetCurrentPreset(kDirectorySet, kBurnDirectoryPresets);
     m_bSmartMultiArtist = g_PreferencesKey.ReadInt(u"Burning - Smart Multi-Artist Handling", 1) != 0;
     m_bPrefixListOrder = g_PreferencesKey.ReadInt(u"Burning - Prefix List Order", 0) != 0;
 }

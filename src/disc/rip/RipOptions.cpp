@@ -120,7 +120,7 @@ void CRipOptionsPage::LoadSettings()
     for (const SIntSetting& setting : kIntSettings)
         this->*setting.pMember = bOpen ? preferences.ReadInt(setting.pszName, setting.nDefault) : setting.nDefault;
     ClampLimits();
-    m_strCueTemplate = CKeywordPresets::GetCurrentPreset(kCueTemplateSet, kDefaultCueTemplates);
+    m_strCueTemplate = CKeywordWnd::GetCurrentPreset(kCueTemplateSet, kDefaultCueTemplates);
     CSettingsKey readers;
     const bool bReaders = readers.Open(kCDReaderKey);
     bool bComplete = true;

@@ -236,14 +236,14 @@ void CRipOptionsPage::ReadControls()
 void CRipOptionsPage::OnOK()
 {
     if (m_cueTemplate.GetHwnd() && m_cueTemplate.GetText().IsEmpty()) {
-        m_cueTemplate.SetText(CKeywordPresets::GetCurrentPreset(kCueTemplateSet, kDefaultCueTemplates));
+        m_cueTemplate.SetText(CKeywordWnd::GetCurrentPreset(kCueTemplateSet, kDefaultCueTemplates));
         ShowMessageBox(Translate(u"You left the track naming template blank. The default template will be used."),
                        Translate(u"Warning"));
     }
     ReadControls();
     if (m_cueTemplate.GetHwnd()) {
         m_cueTemplate.SavePresets();
-        m_strCueTemplate = CKeywordPresets::GetCurrentPreset(kCueTemplateSet, kDefaultCueTemplates);
+        m_strCueTemplate = CKeywordWnd::GetCurrentPreset(kCueTemplateSet, kDefaultCueTemplates);
     }
     SaveSettings();
     EndDialog(IDOK);

@@ -394,7 +394,7 @@ CWString CLibraryField::GetDisplayName(bool bTranslate) const
     return bTranslate ? Translate(strName) : strName;
 }
 
-CWString CLibraryField::GetDisplayNamePlural(bool bTranslate) const
+CWString CLibraryField::GetPluralDisplayName(bool bTranslate) const
 {
     const CWString strPlural = m_strDisplayNamePlural.IsEmpty() ? MakePluralOf(GetDisplayName(false))
                                                                 : m_strDisplayNamePlural;

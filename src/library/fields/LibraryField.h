@@ -110,7 +110,7 @@ public:
     CWString GetDisplayName(bool bTranslate) const;
     // The field's name through the translation.
     CWString GetTranslatedName() const;
-    CWString GetDisplayNamePlural(bool bTranslate) const;
+    CWString GetPluralDisplayName(bool bTranslate) const;
     // "Unknown %s" with the display name; IsUnknownValueText matches either form exactly.
     CWString GetUnknownValueText(bool bTranslate) const;
     bool IsUnknownValueText(const CWString& strText) const;

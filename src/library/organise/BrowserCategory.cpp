@@ -343,7 +343,7 @@ CWString CBrowserCategory::GetDisplayName(const CWString& strPath, int nFlags) c
         CWString strName = WithField(m_pDatabase, strFieldName, [&](const CLibraryField* pField) {
             if (!pField)
                 return strFieldName;
-            return bPlural ? pField->GetDisplayNamePlural(true) : pField->GetDisplayName(true);
+            return bPlural ? pField->GetPluralDisplayName(true) : pField->GetDisplayName(true);
         });
         if (strShownPath.IsNotEmpty())
             strName += u" (" + strShownPath + u")";

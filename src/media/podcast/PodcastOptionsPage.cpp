@@ -107,26 +107,8 @@ bool ParseUnsigned(const CWString& strText, int nMaximum, int& nValue)
 
 int FindPodcastKeepChoice(uint32_t nCount, uint32_t nMegabytes, uint32_t nDays)
 {
-    nCount = std::min(nCount, kPodcastNoLimit);
-    nMegabytes = std::min(nMegabytes, kPodcastNoLimit);
-    nDays = std::min(nDays, kPodcastNoLimit);
-    int nBest = -1;
-    uint64_t nBestSum = 0;
-    const std::span<const SEpisodeLimitPreset> aChoices = GetEpisodeKeepPresets();
-    for (int i = 0; i < static_cast<int>(aChoices.size()); ++i) {
-        const SEpisodeLimitPreset& choice = aChoices[static_cast<size_t>(i)];
-        const auto nChoiceCount = static_cast<uint32_t>(choice.nEpisodes);
-        const auto nChoiceMegabytes = static_cast<uint32_t>(choice.nSizeMB);
-        const auto nChoiceDays = static_cast<uint32_t>(choice.nDays);
-        if (nChoiceCount < nCount || nChoiceMegabytes < nMegabytes || nChoiceDays < nDays)
-            continue;
-        const uint64_t nSum = uint64_t{nChoiceCount} + nChoiceMegabytes + nChoiceDays;
-        if (nBest < 0 || nSum < nBestSum) {
-            nBest = i;
-            nBestSum = nSum;
-        }
-    }
-    return std::max(nBest, 0);
+    const auto AsInt = [](uint32_t nValue) { return static_cast<int>(std::min<uint32_t>(nValue, INT32_MAX)); };
+    return PickEpisodeKeepPreset(GetEpisodeKeepPresets(), AsInt(nCount), AsInt(nMegabytes), AsInt(nDays));
 }
 
 CWString CPropertiesPodcastDlg::RowPath(const char16_t* pszGroup, const char16_t* pszLabel)

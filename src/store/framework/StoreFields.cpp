@@ -77,7 +77,7 @@ void DeclareStoreField(const CWString& strName, int nDataType, HVDB& database)
     MakePlural(strPlural);
     CFieldArray* pFields = database.GetFieldArray();
     if (CLibraryField* pExisting = pFields->FindField(strName)) {
-        const CWString strOldPlural = pExisting->GetDisplayNamePlural(false);
+        const CWString strOldPlural = pExisting->GetPluralDisplayName(false);
         pExisting->SetDisplayNames(strDisplay, strOldPlural.IsEmpty() ? strPlural : strOldPlural);
         return;
     }

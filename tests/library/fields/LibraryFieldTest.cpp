@@ -48,11 +48,11 @@ TEST(LibraryFieldTest, SetDisplayNamesMakesAMissingPlural)
 {
     CLibraryField field = MakeField(TypeString);
     field.SetDisplayNames(u"Gallery", CWString());
-    EXPECT_EQ(CWString(u"Galleries"), field.GetDisplayNamePlural(false));
+    EXPECT_EQ(CWString(u"Galleries"), field.GetPluralDisplayName(false));
     field.SetDisplayNames(u"People", CWString());
-    EXPECT_EQ(CWString(u"People"), field.GetDisplayNamePlural(false));
+    EXPECT_EQ(CWString(u"People"), field.GetPluralDisplayName(false));
     field.SetDisplayNames(u"Track #", u"Track #'s");
-    EXPECT_EQ(CWString(u"Track #'s"), field.GetDisplayNamePlural(false));
+    EXPECT_EQ(CWString(u"Track #'s"), field.GetPluralDisplayName(false));
     field.SetDisplayNames(CWString(), CWString());
     EXPECT_EQ(CWString(u"Test"), field.GetDisplayName(false)) << "an empty display name means the name";
 }

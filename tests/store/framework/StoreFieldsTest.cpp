@@ -136,7 +136,7 @@ TEST_F(StoreFieldDeclarationTest, FieldsGetTheirTypesAndDisplayNamesAndASecondDe
     CLibraryField* pDescription = library.GetFieldArray()->FindField(u"Store Field: Purchase Description");
     ASSERT_NE(pDescription, nullptr);
     EXPECT_EQ(pDescription->GetDisplayName(false).ToUtf8(), "Description");
-    EXPECT_EQ(pDescription->GetDisplayNamePlural(false).ToUtf8(), "Descriptions");
+    EXPECT_EQ(pDescription->GetPluralDisplayName(false).ToUtf8(), "Descriptions");
 }
 
 } // namespace

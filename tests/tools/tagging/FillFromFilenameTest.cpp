@@ -90,7 +90,7 @@ TEST_F(FillFromFilenameTest, TheDialogJoinsTheRulesThatAreOnAndKeepsItsChoices)
     EXPECT_EQ(1, key.ReadInt(u"Fill From Filename - Use Directory Rule", -1));
     EXPECT_EQ(1, key.ReadInt(u"Fill From Filename - Use Filename Rule", -1));
     EXPECT_EQ(CWString(u"[Track #] - [Name]"),
-              CKeywordPresets::GetCurrentPreset(u"FFF Template Filename", u"[Artist] - [Name]"));
+              CKeywordWnd::GetCurrentPreset(u"FFF Template Filename", u"[Artist] - [Name]"));
     dialog.DestroyWindow();
 }
 

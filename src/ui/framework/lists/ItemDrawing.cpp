@@ -126,6 +126,20 @@ int GetItemParts(VXListWnd& list, VXViewItem* pItem, VXItemParts& parts)
     return 1;
 }
 
+void DrawListCheckBox(HDC hDC, int nState, int x, int y, int nSize, COLORREF crText, COLORREF crBack)
+{
+    const auto fill = [&](int l, int t, int r, int b, COLORREF cr) { FillSolidRect(hDC, VXRect(l, t, r, b), cr); };
+    const int n = std::max(nSize - 4, 6);
+    const int l = x + (nSize - n) / 2;
+    const int t = y + (nSize - n) / 2;
+    fill(l, t, l + n, t + n, crText);
+    fill(l + 1, t + 1, l + n - 1, t + n - 1, crBack);
+    if (nState == 1)
+        fill(l + 3, t + 3, l + n - 3, t + n - 3, crText);
+    else if (nState == 2)
+        fill(l + 3, t + 3, l + n - 3, t + n - 3, BlendColour(crText, crBack, 76));
+}
+
 COLORREF GetItemTextColour(VXListWnd& list, const VXViewItem* pItem, bool bHighlighted, bool bHot)
 {
     const VXListColours& colours = list.Colours();

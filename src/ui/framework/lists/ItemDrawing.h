@@ -26,6 +26,9 @@ void DrawItemSelection(VXListWnd& list, HDC hDC, const VXViewItem* pItem, bool b
                        bool bHot);
 // A one-pixel frame inside the rectangle (FillSolidRect, SkinDrawing.h, fills).
 void FrameSolidRect(HDC hDC, const VXRect& rc, COLORREF cr);
+// The kit list's check box: a frame in crText, a filled centre when checked (state 1), a grey
+// one when partly checked (2), on crBack.
+void DrawListCheckBox(HDC hDC, int nState, int x, int y, int nSize, COLORREF crText, COLORREF crBack);
 // value x factor, halves away from zero.
 int ScaleRound(int nValue, double dFactor);
 // (a -> b) by n/128 per channel.

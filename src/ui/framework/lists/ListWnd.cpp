@@ -262,18 +262,7 @@ void VXListWnd::DrawListBackground(VXDrawContext& dc, const VXRect& rcItems, con
 
 void VXListWnd::DrawCheckBox(int nState, HDC hDC, int x, int y, int nSize)
 {
-    // A plain box: the frame in the text colour, a filled centre when checked, a grey one
-    // when partly checked.
-    const auto fill = [&](int l, int t, int r, int b, COLORREF cr) { FillSolidRect(hDC, VXRect(l, t, r, b), cr); };
-    const int n = std::max(nSize - 4, 6);
-    const int l = x + (nSize - n) / 2;
-    const int t = y + (nSize - n) / 2;
-    fill(l, t, l + n, t + n, colours.text);
-    fill(l + 1, t + 1, l + n - 1, t + n - 1, colours.back);
-    if (nState == 1)
-        fill(l + 3, t + 3, l + n - 3, t + n - 3, colours.text);
-    else if (nState == 2)
-        fill(l + 3, t + 3, l + n - 3, t + n - 3, BlendColour(colours.text, colours.back, 76));
+    DrawListCheckBox(hDC, nState, x, y, nSize, colours.text, colours.back);
 }
 
 void VXListWnd::DrawImage(int nImage, HDC hDC, int x, int y, int nWidth, int nHeight)

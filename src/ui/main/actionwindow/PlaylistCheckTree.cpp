@@ -97,7 +97,7 @@ bool ApplyPlaylistMembership(CPlaylistsExDB& playlists, int nPlaylistID, const C
     return true;
 }
 
-CPlaylistCheckTree::CPlaylistCheckTree(ESource eSource) : m_eSource(eSource)
+CPlaylistCheckTree::CPlaylistCheckTree(ESource eSource) : m_SourceName(eSource)
 {
     SetShowChecks(1);
     treeLook = 1;
@@ -135,6 +135,7 @@ CPlaylistsExDB* CPlaylistCheckTree::GetPlaylists() const
 
 int CPlaylistCheckTree::FillItems()
 {
+    m_setCheckable.clear();
     if (CPlaylistsExDB* pPlaylists = GetPlaylists())
         AddPlaylists(*pPlaylists, nullptr, 0);
     ApplyStatesToItems();
@@ -146,15 +147,28 @@ void CPlaylistCheckTree::AddPlaylists(CPlaylistsExDB& playlists, VXViewItem* pPa
 {
     CDynArray<int> anIDs;
     playlists.GetChildPlaylistIDsSorted(nParentID, anIDs, false, true);
-    playlists.FilterPlaylistIDs(anIDs, false, m_eSource == SourcePlaylistsOnly, false);
+    playlists.FilterPlaylistIDs(anIDs, false, m_SourceName == SourcePlaylistsOnly, false);
     for (const int nID : anIDs) {
         const CRefPtr<CPlaylistEx> spPlaylist = playlists.GetPlaylistByID(nID);
         if (!spPlaylist)
             continue;
         VXViewItem* pItem = InsertItemWithText(pParent, spPlaylist->GetName(), -1, static_cast<VXItemData>(nID));
+        if (spPlaylist->GetKind() != PLAYLIST_KIND_SMARTLIST)
+            m_setCheckable.insert(nID);
         if (spPlaylist->GetKind() == PLAYLIST_KIND_GROUP)
             AddPlaylists(playlists, pItem, nID);
     }
+}
+
+int CPlaylistCheckTree::DrawStandardItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint)
+{
+    const int nResult = VXReportCtrl::DrawStandardItem(nPass, pItem, paint);
+    VXItemParts parts;
+    if (nPass == 1 && !m_setCheckable.contains(PlaylistOfItem(pItem)) && GetItemParts(*this, pItem, parts) &&
+        parts.check.Width() > 0)
+        DrawListCheckBox(paint.hDC, pItem->GetCheckBits(), parts.check.left, parts.check.top, parts.check.Width(),
+                         BlendColour(colours.text, colours.back, 76), colours.back);
+    return nResult;
 }
 
 LRESULT CPlaylistCheckTree::OnHVCommand(WPARAM wParam, LPARAM lParam)
@@ -181,7 +195,7 @@ bool CPlaylistCheckTree::IsCheckEnabled(VXViewItem* pItem) const
 
 void CPlaylistCheckTree::SetCheckStates(const CPlaylistCheckStates& states)
 {
-    m_states = states;
+    m_States = states;
     ApplyStatesToItems();
     OnContentChanged();
 }
@@ -189,15 +203,15 @@ void CPlaylistCheckTree::SetCheckStates(const CPlaylistCheckStates& states)
 void CPlaylistCheckTree::RecordCheckState(int nPlaylistID, int nState)
 {
     if (nState == kPlaylistCheckClear)
-        m_states.erase(nPlaylistID);
+        m_States.erase(nPlaylistID);
     else
-        m_states[nPlaylistID] = nState;
+        m_States[nPlaylistID] = nState;
 }
 
 int CPlaylistCheckTree::GetCheckState(int nPlaylistID) const
 {
-    const auto it = m_states.find(nPlaylistID);
-    return it == m_states.end() ? kPlaylistCheckClear : it->second;
+    const auto it = m_States.find(nPlaylistID);
+    return it == m_States.end() ? kPlaylistCheckClear : it->second;
 }
 
 int CPlaylistCheckTree::SetPlaylistMembership(int nPlaylistID, int nState)

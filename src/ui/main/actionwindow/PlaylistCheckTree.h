@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ui/framework/lists/ReportCtrl.h"
 
@@ -65,6 +66,8 @@ public:
 
     int FillItems() override;
     void SetItemCheck(VXViewItem* pItem, int nState) override;
+    // Draws the check box of a playlist whose check cannot change faded.
+    int DrawStandardItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint) override;
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
 
 protected:
@@ -77,9 +80,10 @@ private:
     void ApplyStatesToItems();
     void AddPlaylists(CPlaylistsExDB& playlists, VXViewItem* pParent, int nParentID);
 
-    ESource m_eSource;
+    ESource m_SourceName;
     HVDB* m_pLibrary = nullptr;
-    CPlaylistCheckStates m_states;
+    CPlaylistCheckStates m_States;
+    std::unordered_set<int> m_setCheckable; // the plain playlists and groups listed; read by paint workers
 };
 
 // The tag page knows its playlist tree by this name.

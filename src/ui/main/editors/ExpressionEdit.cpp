@@ -275,6 +275,10 @@ void CExpressionEdit::ShowContextMenu(VXPoint ptScreen)
             pRoot->AddItem(entry.nCommand, entry.strText, entry.bEnabled ? 0 : kVXMenuDisabled);
     }
     VXMenuResult result;
+    // The menu, and the Expression Editor it may open, take the keys for a while: that is no
+    // leaving of the edit (an in-place editor would close under them). Where the focus went
+    // once they are done is looked at afterwards.
+    menuShowing = 1;
     menu.TrackAt(result, ptScreen.x, ptScreen.y);
     if (!IsWindow())
         return;
@@ -283,6 +287,18 @@ void CExpressionEdit::ShowContextMenu(VXPoint ptScreen)
         RunMenuCommand(result.m_nId);
     else if (result.m_nId > 0)
         RunMenuChoice(result.m_nId, pChosen ? pChosen->dataText : CWString());
+    if (!IsWindow())
+        return;
+    menuShowing = 0;
+    // A menu closed without a click elsewhere hands the keys back to the window it rose over,
+    // or to no one shown: they come back here.
+    HWND hFocus = ::GetFocus();
+    if (!hFocus || !::IsWindowVisible(hFocus) || hFocus == ::GetAncestor(m_hWnd, GA_ROOT)) {
+        ::SetFocus(m_hWnd);
+        hFocus = ::GetFocus();
+    }
+    if (hFocus != m_hWnd && !(hFocus && ::IsChild(m_hWnd, hFocus)))
+        OnKillFocus(VXWndRef::FromHwnd(hFocus));
 }
 
 void CExpressionEdit::RunMenuChoice(int nCode, const CWString& strData)

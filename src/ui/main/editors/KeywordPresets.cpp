@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/core/Flavor.h"
+#include "app/core/HVCore.h"
+#include "core/CoreHooks.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
@@ -16,6 +19,7 @@
 #include "platform/window/Window.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/TooltipButton.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
 
@@ -113,13 +117,18 @@ void CKeywordPresets::Revert()
     m_aPresets = SplitPresets(m_strDefaultPresets);
 }
 
-CWString CKeywordPresets::GetCurrentPreset(const CWString& strSetName, const CWString& strDefaultPresets)
+CWString CKeywordWnd::GetCurrentPreset(const CWString& strSetName, const CWString& strDefaultPresets)
 {
-    const CWStringArray aPresets = SplitPresets(ReadSet(strSetName, strDefaultPresets));
+    // The edition may give the set other defaults; the standard one keeps the caller's.
+    CHVFlavor* pFlavor = GetFlavor();
+    const CWString strDefault = pFlavor ? pFlavor->GetKeywordsKey(0, strDefaultPresets) : strDefaultPresets;
+    const CWStringArray aPresets = SplitPresets(ReadSet(strSetName, strDefault));
     return aPresets.IsEmpty() ? CWString() : aPresets[0];
 }
 
 // ---- The control
+
+CKeywordWnd::CKeywordWnd() = default;
 
 CKeywordWnd::~CKeywordWnd()
 {
@@ -158,7 +167,12 @@ bool CKeywordWnd::Initialize(HWND hParent, int nPlaceholderId, const CWString& s
     ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CKeywordWnd::WindowProc));
     m_hButton = MakeRowControl(m_hWnd, u"Button", u"...", WS_TABSTOP, c_nButtonId);
-    m_hEdit = MakeRowControl(m_hWnd, u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, c_nEditId);
+    m_spButton = std::make_unique<CTooltipButton>();
+    if (m_hButton && m_spButton->SubclassWindow(m_hButton))
+        m_spButton->SetTooltipText(Translate(u"Keywords & Presets"));
+    m_hEdit = MakeRowControl(m_hWnd, u"Edit", CWString(), WS_TABSTOP | ES_AUTOHSCROLL, c_nEditId);
+    if (m_hEdit)
+        ::SetWindowLongPtrW(m_hEdit, GWL_EXSTYLE, ::GetWindowLongPtrW(m_hEdit, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
     PlaceControl(m_hButton, 0, 0, cy, cy);
     PlaceControl(m_hEdit, cy + 1, 0, std::max(cx - cy - 1, 0), cy);
     if (hFont) {
@@ -226,16 +240,20 @@ void CKeywordWnd::ShowMenu()
     if (m_bAdvanced && pLibrary) {
         pRoot->AddSeparator();
         VXMenuLevel* pAdvanced = pRoot->AddSubmenu(Translate(u"Advanced"));
-        CWStringArray aFields;
+        // Sorted by what the user reads: the captions, with the field names translated.
+        std::vector<std::pair<CWString, CWString>> aFields; // caption, keyword
         CFieldArray* pFields = pLibrary->GetFieldArray();
         for (int i = 0; i < pFields->GetCount(); ++i) {
             const CWString strKeyword = u"[" + pFields->GetAt(i)->m_strName + u"]";
             if (!m_aKeywords.ContainsNoCase(strKeyword.View()))
-                aFields.Add(strKeyword);
+                aFields.emplace_back(ShownCaption(strKeyword), strKeyword);
         }
-        SortStringArray(aFields);
-        for (int i = 0; i < aFields.GetCount(); ++i)
-            pAdvanced->AddItem(c_nAdvancedBase + i, ShownCaption(aFields[i]), 0, 0, aFields[i]);
+        const auto pfnCompare = GetCoreHooks().pfnCompareTyped;
+        std::stable_sort(aFields.begin(), aFields.end(), [pfnCompare](const auto& a, const auto& b) {
+            return pfnCompare(a.first, b.first, kNoValueKind, kDefaultSortMode) < 0;
+        });
+        for (size_t i = 0; i < aFields.size(); ++i)
+            pAdvanced->AddItem(c_nAdvancedBase + static_cast<int>(i), aFields[i].first, 0, 0, aFields[i].second);
     }
     RECT rcButton{};
     ::GetWindowRect(m_hButton, &rcButton);

@@ -11,10 +11,14 @@
 // translated interface never writes a translated keyword into a template.
 // Thread: the UI thread.
 
+#include <memory>
+
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
 #include "playback/dialogs/KeywordEdit.h"
+
+class CTooltipButton;
 
 inline constexpr char16_t kKeywordsKey[] = u"Properties\\Keywords";
 inline constexpr char16_t kDefaultTemplate[] = u"<DEFAULT>";
@@ -34,9 +38,6 @@ public:
     // The stored value goes; the presets are the defaults again.
     void Revert();
 
-    // The most recent stored preset of a set, for code without a control.
-    static CWString GetCurrentPreset(const CWString& strSetName, const CWString& strDefaultPresets);
-
 private:
     CWString m_strSetName;
     CWString m_strDefaultPresets;
@@ -53,7 +54,7 @@ public:
     static constexpr int c_nAdvancedBase = 3000;
     static constexpr int c_nRevert = 4000;
 
-    CKeywordWnd() = default;
+    CKeywordWnd();
     ~CKeywordWnd();
     CKeywordWnd(const CKeywordWnd&) = delete;
     CKeywordWnd& operator=(const CKeywordWnd&) = delete;
@@ -64,6 +65,8 @@ public:
     CWString GetText() const;
     void SetText(const CWString& strText);
     void SavePresets();
+    // The most recent stored preset of a set, for code without a control.
+    static CWString GetCurrentPreset(const CWString& strSetName, const CWString& strDefaultPresets);
     // A chosen menu item: a preset, a keyword or field (its text), or the revert.
     void Choose(int nId, const CWString& strItemText);
     void ShowMenu();
@@ -76,6 +79,7 @@ private:
 
     HWND m_hWnd = nullptr;
     HWND m_hButton = nullptr;
+    std::unique_ptr<CTooltipButton> m_spButton; // the button's tooltip
     HWND m_hEdit = nullptr;
     CKeywordPresets* m_pPresets = nullptr;
     CWStringArray m_aKeywords;

@@ -12,11 +12,16 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Text.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/kit/KitChildren.h"
 #include "ui/main/editors/ExpressionEdit.h"
 #include "ui/main/editors/FieldTableDraft.h"
@@ -31,7 +36,7 @@ constexpr int kRowGap = 4;
 constexpr int kLabelWidth = 120;
 constexpr int kButtonHeight = 24;
 constexpr int kMinListWidth = 150;
-constexpr int kFlagWidth = 60;
+constexpr int kListTextMargin = 12;
 constexpr int kGap = 8;
 // Labels sit a little lower, level with the text of their boxes.
 constexpr int kLabelDrop = 4;
@@ -74,16 +79,19 @@ constexpr const char16_t* kDataTypeTexts[] = {u"String", u"Integer", u"Decimal",
 constexpr const char16_t* kEditTypeTexts[] = {u"Standard",         u"Clear Only", u"Large Value",
                                               u"Cannot be edited", u"Filename",   u"Five stars"};
 
-struct SFlagBox {
-    int nId;
+struct SFlagItem {
     uint32_t nFlag;
     const char16_t* pszText;
 };
-constexpr SFlagBox kFlagBoxes[] = {
-    {kFieldsFlagAudioId, FlagAudio, u"Audio"}, {kFieldsFlagImageId, FlagImage, u"Image"},
-    {kFieldsFlagVideoId, FlagVideo, u"Video"}, {kFieldsFlagDataId, FlagData, u"Data"},
-    {kFieldsFlagTVId, FlagTV, u"TV"},
+constexpr SFlagItem kFlagItems[] = {
+    {FlagAudio, u"Audio"}, {FlagImage, u"Image"}, {FlagVideo, u"Video"}, {FlagData, u"Data"}, {FlagTV, u"TV"},
 };
+
+// A check item's value: its flag bit in decimal.
+CWString FlagValue(uint32_t nFlag)
+{
+    return CWString::FormatNew(u"%u", nFlag);
+}
 
 CWString ComboText(HWND hCombo)
 {
@@ -177,8 +185,18 @@ void CManageFieldsDlg::InitDialog()
     AddLabel(Translate(u"Display (plural):"), RowPlural, false);
     AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kFieldsPluralId);
     AddLabel(Translate(u"Flags:"), RowFlags, false);
-    for (const SFlagBox& box : kFlagBoxes)
-        AddControl(u"Button", Translate(box.pszText), WS_TABSTOP | BS_AUTOCHECKBOX, box.nId);
+    m_refFlags = AddMultiSelectComboBox();
+    if (const HWND hFlags = m_refFlags.GetHwnd())
+        ::SetWindowLongPtrW(hFlags, GWLP_ID, kFieldsFlagsId);
+    if (VXComboBox* pFlags = FlagsBox()) {
+        CWStringArray aTexts;
+        CWStringArray aValues;
+        for (const SFlagItem& item : kFlagItems) {
+            aTexts.Add(Translate(item.pszText));
+            aValues.Add(FlagValue(item.nFlag));
+        }
+        pFlags->SetSelectionText(CWString(), &aTexts, &aValues);
+    }
 
     AddLabel(Translate(u"Data"), RowDataHeading, true);
     AddControl(u"Button", Translate(u"User data"), WS_TABSTOP | BS_AUTORADIOBUTTON, kFieldsUserDataId);
@@ -203,9 +221,29 @@ void CManageFieldsDlg::InitDialog()
     AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kFieldsKeywordsId);
     AddControl(u"Button", Translate(u"Default search field"), WS_TABSTOP | BS_AUTOCHECKBOX, kFieldsDefaultSearchId);
 
+    m_nListWidth = PreferredListWidth();
     VXFrameDlg::InitDialog();
     FillList(CWString(), false);
     LoadField();
+}
+
+int CManageFieldsDlg::PreferredListWidth() const
+{
+    // The widest name of any field, hidden ones too, beside the list's scroll bar.
+    const HWND hList = Control(kFieldsListId);
+    const HDC hDC = hList ? ::GetDC(hList) : nullptr;
+    if (!hDC)
+        return m_nListWidth;
+    const HGDIOBJ hOldFont = ::SelectObject(hDC, reinterpret_cast<HGDIOBJ>(::SendMessageW(hList, WM_GETFONT, 0, 0)));
+    int nWidest = 0;
+    for (const CWString& strName : m_spDraft->ListNames(FieldFilterAll, CWString(), false)) {
+        SIZE size{};
+        if (::GetTextExtentPoint32W(hDC, strName.GetString(), strName.GetLength(), &size))
+            nWidest = std::max(nWidest, static_cast<int>(size.cx));
+    }
+    ::SelectObject(hDC, hOldFont);
+    ::ReleaseDC(hList, hDC);
+    return nWidest + ::GetSystemMetrics(SM_CXVSCROLL) + kListTextMargin;
 }
 
 void CManageFieldsDlg::LayoutFrame(VXLayoutRect& area)
@@ -239,11 +277,7 @@ void CManageFieldsDlg::LayoutFrame(VXLayoutRect& area)
         PlaceControl(Control(nId), nId == kFieldsInTagsId || nId == kFieldsDefaultSearchId ? xLeft + kGap : xBox,
                      rowTop(nRow), nId == kFieldsInTagsId || nId == kFieldsDefaultSearchId ? rc.right - xLeft : cxBox,
                      kRowHeight);
-    int xFlag = xBox;
-    for (const SFlagBox& box : kFlagBoxes) {
-        PlaceControl(Control(box.nId), xFlag, rowTop(RowFlags), kFlagWidth, kRowHeight);
-        xFlag += kFlagWidth;
-    }
+    MoveChild(m_refFlags, VXRect(xBox, rowTop(RowFlags), xBox + cxBox, rowTop(RowFlags) + kRowHeight));
     PlaceControl(Control(kFieldsUserDataId), xLeft + kGap, rowTop(RowDataKind), cxBox / 2, kRowHeight);
     PlaceControl(Control(kFieldsCalculatedId), xBox + cxBox / 2, rowTop(RowDataKind), cxBox / 2, kRowHeight);
     if (m_spExpression)
@@ -335,6 +369,11 @@ void CManageFieldsDlg::EnableControl(int nId, bool bEnable)
         ::EnableWindow(hWnd, bEnable);
 }
 
+VXComboBox* CManageFieldsDlg::FlagsBox() const
+{
+    return dynamic_cast<VXComboBox*>(m_refFlags.GetRegisteredWnd());
+}
+
 void CManageFieldsDlg::LoadField()
 {
     m_spEdited = std::make_unique<CLibraryField>(nullptr);
@@ -344,9 +383,14 @@ void CManageFieldsDlg::LoadField()
     const CLibraryField& field = *m_spEdited;
     ::SetWindowTextW(Control(kFieldsNameId), field.m_strName.GetString());
     ::SetWindowTextW(Control(kFieldsDisplayId), field.GetDisplayName(false).GetString());
-    ::SetWindowTextW(Control(kFieldsPluralId), field.GetDisplayNamePlural(false).GetString());
-    for (const SFlagBox& box : kFlagBoxes)
-        SetChecked(box.nId, field.HasFlag(box.nFlag));
+    ::SetWindowTextW(Control(kFieldsPluralId), field.GetPluralDisplayName(false).GetString());
+    if (VXComboBox* pFlags = FlagsBox()) {
+        CWStringArray aTicked;
+        for (const SFlagItem& item : kFlagItems)
+            if (field.HasFlag(item.nFlag))
+                aTicked.Add(FlagValue(item.nFlag));
+        pFlags->SelectValues(aTicked);
+    }
     SetChecked(kFieldsUserDataId, !field.m_bCalculated);
     SetChecked(kFieldsCalculatedId, field.m_bCalculated);
     const HWND hDataType = Control(kFieldsDataTypeId);
@@ -377,8 +421,13 @@ void CManageFieldsDlg::StoreField(bool bWriteBack)
         return;
     field.SetDisplayNames(ControlText(kFieldsDisplayId), ControlText(kFieldsPluralId));
     if (!field.m_bStock) {
-        for (const SFlagBox& box : kFlagBoxes)
-            field.m_nFlags = IsChecked(box.nId) ? (field.m_nFlags | box.nFlag) : (field.m_nFlags & ~box.nFlag);
+        if (const VXComboBox* pFlags = FlagsBox()) {
+            CWStringArray aTicked;
+            pFlags->GetSelectedValues(aTicked);
+            for (const SFlagItem& item : kFlagItems)
+                field.m_nFlags = aTicked.ContainsNoCase(FlagValue(item.nFlag).View()) ? (field.m_nFlags | item.nFlag)
+                                                                                      : (field.m_nFlags & ~item.nFlag);
+        }
         field.m_bCalculated = IsChecked(kFieldsCalculatedId);
     }
     if (field.m_bCalculated) {
@@ -414,8 +463,8 @@ void CManageFieldsDlg::UpdateEnabling()
     EnableControl(kFieldsNameId, false);
     for (const int nId : {kFieldsDisplayId, kFieldsPluralId, kFieldsKeywordsId, kFieldsDefaultSearchId})
         EnableControl(nId, bNamed);
-    for (const SFlagBox& box : kFlagBoxes)
-        EnableControl(box.nId, bNamed && !bStock);
+    if (const HWND hFlags = m_refFlags.GetHwnd())
+        ::EnableWindow(hFlags, bNamed && !bStock);
     EnableControl(kFieldsUserDataId, bNamed && !bStock);
     EnableControl(kFieldsCalculatedId, bNamed && !bStock);
     for (const int nId : {kFieldsDataTypeId, kFieldsEditTypeId, kFieldsAcceptableId})

@@ -2,7 +2,7 @@
 // CManageFieldsDlg: "Manage Library Fields": the library's fields listed by a filter, one
 // field's properties shown beside the list, fields added, deleted and stock fields reverted,
 // all on a working copy (CFieldTableDraft) that only OK brings into the library.
-// The media types are five check boxes under "Flags:".
+// The media types are the check items of the "Flags:" box.
 // Thread: the UI thread.
 
 #include <memory>
@@ -15,6 +15,7 @@
 #include "ui/main/editors/ExpressionEdit.h"
 
 class CFieldTableDraft;
+class VXComboBox;
 
 // Control ids.
 enum EManageFieldsControl : int {
@@ -25,11 +26,7 @@ enum EManageFieldsControl : int {
     kFieldsNameId,
     kFieldsDisplayId,
     kFieldsPluralId,
-    kFieldsFlagAudioId,
-    kFieldsFlagImageId,
-    kFieldsFlagVideoId,
-    kFieldsFlagDataId,
-    kFieldsFlagTVId,
+    kFieldsFlagsId,
     kFieldsUserDataId,
     kFieldsCalculatedId,
     kFieldsDataTypeId,
@@ -89,11 +86,15 @@ private:
     void SetChecked(int nId, bool bChecked);
     CWString ControlText(int nId) const;
     void EnableControl(int nId, bool bEnable);
+    VXComboBox* FlagsBox() const;
+    // The width the field list asks for.
+    int PreferredListWidth() const;
 
     HVDB& m_library;
     std::unique_ptr<CFieldTableDraft> m_spDraft;
     std::unique_ptr<CLibraryField> m_spEdited;
     VXWndPtr<CExpressionEdit> m_spExpression;
+    VXWndRef m_refFlags;
     CWStringArray m_aFilterTexts;
     CWStringArray m_aDataTypeTexts;
     CWStringArray m_aEditTypeTexts;
@@ -102,7 +103,7 @@ private:
     std::vector<std::pair<HWND, int>> m_aHeadings;
     int m_nFilter = 0;
     bool m_bFilling = false;
-    int m_nListWidth = 220;
+    int m_nListWidth = 220; // the field list's preferred width
 };
 
 // The library commands know the field manager by this name.

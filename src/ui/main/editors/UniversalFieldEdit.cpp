@@ -132,10 +132,12 @@ void ScanListValueStates(const CMediaInfoArray& files, CLibraryField& field, con
 SUniversalEditSetup PlanUniversalEdit(const CMediaInfoArray* pFiles, CLibraryField* pField, const CWString& strText,
                                       ECheckedList eCheckedList)
 {
-    if (!pField || IsNameField(*pField))
+    if (!pField)
         return {UniversalEditLine, strText, {}};
     if (pField->m_nEditType == EditClearOnly)
         return MakeClearOnlySetup(strText);
+    if (IsNameField(*pField))
+        return {UniversalEditLine, strText, {}};
 
     const bool bCheckedList = eCheckedList == ECheckedList::Allowed && pField->m_nDataType == TypeList;
     if (!bCheckedList && pField->m_nEditType == EditLargeValue)

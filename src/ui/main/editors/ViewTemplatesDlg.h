@@ -43,6 +43,7 @@ public:
 
     bool IsResizable() override { return true; }
     CWString GetTitle() override;
+    CWString GetPlacementName() override { return u"Window Placement - Views"; }
     void InitDialog() override;
     void LayoutFrame(VXLayoutRect& area) override;
     void OnOK() override;

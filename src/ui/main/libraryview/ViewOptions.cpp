@@ -32,8 +32,10 @@
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "system/window/MessagePump.h"
+#include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/kit/UniversalEdit.h"
+#include "ui/framework/KitMessages.h"
 #include "ui/framework/lists/ListEditor.h"
 #include "ui/framework/lists/PropertyList.h"
 #include "ui/main/editors/ExpressionEdit.h"
@@ -56,11 +58,11 @@ constexpr int kOptionsTitleCommand = 26009;
 // Open category panes save, or offer to save, their pending scheme changes.
 constexpr int kSavePendingSchemeChanges = 34079;
 constexpr int kOptionsRowHeight = 24;
-constexpr int kOptionsLocationId = 1101;
-constexpr int kOptionsViewAsId = 1102;
+constexpr int kOptionsLocationId = CViewOptionsDlg::c_nLocationId;
+constexpr int kOptionsViewAsId = CViewOptionsDlg::c_nViewAsId;
 constexpr int kOptionsRowsId = 1103;
-constexpr int kOptionsGroupById = 1106;
-constexpr int kOptionsSortId = 1107;
+constexpr int kOptionsGroupById = CViewOptionsDlg::c_nGroupById;
+constexpr int kOptionsSortId = CViewOptionsDlg::c_nSortId;
 constexpr int kOptionsCategoriesHeight = 144;
 constexpr char16_t kOptionsLocked[] = u"Locked";
 // Saving a view lets the view draw this long, pumping messages, before its picture is taken.
@@ -418,18 +420,15 @@ HWND CViewOptionsDlg::Control(int nId) const
 void CViewOptionsDlg::InitDialog()
 {
     MakeRowControl(GetHwnd(), u"Static", Translate(u"Select Location To Change"), SS_LEFT, -1);
-    const HWND hLocation = MakeRowControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | CBS_DROPDOWNLIST,
-                                          kOptionsLocationId);
-    for (const char16_t* pszText : {u"Top", u"Bottom"})
-        ::SendMessageW(hLocation, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Translate(pszText).GetString()));
+    AddDropMenuBox(kOptionsLocationId);
     MakeRowControl(GetHwnd(), u"Static", Translate(u"Show Categories In This Order"), SS_LEFT, -4);
     m_categories = AddListEditor(&m_listSource);
     MakeRowControl(GetHwnd(), u"Static", Translate(u"View As"), SS_LEFT, -2);
-    MakeRowControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, kOptionsViewAsId);
+    AddDropMenuBox(kOptionsViewAsId);
     MakeRowControl(GetHwnd(), u"Static", Translate(u"Group By"), SS_LEFT, -6);
-    MakeRowControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, kOptionsGroupById);
+    AddDropMenuBox(kOptionsGroupById);
     MakeRowControl(GetHwnd(), u"Static", CWString(), SS_LEFT, -7);
-    MakeRowControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, kOptionsSortId);
+    AddDropMenuBox(kOptionsSortId);
     MakeRowControl(GetHwnd(), u"Static", Translate(u"Columns To Show"), SS_LEFT, -5);
     m_columns = AddListEditor(&m_listSource);
     m_listSource.SetEditors(GetCategoriesEditor(), GetColumnsEditor());
@@ -448,15 +447,10 @@ void CViewOptionsDlg::InitDialog()
 
 void CViewOptionsDlg::FillViewAs()
 {
-    const HWND hViewAs = Control(kOptionsViewAsId);
-    if (!hViewAs)
-        return;
-    ::SendMessageW(hViewAs, CB_RESETCONTENT, 0, 0);
     const SViewAsEntries entries = BuildViewAsEntries(
         m_model.GetSettings(), m_model.GetLocation() == 1 ? kListSettingsGrouping : kListSettingsFiles);
-    for (int i = 0; i < entries.aTexts.GetCount(); ++i)
-        ::SendMessageW(hViewAs, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entries.aTexts[i].GetString()));
-    ::SendMessageW(hViewAs, CB_SETCURSEL, static_cast<WPARAM>(std::max(entries.nCurrent, 0)), 0);
+    const int nCurrent = entries.nCurrent >= 0 ? entries.nCurrent : 0;
+    SetDropMenuBoxText(kOptionsViewAsId, nCurrent < entries.aTexts.GetCount() ? entries.aTexts[nCurrent] : CWString());
 }
 
 VXListEditor* CViewOptionsDlg::GetCategoriesEditor() const
@@ -482,44 +476,33 @@ void CViewOptionsDlg::FillGroupByAndSort()
 {
     CListSettings& list = m_model.GetLocationList();
     m_aGroupByValues.RemoveAll();
-    m_aSortValues.RemoveAll();
-    if (const HWND hGroupBy = Control(kOptionsGroupById)) {
-        ::SendMessageW(hGroupBy, CB_RESETCONTENT, 0, 0);
-        VXMenu menu;
-        VXMenuLevel* pRoot = menu.SetOwner(VXWndRef(), nullptr);
-        const uint32_t nMediaTypes = m_model.GetSettings().GetMediaTypes();
-        FillGroupByMenu(nMediaTypes ? nMediaTypes : kAllPaneMediaTypes, list.GetValue(u"Grouping"), *pRoot, 1);
-        int nCurrent = -1;
-        for (int i = 0; i < pRoot->GetCount(); ++i) {
-            const VXMenuItem* pItem = pRoot->GetItem(i);
-            if (!pItem || !pItem->IsSelectable())
-                continue;
-            if (pItem->flags & kVXMenuChecked)
-                nCurrent = m_aGroupByValues.GetCount();
-            m_aGroupByValues.Add(pItem->dataText);
-            ::SendMessageW(hGroupBy, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pItem->text.GetString()));
-        }
-        ::SendMessageW(hGroupBy, CB_SETCURSEL, static_cast<WPARAM>(nCurrent), 0);
+    m_aGroupByTexts.RemoveAll();
+    m_nGroupBy = -1;
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef(), nullptr);
+    const uint32_t nMediaTypes = m_model.GetSettings().GetMediaTypes();
+    FillGroupByMenu(nMediaTypes ? nMediaTypes : kAllPaneMediaTypes, list.GetValue(u"Grouping"), *pRoot, 1);
+    for (int i = 0; i < pRoot->GetCount(); ++i) {
+        const VXMenuItem* pItem = pRoot->GetItem(i);
+        if (!pItem || !pItem->IsSelectable())
+            continue;
+        if (pItem->flags & kVXMenuChecked)
+            m_nGroupBy = m_aGroupByValues.GetCount();
+        m_aGroupByValues.Add(pItem->dataText);
+        m_aGroupByTexts.Add(pItem->text);
     }
-    if (const HWND hSort = Control(kOptionsSortId)) {
-        ::SendMessageW(hSort, CB_RESETCONTENT, 0, 0);
-        CWStringArray aNames;
-        GetAllSortPresets(aNames, m_aSortValues);
-        const CWString strCurrent = GetSortPresetName(list);
-        int nCurrent = -1;
-        for (int i = 0; i < aNames.GetCount(); ++i) {
-            if (aNames[i] == strCurrent && nCurrent < 0)
-                nCurrent = i;
-            ::SendMessageW(hSort, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(aNames[i].GetString()));
-        }
-        // The location's own sort shows as what it is: "(Default)" or "(Custom)".
-        if (nCurrent < 0) {
-            nCurrent = aNames.GetCount();
-            m_aSortValues.Add(list.GetSort() ? list.GetSort()->SaveToString() : CWString());
-            ::SendMessageW(hSort, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strCurrent.GetString()));
-        }
-        ::SendMessageW(hSort, CB_SETCURSEL, static_cast<WPARAM>(nCurrent), 0);
+    SetDropMenuBoxText(kOptionsGroupById, m_nGroupBy >= 0 ? m_aGroupByTexts[m_nGroupBy] : CWString());
+
+    GetAllSortPresets(m_aSortTexts, m_aSortValues);
+    const CWString strCurrent = GetSortPresetName(list);
+    m_nSort = IndexOf(m_aSortTexts, strCurrent, ECase::Sensitive);
+    // The location's own sort shows as what it is: "(Default)" or "(Custom)".
+    if (m_nSort < 0) {
+        m_nSort = m_aSortTexts.GetCount();
+        m_aSortTexts.Add(strCurrent);
+        m_aSortValues.Add(list.GetSort() ? list.GetSort()->SaveToString() : CWString());
     }
+    SetDropMenuBoxText(kOptionsSortId, strCurrent);
     ::SetWindowTextW(Control(-7), GetSortByLabel(list).GetString());
 }
 
@@ -559,8 +542,7 @@ void CViewOptionsDlg::Refresh(bool bRead)
         aCollapse.Add(Translate(kAdvanced));
         m_spRows->LoadRows(nullptr, bRead ? nullptr : &aCollapse);
     }
-    if (const HWND hLocation = Control(kOptionsLocationId))
-        ::SendMessageW(hLocation, CB_SETCURSEL, m_model.GetLocation() == 2 ? 1 : 0, 0);
+    SetDropMenuBoxText(kOptionsLocationId, Translate(m_model.GetLocation() == 2 ? u"Bottom" : u"Top"));
     FillViewAs();
     FillGroupByAndSort();
     FillLists();
@@ -636,23 +618,110 @@ void CViewOptionsDlg::LayoutFrame(VXLayoutRect& area)
                      std::max(static_cast<int>(rc.bottom) - rc.top - kOptionsRowHeight, 0));
 }
 
-void CViewOptionsDlg::OnSelChangeCommand(UINT nId)
+void CViewOptionsDlg::AddDropMenuBox(int nId)
 {
-    if (nId == kOptionsLocationId) {
-        const int nChoice = static_cast<int>(::SendMessageW(Control(kOptionsLocationId), CB_GETCURSEL, 0, 0));
-        m_model.SwitchLocation(nChoice == 1 ? 2 : 1, *m_spRows);
+    const VXWndRef ref = AddComboBox(true);
+    if (const HWND hBox = ref.GetHwnd())
+        ::SetWindowLongPtrW(hBox, GWLP_ID, nId);
+    // The box opens no list of its own: its menu shows instead.
+    if (VXComboBox* pBox = DropMenuBox(nId))
+        pBox->customDrop = 1;
+}
+
+VXComboBox* CViewOptionsDlg::DropMenuBox(int nId) const
+{
+    return dynamic_cast<VXComboBox*>(VXWndRef::FromHwnd(Control(nId)).GetRegisteredWnd());
+}
+
+void CViewOptionsDlg::SetDropMenuBoxText(int nId, const CWString& strText)
+{
+    if (VXComboBox* pBox = DropMenuBox(nId)) {
+        const CWStringArray aNone;
+        pBox->GetData()->SetContent(aNone, &aNone, nullptr);
+        if (strText.IsNotEmpty()) {
+            CWStringArray aShown;
+            aShown.Add(strText);
+            pBox->GetData()->SetContent(aShown, &aShown, nullptr);
+        }
+        pBox->RefreshText();
+    }
+}
+
+void CViewOptionsDlg::OnComboNotify(VXMessageWnd* pSender, UINT nCode)
+{
+    if (nCode != VXN_COMBO_DROPDOWN || !pSender) {
+        VXFrameDlg::OnComboNotify(pSender, nCode);
+        return;
+    }
+    ShowDropMenu(static_cast<int>(::GetWindowLongPtrW(pSender->GetHwnd(), GWLP_ID)));
+}
+
+void CViewOptionsDlg::BuildDropMenu(int nId, VXMenuLevel& root)
+{
+    const int nListIndex = m_model.GetLocation() == 1 ? kListSettingsGrouping : kListSettingsFiles;
+    switch (nId) {
+    case kOptionsLocationId:
+        if (m_model.IsTwoPart()) {
+            root.AddItem(1, Translate(u"Top"), m_model.GetLocation() == 1 ? kVXMenuChecked : 0);
+            root.AddItem(2, Translate(u"Bottom"), m_model.GetLocation() == 2 ? kVXMenuChecked : 0);
+        }
+        break;
+    case kOptionsViewAsId:
+        FillViewAsMenu(root, m_model.GetSettings(), nListIndex, 1);
+        break;
+    case kOptionsGroupById:
+        for (int i = 0; i < m_aGroupByTexts.GetCount(); ++i)
+            root.AddItem(i + 1, m_aGroupByTexts[i], i == m_nGroupBy ? kVXMenuChecked : 0);
+        break;
+    case kOptionsSortId:
+        for (int i = 0; i < m_aSortTexts.GetCount(); ++i)
+            root.AddItem(i + 1, m_aSortTexts[i], i == m_nSort ? kVXMenuChecked : 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CViewOptionsDlg::ShowDropMenu(int nId)
+{
+    const HWND hBox = Control(nId);
+    if (!hBox)
+        return;
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(this), nullptr);
+    BuildDropMenu(nId, *pRoot);
+    if (pRoot->GetCount() == 0)
+        return;
+    RECT rcBox{};
+    ::GetWindowRect(hBox, &rcBox);
+    VXMenuResult result;
+    bool bDestroyed = false;
+    menu.Track(result, VXRect(rcBox.left, rcBox.top, rcBox.right, rcBox.bottom), &bDestroyed);
+    if (!bDestroyed && IsWindow() && result.m_nId > 0)
+        RunDropChoice(nId, result.m_nId, result.m_strDataText);
+}
+
+void CViewOptionsDlg::RunDropChoice(int nId, int nChoice, const CWString& strData)
+{
+    switch (nId) {
+    case kOptionsLocationId:
+        m_model.SwitchLocation(nChoice, *m_spRows);
         Refresh(false);
-    } else if (nId == kOptionsViewAsId) {
+        break;
+    case kOptionsViewAsId: {
         int nListIndex = m_model.GetLocation() == 1 ? kListSettingsGrouping : kListSettingsFiles;
-        const SViewAsEntries entries = BuildViewAsEntries(m_model.GetSettings(), nListIndex);
-        const int nChoice = static_cast<int>(::SendMessageW(Control(kOptionsViewAsId), CB_GETCURSEL, 0, 0));
-        if (nChoice >= 0 && nChoice < entries.aValues.GetCount())
-            SetViewAs(m_model.GetSettings(), nListIndex, entries.aValues[nChoice]);
+        SetViewAs(m_model.GetSettings(), nListIndex, strData);
         Refresh(true);
-    } else if (nId == kOptionsGroupById) {
-        ChooseGroupBy(static_cast<int>(::SendMessageW(Control(kOptionsGroupById), CB_GETCURSEL, 0, 0)));
-    } else if (nId == kOptionsSortId) {
-        ChooseSort(static_cast<int>(::SendMessageW(Control(kOptionsSortId), CB_GETCURSEL, 0, 0)));
+        break;
+    }
+    case kOptionsGroupById:
+        ChooseGroupBy(nChoice - 1);
+        break;
+    case kOptionsSortId:
+        ChooseSort(nChoice - 1);
+        break;
+    default:
+        break;
     }
 }
 

@@ -21,7 +21,9 @@
 
 class CExpressionEdit;
 class CHVViewInfo;
+class VXComboBox;
 class VXListEditor;
+class VXMenuLevel;
 class VXPropertyList;
 
 inline constexpr int kViewOptionsColumnWidth = 280;
@@ -80,6 +82,12 @@ private:
 
 class CViewOptionsDlg : public VXFrameDlg {
 public:
+    // The drop-down boxes.
+    static constexpr int c_nLocationId = 1101;
+    static constexpr int c_nViewAsId = 1102;
+    static constexpr int c_nGroupById = 1106;
+    static constexpr int c_nSortId = 1107;
+
     CViewOptionsDlg();
     ~CViewOptionsDlg() override;
     const char* GetTypeName() const override { return "CViewOptionsDlg"; }
@@ -109,11 +117,20 @@ public:
     void Refresh(bool bRead);
     VXSize GetIdealSize();
 
+    // The drop-down boxes (Location, View As, Group By, Sort) show a menu where a list would
+    // open; a chosen entry is carried out as the box's choice.
+    void ShowDropMenu(int nId);
+    void BuildDropMenu(int nId, VXMenuLevel& root);
+    void RunDropChoice(int nId, int nChoice, const CWString& strData);
+
 protected:
-    void OnSelChangeCommand(UINT nId) override;
+    void OnComboNotify(VXMessageWnd* pSender, UINT nCode) override;
 
 private:
     HWND Control(int nId) const;
+    void AddDropMenuBox(int nId);
+    VXComboBox* DropMenuBox(int nId) const;
+    void SetDropMenuBoxText(int nId, const CWString& strText);
     void FillViewAs();
     void FillGroupByAndSort();
     // "Set rules for file display...": the scheme's extra search in the search editor.
@@ -137,7 +154,11 @@ private:
     VXWndRef m_categories;
     VXWndRef m_columns;
     CWStringArray m_aGroupByValues;
+    CWStringArray m_aGroupByTexts;
+    int m_nGroupBy = -1;
     CWStringArray m_aSortValues;
+    CWStringArray m_aSortTexts;
+    int m_nSort = -1;
     VXWndPtr<CExpressionEdit> m_spThumbnailText;
     bool m_bRefreshing = false;
 };

@@ -45,7 +45,12 @@ bool GetQuickSearchFiles(CHVViewInfo* pViewInfo, CMediaInfoArray& files)
 {
     if (!pViewInfo || pViewInfo->GetKind() == eViewKindStart || pViewInfo->GetKind() == eViewKindStore)
         return false;
-    return pViewInfo->GetAllFiles(files) > 0;
+    // The library's own lists show its files even when they hold none yet: the program's
+    // commands are still offered there.
+    const int nKind = pViewInfo->GetKind();
+    const bool bLibraryList = nKind == eViewKindPlayingNow || nKind == eViewKindLibrary || nKind == eViewKindPlaylist ||
+                              nKind == eViewKindSearch;
+    return pViewInfo->GetAllFiles(files) > 0 || bLibraryList;
 }
 
 CQuickSearch::CQuickSearch(CHVViewInfo* pViewInfo, IQuickSearchBox& box) : m_box(box)

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
 #include "TagPagesTestSupport.h"
+#include "ui/framework/lists/ItemDrawing.h"
 #include "ui/main/actionwindow/PlaylistCheckTree.h"
 
 namespace {
@@ -101,6 +104,24 @@ TEST_F(PlaylistCheckTreeTest, AGroupCheckReachesEveryPlaylistBelowItAndSmartlist
     VXViewItem* pSmart = spTree->FindText(u"Smart");
     ASSERT_NE(nullptr, pSmart);
     EXPECT_FALSE(spTree->IsCheckEnabled(pSmart));
+    // Its check box is drawn faded: no pixel of it has the frame colour of a live one.
+    ::SetWindowPos(spTree->GetHwnd(), nullptr, 0, 0, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    VXDrawContext dc;
+    ASSERT_TRUE(dc.Prepare(300, 200));
+    spTree->PaintContent(dc, VXRect(0, 0, 300, 200), VXPoint(-1, -1));
+    GdiFlush();
+    const auto hasFrameColour = [&](VXViewItem* pItem) {
+        VXItemParts parts;
+        if (!GetItemParts(*spTree, pItem, parts))
+            return false;
+        for (int x = parts.check.left; x < parts.check.right; ++x)
+            for (int y = parts.check.top; y < parts.check.bottom; ++y)
+                if (GetPixel(dc.GetDC(), x, y) == spTree->Colours().text)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(hasFrameColour(spTree->FindText(u"Group")));
+    EXPECT_FALSE(hasFrameColour(pSmart));
 
     spTree->OnCheckChanged(spTree->FindText(u"Group"), kPlaylistCheckSet);
     // The playlists below in the database's order, the group itself last.

@@ -67,12 +67,12 @@ TEST_F(KeywordPresetsTest, DefaultSetsRevertAndTemplatesHoldingBars)
     CKeywordPresets shared(u"Rip", u"", false);
     EXPECT_EQ((std::vector<std::string>{"[Genre] | [Album]", "[Artist]\\[Album]"}), Presets(shared))
         << "same name, same list; the bar survives the reload";
-    EXPECT_EQ(u"[Genre] | [Album]", CKeywordPresets::GetCurrentPreset(u"Rip", u"x"));
+    EXPECT_EQ(u"[Genre] | [Album]", CKeywordWnd::GetCurrentPreset(u"Rip", u"x"));
 
     shared.Revert();
     EXPECT_EQ(u"<none>", Stored(u"Rip"));
     EXPECT_TRUE(Presets(shared).empty()) << "the set's own defaults: none";
-    EXPECT_EQ(u"x", CKeywordPresets::GetCurrentPreset(u"Rip", u"x|y"));
+    EXPECT_EQ(u"x", CKeywordWnd::GetCurrentPreset(u"Rip", u"x|y"));
 }
 
 TEST_F(KeywordPresetsTest, TheControlTakesThePlaceholderAndInsertsKeywordsAsWritten)
@@ -95,7 +95,7 @@ TEST_F(KeywordPresetsTest, TheControlTakesThePlaceholderAndInsertsKeywordsAsWrit
     control.Choose(CKeywordWnd::c_nPresetBase + 1, u"[Name]");
     EXPECT_EQ(u"[Name]", control.GetText());
     control.SavePresets();
-    EXPECT_EQ(u"[Name]", CKeywordPresets::GetCurrentPreset(u"Files Default", u""));
+    EXPECT_EQ(u"[Name]", CKeywordWnd::GetCurrentPreset(u"Files Default", u""));
     parent.Destroy();
 }
 

@@ -20,6 +20,7 @@
 #include "system/modules/IToolsMessageBox.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
+#include "ui/framework/controls/ComboBox.h"
 #include "ui/main/editors/FieldTableDraft.h"
 #include "ui/main/editors/ManageFieldsDlg.h"
 
@@ -165,6 +166,7 @@ TEST_F(ManageFieldsTest, TheDialogAddsAFieldOnOkAndCancelLeavesTheLibraryAlone)
         spDialog->SelectField(u"Artist");
         EXPECT_FALSE(::IsWindowEnabled(spDialog->Control(kFieldsDataTypeId))) << "a stock field keeps its type";
         EXPECT_FALSE(::IsWindowEnabled(spDialog->Control(kFieldsDeleteId)));
+        EXPECT_FALSE(::IsWindowEnabled(spDialog->Control(kFieldsFlagsId))) << "nor its media types";
         EXPECT_TRUE(::IsWindowEnabled(spDialog->Control(kFieldsDisplayId)));
         spDialog->OnCancel();
     }
@@ -182,13 +184,44 @@ TEST_F(ManageFieldsTest, TheDialogAddsAFieldOnOkAndCancelLeavesTheLibraryAlone)
     EXPECT_FALSE(::IsWindowEnabled(spDialog->Control(kFieldsDataTypeId)));
     EXPECT_FALSE(::IsWindowEnabled(spDialog->Control(kFieldsInTagsId)));
     EXPECT_TRUE(::IsWindowEnabled(spDialog->Control(kFieldsExpressionId)));
+    // The media types are the ticked items of the Flags box.
+    auto* pFlags = dynamic_cast<VXComboBox*>(VXWndRef::FromHwnd(spDialog->Control(kFieldsFlagsId)).GetRegisteredWnd());
+    ASSERT_NE(nullptr, pFlags);
+    EXPECT_EQ(u"Audio;Image;Video;Data;TV", pFlags->GetSelectionText()) << "a new field applies to every type";
+    EXPECT_TRUE(::IsWindowEnabled(pFlags->GetHwnd()));
+    pFlags->SetSelectionText(u"Audio;Video");
     spDialog->SelectFilter(FieldFilterUser);
     EXPECT_TRUE(spDialog->GetListedNames().ContainsNoCase(u"Mix Notes"));
     spDialog->OnOK();
     const CLibraryField* pAdded = Fields().FindField(u"Mix Notes");
     ASSERT_NE(nullptr, pAdded);
     EXPECT_TRUE(pAdded->m_bCalculated);
+    EXPECT_EQ(FlagAudio | FlagVideo, pAdded->m_nFlags & FlagAllMedia);
     EXPECT_EQ(nBefore + 1, Fields().GetCount());
+}
+
+TEST_F(ManageFieldsTest, TheFieldListIsAsWideAsItsLongestNameAllows)
+{
+    const auto listWidth = [this] {
+        auto spDialog = MakeVXWnd<CManageFieldsDlg>(*m_spLibrary);
+        EXPECT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(700, 545)));
+        RECT rc{};
+        ::GetWindowRect(spDialog->Control(kFieldsListId), &rc);
+        spDialog->OnCancel();
+        return static_cast<int>(rc.right - rc.left);
+    };
+    const int nBefore = listWidth();
+    EXPECT_GE(nBefore, 150);
+    Answer(u"Extraordinarily Long Field Name For Notes");
+    {
+        auto spDialog = MakeVXWnd<CManageFieldsDlg>(*m_spLibrary);
+        ASSERT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(700, 545)));
+        spDialog->AddNewField();
+        spDialog->OnOK();
+    }
+    const int nAfter = listWidth();
+    EXPECT_GT(nAfter, nBefore) << "the long name widens the list from " << nBefore;
+    EXPECT_LE(nAfter, 700 * 2 / 5) << "but never past two fifths of the dialog";
 }
 
 } // namespace

@@ -467,25 +467,41 @@ TEST_F(SmartlistEditorDlgTest, ImportCancelledLeavesTheRows)
 
 TEST_F(SmartlistEditorDlgTest, RadioFilesAreStoredOnlyWhenTheEditorIsConfirmed)
 {
+    struct SCase {
+        const char16_t* pszStored;
+        int nButton;
+        const char16_t* pszAdded; // a stock rule added in the editor, or none
+        const char16_t* pszExpected;
+    };
+    const SCase kCases[] = {
+        {u"[Genre]=[Rock]", IDCANCEL, u"~n=3", u"[Genre]=[Rock]"},
+        {u"[Genre]=[Rock]", IDOK, u"~n=3", u"[Genre]=[Rock] ~n=3"},
+        // Nothing stored: one empty row, which confirmed unchanged stores nothing.
+        {u"", IDOK, nullptr, u""},
+    };
     CRadio radio(GetHVDB());
-    radio.SetRadioSearch(u"[Genre]=[Rock]");
-    // Cancelled: unchanged. Confirmed with a rule added: stored.
-    for (const int nButton : {int(IDCANCEL), int(IDOK)}) {
-        ASSERT_TRUE(PostToUiThread([nButton] {
+    for (const SCase& c : kCases) {
+        radio.SetRadioSearch(c.pszStored);
+        size_t nRows = 0;
+        ASSERT_TRUE(PostToUiThread([&c, &nRows] {
             const HWND hRadio = ::FindWindowW(nullptr, u"Radio");
             ASSERT_NE(nullptr, hRadio);
-            ASSERT_TRUE(PostToUiThread([nButton] {
+            ASSERT_TRUE(PostToUiThread([&c, &nRows] {
                 CSmartlistEditorDlg* pEditor = FindEditor(u"Edit Search");
                 ASSERT_NE(nullptr, pEditor);
-                pEditor->AddStockRule(u"~n=3");
-                Click(pEditor->m_hWnd, nButton);
+                nRows = pEditor->GetRuleRows() ? size_t(pEditor->GetRuleRows()->GetCount()) : 0;
+                if (c.pszAdded)
+                    pEditor->AddStockRule(c.pszAdded);
+                Click(pEditor->m_hWnd, c.nButton);
             }));
             Click(hRadio, kEditRadioFilesId);
             Click(hRadio, IDCANCEL);
         }));
         CAutomaticPlaylistDlg dialog;
         EXPECT_EQ(IDCANCEL, dialog.DoModal());
-        EXPECT_EQ(radio.GetRadioSearch(), CWString(nButton == IDOK ? u"[Genre]=[Rock] ~n=3" : u"[Genre]=[Rock]"));
+        EXPECT_EQ(radio.GetRadioSearch(), CWString(c.pszExpected)) << CWString(c.pszStored).ToUtf8();
+        if (!*c.pszStored)
+            EXPECT_EQ(nRows, 1u) << "an empty search opens on one empty row";
     }
 }
 

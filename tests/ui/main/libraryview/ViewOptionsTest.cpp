@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "../../framework/kit/KitStepRunner.h"
 #include "core/NumberText.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/root/HVDB.h"
@@ -25,6 +26,7 @@
 #include "system/files/TextFile.h"
 #include "system/tools/Image.h"
 #include "system/window/MessagePump.h"
+#include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/kit/BrowseCtrl.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/kit/UniversalEdit.h"
@@ -212,6 +214,50 @@ TEST_F(ViewOptionsTest, ACategoryModeStartsAtTopAndSwitchingKeepsWhatWasTypedThe
     EXPECT_EQ(1, stored.GetLibrarySettings().GetInt(u"Show Alphabet", 0)) << "applied before the switch";
 }
 
+TEST_F(ViewOptionsTest, TheViewAsBoxOpensAMenuOfTheModesAndTheChosenOneIsShownAndApplied)
+{
+    auto spDialog = MakeVXWnd<CViewOptionsDlg>();
+    ASSERT_TRUE(spDialog->GetModel().Capture(m_spPlace.get()));
+    ASSERT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(888, 400)));
+    auto* pViewAs = dynamic_cast<VXComboBox*>(
+        VXWndRef::FromHwnd(::GetDlgItem(spDialog->GetHwnd(), CViewOptionsDlg::c_nViewAsId)).GetRegisteredWnd());
+    ASSERT_NE(nullptr, pViewAs);
+    int nList = kListSettingsFiles;
+    const SViewAsEntries entries = BuildViewAsEntries(spDialog->GetModel().GetSettings(), nList);
+    ASSERT_GE(entries.aTexts.GetCount(), 2);
+    ASSERT_GE(entries.nCurrent, 0);
+    EXPECT_EQ(entries.aTexts[entries.nCurrent], pViewAs->GetSelectionText()) << "the box names the current mode";
+
+    // Opening the box shows a menu at it, the current mode checked, instead of a list.
+    CKitStepRunner runner(Clock());
+    int nChecked = 0;
+    int nItems = 0;
+    runner.Add([&] {
+        VXMenu* pMenu = VXMenu::GetCurrentMenu();
+        ASSERT_NE(nullptr, pMenu);
+        for (int i = 0; i < pMenu->GetRoot()->GetCount(); ++i) {
+            const VXMenuItem* pItem = pMenu->GetRoot()->GetItem(i);
+            nItems += pItem && pItem->IsSelectable() ? 1 : 0;
+            nChecked += pItem && (pItem->flags & kVXMenuChecked) ? 1 : 0;
+        }
+        pMenu->Dismiss(false);
+    });
+    runner.Start();
+    (void)pViewAs->ShowDropDown(true, -1);
+    EXPECT_TRUE(runner.IsDone()) << "the menu was open";
+    EXPECT_GT(nItems, 0);
+    EXPECT_EQ(1, nChecked);
+
+    // A chosen mode is stored, applied to the view and shown in the box.
+    const int nOther = entries.nCurrent == 0 ? 1 : 0;
+    spDialog->RunDropChoice(CViewOptionsDlg::c_nViewAsId, 1, entries.aValues[nOther]);
+    EXPECT_EQ(entries.aTexts[nOther], pViewAs->GetSelectionText());
+    CViewSettings stored;
+    stored.Load(m_spPlace.get(), false);
+    EXPECT_EQ(BuildViewAsEntries(stored, nList).nCurrent, nOther) << "applied live";
+    spDialog->OnCancel();
+}
+
 // Confirms a library field category of the given name.
 class CFieldEditor final : public ICategoryEditor {
 public:
@@ -302,6 +348,48 @@ TEST_F(ViewOptionsTest, TheThumbnailTextIsEditedInAMultiLineExpressionEdit)
     EXPECT_EQ(1, pEditor->GetKind()) << "multi-line";
     EXPECT_NE(nullptr, dynamic_cast<CExpressionEdit*>(pEditor->GetEdit()));
     EXPECT_EQ(u"[Album]", pEditor->GetValueText());
+}
+
+TEST_F(ViewOptionsTest, TheThumbnailTextEditorStaysOpenWhileItsMenuInsertsAField)
+{
+    {
+        CViewSettings settings;
+        settings.Load(m_spPlace.get(), false);
+        settings.GetListSettings(kListSettingsFiles).SetListMode(kListModeThumbnails);
+        settings.GetListSettings(kListSettingsFiles).SetValue(u"Thumbnail Text", u"[Album]");
+        (void)settings.Apply(m_spPlace.get(), false, false);
+    }
+    auto spDialog = MakeVXWnd<CViewOptionsDlg>();
+    ASSERT_TRUE(spDialog->GetModel().Capture(m_spPlace.get()));
+    ASSERT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(888, 400)));
+    ::ShowWindow(spDialog->GetHwnd(), SW_SHOW);
+    VXPropertyList& rows = spDialog->GetRows();
+    VXViewItem* pText = rows.FindRowByPath(u"Thumbnails\\Text");
+    ASSERT_NE(nullptr, pText);
+    ASSERT_TRUE(rows.BeginEditItem(pText, 1, 0));
+    VXEditFrame* pFrame = rows.GetEditor();
+    ASSERT_NE(nullptr, pFrame);
+    auto* pEdit = dynamic_cast<CExpressionEdit*>(pFrame->GetEdit());
+    ASSERT_NE(nullptr, pEdit);
+    ::SetFocus(pEdit->GetHwnd());
+    pEdit->SetSelectionPos(pEdit->GetTextEnd(), kVXEditMoveBoth);
+
+    // The menu takes the keys while it is open; the editor must not take that for leaving.
+    CKitStepRunner runner(Clock());
+    runner.Add([] {
+        VXMenu* pMenu = VXMenu::GetCurrentMenu();
+        ASSERT_NE(nullptr, pMenu);
+        pMenu->Dismiss(false);
+    });
+    runner.Start();
+    RECT rc{};
+    ::GetWindowRect(pEdit->GetHwnd(), &rc);
+    pEdit->ShowContextMenu(VXPoint(rc.left + 4, rc.top + 4));
+    EXPECT_TRUE(runner.IsDone());
+    ASSERT_EQ(pFrame, rows.GetEditor()) << "the editor is still open after its menu";
+    pEdit->RunMenuChoice(kExpressionMenuField, u"[Artist]");
+    EXPECT_EQ(u"[Album][Artist]", pEdit->GetText(0));
+    spDialog->OnCancel();
 }
 
 TEST_F(ViewOptionsTest, ASavedViewCarriesListsLayoutAndCategoriesToAnotherLibraryView)

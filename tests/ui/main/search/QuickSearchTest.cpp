@@ -10,15 +10,21 @@
 #include <thread>
 #include <tuple>
 
+#include "app/core/HVCore.h"
 #include "core/ScopedLock.h"
+#include "library/organise/BrowserScheme.h"
+#include "library/root/BrowserDB.h"
 #include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Keyboard.h"
 #include "ui/framework/KitTestSupport.h"
 #include "ui/main/search/QuickSearchPopupWnd.h"
 #include "ui/main/search/SearchBox.h"
+#include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/viewinfo/StoreViewInfo.h"
+#include "ui/main/viewsettings/LibraryViewInfo.h"
 
 namespace {
 
@@ -144,6 +150,27 @@ TEST_F(QuickSearchTest, EachCategoryShowsItsBestThreeAndASeeAllItemBeyondThree)
     EXPECT_EQ(rc.top, 34);
     EXPECT_EQ(rc.right, 400);
     EXPECT_EQ(rc.bottom - rc.top, std::min(320, 15 * pList->GetLineHeight() + 16));
+}
+
+TEST_F(QuickSearchTest, AnEmptyLibraryViewStillOffersTheProgramsCommands)
+{
+    g_pCore.Reset(new CHVCore);
+    ASSERT_TRUE(g_pCore->CreateDB());
+    ASSERT_EQ(eLibraryLoaded, g_pCore->GetDBCore()->LoadLibrary(
+                                  u"Empty", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1));
+    const CRefPtr<CBrowserScheme> spScheme = GetHVDB()->GetBSDB()->GetFirstScheme();
+    ASSERT_TRUE(spScheme);
+    CHVLibraryViewInfo view(spScheme->GetID());
+    m_spSearch = std::make_unique<CQuickSearch>(&view, m_box);
+    ASSERT_GT(m_spSearch->GetCategoryCount(), 1) << "the default search fields and the commands";
+    EXPECT_EQ(m_spSearch->GetCategory(m_spSearch->GetCategoryCount() - 1)->GetCaption(), CWString(u"Program Commands"));
+    m_spSearch->Show(u"zz");
+    Settle();
+    EXPECT_EQ(Rows(), (RowList{u"[No Results]"})) << "no file and no command matches";
+    CHVStartViewInfo start;
+    EXPECT_EQ(CQuickSearch(&start, m_box).GetCategoryCount(), 0) << "a page of no files offers nothing";
+    m_spSearch.reset();
+    DestroyHVCore();
 }
 
 TEST_F(QuickSearchTest, SearchingShowsUntilTheSearchesEndWithNothing)
