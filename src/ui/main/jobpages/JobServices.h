@@ -194,6 +194,8 @@ public:
     // The device's identifier word in command parameters (the engine's device number); 0 when
     // the device is gone.
     virtual int GetDeviceNumber(const CWString& strKey) = 0;
+    // The key of the device with that number; empty when the engine knows none.
+    virtual CWString FindDeviceKey(int /*nDeviceNumber*/) { return CWString(); }
     // Makes sure the device has its transfer queue and is the engine's current device.
     virtual void PrepareTransfer(const CWString& strKey) = 0;
     // The device becomes the one the device commands act on when they name none; nothing

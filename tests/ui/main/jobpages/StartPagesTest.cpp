@@ -5,6 +5,7 @@
 #include "JobPagesTestSupport.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
+#include "ui/main/jobpages/BurnerSetupPage.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
 #include "ui/main/jobpages/HandheldProgressPage.h"
 
@@ -80,6 +81,36 @@ TEST_F(StartPagesTest, ABurnerWithoutADriveIsTheFirstUsableOne)
     auto* pPage = ShowBurner(u"");
     ASSERT_NE(nullptr, pPage);
     EXPECT_EQ("/dev/sr1", pPage->GetDrive().ToUtf8());
+}
+
+TEST_F(StartPagesTest, ABurnerWithoutAUsableDriveIsTheSetupAndAQueueChangeShowsTheBurner)
+{
+    m_burns.m_strFirstDrive.Empty();
+    EXPECT_NE(nullptr, (Show<CActionWindowPageBurnerSetup>(kBurnerPageName, u"")));
+
+    m_spActions->ClosePage(kBurnerPageName);
+    m_burns.m_strFirstDrive = u"/dev/sr1";
+    Notify(kNotifyBurnQueueChanged);
+    CActionWindowPane* pExpanded = m_spActions->GetExpandedPane();
+    ASSERT_NE(nullptr, pExpanded);
+    EXPECT_EQ(kBurnerPageName, pExpanded->GetName());
+    EXPECT_NE(nullptr, dynamic_cast<CActionWindowPageStartBurner*>(pExpanded->GetPageWindow()));
+}
+
+TEST_F(StartPagesTest, ATransferStartingReplacesTheDevicesStartPageByItsProgressPage)
+{
+    ASSERT_NE(nullptr, Show<CActionWindowPageStartHH>(u"Handheld\\phone-1", u""));
+    Notify(kNotifyDeviceTransferStarting, 7);
+    EXPECT_NE(nullptr, dynamic_cast<CActionWindowPageStartHH*>(PageOf(u"Handheld\\phone-1")))
+        << "a device the engine does not know changes nothing";
+
+    Notify(kNotifyDeviceTransferStarting, 1);
+    EXPECT_NE(nullptr, dynamic_cast<CActionWindowPageProgressHH*>(PageOf(u"Handheld\\phone-1")));
+    int nPanes = 0;
+    for (int i = 0; i < m_spActions->GetPaneCount(); ++i)
+        nPanes += m_spActions->GetPane(i)->GetName() == u"Handheld\\phone-1" ? 1 : 0;
+    EXPECT_EQ(1, nPanes);
+    EXPECT_EQ(m_spActions->FindPane(u"Handheld\\phone-1"), m_spActions->GetExpandedPane());
 }
 
 TEST_F(StartPagesTest, TheDeviceButtonAsksOnceUntilTheDeviceTookTheRequest)
