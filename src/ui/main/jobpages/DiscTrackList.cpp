@@ -13,6 +13,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
+#include "ui/framework/filelist/FileListTransfer.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/jobpages/JobServices.h"
 #include "ui/main/mainmenus/MainMenus.h"
@@ -399,6 +400,51 @@ void CDiscTrackListCtrl::WriteQueueOrder()
     }
     JobServices().pBurns->SetQueueOrder(m_strDrive, anEntries);
     SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
+}
+
+bool CDiscTrackListCtrl::IsQueueReorder(IDataObject* pData)
+{
+    SFileListTransfer transfer;
+    return ReadFileListData(pData, transfer) && transfer.m_nSourceList == reinterpret_cast<uintptr_t>(GetHwnd()) &&
+           EditsQueue() && HasQueue();
+}
+
+DWORD CDiscTrackListCtrl::DecideDrop(IDataObject* pData, DWORD nKeys, POINT ptClient, int& nRow)
+{
+    if (!IsQueueReorder(pData))
+        return CZNFileListCtrl::DecideDrop(pData, nKeys, ptClient, nRow);
+    UINT nFlags = 0;
+    nRow = HitTestPoint(ptClient, &nFlags);
+    return DROPEFFECT_MOVE;
+}
+
+HRESULT CDiscTrackListCtrl::DropData(IDataObject* pData, DWORD nKeys, POINT ptClient, DWORD nEffect)
+{
+    if (!IsQueueReorder(pData))
+        return CZNFileListCtrl::DropData(pData, nKeys, ptClient, nEffect);
+    UINT nFlags = 0;
+    MoveSelectedRowsTo(HitTestPoint(ptClient, &nFlags));
+    WriteQueueOrder();
+    return S_OK;
+}
+
+void CDiscTrackListCtrl::MoveSelectedRowsTo(int nRow)
+{
+    std::vector<int> anSelected = GetSelectedRows();
+    std::sort(anSelected.begin(), anSelected.end());
+    const int nCount = m_aFiles.GetCount();
+    const int nAt = nRow < 0 || nRow > nCount ? nCount : nRow;
+    std::vector<int> anOrder;
+    anOrder.reserve(static_cast<size_t>(nCount));
+    for (int i = 0; i <= nCount; ++i) {
+        if (i == nAt)
+            anOrder.insert(anOrder.end(), anSelected.begin(), anSelected.end());
+        if (i < nCount && !std::binary_search(anSelected.begin(), anSelected.end(), i))
+            anOrder.push_back(i);
+    }
+    const std::unordered_set<int> setSelected = GetSelectedKeys();
+    m_aFiles.ReorderEntries(anOrder);
+    ShowSortedFiles(setSelected);
 }
 
 int CDiscTrackListCtrl::CanRemoveFiles()

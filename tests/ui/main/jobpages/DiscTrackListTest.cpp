@@ -12,6 +12,7 @@
 #include "app/core/Flavor.h"
 #include "JobPagesTestSupport.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
+#include "ui/framework/filelist/FileListTransfer.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 
 namespace job_test {
@@ -251,6 +252,42 @@ TEST_F(DiscTrackListTest, AQueuesEntriesGoOrMoveOnlyWhileTheWriterDoesNotBurn)
     for (int i = 0; i < files.GetCount(); ++i)
         anShown.push_back(files.GetFileAt(i)->CPropertyObject::GetInt(kBurnQueueDataField, -1));
     EXPECT_EQ(anShown, m_burns.m_anQueue) << "the shuffled order";
+    spList->Destroy();
+}
+
+// Rows of a queue dragged within its list move there, and the queue takes the list's new order.
+TEST_F(DiscTrackListTest, DraggingAQueuesRowsWithinItsListReordersTheQueueWhileTheWriterDoesNotBurn)
+{
+    MakeActions();
+    m_burns.m_anQueue = {11, 12, 13};
+    auto spList = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), u"/dev/sr0", EDiscListKind::Queue);
+    ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_parent), VXRect(0, 0, 200, 200)));
+    spList->StartFileInsertion(true);
+    SFileListTransfer transfer;
+    transfer.m_nSourceList = reinterpret_cast<uintptr_t>(spList->GetHwnd());
+    for (const int nEntry : {11, 12, 13}) {
+        CMediaInfoArray one(GetHVDB());
+        one.Append(AddTrack(u"Blue", 60, u"mp3"));
+        one.GetFileAt(0)->CPropertyObject::SetInt(kBurnQueueDataField, nEntry);
+        spList->InsertFile(one.GetFileAt(0));
+        if (nEntry == 13)
+            transfer.m_anKeys.push_back(one.GetKeyAt(0));
+    }
+    spList->FinishFileInsertion(false, -1, nullptr, nullptr, kFileListAutosizeDefault);
+    spList->SelectRows(2, 2, 1, 0);
+    const VXItemRect rcFirst = spList->GetItemRect(spList->GetItemByIndex(0), 1, 1, 0);
+    const POINT ptFirst{static_cast<LONG>(rcFirst.left + 20), static_cast<LONG>((rcFirst.top + rcFirst.bottom) / 2)};
+    const CComPtr<IDataObject> spData = MakeFileListData(transfer, {});
+
+    m_burns.m_bBurning = true;
+    int nRow = -1;
+    EXPECT_NE(DWORD(DROPEFFECT_MOVE), spList->DecideDrop(spData.Get(), 0, ptFirst, nRow)) << "a burning queue stays";
+    m_burns.m_bBurning = false;
+    EXPECT_EQ(DWORD(DROPEFFECT_MOVE), spList->DecideDrop(spData.Get(), 0, ptFirst, nRow));
+    EXPECT_EQ(0, nRow);
+    EXPECT_EQ(S_OK, spList->DropData(spData.Get(), 0, ptFirst, DROPEFFECT_MOVE));
+    EXPECT_EQ((std::vector<int>{13, 11, 12}), m_burns.m_anQueue);
+    EXPECT_EQ(std::vector<int>{0}, spList->GetSelectedRows()) << "the moved row stays selected";
     spList->Destroy();
 }
 
