@@ -402,6 +402,18 @@ void CDiscTrackListCtrl::WriteQueueOrder()
     SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
 }
 
+LRESULT CDiscTrackListCtrl::OnHeaderItemClick(NMHEADERW* pNotify)
+{
+    if (pNotify && pNotify->iItem >= 0 && pNotify->iItem == FindColumn(kRipColumnName))
+        return 1;
+    return CZNFileListCtrl::OnHeaderItemClick(pNotify);
+}
+
+int CDiscTrackListCtrl::CanMoveColumnAt(int nColumn)
+{
+    return nColumn >= 0 && nColumn == FindColumn(kRipColumnName) ? 0 : CZNFileListCtrl::CanMoveColumnAt(nColumn);
+}
+
 bool CDiscTrackListCtrl::IsQueueReorder(IDataObject* pData)
 {
     SFileListTransfer transfer;

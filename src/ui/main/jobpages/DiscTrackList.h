@@ -103,6 +103,9 @@ public:
     // other drops are the view's.
     DWORD DecideDrop(IDataObject* pData, DWORD nKeys, POINT ptClient, int& nRow) override;
     HRESULT DropData(IDataObject* pData, DWORD nKeys, POINT ptClient, DWORD nEffect) override;
+    // The rip check box column neither sorts the list nor moves.
+    LRESULT OnHeaderItemClick(NMHEADERW* pNotify) override;
+    int CanMoveColumnAt(int nColumn) override;
 
 private:
     // The payload is a drag of this list's rows and the queue may take a new order.

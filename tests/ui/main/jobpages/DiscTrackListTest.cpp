@@ -255,6 +255,34 @@ TEST_F(DiscTrackListTest, AQueuesEntriesGoOrMoveOnlyWhileTheWriterDoesNotBurn)
     spList->Destroy();
 }
 
+TEST_F(DiscTrackListTest, TheRipColumnStaysWhereItIs)
+{
+    MakeActions();
+    CFakeDiscAnalyzer analyzer;
+    analyzer.m_anTracks = {AddTrack(u"Blue", 60), AddTrack(u"Blue", 70), AddTrack(u"Blue", 80)};
+    IDiscAnalyzer* pPrevious = SetDiscAnalyzer(&analyzer);
+    auto spList = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), u"/dev/sr0", EDiscListKind::Drive);
+    ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_parent), VXRect(0, 0, 200, 200)));
+    ASSERT_TRUE(spList->AnalyseIfDue());
+    const int nRip = spList->FindColumn(kRipColumnName);
+    const int nTrack = spList->FindColumn(u"Track #");
+    ASSERT_GE(nRip, 0);
+    VXHeaderWnd* pHeader = spList->GetHeader(1);
+    ASSERT_NE(nullptr, pHeader);
+    // What the header asks before it lets a column be dragged (non-zero: refused).
+    auto beginDrag = [&](int nColumn) {
+        NMHEADERW notify{};
+        notify.hdr.hwndFrom = pHeader->GetHwnd();
+        notify.hdr.code = HDN_BEGINDRAG;
+        notify.iItem = nColumn;
+        return ::SendMessageW(spList->GetHwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+    };
+    EXPECT_NE(0, beginDrag(nRip));
+    EXPECT_EQ(0, beginDrag(nTrack));
+    spList->Destroy();
+    SetDiscAnalyzer(pPrevious);
+}
+
 // Rows of a queue dragged within its list move there, and the queue takes the list's new order.
 TEST_F(DiscTrackListTest, DraggingAQueuesRowsWithinItsListReordersTheQueueWhileTheWriterDoesNotBurn)
 {
