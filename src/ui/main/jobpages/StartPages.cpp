@@ -210,7 +210,9 @@ void CActionWindowPageStartBurner::OnItemClicked(int nIndex, VXSkinItem* pItem)
         ShowJobDetailsView(eViewKindDisc);
     } else if (pItem && pItem == m_pOptions) {
         const VXRect rcOptions = ClientToScreenRect(m_pOptions->GetRect());
+        m_bMenuFromOptions = false;
         GetPane().ShowMenu(VXPoint(rcOptions.left, rcOptions.bottom));
+        m_bMenuFromOptions = true;
         GetPane().Invalidate();
     } else {
         CActionWindowPageBase::OnItemClicked(nIndex, pItem);
@@ -225,7 +227,7 @@ void CActionWindowPageStartBurner::Burn()
 
 int CActionWindowPageStartBurner::FillMenu(CHVMenu& menu)
 {
-    return menu.AddSection(CWString(), std::make_unique<CBurnMenuSection>(*this, true));
+    return menu.AddSection(CWString(), std::make_unique<CBurnMenuSection>(*this, m_bMenuFromOptions));
 }
 
 // ---- CActionWindowPageStartHH
