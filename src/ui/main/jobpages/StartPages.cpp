@@ -26,6 +26,8 @@ namespace {
 constexpr int kBurnerStartTitleText = 47;
 constexpr int kNotifyQueueChanged = 34033;
 constexpr int kNotifyQueueDownloaded = 34034;
+// Every file's status may have changed (the lists repaint their status cells).
+constexpr int kNotifyFileStatusChanged = 34013;
 constexpr int kStatusRowHeight = 20;
 constexpr int kDeviceRowGap = 4;
 
@@ -187,6 +189,7 @@ LRESULT CActionWindowPageStartBurner::OnHVCommand(WPARAM wParam, LPARAM lParam)
     case kNotifyQueueChanged:
         RecalcLayout(true);
         InvalidateRect(nullptr, true);
+        (void)PostHVCommandArgs(kNotifyFileStatusChanged, -1, -1);
         return 1;
     case kNotifyBurnRetry:
         if (!m_bBurnStarting && m_bWaitingForDownloads) {
@@ -373,6 +376,7 @@ LRESULT CActionWindowPageStartHH::OnHVCommand(WPARAM wParam, LPARAM lParam)
     case kNotifyQueueChanged:
     case kNotifyQueueDownloaded:
         InvalidateRect(nullptr, true);
+        (void)PostHVCommandArgs(kNotifyFileStatusChanged, -1, -1);
         return 1;
     case kNotifyDeviceListChanged:
     case kNotifyDeviceAnalysed:

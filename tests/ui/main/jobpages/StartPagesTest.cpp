@@ -113,6 +113,27 @@ TEST_F(StartPagesTest, ATransferStartingReplacesTheDevicesStartPageByItsProgress
     EXPECT_EQ(m_spActions->FindPane(u"Handheld\\phone-1"), m_spActions->GetExpandedPane());
 }
 
+// A queued file finished downloading: the lists around repaint every file's status.
+TEST_F(StartPagesTest, ADownloadedQueueFileHasTheListsRepaintTheFilesStatus)
+{
+    std::vector<intptr_t> anStatusNotices;
+    m_parent.m_fnOnHVCommand = [&](WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (static_cast<int>(wParam) == 34013)
+            anStatusNotices.push_back(lParam);
+        return 0;
+    };
+    GetRouter()->RegisterWindow(m_parent.GetHwnd());
+    for (const bool bDevice : {false, true}) {
+        SCOPED_TRACE(bDevice ? "device" : "burner");
+        anStatusNotices.clear();
+        ASSERT_NE(nullptr, bDevice ? static_cast<CActionWindowPageBase*>(ShowDeviceStart()) : ShowBurner());
+        Notify(34033, 3);
+        EXPECT_EQ(std::vector<intptr_t>{-1}, anStatusNotices);
+        m_spActions->ClosePage(bDevice ? kDevicePane : kBurnerPageName);
+    }
+    GetRouter()->UnregisterWindow(m_parent.GetHwnd());
+}
+
 TEST_F(StartPagesTest, TheDeviceButtonAsksOnceUntilTheDeviceTookTheRequest)
 {
     m_devices.m_bSync = true;
