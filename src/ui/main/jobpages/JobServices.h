@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -349,6 +350,9 @@ struct SJobServices {
     // The DVD title rip dialog on the DVD entry of the files; true when it changed. Empty until
     // the DVD tools are installed.
     std::function<bool(CMediaInfoArray& files)> fnEditDVDRipInfo;
+    // A new view of one target: the disc view of a drive, the handheld view of a device (its
+    // key); null for another kind. Empty until those places are installed.
+    std::function<std::unique_ptr<CHVViewInfo>(int nViewKind, const CWString& strTarget)> fnMakeTargetView;
 };
 
 // The installed services; the installer keeps them alive and removes them (null) before they go.
@@ -357,5 +361,7 @@ SJobServices& JobServices();
 // "Details": the active view tab shows a new view of the kind (the drive or device view);
 // nothing when no such view kind is known yet.
 void ShowJobDetailsView(int nViewKind);
+// The same for the view of the one drive or device; the kind's own view when none can be made.
+void ShowJobDetailsView(int nViewKind, const CWString& strTarget);
 // "Details": the active view tab shows the place.
 void ShowJobDetailsView(CHVViewInfo& viewInfo);

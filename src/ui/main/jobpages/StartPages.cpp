@@ -173,7 +173,7 @@ bool CActionWindowPageStartBurner::StartBurn()
         bStarted = true;
     } else {
         if (bShowDrive)
-            ShowJobDetailsView(eViewKindDisc);
+            ShowJobDetailsView(eViewKindDisc, m_strDrive);
         m_bWaitingForDownloads = pBurns && pBurns->IsWaitingForDownloads(m_strDrive);
     }
     m_bBurnStarting = bStarted;
@@ -210,7 +210,7 @@ void CActionWindowPageStartBurner::OnItemClicked(int nIndex, VXSkinItem* pItem)
     if (pItem && pItem == m_pButton) {
         Burn();
     } else if (pItem && pItem == m_pDetails) {
-        ShowJobDetailsView(eViewKindDisc);
+        ShowJobDetailsView(eViewKindDisc, m_strDrive);
     } else if (pItem && pItem == m_pOptions) {
         const VXRect rcOptions = ClientToScreenRect(m_pOptions->GetRect());
         m_bMenuFromOptions = false;
@@ -412,7 +412,7 @@ void CActionWindowPageStartHH::OnItemClicked(int nIndex, VXSkinItem* pItem)
     if (pItem && pItem == m_pButton) {
         Transfer();
     } else if (pItem && pItem == m_pDetails) {
-        ShowJobDetailsView(eViewKindHandheld);
+        ShowJobDetailsView(eViewKindHandheld, m_strDeviceKey);
     } else if (pItem && pItem == m_pOptions) {
         if (DeviceExists())
             pDevices->ShowOptions(m_strDeviceKey);

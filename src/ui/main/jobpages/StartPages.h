@@ -24,6 +24,7 @@ public:
     CSkinTextItem* GetStatusItem() const { return m_pStatus; }
     CSkinButtonItem* GetButton() const { return m_pButton; }
     CSkinTextItem* GetOptionsItem() const { return m_pOptions; }
+    CSkinTextItem* GetDetailsItem() const { return m_pDetails; }
     bool IsWaitingForDownloads() const { return m_bWaitingForDownloads; }
     // As the button does.
     void Burn();
@@ -71,6 +72,7 @@ public:
     CSkinTextItem* GetStatusItem() const { return m_pStatus; }
     CSkinButtonItem* GetButton() const { return m_pButton; }
     CSkinTextItem* GetOptionsItem() const { return m_pOptions; }
+    CSkinTextItem* GetDetailsItem() const { return m_pDetails; }
     const VXRect& GetDropRect() const { return m_rcDrop; }
     bool IsUploadStarting() const { return m_bUploadStarting; }
     const CWString& GetDeviceKey() const { return m_strDeviceKey; }

@@ -8,6 +8,7 @@
 #include "ui/main/jobpages/BurnerSetupPage.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
 #include "ui/main/jobpages/HandheldProgressPage.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
 
 namespace job_test {
 namespace {
@@ -111,6 +112,24 @@ TEST_F(StartPagesTest, ATransferStartingReplacesTheDevicesStartPageByItsProgress
         nPanes += m_spActions->GetPane(i)->GetName() == u"Handheld\\phone-1" ? 1 : 0;
     EXPECT_EQ(1, nPanes);
     EXPECT_EQ(m_spActions->FindPane(u"Handheld\\phone-1"), m_spActions->GetExpandedPane());
+}
+
+TEST_F(StartPagesTest, DetailsShowTheViewOfThePagesOwnDriveOrDevice)
+{
+    std::vector<std::string> astrMade;
+    JobServices().fnMakeTargetView = [&astrMade](int nKind, const CWString& strTarget) {
+        astrMade.push_back(std::to_string(nKind) + " " + strTarget.ToUtf8());
+        return std::unique_ptr<CHVViewInfo>();
+    };
+    auto* pBurner = ShowBurner();
+    ASSERT_NE(nullptr, pBurner);
+    pBurner->OnItemClicked(0, pBurner->GetDetailsItem());
+    auto* pDevice = ShowDeviceStart();
+    ASSERT_NE(nullptr, pDevice);
+    pDevice->OnItemClicked(0, pDevice->GetDetailsItem());
+    EXPECT_EQ((std::vector<std::string>{std::to_string(eViewKindDisc) + " /dev/sr0",
+                                        std::to_string(eViewKindHandheld) + " phone-1"}),
+              astrMade);
 }
 
 // A queued file finished downloading: the lists around repaint every file's status.
