@@ -249,6 +249,14 @@ CWString CDiscTrackListCtrl::GetEmptyListText() const
 {
     if (m_eKind == EDiscListKind::Queue || GetFlavorOrBase().ShowNoDiscHint() != 1)
         return CWString();
+    // A computer without disc drives has no disc to insert.
+    CRemovableDB* pRemovable = GetLibrary() ? GetLibrary()->GetRMDB() : nullptr;
+    CWStringArray aDrives;
+    CWStringArray aNames;
+    if (pRemovable)
+        pRemovable->GetDriveLists(aDrives, aNames);
+    if (aDrives.IsEmpty())
+        return CWString();
     return Translate(u"There is no disc.\r\nInsert a disc and double-click here to refresh.");
 }
 

@@ -11,6 +11,9 @@
 
 #include "app/core/Flavor.h"
 #include "JobPagesTestSupport.h"
+#include "library/databases/RemovableDB.h"
+#include "library/root/HVDB.h"
+#include "platform/volumes/SimulatedVolumeProvider.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListTransfer.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
@@ -55,7 +58,18 @@ TEST(DiscTrackColumnsTest, TheDiscAndTheWriterDecideTheColumns)
     EXPECT_TRUE(aQueue[0].bDisableSave);
 }
 
-class DiscTrackListTest : public CJobPagesTest {};
+class DiscTrackListTest : public CJobPagesTest {
+protected:
+    void SetUp() override
+    {
+        CJobPagesTest::SetUp();
+        // The computer has the one empty drive the lists show.
+        m_volumes.EjectDisc(u"/dev/sr0");
+        GetHVDB()->GetRMDB()->RescanDrives();
+    }
+    CSimulatedVolumeProvider m_volumes;
+    CScopedVolumeProvider m_scope{&m_volumes};
+};
 
 TEST_F(DiscTrackListTest, TheStatusColumnTakesTheLastWordOfTheQueueTheRipAndTheBurn)
 {
@@ -118,6 +132,9 @@ TEST_F(DiscTrackListTest, TheDiscIsAnalysedOnceWithinAQuarterSecondAndTicksWaitF
     EXPECT_GE(spList->FindColumn(kRipColumnName), 0);
     EXPECT_GE(spList->FindColumn(u"Track #"), 0);
     EXPECT_EQ("There is no disc.\r\nInsert a disc and double-click here to refresh.", spList->GetBusyText().ToUtf8());
+    m_volumes.RemoveVolume(u"/dev/sr0");
+    GetHVDB()->GetRMDB()->RescanDrives();
+    EXPECT_TRUE(spList->GetBusyText().IsEmpty()) << "a computer without drives has no disc to insert";
 
     m_cdRips.m_bRipping = true;
     spList->ToggleRipSelection({0}, -1);
