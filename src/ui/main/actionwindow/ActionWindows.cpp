@@ -473,13 +473,6 @@ void CActionWindows::RenderBackground(VXDrawContext& dc, const VXRect& rc)
         pItem->Draw(dc.GetDC(), rc.ToRECT(), 0, 255);
 }
 
-void CActionWindows::DrawBackgroundAt(VXDrawContext& dc, const VXRect& rcClient, int x, int y)
-{
-    (void)x;
-    (void)y;
-    RenderBackground(dc, rcClient);
-}
-
 bool CActionWindows::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint /*ptCursor*/)
 {
     RenderBackground(dc, rcClient);

@@ -68,8 +68,6 @@ public:
     int GetExpandedIndex() const { return expandedIndex; }
     void SetLayoutDirty() { layoutDirty = true; }
     const SActionWindowMetrics& GetMetrics() const { return m_metrics; }
-    // The host's background under the rectangle of the window's client area.
-    void DrawBackgroundAt(VXDrawContext& dc, const VXRect& rcClient, int x, int y);
 
     // IActionWindowsListener
     int ShowBurner() override;
