@@ -70,6 +70,14 @@ bool CBlockAllocator::ReserveBlock(size_t nBytes)
     return true;
 }
 
+size_t CBlockAllocator::GetBytesHeld() const
+{
+    size_t nBytes = 0;
+    for (const SBlock* pBlock = m_pBlocks; pBlock; pBlock = pBlock->pNext)
+        nBytes += offsetof(SBlock, aData) + pBlock->nSize;
+    return nBytes;
+}
+
 void* CBlockAllocator::Alloc(const void* pSource, size_t nBytes)
 {
     // A zero-size request still gets a distinct piece.

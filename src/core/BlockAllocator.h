@@ -32,6 +32,8 @@ public:
 
     // Frees every block at once.
     void FreeAll();
+    // The bytes of every block with its header.
+    size_t GetBytesHeld() const;
 
 private:
     ~CBlockAllocator() override;

@@ -271,6 +271,12 @@ int CHHDeviceServices::GetDeviceNumber(const CWString& strKey)
     return pManager ? pManager->GetDeviceNumber() : 0;
 }
 
+CWString CHHDeviceServices::FindDeviceKey(int nDeviceNumber)
+{
+    CHHManager* pManager = m_map.FindManagerByNumber(nDeviceNumber);
+    return pManager ? pManager->GetDeviceUID() : CWString();
+}
+
 void CHHDeviceServices::RecheckSync(const CWString& strKey)
 {
     if (CHHManager* pManager = Find(strKey))

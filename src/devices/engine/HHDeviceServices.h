@@ -53,6 +53,7 @@ public:
     int HandleDrop(const CWString& strKey, const CMediaInfoArray& files) override;
     void ResetQueues(const CWString& strKey) override;
     int GetDeviceNumber(const CWString& strKey) override;
+    CWString FindDeviceKey(int nDeviceNumber) override;
     void RecheckSync(const CWString& strKey) override;
     void ShowOptions(const CWString& strKey) override;
     bool IsDrive(const CWString& strKey) override;

@@ -296,6 +296,11 @@ void CBrowserValuePool::FreeAll()
     m_spAllocator->FreeAll();
 }
 
+size_t CBrowserValuePool::GetBytesHeld() const
+{
+    return m_spAllocator->GetBytesHeld();
+}
+
 bool IsSpecialOfClass(const CBrowserCategoryValue* pValue, uint32_t nClassBits)
 {
     return pValue && pValue->IsSpecial() && pValue->GetClass() == (nClassBits & kValueClassMask);

@@ -64,6 +64,7 @@ public:
 
     void* Alloc(size_t nBytes);
     void FreeAll();
+    size_t GetBytesHeld() const;
 
 private:
     CRefPtr<CBlockAllocator> m_spAllocator;

@@ -809,7 +809,7 @@ LRESULT VXHeaderListCtrl::OnHeaderNotify(NMHDR* pNotify)
     case HDN_ENDTRACKW:
         return OnHeaderEndTrack(pHeaderNotify);
     case HDN_BEGINDRAG:
-        return m_bInHeaderClick ? 1 : 0;
+        return m_bInHeaderClick || !CanMoveColumnAt(pHeaderNotify->iItem) ? 1 : 0;
     default:
         return 0;
     }

@@ -123,6 +123,8 @@ public:
     virtual int HasColumns() { return 1; }
     virtual int OnColumnsChanged() { return 1; }
     virtual int CanSizeColumnAt(int /*nColumn*/) { return 1; }
+    // 0 keeps the column where it is: the header refuses to start dragging it.
+    virtual int CanMoveColumnAt(int /*nColumn*/) { return 1; }
     virtual int AutoSizeColumn(int nColumn);
     // The width a cell needs; 0 here.
     virtual int MeasureCell(int /*nColumn*/, VXViewItem* /*pItem*/, HFONT /*hFont*/) { return 0; }

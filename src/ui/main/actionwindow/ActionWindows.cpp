@@ -33,8 +33,9 @@ constexpr int kCommandDeviceActions = 20016;
 constexpr int kCommandShowPlaylist = 21023;
 constexpr int kCommandShowPlayingNow = 21024;
 constexpr int kNotifyViewStatusChanged = 34011;
-constexpr int kCommandBurner = 23016;
+constexpr int kNotifyBurnQueueChanged = 34016;
 constexpr int kNotifyPlaylistAdded = 34050;
+constexpr int kNotifyTransferStarting = 34054;
 constexpr int kUpdatePlaylistsMask = 16;
 constexpr int kUpdatePlaylistsTarget = 3;
 
@@ -44,6 +45,12 @@ CActionWindows*& LiveActionWindows()
     return s_pLive;
 }
 
+FTransferDeviceResolver& TransferDeviceResolver()
+{
+    static FTransferDeviceResolver s_fnResolve;
+    return s_fnResolve;
+}
+
 } // namespace
 
 const CMediaInfoArray* const CActionWindows::kToggleClose = reinterpret_cast<const CMediaInfoArray*>(-1);
@@ -51,6 +58,11 @@ const CMediaInfoArray* const CActionWindows::kToggleClose = reinterpret_cast<con
 CActionWindows* GetActionWindows()
 {
     return LiveActionWindows();
+}
+
+void SetTransferDeviceResolver(FTransferDeviceResolver fnResolve)
+{
+    TransferDeviceResolver() = std::move(fnResolve);
 }
 
 CActionWindows::CActionWindows(const VXWndRef& refParent)
@@ -382,6 +394,16 @@ void CActionWindows::ShowPlaylistPage(int nPlaylistID)
     OpenPage(u"Playlist", strID);
 }
 
+void CActionWindows::ShowTransferProgress(int nDeviceNumber)
+{
+    const CWString strUID = TransferDeviceResolver() ? TransferDeviceResolver()(nDeviceNumber) : CWString();
+    if (strUID.IsEmpty())
+        return;
+    const CWString strName = u"Handheld\\" + strUID;
+    ClosePage(strName);
+    ShowPage(strName, u"Progress", false, false, nullptr, true);
+}
+
 void CActionWindows::TakeCurrentViewFiles()
 {
     auto spFiles = std::make_unique<CMediaInfoArray>(GetHVDB());
@@ -412,7 +434,7 @@ LRESULT CActionWindows::OnHVCommand(WPARAM wParam, LPARAM lParam)
     case kNotifyViewStatusChanged:
         TakeCurrentViewFiles();
         return 1;
-    case kCommandBurner:
+    case kNotifyBurnQueueChanged:
         OpenPage(u"Burner");
         return 1;
     case HVC_NOTIFY_SKIN_CHANGED:
@@ -421,6 +443,9 @@ LRESULT CActionWindows::OnHVCommand(WPARAM wParam, LPARAM lParam)
         return 1;
     case kNotifyPlaylistAdded:
         ShowPlaylistPage(static_cast<int>(lParam));
+        return 1;
+    case kNotifyTransferStarting:
+        ShowTransferProgress(static_cast<int>(lParam));
         return 1;
     default:
         return 0;
@@ -446,13 +471,6 @@ void CActionWindows::RenderBackground(VXDrawContext& dc, const VXRect& rc)
     const CVXSkinning* pSkinning = GetSkinning(false);
     if (const CVXSkinItem* pItem = pSkinning ? pSkinning->GetItem(u"ActionWindow", u"Background") : nullptr)
         pItem->Draw(dc.GetDC(), rc.ToRECT(), 0, 255);
-}
-
-void CActionWindows::DrawBackgroundAt(VXDrawContext& dc, const VXRect& rcClient, int x, int y)
-{
-    (void)x;
-    (void)y;
-    RenderBackground(dc, rcClient);
 }
 
 bool CActionWindows::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint /*ptCursor*/)

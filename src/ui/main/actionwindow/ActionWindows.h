@@ -7,6 +7,7 @@
 // IActionWindowsListener: what the navigation pages ask of the host.
 // Thread: the UI thread.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,8 +68,6 @@ public:
     int GetExpandedIndex() const { return expandedIndex; }
     void SetLayoutDirty() { layoutDirty = true; }
     const SActionWindowMetrics& GetMetrics() const { return m_metrics; }
-    // The host's background under the rectangle of the window's client area.
-    void DrawBackgroundAt(VXDrawContext& dc, const VXRect& rcClient, int x, int y);
 
     // IActionWindowsListener
     int ShowBurner() override;
@@ -95,6 +94,8 @@ private:
     // The current view's files become the host's list (34011).
     void TakeCurrentViewFiles();
     void ShowPlaylistPage(int nPlaylistID);
+    // A transfer starts (34054): the device's start page gives way to its progress page.
+    void ShowTransferProgress(int nDeviceNumber);
 
     VXWndRef parent;
     std::vector<VXWndPtr<CActionWindowPane>> panes;
@@ -108,3 +109,8 @@ private:
 
 // The running program's action window; null while there is none.
 CActionWindows* GetActionWindows();
+
+// The "DeviceUID" of the device the handheld engine knows by that number; empty when none.
+// The device engine installs it (without one no transfer starts).
+using FTransferDeviceResolver = std::function<CWString(int nDeviceNumber)>;
+void SetTransferDeviceResolver(FTransferDeviceResolver fnResolve);

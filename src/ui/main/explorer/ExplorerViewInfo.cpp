@@ -28,6 +28,7 @@
 #include "ui/main/explorer/ExplorerFolders.h"
 #include "ui/main/explorer/ExplorerLocation.h"
 #include "ui/main/explorer/ExplorerView.h"
+#include "ui/main/jobpages/JobServices.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/TransferData.h"
@@ -421,6 +422,13 @@ void InstallExplorer()
 {
     RegisterViewInfoKind(eViewKindExplorer, [](int) { return std::make_unique<CHVExplorerViewInfo>(); });
     RegisterViewInfoKind(eViewKindDisc, [](int) { return std::make_unique<CHVDiscViewInfo>(); });
+    // A Burner page's "Details": the view of its own drive.
+    JobServices().fnMakeTargetView = [fnBefore = JobServices().fnMakeTargetView](
+                                         int nKind, const CWString& strTarget) -> std::unique_ptr<CHVViewInfo> {
+        if (nKind == eViewKindDisc && strTarget.IsNotEmpty())
+            return std::make_unique<CHVDiscViewInfo>(strTarget, CWString());
+        return fnBefore ? fnBefore(nKind, strTarget) : nullptr;
+    };
     InstallDiscLayoutTree();
     InstallDiscAnalyzers();
     InstallDiscTracksFiller([](CMediaInfoArray& files, const CWString& strDrive) {

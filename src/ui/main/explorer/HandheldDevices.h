@@ -101,6 +101,10 @@ public:
     CWString GetSyncStatusText(const CWString&) override { return CWString(); }
     CWString GetDeviceUID(const CWString& strKey) override { return strKey; }
     int GetDeviceNumber(const CWString& strKey) override { return DeviceExists(strKey) ? 1 : 0; }
+    CWString FindDeviceKey(int nDeviceNumber) override
+    {
+        return nDeviceNumber == 1 && DeviceExists(m_strKey) ? m_strKey : CWString();
+    }
     void PrepareTransfer(const CWString&) override {}
     bool Upload(const CWString&) override { return false; }
     int HandleDrop(const CWString&, const CMediaInfoArray& files) override;

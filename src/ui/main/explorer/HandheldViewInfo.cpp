@@ -12,6 +12,7 @@
 #include "ui/main/explorer/HandheldDevices.h"
 #include "ui/main/explorer/HandheldViewHeaderWnd.h"
 #include "ui/main/jobpages/HandheldFileList.h"
+#include "ui/main/jobpages/JobServices.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/menus/SidePanelMenuSections.h"
@@ -422,6 +423,13 @@ int CHVHandheldViewInfo::IsValid() const
 void InstallHandheldPlaces()
 {
     RegisterViewInfoKind(eViewKindHandheld, [](int) { return std::make_unique<CHVHandheldViewInfo>(); });
+    // A device page's "Details": the view of its own device.
+    JobServices().fnMakeTargetView = [fnBefore = JobServices().fnMakeTargetView](
+                                         int nKind, const CWString& strTarget) -> std::unique_ptr<CHVViewInfo> {
+        if (nKind == eViewKindHandheld && strTarget.IsNotEmpty())
+            return std::make_unique<CHVHandheldViewInfo>(strTarget, CWString());
+        return fnBefore ? fnBefore(nKind, strTarget) : nullptr;
+    };
     SetTreeDevicesMaker([] {
         std::vector<SHVTreeChild> aDevices;
         if (IHandheldDevices* pFiles = GetHandheldDevices()) {

@@ -13,6 +13,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
+#include "ui/framework/filelist/FileListTransfer.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/jobpages/JobServices.h"
 #include "ui/main/mainmenus/MainMenus.h"
@@ -248,6 +249,14 @@ CWString CDiscTrackListCtrl::GetEmptyListText() const
 {
     if (m_eKind == EDiscListKind::Queue || GetFlavorOrBase().ShowNoDiscHint() != 1)
         return CWString();
+    // A computer without disc drives has no disc to insert.
+    CRemovableDB* pRemovable = GetLibrary() ? GetLibrary()->GetRMDB() : nullptr;
+    CWStringArray aDrives;
+    CWStringArray aNames;
+    if (pRemovable)
+        pRemovable->GetDriveLists(aDrives, aNames);
+    if (aDrives.IsEmpty())
+        return CWString();
     return Translate(u"There is no disc.\r\nInsert a disc and double-click here to refresh.");
 }
 
@@ -399,6 +408,63 @@ void CDiscTrackListCtrl::WriteQueueOrder()
     }
     JobServices().pBurns->SetQueueOrder(m_strDrive, anEntries);
     SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
+}
+
+LRESULT CDiscTrackListCtrl::OnHeaderItemClick(NMHEADERW* pNotify)
+{
+    if (pNotify && pNotify->iItem >= 0 && pNotify->iItem == FindColumn(kRipColumnName))
+        return 1;
+    return CZNFileListCtrl::OnHeaderItemClick(pNotify);
+}
+
+int CDiscTrackListCtrl::CanMoveColumnAt(int nColumn)
+{
+    return nColumn >= 0 && nColumn == FindColumn(kRipColumnName) ? 0 : CZNFileListCtrl::CanMoveColumnAt(nColumn);
+}
+
+bool CDiscTrackListCtrl::IsQueueReorder(IDataObject* pData)
+{
+    SFileListTransfer transfer;
+    return ReadFileListData(pData, transfer) && transfer.m_nSourceList == reinterpret_cast<uintptr_t>(GetHwnd()) &&
+           EditsQueue() && HasQueue();
+}
+
+DWORD CDiscTrackListCtrl::DecideDrop(IDataObject* pData, DWORD nKeys, POINT ptClient, int& nRow)
+{
+    if (!IsQueueReorder(pData))
+        return CZNFileListCtrl::DecideDrop(pData, nKeys, ptClient, nRow);
+    UINT nFlags = 0;
+    nRow = HitTestPoint(ptClient, &nFlags);
+    return DROPEFFECT_MOVE;
+}
+
+HRESULT CDiscTrackListCtrl::DropData(IDataObject* pData, DWORD nKeys, POINT ptClient, DWORD nEffect)
+{
+    if (!IsQueueReorder(pData))
+        return CZNFileListCtrl::DropData(pData, nKeys, ptClient, nEffect);
+    UINT nFlags = 0;
+    MoveSelectedRowsTo(HitTestPoint(ptClient, &nFlags));
+    WriteQueueOrder();
+    return S_OK;
+}
+
+void CDiscTrackListCtrl::MoveSelectedRowsTo(int nRow)
+{
+    std::vector<int> anSelected = GetSelectedRows();
+    std::sort(anSelected.begin(), anSelected.end());
+    const int nCount = m_aFiles.GetCount();
+    const int nAt = nRow < 0 || nRow > nCount ? nCount : nRow;
+    std::vector<int> anOrder;
+    anOrder.reserve(static_cast<size_t>(nCount));
+    for (int i = 0; i <= nCount; ++i) {
+        if (i == nAt)
+            anOrder.insert(anOrder.end(), anSelected.begin(), anSelected.end());
+        if (i < nCount && !std::binary_search(anSelected.begin(), anSelected.end(), i))
+            anOrder.push_back(i);
+    }
+    const std::unordered_set<int> setSelected = GetSelectedKeys();
+    m_aFiles.ReorderEntries(anOrder);
+    ShowSortedFiles(setSelected);
 }
 
 int CDiscTrackListCtrl::CanRemoveFiles()

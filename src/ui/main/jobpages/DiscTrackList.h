@@ -99,8 +99,19 @@ public:
     bool HasDiscToRip() override;
     int GetBurnMode() override;
     int ShowMenuAt(POINT ptScreen) override;
+    // A queue that is not burning is reordered by dragging its rows within the list (a move);
+    // other drops are the view's.
+    DWORD DecideDrop(IDataObject* pData, DWORD nKeys, POINT ptClient, int& nRow) override;
+    HRESULT DropData(IDataObject* pData, DWORD nKeys, POINT ptClient, DWORD nEffect) override;
+    // The rip check box column neither sorts the list nor moves.
+    LRESULT OnHeaderItemClick(NMHEADERW* pNotify) override;
+    int CanMoveColumnAt(int nColumn) override;
 
 private:
+    // The payload is a drag of this list's rows and the queue may take a new order.
+    bool IsQueueReorder(IDataObject* pData);
+    // The selected rows move before the row (the end for -1), keeping their order.
+    void MoveSelectedRowsTo(int nRow);
     CWString DriveOfDiscFile(const CWString& strPath) const;
     // A drive's list (a writer's view lists its queue after the disc's files) and a queue's
     // list edit the queue; a folder's does not.

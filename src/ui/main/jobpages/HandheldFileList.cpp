@@ -11,6 +11,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/filelist/FileListTransfer.h"
 #include "ui/framework/filelist/ServiceColumnTypes.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/lists/ListCell.h"
@@ -193,6 +194,26 @@ void CHandheldFileListCtrl::RunMenuChoice(int nId)
     default:
         break;
     }
+}
+
+bool CHandheldFileListCtrl::IsOwnDrag(IDataObject* pData) const
+{
+    SFileListTransfer transfer;
+    return ReadFileListData(pData, transfer) && transfer.m_nSourceList == reinterpret_cast<uintptr_t>(GetHwnd());
+}
+
+DWORD CHandheldFileListCtrl::DecideDrop(IDataObject* pData, DWORD nKeys, POINT ptClient, int& nRow)
+{
+    if (IsOwnDrag(pData))
+        return DROPEFFECT_NONE;
+    return CZNFileListCtrl::DecideDrop(pData, nKeys, ptClient, nRow);
+}
+
+HRESULT CHandheldFileListCtrl::DropData(IDataObject* pData, DWORD nKeys, POINT ptClient, DWORD nEffect)
+{
+    if (IsOwnDrag(pData))
+        return S_FALSE;
+    return CZNFileListCtrl::DropData(pData, nKeys, ptClient, nEffect);
 }
 
 CDVDRipColumn::CDVDRipColumn(HVDB* pDatabase, const CWString& strDeviceKey)

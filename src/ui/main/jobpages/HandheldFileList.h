@@ -49,8 +49,13 @@ public:
     int ShowMenuAt(POINT ptScreen) override;
     // The menu's choice for the selection.
     void RunMenuChoice(int nId);
+    // The list's own rows dropped on it are refused; other drops are the view's.
+    DWORD DecideDrop(IDataObject* pData, DWORD nKeys, POINT ptClient, int& nRow) override;
+    HRESULT DropData(IDataObject* pData, DWORD nKeys, POINT ptClient, DWORD nEffect) override;
 
 private:
+    bool IsOwnDrag(IDataObject* pData) const;
+
     CWString m_strDeviceKey;
 };
 

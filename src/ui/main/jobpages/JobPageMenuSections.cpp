@@ -131,7 +131,7 @@ int CBurnMenuSection::Execute(VXMenuResult& chosen, CHVMenu& /*menu*/)
 {
     const int nId = chosen.m_nId;
     if (nId == eBurnMenuDetails)
-        ShowJobDetailsView(eViewKindDisc);
+        ShowJobDetailsView(eViewKindDisc, m_page.GetDrive());
     else if (nId == eBurnMenuBurn)
         m_page.Burn();
     else if (nId == eBurnMenuHelp)
@@ -152,7 +152,7 @@ int CBurnMenuSection::Execute(VXMenuResult& chosen, CHVMenu& /*menu*/)
             m_pWriter->EraseDisc();
             break;
         case eBurnMenuLabels:
-            ShowJobDetailsView(eViewKindDisc);
+            ShowJobDetailsView(eViewKindDisc, m_page.GetDrive());
             m_pWriter->CreateDiscLabels();
             break;
         case eBurnMenuCDText:
@@ -226,7 +226,7 @@ int CHandheldPageMenuSection::Execute(VXMenuResult& chosen, CHVMenu& /*menu*/)
     const bool bDevice = pDevices && pDevices->DeviceExists(strKey);
     switch (chosen.m_nId) {
     case eHandheldMenuDetails:
-        ShowJobDetailsView(eViewKindHandheld);
+        ShowJobDetailsView(eViewKindHandheld, strKey);
         break;
     case eHandheldMenuClearList:
         if (bDevice)

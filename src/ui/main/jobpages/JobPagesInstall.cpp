@@ -63,10 +63,16 @@ void InstallJobPages()
         IBurnJobs* pBurns = JobServices().pBurns;
         if (pBurns && !pBurns->HasChosenDiscType())
             return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageBurnerSetup(pane));
+        // Without a burner that can burn: the setup.
         const CWString strDrive = pBurns ? pBurns->GetFirstUsableDrive() : CWString();
         if (strDrive.IsEmpty())
-            return VXWndPtr<CActionWindowPageBase>();
+            return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageBurnerSetup(pane));
         return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageStartBurner(pane, strDrive));
+    });
+    SetTransferDeviceResolver([](int nDeviceNumber) {
+        IDeviceJobs* pDevices = JobServices().pDevices;
+        const CWString strKey = pDevices ? pDevices->FindDeviceKey(nDeviceNumber) : CWString();
+        return strKey.IsEmpty() ? strKey : pDevices->GetDeviceUID(strKey);
     });
     SetActionWindowPageMaker(u"Handheld", [](CActionWindowPane& pane, const CWString& strParameter) {
         const CWString strKey = HandheldDeviceKey(pane.GetName());

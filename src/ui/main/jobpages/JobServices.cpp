@@ -15,6 +15,15 @@ void ShowJobDetailsView(int nViewKind)
         ShowJobDetailsView(*spView);
 }
 
+void ShowJobDetailsView(int nViewKind, const CWString& strTarget)
+{
+    const auto& fnMake = JobServices().fnMakeTargetView;
+    if (std::unique_ptr<CHVViewInfo> spView = fnMake ? fnMake(nViewKind, strTarget) : nullptr)
+        ShowJobDetailsView(*spView);
+    else
+        ShowJobDetailsView(nViewKind);
+}
+
 void ShowJobDetailsView(CHVViewInfo& viewInfo)
 {
     if (CHVViewTab* pTab = GetActiveViewTab())

@@ -195,6 +195,8 @@ public:
     // The device's identifier word in command parameters (the engine's device number); 0 when
     // the device is gone.
     virtual int GetDeviceNumber(const CWString& strKey) = 0;
+    // The key of the device with that number; empty when the engine knows none.
+    virtual CWString FindDeviceKey(int /*nDeviceNumber*/) { return CWString(); }
     // Makes sure the device has its transfer queue and is the engine's current device.
     virtual void PrepareTransfer(const CWString& strKey) = 0;
     // The device becomes the one the device commands act on when they name none; nothing
@@ -350,6 +352,9 @@ struct SJobServices {
     // The DVD title rip dialog on the DVD entry of the files; true when it changed. Empty until
     // the DVD tools are installed.
     std::function<bool(CMediaInfoArray& files)> fnEditDVDRipInfo;
+    // A new view of one target: the disc view of a drive, the handheld view of a device (its
+    // key); null for another kind. Empty until those places are installed.
+    std::function<std::unique_ptr<CHVViewInfo>(int nViewKind, const CWString& strTarget)> fnMakeTargetView;
 };
 
 // The installed services; the installer keeps them alive and removes them (null) before they go.
@@ -358,6 +363,8 @@ SJobServices& JobServices();
 // "Details": the active view tab shows a new view of the kind (the drive or device view);
 // nothing when no such view kind is known yet.
 void ShowJobDetailsView(int nViewKind);
+// The same for the view of the one drive or device; the kind's own view when none can be made.
+void ShowJobDetailsView(int nViewKind, const CWString& strTarget);
 // "Details": the active view tab shows the place.
 void ShowJobDetailsView(CHVViewInfo& viewInfo);
 // The view of one portable device (its root), as the tree lists it; null when no such view

@@ -26,6 +26,8 @@ namespace {
 constexpr int kBurnerStartTitleText = 47;
 constexpr int kNotifyQueueChanged = 34033;
 constexpr int kNotifyQueueDownloaded = 34034;
+// Every file's status may have changed (the lists repaint their status cells).
+constexpr int kNotifyFileStatusChanged = 34013;
 constexpr int kStatusRowHeight = 20;
 constexpr int kDeviceRowGap = 4;
 
@@ -171,7 +173,7 @@ bool CActionWindowPageStartBurner::StartBurn()
         bStarted = true;
     } else {
         if (bShowDrive)
-            ShowJobDetailsView(eViewKindDisc);
+            ShowJobDetailsView(eViewKindDisc, m_strDrive);
         m_bWaitingForDownloads = pBurns && pBurns->IsWaitingForDownloads(m_strDrive);
     }
     m_bBurnStarting = bStarted;
@@ -187,6 +189,7 @@ LRESULT CActionWindowPageStartBurner::OnHVCommand(WPARAM wParam, LPARAM lParam)
     case kNotifyQueueChanged:
         RecalcLayout(true);
         InvalidateRect(nullptr, true);
+        (void)PostHVCommandArgs(kNotifyFileStatusChanged, -1, -1);
         return 1;
     case kNotifyBurnRetry:
         if (!m_bBurnStarting && m_bWaitingForDownloads) {
@@ -207,10 +210,12 @@ void CActionWindowPageStartBurner::OnItemClicked(int nIndex, VXSkinItem* pItem)
     if (pItem && pItem == m_pButton) {
         Burn();
     } else if (pItem && pItem == m_pDetails) {
-        ShowJobDetailsView(eViewKindDisc);
+        ShowJobDetailsView(eViewKindDisc, m_strDrive);
     } else if (pItem && pItem == m_pOptions) {
         const VXRect rcOptions = ClientToScreenRect(m_pOptions->GetRect());
+        m_bMenuFromOptions = false;
         GetPane().ShowMenu(VXPoint(rcOptions.left, rcOptions.bottom));
+        m_bMenuFromOptions = true;
         GetPane().Invalidate();
     } else {
         CActionWindowPageBase::OnItemClicked(nIndex, pItem);
@@ -225,7 +230,7 @@ void CActionWindowPageStartBurner::Burn()
 
 int CActionWindowPageStartBurner::FillMenu(CHVMenu& menu)
 {
-    return menu.AddSection(CWString(), std::make_unique<CBurnMenuSection>(*this, true));
+    return menu.AddSection(CWString(), std::make_unique<CBurnMenuSection>(*this, m_bMenuFromOptions));
 }
 
 // ---- CActionWindowPageStartHH
@@ -371,6 +376,7 @@ LRESULT CActionWindowPageStartHH::OnHVCommand(WPARAM wParam, LPARAM lParam)
     case kNotifyQueueChanged:
     case kNotifyQueueDownloaded:
         InvalidateRect(nullptr, true);
+        (void)PostHVCommandArgs(kNotifyFileStatusChanged, -1, -1);
         return 1;
     case kNotifyDeviceListChanged:
     case kNotifyDeviceAnalysed:
@@ -406,7 +412,7 @@ void CActionWindowPageStartHH::OnItemClicked(int nIndex, VXSkinItem* pItem)
     if (pItem && pItem == m_pButton) {
         Transfer();
     } else if (pItem && pItem == m_pDetails) {
-        ShowJobDetailsView(eViewKindHandheld);
+        ShowJobDetailsView(eViewKindHandheld, m_strDeviceKey);
     } else if (pItem && pItem == m_pOptions) {
         if (DeviceExists())
             pDevices->ShowOptions(m_strDeviceKey);

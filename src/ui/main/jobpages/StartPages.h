@@ -23,6 +23,8 @@ public:
     const CWString& GetDrive() const { return m_strDrive; }
     CSkinTextItem* GetStatusItem() const { return m_pStatus; }
     CSkinButtonItem* GetButton() const { return m_pButton; }
+    CSkinTextItem* GetOptionsItem() const { return m_pOptions; }
+    CSkinTextItem* GetDetailsItem() const { return m_pDetails; }
     bool IsWaitingForDownloads() const { return m_bWaitingForDownloads; }
     // As the button does.
     void Burn();
@@ -50,6 +52,8 @@ private:
     bool StartBurn();
 
     CWString m_strDrive;
+    // Off while the menu of the "Options" link shows: that menu leaves "Details" out.
+    bool m_bMenuFromOptions = true;
     bool m_bBurnStarting = false;
     bool m_bWaitingForDownloads = false;
     CSkinTextItem* m_pStatus = nullptr;
@@ -68,6 +72,7 @@ public:
     CSkinTextItem* GetStatusItem() const { return m_pStatus; }
     CSkinButtonItem* GetButton() const { return m_pButton; }
     CSkinTextItem* GetOptionsItem() const { return m_pOptions; }
+    CSkinTextItem* GetDetailsItem() const { return m_pDetails; }
     const VXRect& GetDropRect() const { return m_rcDrop; }
     bool IsUploadStarting() const { return m_bUploadStarting; }
     const CWString& GetDeviceKey() const { return m_strDeviceKey; }

@@ -148,6 +148,9 @@ void InstallMainMenus()
         return std::make_unique<CViewStyleMenuSection>(refWindow, &viewInfo);
     };
     makers.fnMiniPlayer = [] { return std::make_unique<CMiniPlayerMenuSection>(); };
+    makers.fnFileCommands = [](const CMediaInfoArray& files) {
+        return std::make_unique<CSendToMenuSection>(&files, nullptr, false, eSendToMenuBoth);
+    };
     makers.fnDisplayName = [](int nZone, bool bDisplayView) -> std::unique_ptr<VXCommandHandler> {
         if (bDisplayView)
             return std::make_unique<CEngineDisplayMenuSection>(nZone, false);

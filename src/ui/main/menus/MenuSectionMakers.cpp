@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ui/main/menus/HVMenu.h"
+
 namespace {
 
 SMenuSectionMakers& Makers()
@@ -50,6 +52,13 @@ std::unique_ptr<VXCommandHandler> MakeFileListSection(CZNFileListCtrl& list)
 std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files)
 {
     return Makers().fnCoverArt ? Makers().fnCoverArt(files) : nullptr;
+}
+
+int AddFileCommandsSection(CHVMenu& menu, const CMediaInfoArray& files)
+{
+    if (!Makers().fnFileCommands)
+        return 0;
+    return menu.AddSection(CWString(), Makers().fnFileCommands(files));
 }
 
 std::unique_ptr<VXCommandHandler> MakeTraySection()

@@ -12,6 +12,7 @@
 #include "ui/framework/BasicWnd.h"
 #include "ui/main/menus/MenuSection.h"
 
+class CHVMenu;
 class CHVViewInfo;
 class CMediaInfoArray;
 class CZNFileListCtrl;
@@ -29,6 +30,7 @@ struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>()> fnMiniPlayer;
     std::function<std::unique_ptr<VXCommandHandler>(int nZone, bool bDisplayView)> fnDisplayName;
     std::function<std::unique_ptr<VXCommandHandler>(CZNFileListCtrl& list)> fnFileList;
+    std::function<std::unique_ptr<VXCommandHandler>(const CMediaInfoArray& files)> fnFileCommands;
 };
 
 // Start-up; an empty set puts back "none" (tests).
@@ -42,6 +44,9 @@ std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewI
 std::unique_ptr<VXCommandHandler> MakeFileListSection(CZNFileListCtrl& list);
 // The cover-art section over the files (the side panel's image page).
 std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files);
+// Play, "Add to", "More Play Options" and "Send To" for the files (a category pane's menu in
+// tagging mode); 0 when no maker is installed.
+int AddFileCommandsSection(CHVMenu& menu, const CMediaInfoArray& files);
 // The tray icon's menu.
 std::unique_ptr<VXCommandHandler> MakeTraySection();
 // The skinned mini player's menu.

@@ -24,6 +24,7 @@
 #include "system/log/LogScope.h"
 #include "ui/main/editors/UniversalFieldEdit.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/panes/PaneHeaderMenuSection.h"
 #include "ui/main/panes/PaneSearchEdit.h"
 #include "ui/main/panes/PanesWnd.h"
@@ -302,6 +303,9 @@ void CCategoryPaneWnd::BuildLevel(VXViewItem* pParent, const CMediaInfoArray& fi
     stopwatch.TraceElapsed(u"Build tree items: ");
     InsertItems(items, pParent);
     stopwatch.TraceElapsed(u"Insert items: ");
+    if (const CBrowserValuePool* pPool = pValues->GetPool())
+        OutputDebugText(
+            CWString::FormatNew(u"MB used: %.3f\n", static_cast<double>(pPool->GetBytesHeld()) / 1048576.0));
 }
 
 CWString CCategoryPaneWnd::GetExtraSearch() const
@@ -608,12 +612,22 @@ int CCategoryPaneWnd::ShowItemMenu(const VXItemList& items, POINT ptScreen)
     m_bMenuShowing = true;
     {
         CHVMenu menu(1, 1, VXWndRef::FromWnd(this));
-        menu.AddSection(CWString(),
-                        std::make_unique<CPaneHeaderMenuSection>(*m_pPanes, m_nIndex, !m_pPanes->IsConfigurable()));
+        FillItemMenu(menu);
         menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
     }
     m_bMenuShowing = false;
     return 1;
+}
+
+void CCategoryPaneWnd::FillItemMenu(CHVMenu& menu)
+{
+    if (!m_pPanes)
+        return;
+    CMediaInfoArray files(GetCategory().GetDatabase());
+    if (m_pPanes->GetTaggingMode() && SelectionFiles(files))
+        (void)AddFileCommandsSection(menu, files);
+    menu.AddSection(CWString(),
+                    std::make_unique<CPaneHeaderMenuSection>(*m_pPanes, m_nIndex, !m_pPanes->IsConfigurable()));
 }
 
 int CCategoryPaneWnd::BeginDrag(const VXItemList& items)

@@ -22,6 +22,7 @@
 #include "ui/main/panes/CategoryValueSet.h"
 #include "ui/main/treelist/KeyedTreeListCtrl.h"
 
+class CHVMenu;
 class CPaneSearchEdit;
 class CTransferData;
 
@@ -114,6 +115,9 @@ public:
     int OnItemActivate(VXViewItem* pItem, VXPoint pt) override;
     int HandleKey(UINT nKey, int bIsChar) override;
     int ShowItemMenu(const VXItemList& items, POINT ptScreen) override;
+    // The sections of the right-click menu: in tagging mode the file commands for the files the
+    // panes up to this one select, then the pane's own section.
+    void FillItemMenu(CHVMenu& menu);
     // Rename (21005) edits the value in the universal field editor; the typed value goes to
     // the files of the pane's selection.
     VXWndPtr<VXEditFrame> CreateEditor(const VXItemList& items, int nColumn) override;

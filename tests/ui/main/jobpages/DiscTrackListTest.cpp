@@ -11,7 +11,11 @@
 
 #include "app/core/Flavor.h"
 #include "JobPagesTestSupport.h"
+#include "library/databases/RemovableDB.h"
+#include "library/root/HVDB.h"
+#include "platform/volumes/SimulatedVolumeProvider.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
+#include "ui/framework/filelist/FileListTransfer.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 
 namespace job_test {
@@ -54,7 +58,18 @@ TEST(DiscTrackColumnsTest, TheDiscAndTheWriterDecideTheColumns)
     EXPECT_TRUE(aQueue[0].bDisableSave);
 }
 
-class DiscTrackListTest : public CJobPagesTest {};
+class DiscTrackListTest : public CJobPagesTest {
+protected:
+    void SetUp() override
+    {
+        CJobPagesTest::SetUp();
+        // The computer has the one empty drive the lists show.
+        m_volumes.EjectDisc(u"/dev/sr0");
+        GetHVDB()->GetRMDB()->RescanDrives();
+    }
+    CSimulatedVolumeProvider m_volumes;
+    CScopedVolumeProvider m_scope{&m_volumes};
+};
 
 TEST_F(DiscTrackListTest, TheStatusColumnTakesTheLastWordOfTheQueueTheRipAndTheBurn)
 {
@@ -117,6 +132,9 @@ TEST_F(DiscTrackListTest, TheDiscIsAnalysedOnceWithinAQuarterSecondAndTicksWaitF
     EXPECT_GE(spList->FindColumn(kRipColumnName), 0);
     EXPECT_GE(spList->FindColumn(u"Track #"), 0);
     EXPECT_EQ("There is no disc.\r\nInsert a disc and double-click here to refresh.", spList->GetBusyText().ToUtf8());
+    m_volumes.RemoveVolume(u"/dev/sr0");
+    GetHVDB()->GetRMDB()->RescanDrives();
+    EXPECT_TRUE(spList->GetBusyText().IsEmpty()) << "a computer without drives has no disc to insert";
 
     m_cdRips.m_bRipping = true;
     spList->ToggleRipSelection({0}, -1);
@@ -251,6 +269,70 @@ TEST_F(DiscTrackListTest, AQueuesEntriesGoOrMoveOnlyWhileTheWriterDoesNotBurn)
     for (int i = 0; i < files.GetCount(); ++i)
         anShown.push_back(files.GetFileAt(i)->CPropertyObject::GetInt(kBurnQueueDataField, -1));
     EXPECT_EQ(anShown, m_burns.m_anQueue) << "the shuffled order";
+    spList->Destroy();
+}
+
+TEST_F(DiscTrackListTest, TheRipColumnStaysWhereItIs)
+{
+    MakeActions();
+    CFakeDiscAnalyzer analyzer;
+    analyzer.m_anTracks = {AddTrack(u"Blue", 60), AddTrack(u"Blue", 70), AddTrack(u"Blue", 80)};
+    IDiscAnalyzer* pPrevious = SetDiscAnalyzer(&analyzer);
+    auto spList = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), u"/dev/sr0", EDiscListKind::Drive);
+    ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_parent), VXRect(0, 0, 200, 200)));
+    ASSERT_TRUE(spList->AnalyseIfDue());
+    const int nRip = spList->FindColumn(kRipColumnName);
+    const int nTrack = spList->FindColumn(u"Track #");
+    ASSERT_GE(nRip, 0);
+    VXHeaderWnd* pHeader = spList->GetHeader(1);
+    ASSERT_NE(nullptr, pHeader);
+    // What the header asks before it lets a column be dragged (non-zero: refused).
+    auto beginDrag = [&](int nColumn) {
+        NMHEADERW notify{};
+        notify.hdr.hwndFrom = pHeader->GetHwnd();
+        notify.hdr.code = HDN_BEGINDRAG;
+        notify.iItem = nColumn;
+        return ::SendMessageW(spList->GetHwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+    };
+    EXPECT_NE(0, beginDrag(nRip));
+    EXPECT_EQ(0, beginDrag(nTrack));
+    spList->Destroy();
+    SetDiscAnalyzer(pPrevious);
+}
+
+// Rows of a queue dragged within its list move there, and the queue takes the list's new order.
+TEST_F(DiscTrackListTest, DraggingAQueuesRowsWithinItsListReordersTheQueueWhileTheWriterDoesNotBurn)
+{
+    MakeActions();
+    m_burns.m_anQueue = {11, 12, 13};
+    auto spList = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), u"/dev/sr0", EDiscListKind::Queue);
+    ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_parent), VXRect(0, 0, 200, 200)));
+    spList->StartFileInsertion(true);
+    SFileListTransfer transfer;
+    transfer.m_nSourceList = reinterpret_cast<uintptr_t>(spList->GetHwnd());
+    for (const int nEntry : {11, 12, 13}) {
+        CMediaInfoArray one(GetHVDB());
+        one.Append(AddTrack(u"Blue", 60, u"mp3"));
+        one.GetFileAt(0)->CPropertyObject::SetInt(kBurnQueueDataField, nEntry);
+        spList->InsertFile(one.GetFileAt(0));
+        if (nEntry == 13)
+            transfer.m_anKeys.push_back(one.GetKeyAt(0));
+    }
+    spList->FinishFileInsertion(false, -1, nullptr, nullptr, kFileListAutosizeDefault);
+    spList->SelectRows(2, 2, 1, 0);
+    const VXItemRect rcFirst = spList->GetItemRect(spList->GetItemByIndex(0), 1, 1, 0);
+    const POINT ptFirst{static_cast<LONG>(rcFirst.left + 20), static_cast<LONG>((rcFirst.top + rcFirst.bottom) / 2)};
+    const CComPtr<IDataObject> spData = MakeFileListData(transfer, {});
+
+    m_burns.m_bBurning = true;
+    int nRow = -1;
+    EXPECT_NE(DWORD(DROPEFFECT_MOVE), spList->DecideDrop(spData.Get(), 0, ptFirst, nRow)) << "a burning queue stays";
+    m_burns.m_bBurning = false;
+    EXPECT_EQ(DWORD(DROPEFFECT_MOVE), spList->DecideDrop(spData.Get(), 0, ptFirst, nRow));
+    EXPECT_EQ(0, nRow);
+    EXPECT_EQ(S_OK, spList->DropData(spData.Get(), 0, ptFirst, DROPEFFECT_MOVE));
+    EXPECT_EQ((std::vector<int>{13, 11, 12}), m_burns.m_anQueue);
+    EXPECT_EQ(std::vector<int>{0}, spList->GetSelectedRows()) << "the moved row stays selected";
     spList->Destroy();
 }
 

@@ -7,6 +7,7 @@
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "ui/framework/filelist/FileListColumnTypes.h"
+#include "ui/framework/filelist/FileListTransfer.h"
 
 namespace job_test {
 namespace {
@@ -112,6 +113,24 @@ TEST_F(HandheldFileListTest, APlayerThatIsNotADriveCannotPlay)
     EXPECT_EQ(0, spList->PlayFilesNow());
     ASSERT_EQ(1u, m_astrAsked.size());
     EXPECT_NE(std::string::npos, m_astrAsked[0].find("can not play files from this portable device."));
+    spList->Destroy();
+}
+
+TEST_F(HandheldFileListTest, TheListsOwnFilesDroppedOnItAreRefused)
+{
+    MakeActions();
+    const CMediaInfoArray files = MediaFiles({u"Audio"});
+    auto spList = MakeVXWnd<CHandheldFileListCtrl>(GetHVDB(), u"phone-1");
+    ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_parent), VXRect(0, 0, 200, 200)));
+    SFileListTransfer transfer;
+    transfer.m_anKeys = {files.GetKeyAt(0)};
+    int nRow = -1;
+    EXPECT_NE(DWORD(DROPEFFECT_NONE), spList->DecideDrop(MakeFileListData(transfer, {}).Get(), 0, POINT{5, 5}, nRow))
+        << "files from elsewhere";
+    transfer.m_nSourceList = reinterpret_cast<uintptr_t>(spList->GetHwnd());
+    const CComPtr<IDataObject> spOwn = MakeFileListData(transfer, {});
+    EXPECT_EQ(DWORD(DROPEFFECT_NONE), spList->DecideDrop(spOwn.Get(), 0, POINT{5, 5}, nRow));
+    EXPECT_EQ(S_FALSE, spList->DropData(spOwn.Get(), 0, POINT{5, 5}, DROPEFFECT_COPY));
     spList->Destroy();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/main/jobpages/JobPageMenuSections.h"
 
 #include "JobPagesTestSupport.h"
+#include "platform/window/UiThread.h"
 #include "system/settings/SettingsKey.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
@@ -148,6 +149,28 @@ TEST_F(JobPageMenuSectionsTest, TheBurnMenuOffersWhatTheDiscFormatAllows)
               "Track Name(on)|Track Number - Track Name|Artist - Track Name|Same as Original|Custom...");
     EXPECT_EQ(Texts(Submenu(level, "CD/DVD Folder Naming")),
               "None|Artist/Album(on)|Artist|Album|Artist - Album|Genre/Artist/Album|Same as Original|Custom...");
+}
+
+// "Details" and "Burn" stand beside the "Options" link already: its menu leaves them out.
+TEST_F(JobPageMenuSectionsTest, TheOptionsLinksMenuLeavesOutDetailsAndBurn)
+{
+    auto* pPage = ShowBurner();
+    ASSERT_NE(nullptr, pPage);
+    ASSERT_TRUE(AttachUiThread());
+    std::string strShown = "<no menu>";
+    PostToUiThread([&strShown] {
+        VXMenu* pMenu = VXMenu::GetCurrentMenu();
+        if (!pMenu)
+            return;
+        strShown = Texts(*pMenu->GetRoot());
+        pMenu->Dismiss(false);
+    });
+    pPage->OnItemClicked(0, pPage->GetOptionsItem());
+    DetachUiThread();
+    EXPECT_EQ(
+        "Burn Settings...|Clear List|-|Erase RW Disc(off)|Close Disc(off)|Create Disc Labels|Edit CD-Text|-|Help...",
+        strShown);
+    EXPECT_EQ(0u, Texts(Fill(*pPage)).find("Burn Settings...|Details|Burn|-|")) << "the Tools menu keeps them";
 }
 
 TEST_F(JobPageMenuSectionsTest, EachBurnItemRunsItsOwnWriterOperation)

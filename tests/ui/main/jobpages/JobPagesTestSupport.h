@@ -158,6 +158,10 @@ public:
     CWString GetSyncStatusText(const CWString&) override { return u"12 files to transfer"; }
     CWString GetDeviceUID(const CWString&) override { return u"phone-1"; }
     int GetDeviceNumber(const CWString&) override { return 1; }
+    CWString FindDeviceKey(int nDeviceNumber) override
+    {
+        return nDeviceNumber == 1 && m_bExists ? CWString(u"phone-1") : CWString();
+    }
     void PrepareTransfer(const CWString&) override { ++m_nPrepared; }
     bool Upload(const CWString&) override
     {
@@ -355,6 +359,7 @@ protected:
         SetMessageBoxResponder(nullptr);
         for (const char16_t* pszName : {u"Burner", u"Handheld", u"Rip Disc", u"Converter", u"Camera"})
             SetActionWindowPageMaker(pszName, nullptr);
+        SetTransferDeviceResolver(nullptr);
         CActionWindowTest::TearDown();
         SetCommandFrameWindow(nullptr);
         DestroyWindow(m_hFrame);

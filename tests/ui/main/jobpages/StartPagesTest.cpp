@@ -5,8 +5,10 @@
 #include "JobPagesTestSupport.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
+#include "ui/main/jobpages/BurnerSetupPage.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
 #include "ui/main/jobpages/HandheldProgressPage.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
 
 namespace job_test {
 namespace {
@@ -80,6 +82,75 @@ TEST_F(StartPagesTest, ABurnerWithoutADriveIsTheFirstUsableOne)
     auto* pPage = ShowBurner(u"");
     ASSERT_NE(nullptr, pPage);
     EXPECT_EQ("/dev/sr1", pPage->GetDrive().ToUtf8());
+}
+
+TEST_F(StartPagesTest, ABurnerWithoutAUsableDriveIsTheSetupAndAQueueChangeShowsTheBurner)
+{
+    m_burns.m_strFirstDrive.Empty();
+    EXPECT_NE(nullptr, (Show<CActionWindowPageBurnerSetup>(kBurnerPageName, u"")));
+
+    m_spActions->ClosePage(kBurnerPageName);
+    m_burns.m_strFirstDrive = u"/dev/sr1";
+    Notify(kNotifyBurnQueueChanged);
+    CActionWindowPane* pExpanded = m_spActions->GetExpandedPane();
+    ASSERT_NE(nullptr, pExpanded);
+    EXPECT_EQ(kBurnerPageName, pExpanded->GetName());
+    EXPECT_NE(nullptr, dynamic_cast<CActionWindowPageStartBurner*>(pExpanded->GetPageWindow()));
+}
+
+TEST_F(StartPagesTest, ATransferStartingReplacesTheDevicesStartPageByItsProgressPage)
+{
+    ASSERT_NE(nullptr, Show<CActionWindowPageStartHH>(u"Handheld\\phone-1", u""));
+    Notify(kNotifyDeviceTransferStarting, 7);
+    EXPECT_NE(nullptr, dynamic_cast<CActionWindowPageStartHH*>(PageOf(u"Handheld\\phone-1")))
+        << "a device the engine does not know changes nothing";
+
+    Notify(kNotifyDeviceTransferStarting, 1);
+    EXPECT_NE(nullptr, dynamic_cast<CActionWindowPageProgressHH*>(PageOf(u"Handheld\\phone-1")));
+    int nPanes = 0;
+    for (int i = 0; i < m_spActions->GetPaneCount(); ++i)
+        nPanes += m_spActions->GetPane(i)->GetName() == u"Handheld\\phone-1" ? 1 : 0;
+    EXPECT_EQ(1, nPanes);
+    EXPECT_EQ(m_spActions->FindPane(u"Handheld\\phone-1"), m_spActions->GetExpandedPane());
+}
+
+TEST_F(StartPagesTest, DetailsShowTheViewOfThePagesOwnDriveOrDevice)
+{
+    std::vector<std::string> astrMade;
+    JobServices().fnMakeTargetView = [&astrMade](int nKind, const CWString& strTarget) {
+        astrMade.push_back(std::to_string(nKind) + " " + strTarget.ToUtf8());
+        return std::unique_ptr<CHVViewInfo>();
+    };
+    auto* pBurner = ShowBurner();
+    ASSERT_NE(nullptr, pBurner);
+    pBurner->OnItemClicked(0, pBurner->GetDetailsItem());
+    auto* pDevice = ShowDeviceStart();
+    ASSERT_NE(nullptr, pDevice);
+    pDevice->OnItemClicked(0, pDevice->GetDetailsItem());
+    EXPECT_EQ((std::vector<std::string>{std::to_string(eViewKindDisc) + " /dev/sr0",
+                                        std::to_string(eViewKindHandheld) + " phone-1"}),
+              astrMade);
+}
+
+// A queued file finished downloading: the lists around repaint every file's status.
+TEST_F(StartPagesTest, ADownloadedQueueFileHasTheListsRepaintTheFilesStatus)
+{
+    std::vector<intptr_t> anStatusNotices;
+    m_parent.m_fnOnHVCommand = [&](WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (static_cast<int>(wParam) == 34013)
+            anStatusNotices.push_back(lParam);
+        return 0;
+    };
+    GetRouter()->RegisterWindow(m_parent.GetHwnd());
+    for (const bool bDevice : {false, true}) {
+        SCOPED_TRACE(bDevice ? "device" : "burner");
+        anStatusNotices.clear();
+        ASSERT_NE(nullptr, bDevice ? static_cast<CActionWindowPageBase*>(ShowDeviceStart()) : ShowBurner());
+        Notify(34033, 3);
+        EXPECT_EQ(std::vector<intptr_t>{-1}, anStatusNotices);
+        m_spActions->ClosePage(bDevice ? kDevicePane : kBurnerPageName);
+    }
+    GetRouter()->UnregisterWindow(m_parent.GetHwnd());
 }
 
 TEST_F(StartPagesTest, TheDeviceButtonAsksOnceUntilTheDeviceTookTheRequest)

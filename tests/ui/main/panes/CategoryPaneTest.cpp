@@ -6,6 +6,8 @@
 
 #include "platform/window/Window.h"
 #include "system/commands/HVCommand.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/panes/CategoryPaneWnd.h"
 #include "ui/main/panes/CategoryValueSet.h"
 #include "ui/main/panes/PaneSearchEdit.h"
@@ -22,6 +24,11 @@ public:
     }
     int m_nResults = 0;
     int m_nLastCount = -1;
+};
+
+class CEmptySection final : public VXCommandHandler {
+public:
+    int Fill(VXMenuLevel*, CHVMenu&) override { return 1; }
 };
 
 class CategoryPaneTest : public CPanesTest {
@@ -257,6 +264,46 @@ TEST_F(CategoryPaneTest, InTaggingModeAClickAssignsAValueToTheFilesToTagAndASeco
 
 namespace panes_test {
 namespace {
+
+TEST_F(CategoryPaneTest, InTaggingModeTheMenuOpensWithTheFileCommandsForTheSelectedValuesFiles)
+{
+    m_spLibrary->AddFiles(6, 2);
+    CPanesWnd& panes = MakePanes({u"Genre"});
+    int nMade = 0;
+    int nFiles = -1;
+    SMenuSectionMakers makers;
+    makers.fnFileCommands = [&](const CMediaInfoArray& files) {
+        ++nMade;
+        nFiles = files.GetCount();
+        return std::make_unique<CEmptySection>();
+    };
+    InstallMenuSectionMakers(std::move(makers));
+    CCategoryPaneWnd& genre = PaneWnd(0);
+    VXViewItem* pRock = Find(genre, "Rock");
+    ASSERT_NE(nullptr, pRock);
+    genre.SelectItem(pRock, 0, 1, 1);
+    genre.OnSelectionTimer();
+    CMediaInfoArray all = m_spLibrary->AllFiles();
+    int nRock = 0;
+    for (int i = 0; i < all.GetCount(); ++i)
+        nRock += all.GetFieldByNameAt(i, u"Genre") == u"Rock" ? 1 : 0;
+
+    {
+        CHVMenu menu(1, 1, VXWndRef::FromWnd(&genre));
+        genre.FillItemMenu(menu);
+        EXPECT_EQ(0, nMade) << "outside tagging mode the menu is the pane's own";
+    }
+    panes.SetTaggingMode(true);
+    {
+        CHVMenu menu(1, 1, VXWndRef::FromWnd(&genre));
+        genre.FillItemMenu(menu);
+        ASSERT_GT(menu.GetSectionCount(), 1);
+        EXPECT_NE(nullptr, dynamic_cast<CEmptySection*>(menu.GetSection(0))) << "the file commands come first";
+        EXPECT_EQ(1, nMade);
+        EXPECT_EQ(nRock, nFiles);
+    }
+    InstallMenuSectionMakers({});
+}
 
 TEST_F(CategoryPaneTest, RenameInTaggingModeGivesTheFilesOfTheSelectionTheTypedValue)
 {
