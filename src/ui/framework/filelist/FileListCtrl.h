@@ -414,7 +414,6 @@ protected:
     int PlayCollected(int nInsertPosition);
     bool IsFirstSelectedImage();
     CPropertyObject ReadViewStateProperties();
-    int GetUniformRowHeight();
     // The provider an edit writes through: the column's, or "Name" in thumbnail mode.
     CFileColumn* GetEditProvider(int nColumn);
     class CFileListQuickSearch& QuickSearch();
