@@ -551,6 +551,46 @@ bool DrawOrvelleArt(const std::string& strFolder)
 
 } // namespace
 
+// The kit menu's pictures, both stretched over their places: the window's back (a light panel
+// that darkens a little downwards, inside a one-pixel frame) and the item, two frames side by
+// side (normal: nothing over the back; highlighted: an accent band under the white text).
+// Sets a source that runs from one colour at the top to another at nHeight.
+void SetDownwardFade(cairo_t* pCairo, int nHeight, const SColour& top, const SColour& bottom)
+{
+    cairo_pattern_t* pFade = cairo_pattern_create_linear(0, 0, 0, nHeight);
+    cairo_pattern_add_color_stop_rgb(pFade, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(pFade, 1, bottom.r, bottom.g, bottom.b);
+    cairo_set_source(pCairo, pFade);
+    cairo_pattern_destroy(pFade);
+}
+
+bool DrawMenuArt(const std::string& strFolder)
+{
+    constexpr int kBackWidth = 200;
+    constexpr int kBackHeight = 300;
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kBackWidth, kBackHeight);
+    cairo_t* pCairo = cairo_create(pSurface);
+    SetDownwardFade(pCairo, kBackHeight, SColour{0.985, 0.988, 0.992}, SColour{0.93, 0.945, 0.96});
+    cairo_paint(pCairo);
+    cairo_set_source_rgb(pCairo, 0.66, 0.71, 0.75);
+    cairo_set_line_width(pCairo, 1.0);
+    cairo_rectangle(pCairo, 0.5, 0.5, kBackWidth - 1, kBackHeight - 1);
+    cairo_stroke(pCairo);
+    cairo_destroy(pCairo);
+    if (!Save(pSurface, strFolder + "/MenuBack.png"))
+        return false;
+
+    constexpr int kItemWidth = 96;
+    constexpr int kItemHeight = 20;
+    pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * kItemWidth, kItemHeight);
+    pCairo = cairo_create(pSurface);
+    RoundedRect(pCairo, kItemWidth + 2, 1, kItemWidth - 4, kItemHeight - 2, 3);
+    SetDownwardFade(pCairo, kItemHeight, SColour{0.23, 0.50, 0.77}, SColour{0.17, 0.42, 0.69});
+    cairo_fill(pCairo);
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/MenuItem.png");
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 3) {
@@ -564,7 +604,7 @@ int main(int argc, char** argv)
                        DrawLasso(argv[2]) && DrawRatingStar(argv[2]) && DrawClearButtons(argv[2]) &&
                        DrawSearchMenuButton(argv[2]) && DrawEditArt(argv[2]) &&
                        DrawMarkButton(argv[2], "SearchGo", EMark::Search, 22) && DrawPlayerBar(argv[2]) &&
-                       DrawListButtons(argv[2]);
+                       DrawListButtons(argv[2]) && DrawMenuArt(argv[2]);
     bool bTestSkins = true;
     for (int i = 3; i < argc && bTestSkins; ++i)
         bTestSkins = DrawOrvelleArt(argv[i]);

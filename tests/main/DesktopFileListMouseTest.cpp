@@ -1,5 +1,6 @@
 // The file list under the mouse, as a user works it: a right-button drag across rows draws a
-// lasso that selects the rows it meets.
+// lasso that selects the rows it meets; a row chosen, another place and Back bring the row
+// back, while the place chosen afresh in the tree starts with none.
 
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,38 @@ TEST_F(DesktopFileListMouseTest, ARightButtonLassoSelectsTheRowsItMeets)
     SettledScreen();
     // The lasso ends with the button: no row menu opens over the list.
     Desktop().PressKey("Escape");
+}
+
+TEST_F(DesktopFileListMouseTest, BackBringsTheChosenRowBackAndTheTreeOpensThePlaceAfresh)
+{
+    ShowAudio();
+    const POINT ptSecond = InView(kCellX, kFirstRowY + kRowHeight);
+    size_t nMark = ProgramLogMark();
+    Desktop().Click(ptSecond.x, ptSecond.y);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Status: Song 1 (")) << "the click did not choose the second song";
+
+    const POINT ptImages = PointIn("Main Frame - Tree", POINT{kAudioInTree.x, kAudioInTree.y + 17});
+    nMark = ProgramLogMark();
+    Desktop().Click(ptImages.x, ptImages.y);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t0 files"));
+    SettledScreen();
+
+    nMark = ProgramLogMark();
+    Desktop().PressKey("XF86Back");
+    ASSERT_TRUE(
+        WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t" + std::to_string(kSongCount) + " files"));
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Status: Song 1 (")) << "Back did not bring the chosen song back";
+    SettledScreen();
+
+    Desktop().Click(ptImages.x, ptImages.y);
+    SettledScreen();
+    nMark = ProgramLogMark();
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    Desktop().Click(ptAudio.x, ptAudio.y);
+    ASSERT_TRUE(
+        WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t" + std::to_string(kSongCount) + " files"));
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Status: " + std::to_string(kSongCount) + " Files ("))
+        << "the place opened afresh from the tree kept a chosen song";
 }
 
 } // namespace file_list_mouse

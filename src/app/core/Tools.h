@@ -17,6 +17,7 @@
 #include "platform/base/WinTypes.h"
 
 class CMediaFile;
+class CMediaInfoArray;
 
 // The tools, in the order of the tools core's members.
 enum class EHVTool : int {
@@ -186,6 +187,8 @@ public:
     // Imports the files and folders; with bWaitForFinish returns once the job's thread ended.
     virtual int ImportPath(const CWStringArray& astrPaths, bool bBackground, bool bPlayWhenDone,
                            bool bWaitForFinish) = 0;
+    // The list's file names, without play.
+    int ImportFileList(const CMediaInfoArray& files, bool bBackground, bool bWaitForFinish);
     // Asks the user for a folder and imports it; 1 when a job started.
     virtual int ImportFolder(bool bSilent) = 0;
     // Runs the auto-import folders now; 0 when refused.

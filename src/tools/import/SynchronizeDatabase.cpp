@@ -51,15 +51,6 @@ int CSynchronizeDatabaseImpl::ImportPath(const CWStringArray& astrPaths, bool bB
     return Import(std::move(spSettings));
 }
 
-int CSynchronizeDatabaseImpl::ImportFileList(const CMediaInfoArray& files, bool bBackground, bool bWaitForFinish)
-{
-    CWStringArray astrPaths;
-    for (int i = 0; i < files.GetCount(); ++i)
-        astrPaths.Add(files.GetFieldByNameAt(i, kFieldFilename));
-    astrPaths.RemoveDuplicates();
-    return ImportPath(astrPaths, bBackground, false, bWaitForFinish);
-}
-
 int CSynchronizeDatabaseImpl::ImportFolder(bool bSilent)
 {
     std::lock_guard lock(m_lock);

@@ -25,8 +25,6 @@ public:
     ~CSynchronizeDatabaseImpl() override;
 
     int ImportPath(const CWStringArray& astrPaths, bool bBackground, bool bPlayWhenDone, bool bWaitForFinish) override;
-    // The list's file names, without play.
-    int ImportFileList(const CMediaInfoArray& files, bool bBackground, bool bWaitForFinish);
     int ImportFolder(bool bSilent) override;
     int ImportAutoImport(bool bBackground) override;
     // Creates, lists and starts a job; 1.

@@ -44,6 +44,7 @@ public:
     VXFadeAnimator& operator=(const VXFadeAnimator&) = delete;
 
     UINT_PTR GetTimerId() const { return m_nTimerId; }
+    const VXWndRef& GetWindow() const { return m_refWnd; }
     int GetEntryCount() const { return static_cast<int>(m_aspEntries.size()); }
     const VXFadeEntry* GetEntry(int nIndex) const { return m_aspEntries[nIndex].get(); }
 

@@ -541,7 +541,7 @@ void VXToolTipWnd::Display(int nResult)
         return;
     }
     if (!IsVisible()) {
-        m_spFade = std::make_unique<VXPopupAnimation>(m_hWnd, c_nTimerFade, VXPopupAnimation::ECurve::SquareRoot);
+        m_spFade = std::make_unique<VXPopupAnimation>(m_hWnd, c_nTimerFade);
         HDC hScreen = ::GetDC(nullptr);
         m_spFade->StartFromDC(hScreen, m_rcWindow, c_nFadeMs, VXRect(0, 0, m_rcWindow.Width(), m_rcWindow.Height()));
         ::ReleaseDC(nullptr, hScreen);

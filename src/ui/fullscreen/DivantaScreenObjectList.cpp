@@ -10,6 +10,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
+#include "ui/framework/SliderModel.h"
 #include "ui/fullscreen/DivantaListEffects.h"
 #include "ui/fullscreen/DivantaListInterface.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
@@ -603,17 +604,11 @@ int CDivantaScreenObjectList::ScrollTo(int nIndex, bool bForce)
         return 1;
     const VXRect& rcItem = m_arcLayout[size_t(nIndex)];
     const int nViewStart = ScrollAxisStart(GetRect());
-    const int nViewEnd = ScrollAxisEnd(GetRect());
-    const int nItemStart = ScrollAxisStart(rcItem);
-    const int nItemEnd = ScrollAxisEnd(rcItem);
-    int nOffset = int(m_dOffset);
-    if (bForce)
-        nOffset = (nItemStart + nItemEnd) / 2 - (nViewStart + nViewEnd) / 2;
-    else if (nItemStart - nOffset < nViewStart)
-        nOffset = nItemStart - nViewStart;
-    else if (nItemEnd - nOffset > nViewEnd)
-        nOffset = nItemEnd - nViewEnd;
-    nOffset = std::max(0, nOffset);
+    // Along the scroll axis, from the view's start: the item's start is the largest offset
+    // that still shows it.
+    const int nItemStart = ScrollAxisStart(rcItem) - nViewStart;
+    const int nOffset = ScrollIntoView(int(m_dOffset), nItemStart, ScrollAxisEnd(rcItem) - ScrollAxisStart(rcItem),
+                                       ScrollAxisEnd(GetRect()) - nViewStart, nItemStart, bForce);
     m_nScrollMax = std::max(m_nScrollMax, nOffset);
     return SetScrollOffset(double(nOffset), false);
 }

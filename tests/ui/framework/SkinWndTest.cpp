@@ -156,6 +156,25 @@ TEST_F(SkinWndTest, ContentThatPaintsNothingLeavesTheScreenAlone)
     EXPECT_EQ(nPaints + 1, silent.m_nPaints) << "enabling repaints the whole window";
 }
 
+TEST_F(SkinWndTest, FadesOfTwoAreasRunSideBySide)
+{
+    CSkinTestWnd wnd(kSkinRed);
+    ASSERT_TRUE(CreateTop(&wnd, VXRect(0, 0, 100, 100)));
+    wnd.keepBuffer = true;
+    UpdateWindow(wnd.GetHwnd());
+    EXPECT_TRUE(wnd.StartAnimation(200, VXRect(0, 0, 50, 100)));
+    Clock().Advance(20);
+    EXPECT_TRUE(wnd.StartAnimation(200, VXRect(50, 0, 100, 100)));
+    wnd.m_cr = kSkinBlue;
+    Clock().Advance(60);
+    wnd.RedrawNow();
+    EXPECT_GT(GetRValue(wnd.BufferPixel(5, 5)), 30) << "the first area's fade goes on beside the second";
+    EXPECT_GT(GetRValue(wnd.BufferPixel(75, 5)), 30);
+    Clock().Advance(200);
+    Pump();
+    EXPECT_FALSE(wnd.GetAnimation().IsRunning());
+}
+
 TEST_F(SkinWndTest, AnimationFadesTheOldContentOutOnTheClock)
 {
     CSkinTestWnd wnd(kSkinRed);
@@ -167,7 +186,9 @@ TEST_F(SkinWndTest, AnimationFadesTheOldContentOutOnTheClock)
     Clock().Advance(100);
     wnd.RedrawNow();
     const COLORREF crMid = wnd.BufferPixel(5, 5);
-    EXPECT_GT(GetRValue(crMid), 60);
+    // Half way on the square-root curve the old red is mostly gone but still shows.
+    EXPECT_GT(GetRValue(crMid), 30);
+    EXPECT_LT(GetRValue(crMid), 110);
     EXPECT_GT(GetBValue(crMid), 60);
     Clock().Advance(100);
     Pump();

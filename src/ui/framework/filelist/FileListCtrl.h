@@ -241,6 +241,8 @@ protected:
     int m_nListMode = -1;
     std::unique_ptr<CViewColumnArray> m_spColumns;
     std::unique_ptr<CFileColumnArray> m_spColumnSource;
+    // The edit provider of thumbnail mode, made on first use.
+    std::unique_ptr<CFileColumn> m_spNameEditColumn;
     bool m_bInitialised = false;
     bool m_bDestroying = false;
     bool m_bPositionExactNowPlaying = false;
@@ -414,7 +416,6 @@ protected:
     int PlayCollected(int nInsertPosition);
     bool IsFirstSelectedImage();
     CPropertyObject ReadViewStateProperties();
-    int GetUniformRowHeight();
     // The provider an edit writes through: the column's, or "Name" in thumbnail mode.
     CFileColumn* GetEditProvider(int nColumn);
     class CFileListQuickSearch& QuickSearch();

@@ -4,6 +4,7 @@
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/fields/ValueChoices.h"
+#include "library/organise/FileColumnFactory.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
@@ -71,7 +72,7 @@ int CZNFileListCtrl::BeginDrag(const VXItemList& items)
         std::vector<int> anRows;
         if (CComPtr<IDataObject> spData = MakeDragData(files, anRows)) {
             if (IFileListTransfers* pTransfers = GetFileListTransfers()) {
-                pTransfers->DragFiles(*this, files, anRows, spData.Get());
+                pTransfers->DragFiles(*this, files, anRows, GetDragValue(), spData.Get());
             } else {
                 CComPtr<CDropSource> spSource = MakeRef<CDropSource>();
                 DWORD nEffect = DROPEFFECT_NONE;
@@ -130,8 +131,8 @@ HRESULT CZNFileListCtrl::DropFileList(IDataObject* pData, int nRow, DWORD nEffec
         return S_OK;
     if (transfer.m_nSourceList == reinterpret_cast<uintptr_t>(GetHwnd())) {
         SelectAll(0);
-        if (nRow >= 0 && nRow < m_aFiles.GetCount()) {
-            VXViewItem* pItem = GetItemByIndex(nRow);
+        // A grouped list's rows include its headings.
+        if (VXViewItem* pItem = nRow >= 0 ? GetItemByIndex(nRow) : nullptr) {
             SelectItem(pItem, 0, 1, 1);
             SetCaretItem(pItem, 1, 0);
         }
@@ -194,9 +195,13 @@ int CZNFileListCtrl::PasteFromClipboard()
 
 CFileColumn* CZNFileListCtrl::GetEditProvider(int nColumn)
 {
-    if (m_nListMode == kFileListModeThumbnails)
-        return FindColumn(u"Name") >= 0 ? GetColumnAt(FindColumn(u"Name")) : nullptr;
-    return GetColumnAt(nColumn);
+    if (m_nListMode != kFileListModeThumbnails)
+        return GetColumnAt(nColumn);
+    // Tiles show no columns: their caption edits the library's "Name" field.
+    CFileColumnFactory* pFactory = m_pLibrary ? m_pLibrary->GetColumnFactory() : nullptr;
+    if (!m_spNameEditColumn && pFactory)
+        m_spNameEditColumn = pFactory->CreateFieldColumn(u"Name");
+    return m_spNameEditColumn.get();
 }
 
 int CZNFileListCtrl::IsCellEditable(const std::vector<int>& anRows, int nColumn)

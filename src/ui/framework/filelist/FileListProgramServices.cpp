@@ -6,6 +6,8 @@
 #include "app/core/Factory.h"
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -44,6 +46,12 @@ FileListLocationShower& LocationShower()
 {
     static FileListLocationShower s_fnShower;
     return s_fnShower;
+}
+
+FileListRestoreAsker& RestoreAsker()
+{
+    static FileListRestoreAsker s_fnAsker;
+    return s_fnAsker;
 }
 
 FileListExportDialog& ExportDialog()
@@ -89,6 +97,13 @@ public:
     {
         if (LocationShower())
             LocationShower()(hList, file, nMode, nTool);
+    }
+    bool DoesHistoryAskRestore(HWND hList) override { return RestoreAsker() && RestoreAsker()(hList); }
+    void ImportFiles(CMediaInfoArray& files) override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        if (CSynchronizeDatabase* pImport = pTools ? pTools->GetSynchronizeDatabase(true) : nullptr)
+            (void)pImport->ImportFileList(files, true, true);
     }
     bool HasExportDialog() override { return static_cast<bool>(ExportDialog()); }
     void ShowExportDialog(CZNFileListCtrl& list, const CWString& strName, intptr_t nParam) override
@@ -148,6 +163,11 @@ void SetFileListMenuMaker(FileListMenuMaker fnMaker)
 void SetFileListLocationShower(FileListLocationShower fnShower)
 {
     LocationShower() = std::move(fnShower);
+}
+
+void SetFileListRestoreAsker(FileListRestoreAsker fnAsker)
+{
+    RestoreAsker() = std::move(fnAsker);
 }
 
 void SetFileListExportDialog(FileListExportDialog fnDialog)

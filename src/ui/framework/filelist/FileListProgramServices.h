@@ -40,3 +40,8 @@ void SetFileListLocationShower(FileListLocationShower fnShower);
 // playlist's files). The export tool installs it; without one the command is greyed.
 using FileListExportDialog = std::function<void(CZNFileListCtrl& list, const CWString& strName, intptr_t nPlaylistID)>;
 void SetFileListExportDialog(FileListExportDialog fnDialog);
+// Whether the view tab showing the list window goes back to a place it showed (back and
+// forward, or showing the place again): the list's scroll and selection then come back. The
+// view tabs install it (they rank above the lists); without one a list always starts afresh.
+using FileListRestoreAsker = std::function<bool(HWND hList)>;
+void SetFileListRestoreAsker(FileListRestoreAsker fnAsker);

@@ -44,9 +44,10 @@ public:
     // The files a paste brings and whether they move; false when there is nothing to paste.
     virtual bool GetPasteFiles(CMediaInfoArray& files, bool& bMove) = 0;
     virtual bool CanPaste() = 0;
-    // Runs the drag of the files with the data object (which the helper completes).
+    // Runs the drag of the files with the list's drag value and the data object (which the
+    // helper completes).
     virtual int DragFiles(CZNFileListCtrl& list, const CMediaInfoArray& files, const std::vector<int>& anRows,
-                          IDataObject* pData) = 0;
+                          int nDragValue, IDataObject* pData) = 0;
     // Whether the data object brings paths from another program (the desktop's file drop).
     virtual bool BringsForeignPaths(IDataObject* pData) = 0;
     // Takes those paths (folders walked) into the library and the list, only files that hold

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/WStringArray.h"
+#include "library/filelists/MediaInfoArray.h"
 
 namespace {
 
@@ -75,30 +76,22 @@ void SaveViewSelection(CPropertyObject& view, const std::vector<int>& anKeys, co
         view.SetString(kViewSelectionIndexes, strRows);
         return;
     }
-    CWString strKeys;
-    strKeys.AppendCountedInt(static_cast<int>(anKeys.size()));
+    CMediaInfoArray files(nullptr);
     for (int nKey : anKeys)
-        strKeys.AppendCountedInt(nKey);
+        files.Append(nKey);
     view.Remove(kViewSelectionIndexes);
-    view.SetString(kViewSelection, anKeys.empty() ? CWString() : strKeys);
+    view.SetString(kViewSelection, anKeys.empty() ? CWString() : files.SaveListToText());
 }
 
 std::vector<int> ReadViewSelectionKeys(const CPropertyObject& view)
 {
+    CMediaInfoArray files(nullptr);
+    if (!files.LoadListFromText(view.GetString(kViewSelection)))
+        return {};
     std::vector<int> anKeys;
-    const CWString strText = view.GetString(kViewSelection);
-    int nPos = 0;
-    const int nCount = strText.ReadCountedInt(nPos, -1);
-    if (nCount <= 0 || nCount > strText.GetLength())
-        return anKeys;
-    anKeys.reserve(static_cast<size_t>(nCount));
-    for (int i = 0; i < nCount; ++i) {
-        const int nBefore = nPos;
-        const int nKey = strText.ReadCountedInt(nPos, -1);
-        if (nPos == nBefore)
-            return {};
-        anKeys.push_back(nKey);
-    }
+    anKeys.reserve(static_cast<size_t>(files.GetCount()));
+    for (int i = 0; i < files.GetCount(); ++i)
+        anKeys.push_back(files.GetKeyAt(i));
     return anKeys;
 }
 

@@ -7,8 +7,8 @@
 // Rulings:
 // - "Scroll Y" by item is two counted integers, the top row then the pixel offset inside it:
 //   "(2:14)(1:5)". Read without scroll by item it is the plain integer.
-// - "Selection" holds the selected files' keys as counted integers, the count first:
-//   "(1:2)(2:17)(2:40)". A damaged text gives no files.
+// - "Selection" holds the selected files in the text form of a file list; a damaged text gives
+//   no files.
 // - Writing one of "Selection" and "Selection Indexes" removes the other, so an old form never
 //   wins over the new one.
 

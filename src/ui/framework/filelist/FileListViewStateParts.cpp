@@ -1,6 +1,8 @@
 // CZNFileListCtrl: the per-view state (scroll and selection), selecting files and rows, and
 // the quick search.
 
+#include <algorithm>
+
 #include "platform/window/Window.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
@@ -33,12 +35,6 @@ CPropertyObject CZNFileListCtrl::ReadViewStateProperties()
     return state;
 }
 
-int CZNFileListCtrl::GetUniformRowHeight()
-{
-    VXViewItem* pFirst = GetItemByIndex(0);
-    return pFirst ? static_cast<int>(GetItemRect(pFirst, 0, 0, 0).Height()) : 0;
-}
-
 void CZNFileListCtrl::SaveViewState()
 {
     if (!m_pViewInfo || m_nFillCount == 0)
@@ -46,9 +42,10 @@ void CZNFileListCtrl::SaveViewState()
     SFileListScroll scroll;
     scroll.m_nX = static_cast<int>(GetScrollX());
     scroll.m_nY = static_cast<int>(GetScrollY());
-    if (const int nRowHeight = GetUniformRowHeight(); nRowHeight > 0) {
-        scroll.m_nTopRow = scroll.m_nY / nRowHeight;
-        scroll.m_nRowOffset = scroll.m_nY % nRowHeight;
+    // Rows differ in height under group headings: the offset is inside the top row itself.
+    if (VXViewItem* pTop = GetItemByIndex(GetTopIndex())) {
+        scroll.m_nTopRow = GetTopIndex();
+        scroll.m_nRowOffset = static_cast<int>(std::max<int64_t>(0, GetScrollY() - GetItemRect(pTop, 0, 0, 0).top));
     }
     const std::vector<int> anRows = GetSelectedRows();
     std::vector<int> anKeys;
@@ -99,7 +96,7 @@ int CZNFileListCtrl::RestoreScroll(bool bFirstFill, bool bKeep)
         const SFileListScroll scroll = ReadViewScroll(ReadViewStateProperties(), m_options.m_bScrollByItem);
         int64_t nY = scroll.m_nY;
         if (m_options.m_bScrollByItem) {
-            VXViewItem* pTop = GetItemByIndex(std::min(scroll.m_nTopRow, std::max(m_aFiles.GetCount() - 1, 0)));
+            VXViewItem* pTop = GetItemByIndex(std::min(scroll.m_nTopRow, std::max(GetItemCount() - 1, 0)));
             nY = pTop ? GetItemRect(pTop, 0, 0, 0).top + scroll.m_nRowOffset : 0;
         }
         SetScrollPosition(scroll.m_nX, nY);

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int kPlaylistEditImportCommand = 26002;
 constexpr intptr_t kPlaylistEditUpdateReload = 16;
 constexpr int kPlaylistEditViewPlayingNow = 1;
 constexpr int kPlaylistEditViewPlaylist = 3;
@@ -76,15 +75,20 @@ int CZNPlaylistFileListCtrl::AddFileMenuItems(IFileMenuSection& menu, const CMed
 {
     if (GetKind() != kPlaylistListPlayingNow)
         return 1;
-    for (int i = 0; i < files.GetCount(); ++i) {
-        CMediaFile* pFile = files.GetFileAt(i);
-        if (pFile && pFile->GetSourceKind() != kSourceLibrary) {
-            if (bSeparator)
-                menu.AddSeparator();
-            menu.AddCommand(kPlaylistEditImportCommand);
-            break;
+    // The section adds commands with their own texts.
+    class CSectionFill final : public IHVMenuFill {
+    public:
+        explicit CSectionFill(IFileMenuSection& section) : m_section(section) {}
+        void AddCommand(const CWString& /*strText*/, int nCode, intptr_t /*nParam*/) override
+        {
+            m_section.AddCommand(nCode);
         }
-    }
+        void AddFileListItems() override {}
+
+    private:
+        IFileMenuSection& m_section;
+    } fill(menu);
+    AddCommandIfNotInLibrary(files, menu.GetMenuLevel(), fill, bSeparator);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 class CMediaFile;
 class CPlayerZone;
 class CZNFileListCtrl;
+class VXMenuLevel;
 
 // The single item of the service lists' context menus.
 inline constexpr int kSpecialListMenuItem = 1000;
@@ -147,6 +148,8 @@ public:
     // Adds the command with its own text.
     virtual void AddCommand(int nCode) = 0;
     virtual void AddSeparator() = 0;
+    // The menu level the section fills; null when it has none to give.
+    virtual VXMenuLevel* GetMenuLevel() { return nullptr; }
 };
 
 // Lists that add their commands to the file context menu after its own items.

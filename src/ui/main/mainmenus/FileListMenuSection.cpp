@@ -10,6 +10,7 @@
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/framework/speciallists/SpecialListServices.h"
 #include "ui/main/commands/SendToInfo.h"
 #include "ui/main/mainmenus/FileToolMenuSections.h"
 #include "ui/main/mainmenus/MainMenuSections.h"
@@ -125,8 +126,28 @@ int CFileListMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
                           pPopup);
     (void)menu.AddSection(CWString(), std::make_unique<CLibraryToolsMenuSection>(m_files), pPopup);
     AddStacks(pPopup, menu);
+    AddOwnerItems(pPopup, menu);
     pPopup->AddSeparator();
     return 1;
+}
+
+void CFileListMenuSection::AddOwnerItems(VXMenuLevel* pPopup, CHVMenu& menu)
+{
+    auto* pHook = dynamic_cast<IFileMenuHook*>(m_pOwner);
+    if (!pHook)
+        return;
+    class CPopupSection final : public IFileMenuSection {
+    public:
+        CPopupSection(VXMenuLevel* pPopup, CHVMenu& menu) : m_pPopup(pPopup), m_menu(menu) {}
+        void AddCommand(int nCode) override { (void)AddCommandItem(m_menu, m_pPopup, nCode); }
+        void AddSeparator() override { m_pPopup->AddSeparator(); }
+        VXMenuLevel* GetMenuLevel() override { return m_pPopup; }
+
+    private:
+        VXMenuLevel* m_pPopup;
+        CHVMenu& m_menu;
+    } section(pPopup, menu);
+    (void)pHook->AddFileMenuItems(section, m_files, true);
 }
 
 void CFileListMenuSection::AddImageItems(VXMenuLevel* pPopup, CHVMenu& menu)

@@ -33,6 +33,8 @@ public:
 private:
     void AddImageItems(VXMenuLevel* pPopup, CHVMenu& menu);
     void AddStacks(VXMenuLevel* pPopup, CHVMenu& menu);
+    // The commands the list adds after the section's own items.
+    void AddOwnerItems(VXMenuLevel* pPopup, CHVMenu& menu);
 
     CZNFileListCtrl* m_pOwner = nullptr;
     CMediaInfoArray m_files;

@@ -311,8 +311,8 @@ bool CClipboardHelper::ReadForeignFiles(IDataObject* pData, CMediaInfoArray& fil
 }
 
 int CClipboardHelper::DragFiles(CZNFileListCtrl& list, const CMediaInfoArray& files, const std::vector<int>& anRows,
-                                IDataObject* pData)
+                                int nDragValue, IDataObject* pData)
 {
     CDragDropHelper* pPayload = GetDragPayload();
-    return pPayload ? BeginFilesDrag(list.GetHwnd(), files, anRows, 0, *pPayload, pData) : 0;
+    return pPayload ? BeginFilesDrag(list.GetHwnd(), files, anRows, nDragValue, *pPayload, pData) : 0;
 }

@@ -61,7 +61,7 @@ public:
     bool CanPaste() override;
     bool BringsForeignPaths(IDataObject* pData) override;
     bool ReadForeignFiles(IDataObject* pData, CMediaInfoArray& files) override;
-    int DragFiles(CZNFileListCtrl& list, const CMediaInfoArray& files, const std::vector<int>& anRows,
+    int DragFiles(CZNFileListCtrl& list, const CMediaInfoArray& files, const std::vector<int>& anRows, int nDragValue,
                   IDataObject* pData) override;
 
 private:

@@ -4,8 +4,10 @@
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
+#include "app/core/UICore.h"
 #include "library/root/HVDBCore.h"
 #include "platform/window/Window.h"
+#include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/main/headers/ViewHeaderPlace.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
@@ -311,4 +313,10 @@ void InstallViewTabs()
         return pView ? pView->GetViewInfo() : nullptr;
     });
     SetMainUIDefaultView([] { return std::make_unique<CDefaultMainUIView>(); });
+    SetFileListRestoreAsker([](HWND hList) {
+        const CHVUICore* pUICore = GetUICore();
+        CHVViewTab* pTab = pUICore ? pUICore->FindViewTabOfWindow(hList) : nullptr;
+        const auto* pView = pTab ? dynamic_cast<const CHVViewTabView*>(pTab->GetPart()) : nullptr;
+        return pView && (pView->IsNavigating() || pView->TopState() == 1);
+    });
 }

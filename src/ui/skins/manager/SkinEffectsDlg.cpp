@@ -19,6 +19,7 @@
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/KitServices.h"
 
 namespace {
 
@@ -41,15 +42,26 @@ static_assert(std::size(kEffectTexts) == eSkinEffectCount);
 
 } // namespace
 
-int SkinEffectPosition(double dValue)
+namespace {
+
+// The effects' values run from -0.5 to +0.5 in twenty pages of the track bar.
+constexpr float kEffectMin = -0.5F;
+constexpr float kEffectMax = 0.5F;
+constexpr int kEffectSteps = 20;
+
+void SetEffectTrackBar(CWnd* pTrack, double dValue)
 {
-    return static_cast<int>(std::lround((std::clamp(dValue, -0.5, 0.5) + 0.5) * 100.0));
+    if (pTrack)
+        SetTrackbarValue(pTrack->GetSafeHwnd(), kEffectSteps, static_cast<float>(dValue), kEffectMin, kEffectMax);
 }
 
-double SkinEffectValue(int nPosition)
+// A position is a hundredth: the value is kept to that, not to the float's last digit.
+double ReadEffectTrackBar(const CWnd& track)
 {
-    return -0.5 + nPosition / 100.0;
+    return std::round(GetTrackbarValue(track.GetSafeHwnd(), kEffectMin, kEffectMax) * 100.0) / 100.0;
 }
+
+} // namespace
 
 CSkinEffectsDlg::CSkinEffectsDlg(CWnd* pParentWnd) : CDialog(kSkinEffectsDlgId, pParentWnd)
 {
@@ -67,12 +79,6 @@ BOOL CSkinEffectsDlg::OnInitDialog()
     for (int nId : {kBrightnessResetId, kContrastResetId, kSwatchLabelId, IDOK})
         SetDlgItemText(nId, Translate(GetDlgItemText(nId)).GetString());
     const BOOL bResult = CDialog::OnInitDialog();
-    for (int nId : {kBrightnessId, kContrastId}) {
-        if (CWnd* pTrack = GetDlgItem(nId)) {
-            (void)pTrack->SendMessage(TBM_SETRANGE, FALSE, MAKELONG(0, 100));
-            (void)pTrack->SendMessage(TBM_SETPAGESIZE, 0, 100 / 20);
-        }
-    }
     SetTrackBars();
     if (CWnd* pList = GetDlgItem(kEffectListId)) {
         for (const char16_t* pszText : kEffectTexts)
@@ -92,10 +98,8 @@ BOOL CSkinEffectsDlg::OnInitDialog()
 void CSkinEffectsDlg::SetTrackBars()
 {
     const CSkinEffects effects = CSkinEffects::Load();
-    if (CWnd* pTrack = GetDlgItem(kBrightnessId))
-        (void)pTrack->SendMessage(TBM_SETPOS, TRUE, SkinEffectPosition(effects.m_dBrightness));
-    if (CWnd* pTrack = GetDlgItem(kContrastId))
-        (void)pTrack->SendMessage(TBM_SETPOS, TRUE, SkinEffectPosition(effects.m_dContrast));
+    SetEffectTrackBar(GetDlgItem(kBrightnessId), effects.m_dBrightness);
+    SetEffectTrackBar(GetDlgItem(kContrastId), effects.m_dContrast);
 }
 
 void CSkinEffectsDlg::Refresh(bool bApply)
@@ -177,9 +181,9 @@ void CSkinEffectsDlg::ReadTrackBars()
 {
     CSkinEffects effects = CSkinEffects::Load();
     if (const CWnd* pTrack = GetDlgItem(kBrightnessId))
-        effects.m_dBrightness = SkinEffectValue(static_cast<int>(pTrack->SendMessage(TBM_GETPOS)));
+        effects.m_dBrightness = ReadEffectTrackBar(*pTrack);
     if (const CWnd* pTrack = GetDlgItem(kContrastId))
-        effects.m_dContrast = SkinEffectValue(static_cast<int>(pTrack->SendMessage(TBM_GETPOS)));
+        effects.m_dContrast = ReadEffectTrackBar(*pTrack);
     (void)effects.Store();
     Refresh(true);
 }

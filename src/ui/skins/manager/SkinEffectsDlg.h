@@ -40,7 +40,3 @@ private:
     int m_nSwatchWidth = 0;
     int m_nSwatchHeight = 0;
 };
-
-// A track bar position 0..100 for an effect value -0.5..+0.5, and back.
-int SkinEffectPosition(double dValue);
-double SkinEffectValue(int nPosition);

@@ -157,6 +157,14 @@ TEST_F(FileListCommandsTest, TagValuesAreEditedInFieldCellsOnlyAndWrittenToEvery
     for (int nRow : {3, 4})
         EXPECT_EQ(u"Renamed", m_spList->GetShownFiles().GetFieldByNameAt(nRow, u"Name"));
     EXPECT_NE(u"Renamed", m_spList->GetShownFiles().GetFieldByNameAt(5, u"Name"));
+
+    // A tile shows no columns: whatever column is asked, its caption edits the name.
+    m_spList->OnCommand(22008, kFileListModeThumbnails);
+    Settle();
+    ASSERT_EQ(kFileListModeThumbnails, m_spList->GetListMode());
+    EXPECT_EQ(1, m_spList->IsCellEditable({3}, nSequence));
+    m_spList->CommitEdit({m_spList->GetItemByIndex(3)}, nSequence, u"Tile");
+    EXPECT_EQ(u"Tile", m_spList->GetShownFiles().GetFieldByNameAt(3, u"Name"));
 }
 
 // An edit changes what the status text tells: a list whose status is shown tells it anew for

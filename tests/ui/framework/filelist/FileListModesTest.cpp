@@ -148,6 +148,28 @@ public:
     }
 };
 
+TEST_F(FileListModesTestFixture, AGroupedListScrolledByItemKeepsItsPixelOverARefill)
+{
+    // Headings and file rows differ in height: the place is a row and the offset inside it.
+    m_spLibrary->AddFiles(200);
+    CreateList();
+    SetProperty(kModesPropGrouping, u"[Album]");
+    CListOptions options = m_spList->GetListOptions();
+    options.m_bScrollByItem = true;
+    m_spList->SetListOptions(options);
+    Fill(Range(0, 199), false, nullptr);
+    Settle();
+    ASSERT_GT(m_spList->GetItemCount(), m_spList->GetShownFiles().GetCount()) << "the list has headings";
+    m_spList->SetScrollPosition(0, 2013);
+    const int64_t nScrolled = m_spList->GetScrollY();
+    ASSERT_GT(nScrolled, 0);
+    m_spList->SaveViewState();
+
+    m_spList->SetScrollPosition(0, 0);
+    m_spList->RestoreScroll(false, true);
+    EXPECT_EQ(nScrolled, m_spList->GetScrollY());
+}
+
 TEST_F(FileListModesTestFixture, GroupOfNFilesGivesNPlusOneRowsInGroupOrder)
 {
     m_spLibrary->AddFiles(30);

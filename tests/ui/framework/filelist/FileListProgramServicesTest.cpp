@@ -10,11 +10,16 @@
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
 #include "app/core/MenuSection.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "app/frame/MainUIHelper.h"
+#include "core/ScopedLock.h"
 #include "library/organise/FileColumnFactory.h"
 #include "library/organise/Playlist.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
@@ -24,6 +29,7 @@
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
+#include "ui/framework/filelist/FileListTestSupport.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
 
 namespace {
@@ -159,6 +165,47 @@ TEST_F(FileListProgramServicesTest, ADoubleClickDoesWhatTheSettingSays)
     EXPECT_EQ(1, GetFileListOpsServices().GetDoubleClickAction(list)) << "the setting's default plays all";
     ASSERT_TRUE(GetSettingsHelper().SetInt(24, 5));
     EXPECT_EQ(5, GetFileListOpsServices().GetDoubleClickAction(list)) << "file properties";
+}
+
+// The import control, as the file lists hand it files.
+class CProgramTestImport final : public CSynchronizeDatabase {
+public:
+    explicit CProgramTestImport(std::vector<CWStringArray>& aImports) : m_aImports(aImports) {}
+    bool IsJobRunning(int /*nKind*/) const override { return false; }
+    int ImportPath(const CWStringArray& astrPaths, bool bBackground, bool bPlayWhenDone, bool bWaitForFinish) override
+    {
+        EXPECT_TRUE(bBackground && bWaitForFinish && !bPlayWhenDone);
+        m_aImports.push_back(astrPaths);
+        return 1;
+    }
+    int ImportFolder(bool /*bSilent*/) override { return 0; }
+    int ImportAutoImport(bool /*bBackground*/) override { return 0; }
+    int StartBackgroundProcessing() override { return 1; }
+    int SetIgnoreFolderChanges(bool /*bIgnore*/) override { return 1; }
+
+private:
+    std::vector<CWStringArray>& m_aImports;
+};
+
+TEST_F(FileListProgramServicesTest, ImportedFilesGoToTheLibrarysImportInTheBackgroundUntilDone)
+{
+    std::vector<CWStringArray> aImports;
+    CHVToolsCore::SetToolCreator(EHVTool::SynchronizeDatabase, [&aImports](CHVToolsCore&, intptr_t) -> CHVTool* {
+        return new CProgramTestImport(aImports);
+    });
+    filelist_test::CFileListTestLibrary library(HomePath());
+    CMediaInfoArray files(&library.Library());
+    for (const char16_t* pszPath : {u"/music/a.mp3", u"/music/b.mp3", u"/music/a.mp3"}) {
+        CScopedLock lock(library.Library().GetLock());
+        CMediaFile* pFile = library.Library().GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        pFile->SetString(u"Filename", pszPath, false);
+        files.Append(pFile->GetKey());
+    }
+    GetFileListOpsServices().ImportFiles(files);
+    CHVToolsCore::SetToolCreator(EHVTool::SynchronizeDatabase, {});
+    ASSERT_EQ(1u, aImports.size());
+    ASSERT_EQ(2, aImports[0].GetCount()) << "each file once";
+    EXPECT_EQ(u"/music/b.mp3", aImports[0][1]);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "library/filelists/MediaInfoArray.h"
+
 namespace {
 
 TEST(FileListViewStateTest, ScrollRoundTripsInBothForms)
@@ -34,7 +36,13 @@ TEST(FileListViewStateTest, ACategorisedListKeepsRowsAndAPlainListKeepsFiles)
     EXPECT_EQ(u"2;5", view.GetString(kViewSelectionIndexes));
     EXPECT_TRUE(ReadViewSelectionKeys(view).empty()) << "the old file form is gone";
 
-    view.SetString(kViewSelection, u"(1:3)(2:17)");
+    CMediaInfoArray files(nullptr);
+    files.Append(8);
+    files.Append(3);
+    view.SetString(kViewSelection, files.SaveListToText());
+    EXPECT_EQ((std::vector<int>{8, 3}), ReadViewSelectionKeys(view)) << "the text form of a file list";
+    const CWString strCut = files.SaveListToText().Left(files.SaveListToText().GetLength() - 3);
+    view.SetString(kViewSelection, strCut);
     EXPECT_TRUE(ReadViewSelectionKeys(view).empty()) << "a damaged text gives no files";
     EXPECT_EQ((std::vector<int>{3, -1, 7}), ParseSelectionIndexes(u"3;x;-1;;7"));
 }

@@ -5,6 +5,7 @@
 #include "system/commands/HVCommand.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListTransfer.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/framework/lists/ListCell.h"
 
 namespace {
@@ -227,6 +228,35 @@ TEST_F(PlaylistListTestFixture, SkippedFilesAreStruckOutInTheAutomaticPlaylistMo
         }
         EXPECT_EQ(c.anStruck, anStruck);
     }
+}
+
+// The file context menu's section as the list's hook fills it.
+class CPlaylistTestMenuSection final : public IFileMenuSection {
+public:
+    explicit CPlaylistTestMenuSection(VXMenuLevel* pLevel) : m_pLevel(pLevel) {}
+    void AddCommand(int nCode) override { m_pLevel->AddItem(nCode, CWString::FormatNew(u"%d", nCode)); }
+    void AddSeparator() override { m_pLevel->AddSeparator(); }
+    VXMenuLevel* GetMenuLevel() override { return m_pLevel; }
+
+private:
+    VXMenuLevel* m_pLevel;
+};
+
+TEST_F(PlaylistListTestFixture, PlayingNowOffersImportAfterASeparatorOnlyForFilesOutsideTheLibrary)
+{
+    PlayFrom(3, 0);
+    CZNPlaylistFileListCtrl& list = OpenPlayingNow();
+    VXMenu menu;
+    VXMenuLevel* pLevel = menu.SetOwner(VXWndRef::FromWnd(m_spParent.get()), nullptr);
+    CPlaylistTestMenuSection section(pLevel);
+    EXPECT_EQ(1, list.AddFileMenuItems(section, list.GetShownFiles(), true));
+    EXPECT_EQ(0, pLevel->GetCount()) << "every file is in the library";
+
+    CMediaInfoArray files = list.GetShownFiles();
+    files.Append(AddSongs(1, 0).front());
+    EXPECT_EQ(1, list.AddFileMenuItems(section, files, true));
+    ASSERT_EQ(2, pLevel->GetCount());
+    EXPECT_EQ(26002, static_cast<int>(pLevel->GetItem(1)->id));
 }
 
 TEST_F(PlaylistListTestFixture, TheAttachTakesTheKindFromTheViewAndASmartlistAllowsAlbums)

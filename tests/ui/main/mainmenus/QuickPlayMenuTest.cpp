@@ -13,6 +13,7 @@
 #include "MainMenusTestSupport.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListTestSupport.h"
+#include "ui/framework/speciallists/SpecialListServices.h"
 #include "ui/main/mainmenus/FileListMenuSection.h"
 #include "ui/main/mainmenus/FolderGathering.h"
 #include "ui/main/mainmenus/SendToMenuSection.h"
@@ -217,6 +218,33 @@ TEST_F(QuickPlayMenuTest, TheFilesAListsMenuCollectsKeepTheirLibrary)
     const VXMenuLevel* pLocate = OpenSubmenu(Root(), u"Locate");
     ASSERT_NE(pLocate, nullptr);
     EXPECT_NE(FindItem(pLocate, u"Artist"), nullptr);
+}
+
+// A list that adds a command of its own to the file context menu.
+class CHookedFileList final : public CZNFileListCtrl, public IFileMenuHook {
+public:
+    using CZNFileListCtrl::CZNFileListCtrl;
+    int AddFileMenuItems(IFileMenuSection& menu, const CMediaInfoArray& files, bool bSeparator) override
+    {
+        m_nFiles = files.GetCount();
+        m_bSeparator = bSeparator;
+        menu.AddCommand(26002);
+        return 1;
+    }
+    int m_nFiles = -1;
+    bool m_bSeparator = false;
+};
+
+TEST_F(QuickPlayMenuTest, AListAddsItsOwnCommandsAfterTheMenusItems)
+{
+    CHookedFileList list(&m_spLibrary->Library());
+    ASSERT_TRUE(m_spMenu->AddSection(CWString(), std::make_unique<CFileListMenuSection>(&list, m_services.m_library)));
+    EXPECT_EQ(m_services.m_library.GetCount(), list.m_nFiles);
+    EXPECT_TRUE(list.m_bSeparator);
+    const std::vector<CWString> astrTexts = Texts(Root());
+    const auto itImport = std::find(astrTexts.begin(), astrTexts.end(), CWString(u"Command 26002/0"));
+    ASSERT_NE(itImport, astrTexts.end());
+    EXPECT_LT(std::find(astrTexts.begin(), astrTexts.end(), CWString(u"Send To")), itImport);
 }
 
 // A place with a menu of one command of its own.

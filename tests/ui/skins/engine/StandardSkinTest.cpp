@@ -13,6 +13,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Skinning.h"
 #include "TessarkTestSupport.h"
+#include "ui/framework/kit/Menu.h"
 
 namespace fs = std::filesystem;
 
@@ -141,6 +142,25 @@ TEST_F(StandardSkinTest, DamagedSkinsAreReportedAndTheDefaultSkinIsUsed)
     EXPECT_NE(nullptr, pSkinning->GetItem(u"List", u"Lasso"));
     RemoveStandardSkin();
     EXPECT_EQ(nullptr, GetSkinning(false));
+}
+
+// Our own skin dresses the kit's menus: a back that covers the window and an item of two
+// frames, the plain one letting the back show and the highlighted one a solid band.
+TEST_F(StandardSkinTest, OurSkinGivesTheMenusTheirPictures)
+{
+    ASSERT_TRUE(InstallStandardSkin(u"Default"));
+    EXPECT_TRUE(m_astrBoxes.empty());
+    VXMenu menu;
+    const VXPaintImage* pBack = menu.GetBackBitmap();
+    ASSERT_NE(nullptr, pBack);
+    EXPECT_EQ(255, pBack->GetAlphaAt(pBack->GetWidth() / 2, pBack->GetHeight() / 2));
+    const VXPaintImage* pItem = menu.GetItemBitmap(true);
+    ASSERT_NE(nullptr, pItem);
+    ASSERT_EQ(2, menu.GetItemCellCount());
+    const int nCell = pItem->GetWidth() / 2;
+    const int y = pItem->GetHeight() / 2;
+    EXPECT_EQ(0, pItem->GetAlphaAt(nCell / 2, y)) << "a plain item shows the back";
+    EXPECT_EQ(255, pItem->GetAlphaAt(nCell + nCell / 2, y)) << "a highlighted item shows the band";
 }
 
 } // namespace

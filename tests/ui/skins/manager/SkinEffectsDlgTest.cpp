@@ -115,13 +115,27 @@ TEST_F(SkinEffectsDlgTest, TheSwatchShowsOnlyForTheEffectsThatAddAColour)
     }
 }
 
-TEST(SkinEffectPositions, ValuesMapOntoTheTrackBarAndBack)
+TEST_F(SkinEffectsDlgTest, ValuesMapOntoTheTrackBarAndBack)
 {
-    EXPECT_EQ(0, SkinEffectPosition(-0.5));
-    EXPECT_EQ(50, SkinEffectPosition(0.0));
-    EXPECT_EQ(100, SkinEffectPosition(3.0)) << "clamped";
-    EXPECT_EQ(73, SkinEffectPosition(0.234));
-    EXPECT_DOUBLE_EQ(0.45, SkinEffectValue(95));
+    EXPECT_EQ(5, ::SendMessageW(::GetDlgItem(m_hDialog, kBrightnessId), TBM_GETPAGESIZE, 0, 0)) << "twenty pages";
+    const struct {
+        double dValue;
+        int nPosition;
+    } aCases[] = {{-0.5, 0}, {0.0, 50}, {3.0, 100}, {0.234, 73}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.dValue);
+        m_dialog.DestroyWindow();
+        CSkinEffects effects;
+        effects.m_dBrightness = c.dValue;
+        ASSERT_TRUE(effects.Store());
+        ASSERT_TRUE(m_dialog.Create(kSkinEffectsDlgId));
+        m_hDialog = m_dialog.GetSafeHwnd();
+        EXPECT_EQ(c.nPosition, Position(kBrightnessId));
+    }
+    Drag(kBrightnessId, 95);
+    Clock().Advance(150);
+    Pump();
+    EXPECT_DOUBLE_EQ(0.45, CSkinEffects::Load().m_dBrightness);
 }
 
 } // namespace
