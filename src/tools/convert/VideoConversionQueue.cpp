@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/core/HVCore.h"
+#include "app/core/OptionsDialogRunner.h"
 #include "app/core/ToolsCore.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -459,8 +460,11 @@ public:
     }
     void ShowOutputOptions(HWND hParent) override
     {
-        if (JobServices().fnShowOptions)
-            JobServices().fnShowOptions(hParent, u"File Location", CWString());
+        SOptionsRequest request;
+        request.hParent = hParent;
+        request.nPageMask = kOptionsPageFileLocation;
+        request.nStartPage = kOptionsPageFileLocation;
+        (void)RunOptionsDialog(request);
     }
 };
 

@@ -18,12 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/OptionsDialogRunner.h"
 #include "library/storage/MediaFile.h"
 #include "support/ChildProcess.h"
 #include "system/modules/FieldNames.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/xml/XmlPropertyHolder.h"
 #include "tools/library/LibraryToolTestSupport.h"
+#include "ui/main/jobpages/JobServices.h"
 
 namespace {
 
@@ -116,6 +118,27 @@ protected:
         return pRecord->CPropertyObject::GetString(kConvertStatusField).ToUtf8();
     }
 };
+
+// The converter page's Options > Output Location: the Options dialog on its File Location page.
+TEST(VideoConversionJobsTest, OutputLocationOpensTheFileLocationPageOfTheOptions)
+{
+    IConvertJobs* pBefore = JobServices().pConversions;
+    InstallVideoConversionQueue();
+    ASSERT_NE(nullptr, JobServices().pConversions);
+    std::vector<SOptionsRequest> aRequests;
+    SetOptionsDialogRunner(
+        [&aRequests](const SOptionsRequest& request) {
+            aRequests.push_back(request);
+            return true;
+        },
+        [](int) { return true; });
+    JobServices().pConversions->ShowOutputOptions(nullptr);
+    SetOptionsDialogRunner({}, {});
+    JobServices().pConversions = pBefore;
+    ASSERT_EQ(1u, aRequests.size());
+    EXPECT_EQ(kOptionsPageFileLocation, aRequests[0].nPageMask);
+    EXPECT_EQ(kOptionsPageFileLocation, aRequests[0].nStartPage);
+}
 
 TEST_F(VideoConversionQueueTest, ThreeFilesConvertOneAfterAnotherAndJoinTheLibrary)
 {

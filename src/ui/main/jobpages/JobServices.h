@@ -346,9 +346,6 @@ struct SJobServices {
     // Shows the library view of a playlist (by id) in the active view tab; empty until the
     // playlist views are installed.
     std::function<void(int nPlaylistId)> fnShowPlaylistView;
-    // Opens the Options dialog on a page (by its name) with an extra text; empty until the
-    // Options dialog is installed.
-    std::function<void(HWND hParent, const CWString& strPage, const CWString& strExtra)> fnShowOptions;
     // The DVD title rip dialog on the DVD entry of the files; true when it changed. Empty until
     // the DVD tools are installed.
     std::function<bool(CMediaInfoArray& files)> fnEditDVDRipInfo;
