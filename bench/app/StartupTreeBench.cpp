@@ -129,8 +129,10 @@ BENCHMARK(BM_ProgramTreeMemoryAfterStart)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
-// From spawning the program to its window's content settled on the screen.
-void BM_ProgramStartToContentFrame(benchmark::State& state)
+// Starts of the run's view, each timed from spawning the program to what fnSeen finds on the
+// screen (seconds from the spawn, negative when it never came).
+template <typename TSeen>
+void TimeStartsUntilSeen(benchmark::State& state, TSeen fnSeen, const char* pszFailure)
 {
     std::string strDisplay;
     if (!PrepareStart(state, strDisplay))
@@ -138,11 +140,22 @@ void BM_ProgramStartToContentFrame(benchmark::State& state)
     const auto fnTime = [&] {
         const auto start = std::chrono::steady_clock::now();
         const pid_t nPid = StartProgram(strDisplay, static_cast<EStartView>(state.range(1)));
-        const double dSeconds = nPid > 0 ? SecondsUntilScreenSettles(strDisplay, start, kScreenQuiet) : -1;
+        const double dSeconds = nPid > 0 ? fnSeen(strDisplay, start) : -1;
         EndBenchProcess(nPid);
         return dSeconds;
     };
-    TimeProgramStarts(state, fnTime, "the screen never settled");
+    TimeProgramStarts(state, fnTime, pszFailure);
+}
+
+// From spawning the program to its window's content settled on the screen.
+void BM_ProgramStartToContentFrame(benchmark::State& state)
+{
+    TimeStartsUntilSeen(
+        state,
+        [](const std::string& strDisplay, std::chrono::steady_clock::time_point start) {
+            return SecondsUntilScreenSettles(strDisplay, start, kScreenQuiet);
+        },
+        "the screen never settled");
 }
 BENCHMARK(BM_ProgramStartToContentFrame)
     ->ArgsProduct({{kTreeBenchRecords}, {eWindowOnStart, eWindowOnAudio, eTheaterView}})
@@ -154,17 +167,7 @@ BENCHMARK(BM_ProgramStartToContentFrame)
 // From spawning the program to the first frame on the screen that shows something drawn.
 void BM_ProgramStartToFirstContentFrame(benchmark::State& state)
 {
-    std::string strDisplay;
-    if (!PrepareStart(state, strDisplay))
-        return;
-    const auto fnTime = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t nPid = StartProgram(strDisplay, static_cast<EStartView>(state.range(1)));
-        const double dSeconds = nPid > 0 ? SecondsUntilScreenShowsContent(strDisplay, start) : -1;
-        EndBenchProcess(nPid);
-        return dSeconds;
-    };
-    TimeProgramStarts(state, fnTime, "the screen never showed a drawn frame");
+    TimeStartsUntilSeen(state, SecondsUntilScreenShowsContent, "the screen never showed a drawn frame");
 }
 BENCHMARK(BM_ProgramStartToFirstContentFrame)
     ->ArgsProduct({{kTreeBenchRecords}, {eWindowOnAudio, eTheaterView}})
