@@ -43,6 +43,13 @@ bool IsPodcastLibraryWritable()
     return pRights && !pRights->IsReadOnly();
 }
 
+bool IsPodcastLibraryBusy()
+{
+    HVDB* pDatabase = GetHVDB();
+    const CDatabaseRights* pRights = pDatabase ? pDatabase->GetDatabaseRights() : nullptr;
+    return pRights && !pRights->IsReady();
+}
+
 CPodcast* GetPodcastEngine()
 {
     CHVToolsCore* pTools = GetToolsCore();

@@ -149,5 +149,8 @@ private:
 
 // Whether the current library may be written (open, not read-only).
 bool IsPodcastLibraryWritable();
+// Whether the current library is busy (a library server is moving it), so that nothing may
+// change it now.
+bool IsPodcastLibraryBusy();
 // The podcast engine the tools core holds; null before it is made.
 CPodcast* GetPodcastEngine();

@@ -10,6 +10,7 @@
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/framework/speciallists/SpecialListServices.h"
 #include "ui/main/commands/SendToInfo.h"
 #include "ui/main/mainmenus/FileToolMenuSections.h"
 #include "ui/main/mainmenus/MainMenuSections.h"
@@ -126,7 +127,37 @@ int CFileListMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     (void)menu.AddSection(CWString(), std::make_unique<CLibraryToolsMenuSection>(m_files), pPopup);
     AddStacks(pPopup, menu);
     pPopup->AddSeparator();
+    AddOwnerItems(pPopup, menu);
     return 1;
+}
+
+namespace {
+
+// The owner's commands, each with its own text, into the menu's level.
+class COwnerMenuItems final : public IFileMenuSection {
+public:
+    COwnerMenuItems(CHVMenu& menu, VXMenuLevel* pPopup) : m_menu(menu), m_pPopup(pPopup) {}
+    void AddCommand(int nCode) override { m_nAdded += AddCommandItem(m_menu, m_pPopup, nCode); }
+    void AddSeparator() override { m_pPopup->AddSeparator(); }
+    int GetAdded() const { return m_nAdded; }
+
+private:
+    CHVMenu& m_menu;
+    VXMenuLevel* m_pPopup;
+    int m_nAdded = 0;
+};
+
+} // namespace
+
+void CFileListMenuSection::AddOwnerItems(VXMenuLevel* pPopup, CHVMenu& menu)
+{
+    auto* pHook = dynamic_cast<IFileMenuHook*>(m_pOwner);
+    if (!pHook)
+        return;
+    COwnerMenuItems items(menu, pPopup);
+    (void)pHook->AddFileMenuItems(items, m_files, false);
+    if (items.GetAdded() > 0)
+        pPopup->AddSeparator();
 }
 
 void CFileListMenuSection::AddImageItems(VXMenuLevel* pPopup, CHVMenu& menu)
