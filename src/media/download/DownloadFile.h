@@ -74,6 +74,14 @@ private:
     int m_nFileKey = -1;
 };
 
+// The target path of a record by the rules: the record's "Download Filename (!$#@)" when it
+// has one (bUseDownloadName, made safe), else the base folder, directory rule and name rule of
+// its kind (audio, video, DVD) expanded for it, with the disc and track prefix when asked and
+// its "File Type" unless bOmitExtension. No record: the default name. bCreateFolder makes the
+// folder of the result.
+CWString GetDownloadFilename(CMediaFile* pRecord, CFileNamingRules& rules, bool bUseDownloadName, bool bApplyPrefix,
+                             const CWString& strDefaultName, bool bCreateFolder, bool bOmitExtension);
+
 // The unique name "<file>__duplicateDownloadFile" (numbered when taken) that a file at the
 // target waits under.
 CWString MakeDownloadBackupName(const CWString& strTarget);

@@ -239,6 +239,58 @@ TEST_F(DownloadQueueTest, OnlyWebAddressesAreFetched)
 
 namespace {
 
+// Fixed rules in place of the user's settings.
+class CFixedNamingRules final : public CFileNamingRules {
+public:
+    explicit CFixedNamingRules(const CWString& strBase) : m_strBase(strBase) {}
+    CWString GetBaseFolder(bool) override { return m_strBase; }
+    CWString GetFileNameRule(bool) override { return strNameRule; }
+    CWString GetDirectoryRule(bool, bool) override { return strDirectoryRule; }
+    CWString strNameRule = u"[Artist] - [Name]";
+    CWString strDirectoryRule = u"[EMPTY]";
+
+private:
+    CWString m_strBase;
+};
+
+TEST_F(DownloadQueueTest, ADownloadIsNamedByItsOwnNameOrByTheRulesWithDiscAndTrack)
+{
+    const CWString strBase = CWString::FromUtf8(HomePath().string());
+    CFixedNamingRules rules(strBase);
+    EXPECT_EQ(GetDownloadFilename(nullptr, rules, true, true, u"MediaFile", false, false), u"MediaFile");
+    CMediaFile* pRecord = MakeRecord("http://example.invalid/song.mp3");
+    {
+        CScopedLock lock(GetHVDB()->GetLock());
+        (void)pRecord->SetString(u"Artist", u"Band", false);
+        (void)pRecord->SetString(u"Name", u"Song", false);
+        (void)pRecord->SetString(u"File Type", u"mp3", false);
+        (void)pRecord->SetString(u"Disc #", u"2", false);
+        (void)pRecord->SetString(u"Track #", u"5", false);
+    }
+    const struct {
+        const char* pszWhat;
+        const char16_t* pszNameRule;
+        bool bPrefix;
+        const char* pszName;
+    } kCases[] = {
+        {"disc and track go in front", u"[Artist] - [Name]", true, "Disc 2 - 05 - Band - Song.mp3"},
+        {"a rule with the track gets the disc only", u"[Track #] [Name]", true, "Disc 2 - 05 Song.mp3"},
+        {"without the prefix the rule alone", u"[Artist] - [Name]", false, "Band - Song.mp3"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        rules.strNameRule = c.pszNameRule;
+        EXPECT_EQ(GetDownloadFilename(pRecord, rules, true, c.bPrefix, u"MediaFile", false, false).ToUtf8(),
+                  (HomePath() / c.pszName).string());
+    }
+    // A name of its own wins over the rules, made safe as a path.
+    const std::string strOwn = (HomePath() / "own").string();
+    pRecord->CPropertyObject::SetString(kDownloadFilenameProperty, CWString::FromUtf8(strOwn + "/a?b*.mp3"));
+    EXPECT_EQ(GetDownloadFilename(pRecord, rules, true, true, u"MediaFile", true, false).ToUtf8(),
+              strOwn + "/a_b_.mp3");
+    EXPECT_TRUE(fs::is_directory(strOwn)) << "the folder is made when asked";
+}
+
 TEST(PlayWhileDownloadingTest, PlayStartsOnceEnoughHasArrivedForTheRest)
 {
     struct SCase {
