@@ -52,6 +52,8 @@ public:
     virtual void UpdateLibraryFile();
     // True when a cover image is to be fetched.
     virtual bool IsValid();
+    // A store purchase: its failure is told with the store's "Download Failed" dialog.
+    virtual bool IsPurchase() const { return false; }
 
     // The record's "Filename" becomes the target (and its "Image File" the image's).
     void UpdateRecordFileNames();
