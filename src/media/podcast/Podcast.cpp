@@ -10,6 +10,7 @@
 #include "library/fields/FieldArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "media/podcast/PodcastXml.h"
 #include "media/podcast/SubscriptionFetch.h"
@@ -88,7 +89,7 @@ void CPodcast::Init()
     RemoveConfig();
     if (!ReadConfiguration())
         scope.Log(u"podcast.xml was not read whole: %s", m_strReadError);
-    if (IsPodcastLibraryWritable()) {
+    if (IsPodcastLibraryWritable() && !IsPodcastLibraryBusy()) {
         scheduler = std::make_unique<CPodcastScheduler>(this);
         keepDate = -100.0;
         (void)scheduler->StartOperation();
@@ -270,7 +271,7 @@ void CPodcast::ReadChildren(CXmlDocument& document, int nRootPos)
 bool CPodcast::WriteConfiguration()
 {
     CLogScope scope(eLogPodcast, u"CPodcast::WriteConfiguration");
-    if (!IsPodcastLibraryWritable())
+    if (!IsPodcastLibraryWritable() || IsPodcastLibraryBusy())
         return false;
     const CWString strPath = GetConfigurationPath();
     if (m_bKeepUnreadableCopy && FileExists(strPath)) {
@@ -357,6 +358,11 @@ std::shared_ptr<CPodcastFeed> CPodcast::GetFeedByURL(const CWString& strUrl)
     const int nIndex = FindFeedByURL(strUrl);
     std::lock_guard lock(m_feedsLock);
     return nIndex >= 0 && nIndex < static_cast<int>(feeds.size()) ? feeds[static_cast<size_t>(nIndex)] : nullptr;
+}
+
+std::shared_ptr<CPodcastFeed> CPodcast::GetFeedOfRecord(CMediaFile* pRecord)
+{
+    return pRecord ? GetFeedByURL(pRecord->GetString(u"Feed URL")) : nullptr;
 }
 
 void CPodcast::AddFeed(const std::shared_ptr<CPodcastFeed>& spFeed)

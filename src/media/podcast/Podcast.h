@@ -52,6 +52,8 @@ public:
     std::shared_ptr<CPodcastFeed> GetFeedByName(const CWString& strName);
     int FindFeedByURL(const CWString& strUrl);
     std::shared_ptr<CPodcastFeed> GetFeedByURL(const CWString& strUrl);
+    // The feed of an episode's library record (its "Feed URL"); null when none.
+    std::shared_ptr<CPodcastFeed> GetFeedOfRecord(CMediaFile* pRecord);
     void AddFeed(const std::shared_ptr<CPodcastFeed>& spFeed);
     // Refused (with a message) while the feed or one of its episodes downloads.
     bool DeleteFeed(int nIndex);
