@@ -41,14 +41,8 @@ bool IsPodcastLibraryWritable()
 {
     HVDB* pDatabase = GetHVDB();
     CDatabaseRights* pRights = pDatabase ? pDatabase->GetDatabaseRights() : nullptr;
-    return pRights && !pRights->IsReadOnly();
-}
-
-bool IsPodcastLibraryBusy()
-{
-    HVDB* pDatabase = GetHVDB();
-    const CDatabaseRights* pRights = pDatabase ? pDatabase->GetDatabaseRights() : nullptr;
-    return pRights && !pRights->IsReady();
+    // Busy: a library server is moving the library.
+    return pRights && !pRights->IsReadOnly() && pRights->IsReady();
 }
 
 CPodcast* GetPodcastEngine()
@@ -89,7 +83,7 @@ void CPodcast::Init()
     RemoveConfig();
     if (!ReadConfiguration())
         scope.Log(u"podcast.xml was not read whole: %s", m_strReadError);
-    if (IsPodcastLibraryWritable() && !IsPodcastLibraryBusy()) {
+    if (IsPodcastLibraryWritable()) {
         scheduler = std::make_unique<CPodcastScheduler>(this);
         keepDate = -100.0;
         (void)scheduler->StartOperation();
@@ -271,7 +265,7 @@ void CPodcast::ReadChildren(CXmlDocument& document, int nRootPos)
 bool CPodcast::WriteConfiguration()
 {
     CLogScope scope(eLogPodcast, u"CPodcast::WriteConfiguration");
-    if (!IsPodcastLibraryWritable() || IsPodcastLibraryBusy())
+    if (!IsPodcastLibraryWritable())
         return false;
     const CWString strPath = GetConfigurationPath();
     if (m_bKeepUnreadableCopy && FileExists(strPath)) {

@@ -149,10 +149,8 @@ private:
     bool m_bKeepUnreadableCopy = false;
 };
 
-// Whether the current library may be written (open, not read-only).
+// Whether the current library may be written: open, neither read-only nor busy (a library
+// server moving it).
 bool IsPodcastLibraryWritable();
-// Whether the current library is busy (a library server is moving it), so that nothing may
-// change it now.
-bool IsPodcastLibraryBusy();
 // The podcast engine the tools core holds; null before it is made.
 CPodcast* GetPodcastEngine();

@@ -327,7 +327,7 @@ bool CPodcast::Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProp
 {
     const CWString strScope = u"CPodcast::Subscribe: " + RedactUrl(strUrl);
     CLogScope scope(eLogPodcast, strScope.GetString());
-    if (!IsPodcastLibraryWritable() || IsPodcastLibraryBusy())
+    if (!IsPodcastLibraryWritable())
         return false;
     if (strUrl.CompareEnd(u".opml", ECase::Insensitive) == 0)
         return SubscribeOpml(strUrl);
