@@ -25,26 +25,6 @@ namespace {
 class BurnFolderProgramTest : public CHalvoraTest {
 protected:
     static std::string Key(int nKey) { return "type " + std::to_string(nKey) + '\n'; }
-    // Opens the menu of the tree row and chooses the item with the keys (Home, then Down over
-    // the selectable items); false when the menu or the enabled item did not come.
-    static bool ChooseFromRowMenu(const fs::path& input, const RECT& rcTree, int nRow, const std::string& strItem)
-    {
-        const size_t nMark = ProgramLogMark();
-        if (!WriteProgramInput(input, "rclick " + TreeRowPoint(rcTree, nRow) + '\n') ||
-            !WaitForProgramLogAfter(nMark, "Menu shown at depth 0"))
-            return false;
-        std::string strKeys = Key(VK_HOME);
-        bool bFirst = true;
-        for (const SLoggedMenuItem& item : WaitForLoggedMenuLevel(nMark)) {
-            if (item.IsSelectable() && item.strText == strItem)
-                return WriteProgramInput(input, strKeys + Key(VK_RETURN));
-            if (item.IsSelectable() || bFirst)
-                strKeys += Key(VK_DOWN);
-            bFirst = false;
-        }
-        (void)WriteProgramInput(input, Key(VK_ESCAPE));
-        return false;
-    }
 };
 
 TEST_F(BurnFolderProgramTest, ANewFolderOfTheWritersLayoutIsNamedFilledWithSongsAndDeleted)
@@ -79,7 +59,7 @@ TEST_F(BurnFolderProgramTest, ANewFolderOfTheWritersLayoutIsNamedFilledWithSongs
                             WaitForProgramLog("CCDView::Initialize\t0 tracks on");
     // New Folder puts the folder below the writer, selected, its name open for typing.
     const std::string strFolderLog = "CBurnFolderLayout\tFolder " + writer.string() + "\\";
-    const bool bMade = bViewShown && ChooseFromRowMenu(input, rcTree, kFirstDeviceRow, "New Folder") &&
+    const bool bMade = bViewShown && ChooseFromTreeRowMenu(input, rcTree, kFirstDeviceRow, "New Folder") &&
                        WaitForProgramLog(strFolderLog + "New Folder\\ added") &&
                        WaitForProgramLog("CCDView::Initialize\t0 tracks on New Folder");
     const size_t nRenameMark = ProgramLogMark();
@@ -94,7 +74,7 @@ TEST_F(BurnFolderProgramTest, ANewFolderOfTheWritersLayoutIsNamedFilledWithSongs
         WaitForProgramLogAfter(nDropMark, "CBurnQueue::AddFiles\t2 files queued on " + writer.string());
     const bool bListed = bDropped && WaitForProgramLogAfter(nDropMark, "CCDView::OnViewRefresh\t2 tracks on");
     const size_t nDeleteMark = ProgramLogMark();
-    const bool bDeleted = bListed && ChooseFromRowMenu(input, rcTree, nFolderRow, "Delete Folder") &&
+    const bool bDeleted = bListed && ChooseFromTreeRowMenu(input, rcTree, nFolderRow, "Delete Folder") &&
                           WaitForProgramLogAfter(nDeleteMark, " removed");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bDetected) << "the writer was not detected";

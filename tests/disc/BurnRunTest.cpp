@@ -839,6 +839,33 @@ TEST(BurnParts, CDPlayerIniSectionsAreReplacedWholeAndGrowWithoutLimit)
     fs::remove(file);
 }
 
+// A file another player wrote: LF line ends, blanks at line ends, a comment, the disc's section
+// in capitals and a last line without its line break. Only the disc's section changes, and a
+// name with a line break stays one entry of it.
+TEST(BurnParts, CDPlayerIniKeepsOtherSectionsByteForByteAndANameOnItsLine)
+{
+    const std::string strTheirs = "; written by another player  \n[1]\ntitle=Other   \n0=Track \t\n\n"
+                                  "[BC614E]\ntitle=Old\n[2]\ntitle=Last  ";
+    SCDPlayerIniSection section;
+    section.nDiscId = 12345678;
+    section.strTitle = u"Mix\nTape";
+    section.strArtist = u"Various";
+    section.astrNames.Add(u"First\r\n[1]\r\ntitle=Forged");
+    const fs::path file = fs::temp_directory_path() / ("cdplayer-theirs-" + std::to_string(getpid()) + ".ini");
+    std::ofstream(file, std::ios::binary) << strTheirs;
+    ASSERT_TRUE(WriteCDPlayerIniSection(CWString::FromUtf8(file.c_str()), section));
+    const std::string strOurs = "[bc614e]\r\ntitle=Mix Tape\r\nartist=Various\r\nnumtracks=1\r\n"
+                                "0=First  [1]  title=Forged\r\n";
+    EXPECT_EQ(ReadTextFile(file),
+              "; written by another player  \n[1]\ntitle=Other   \n0=Track \t\n\n" + strOurs + "[2]\ntitle=Last  ");
+    // A disc the file does not hold yet goes after its last line.
+    section.nDiscId = 0xabc;
+    ASSERT_TRUE(WriteCDPlayerIniSection(CWString::FromUtf8(file.c_str()), section));
+    EXPECT_EQ(ReadTextFile(file), "; written by another player  \n[1]\ntitle=Other   \n0=Track \t\n\n" + strOurs +
+                                      "[2]\ntitle=Last  \r\n[abc]" + strOurs.substr(strOurs.find("\r\n")));
+    fs::remove(file);
+}
+
 TEST(BurnParts, ErasedVolumesMatchWholePathComponents)
 {
     const struct {

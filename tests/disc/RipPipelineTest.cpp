@@ -287,7 +287,7 @@ TEST_F(RipPipelineTest, ASecureRipWritesItsLogBesideTheFiles)
     m_disc.pCallback->EndRipping();
     const fs::path log = Music() / "Band" / "Unknown Album" / "VXSecureRip.log";
     const std::string strLog = ReadTextFile(log);
-    EXPECT_NE(strLog.find("/dev/simulated-cd:  - Band\r\n"), std::string::npos) << strLog;
+    EXPECT_NE(strLog.find("/dev/simulated-cd: Unknown Album - Band\r\n"), std::string::npos) << strLog;
     EXPECT_NE(strLog.find("\t\t00:00:10  3 re-reads required to get good data\r\n"), std::string::npos) << strLog;
 
     // Cancel shows the report: the disc, its track and the stretch; the track is deleted from it.

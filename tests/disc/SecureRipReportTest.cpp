@@ -6,6 +6,22 @@
 
 namespace {
 
+// The disc's line never ends in a dangling dash: a disc without tags reads as its folder does.
+TEST(SecureRipReportTest, TheDiscLineNamesWhatTheTagsGive)
+{
+    const struct {
+        const char16_t* pszAlbum;
+        const char16_t* pszArtist;
+        const char16_t* pszTitle;
+    } kCases[] = {{u"Blue", u"Band", u"Blue - Band"},
+                  {u"Blue", u"", u"Blue"},
+                  {u"", u"Band", u"Unknown Album - Band"},
+                  {u"", u" ", u"Unknown Album"},
+                  {u"Various", u"Various", u"Various - Various"}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(SecureRipDiscTitle(c.pszAlbum, c.pszArtist), c.pszTitle) << CWString(c.pszTitle).ToUtf8();
+}
+
 TEST(SecureRipReportTest, TheLogGroupsDiscsAndSumsUpEachTrack)
 {
     CSecureRipReportDlg report;

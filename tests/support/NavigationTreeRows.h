@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/window/Window.h"
+#include "platform/window/WinUser.h"
 #include "support/ProgramProcess.h"
 
 inline constexpr int kTreeRowHeight = 17;
@@ -39,4 +40,35 @@ inline bool ClickFirstDevicePlace(const std::filesystem::path& input, const RECT
     return WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow)) &&
            WaitForProgramLogAfter(nMark, "Places: ") &&
            WriteProgramInput(input, "click " + TreeRowPoint(rcTree, kFirstDeviceRow) + '\n');
+}
+
+// Opens the menu at the point ("x y") with a right-click and chooses the item with the keys (Home,
+// then Down over the selectable items), as a user of the keyboard does; false when the menu or
+// the enabled item did not come. Needs a program run with HALVORA_LOG_MENUS.
+inline bool ChooseFromMenuAt(const std::filesystem::path& input, const std::string& strPoint,
+                             const std::string& strItem)
+{
+    const auto fnKey = [](int nKey) { return "type " + std::to_string(nKey) + '\n'; };
+    const size_t nMark = ProgramLogMark();
+    if (!WriteProgramInput(input, "rclick " + strPoint + '\n') ||
+        !WaitForProgramLogAfter(nMark, "Menu shown at depth 0"))
+        return false;
+    std::string strKeys = fnKey(VK_HOME);
+    bool bFirst = true;
+    for (const SLoggedMenuItem& item : WaitForLoggedMenuLevel(nMark)) {
+        if (item.IsSelectable() && item.strText == strItem)
+            return WriteProgramInput(input, strKeys + fnKey(VK_RETURN));
+        if (item.IsSelectable() || bFirst)
+            strKeys += fnKey(VK_DOWN);
+        bFirst = false;
+    }
+    (void)WriteProgramInput(input, fnKey(VK_ESCAPE));
+    return false;
+}
+
+// The same with the menu of a row of the tree.
+inline bool ChooseFromTreeRowMenu(const std::filesystem::path& input, const RECT& rcTree, int nRow,
+                                  const std::string& strItem)
+{
+    return ChooseFromMenuAt(input, TreeRowPoint(rcTree, nRow), strItem);
 }

@@ -86,15 +86,7 @@ int CDVDRipManager::FindTitles(CWString& strDrive)
 CWString CDVDRipManager::GetDVDRipFolder(CMediaFile* pRecord)
 {
     CFileNamingRules rules;
-    CWString strFolder;
-    (void)ExpandFileRule(pRecord, strFolder, rules.GetDirectoryRule(true, true), false, true, eFileRuleDirectory);
-    strFolder.Replace(u"\\", u"/");
-    while (strFolder.StartsWith(u"/", ECase::Sensitive))
-        strFolder = strFolder.MidFrom(1);
-    CWString strPath = rules.GetBaseFolder(true) + u"/" + strFolder;
-    if (strPath[strPath.GetLength() - 1] != u'/')
-        strPath += u"/";
-    return strPath;
+    return GetPathFolder(GetDownloadFilename(pRecord, rules, false, false, u"Unknown DVD", false, true));
 }
 
 bool CDVDRipManager::HasRoomForDVDRip(int64_t nNeededWithMargin, int64_t nFreeBytes)

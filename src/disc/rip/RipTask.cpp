@@ -128,7 +128,7 @@ bool CRipTask::StartRipping()
                                         (settings.wavOutput ? CWString(u"wav") : settings.encoderExt);
         if (!settings.overwrite)
             MakeFileNameUnique(strLogName);
-        secureRecord.StartTrack(drive, GetCommonValue(u"Album") + u" - " + GetCommonValue(u"Artist"),
+        secureRecord.StartTrack(drive, SecureRipDiscTitle(GetCommonValue(u"Album"), GetCommonValue(u"Artist")),
                                 static_cast<int>(TextToInt64(GetTrackNumber(0))), GetCommonValue(u"Name"), strLogName,
                                 totalUnits);
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "system/tools/Translation.h"
+
 namespace {
 
 constexpr int kSectorsPerSecond = 75;
@@ -191,4 +193,15 @@ CWString FormatSecureRipDate(std::time_t nTime)
     if (!localtime_r(&nTime, &local) || std::strftime(szDate, sizeof(szDate), "%H:%M:%S  %A, %B %d, %Y", &local) == 0)
         return CWString();
     return CWString::FromUtf8(szDate);
+}
+
+CWString SecureRipDiscTitle(const CWString& strAlbum, const CWString& strArtist)
+{
+    CWString strTitle = strAlbum;
+    strTitle.Trim();
+    if (strTitle.IsEmpty())
+        strTitle = Translate(u"Unknown Album");
+    CWString strBy = strArtist;
+    strBy.Trim();
+    return strBy.IsEmpty() ? strTitle : strTitle + u" - " + strBy;
 }

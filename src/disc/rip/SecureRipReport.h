@@ -107,3 +107,6 @@ private:
 
 // Local time as "%H:%M:%S  %A, %B %d, %Y"; empty on failure.
 CWString FormatSecureRipDate(std::time_t nTime);
+// The disc's line in the report: "album - artist"; an empty album reads "Unknown Album" (as the
+// album's folder does), and without an artist the album stands alone.
+CWString SecureRipDiscTitle(const CWString& strAlbum, const CWString& strArtist);

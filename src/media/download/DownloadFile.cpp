@@ -14,16 +14,21 @@
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/files/DVDPaths.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
+#include "tools/tagging/FilePathRules.h"
 #include "ui/main/options/FileLocationPage.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The longest path the rules build, in UTF-16 units.
+constexpr int kMaxDownloadPathLength = 259;
 
 CWString WithoutTrailingSeparator(CWString strFolder)
 {
@@ -82,6 +87,35 @@ void StopZonesPlaying(const CWString& strPath)
 }
 
 } // namespace
+
+CWString GetDownloadFilename(CMediaFile* pRecord, CFileNamingRules& rules, bool bUseDownloadName, bool bApplyPrefix,
+                             const CWString& strDefaultName, bool bCreateFolder, bool bOmitExtension)
+{
+    if (!pRecord)
+        return strDefaultName;
+    CWString strResult;
+    const CWString strDownloadName = bUseDownloadName ? pRecord->CPropertyObject::GetString(kDownloadFilenameProperty)
+                                                      : CWString();
+    if (strDownloadName.IsNotEmpty()) {
+        strResult = MakeSafePath(strDownloadName, eSafePath);
+    } else {
+        const bool bVideo = pRecord->GetString(u"Media Type") == u"Video";
+        const CWString strFilename = pRecord->GetString(u"Filename");
+        const bool bDVD = IsDVDFilename(strFilename) || IsDVDFile(strFilename);
+        CWString strNameRule = rules.GetFileNameRule(bVideo);
+        CWString strDirectoryRule = rules.GetDirectoryRule(bVideo, bDVD);
+        strNameRule.Replace(u"[EMPTY]", u"");
+        strDirectoryRule.Replace(u"[EMPTY]", u"");
+        if (bApplyPrefix)
+            rules.GetFileNamePrefix(pRecord, strNameRule);
+        const CWString strExtension = bOmitExtension ? CWString() : pRecord->GetString(u"File Type");
+        (void)BuildFilePathFromRules(rules.GetBaseFolder(bVideo), strResult, strFilename, pRecord, strDirectoryRule,
+                                     strNameRule, strExtension, false, false, kMaxDownloadPathLength, false);
+    }
+    if (bCreateFolder)
+        (void)IsFolderWritable(GetPathFolder(strResult));
+    return strResult;
+}
 
 CWString MakeDownloadBackupName(const CWString& strTarget)
 {

@@ -52,6 +52,8 @@ public:
     virtual void UpdateLibraryFile();
     // True when a cover image is to be fetched.
     virtual bool IsValid();
+    // A store purchase: its failure is told with the store's "Download Failed" dialog.
+    virtual bool IsPurchase() const { return false; }
 
     // The record's "Filename" becomes the target (and its "Image File" the image's).
     void UpdateRecordFileNames();
@@ -73,6 +75,14 @@ private:
     HVDB* m_pDatabase = nullptr;
     int m_nFileKey = -1;
 };
+
+// The target path of a record by the rules: the record's "Download Filename (!$#@)" when it
+// has one (bUseDownloadName, made safe), else the base folder, directory rule and name rule of
+// its kind (audio, video, DVD) expanded for it, with the disc and track prefix when asked and
+// its "File Type" unless bOmitExtension. No record: the default name. bCreateFolder makes the
+// folder of the result.
+CWString GetDownloadFilename(CMediaFile* pRecord, CFileNamingRules& rules, bool bUseDownloadName, bool bApplyPrefix,
+                             const CWString& strDefaultName, bool bCreateFolder, bool bOmitExtension);
 
 // The unique name "<file>__duplicateDownloadFile" (numbered when taken) that a file at the
 // target waits under.

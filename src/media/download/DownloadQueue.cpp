@@ -64,8 +64,10 @@ void CHVDownloadQueue::CSink::OnComplete(int nFileKey, const CWString&)
 void CHVDownloadQueue::CSink::OnFailed(int nFileKey, int nError)
 {
     (void)PostHVCommandArgs(HVC_DOWNLOAD_FAILED, nFileKey);
-    // A download the user cancelled did not fail.
-    if (nError == kDownloadErrorCanceled)
+    // The store's dialog is for purchases: a podcast episode or web media that failed shows its
+    // failure in its status, not in a dialog about the store's account. A download the user
+    // cancelled did not fail.
+    if (nError == kDownloadErrorCanceled || !m_queue.IsPurchaseDownload(nFileKey))
         return;
     CWString strName;
     CWString strArtist;
@@ -308,6 +310,14 @@ void CHVDownloadQueue::DetachNotifyTarget(IDownloadNotify* pTarget)
         if (spTask->GetTarget() == pTarget)
             spTask->DetachTarget();
     }
+}
+
+bool CHVDownloadQueue::IsPurchaseDownload(int nFileKey)
+{
+    std::lock_guard lock(m_lock);
+    return std::any_of(m_aspTasks.begin(), m_aspTasks.end(), [nFileKey](const auto& spTask) {
+        return spTask->GetFileKey() == nFileKey && spTask->GetFile().IsPurchase();
+    });
 }
 
 bool CHVDownloadQueue::HasTask(const CDownloadTask* pTask)

@@ -66,19 +66,24 @@ protected:
 private:
     class CSink final : public IDownloadNotify {
     public:
+        explicit CSink(CHVDownloadQueue& queue) : m_queue(queue) {}
         int OnProgress(int nFileKey, float fFraction, int nReserved) override;
         void OnComplete(int nFileKey, const CWString& strTargetPath) override;
         void OnFailed(int nFileKey, int nError) override;
 
     private:
+        CHVDownloadQueue& m_queue;
         uint64_t m_nLastPostTick = 0;
     };
+
+    // Whether the record's listed download is a store purchase.
+    bool IsPurchaseDownload(int nFileKey);
 
     // UI thread: starts the queue's thread unless it runs.
     void EnsureQueueThread();
 
     std::shared_ptr<int> m_spAlive = std::make_shared<int>(0);
-    CSink m_sink;
+    CSink m_sink{*this};
     CDownloadTimeEstimator m_estimator; // its byte source: GetRemainingBytes
     std::atomic<int> m_bShowPane{0};
     int nThreads = 0;

@@ -10,6 +10,7 @@
 #include "library/fields/FieldArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "media/podcast/PodcastXml.h"
 #include "media/podcast/SubscriptionFetch.h"
@@ -40,7 +41,8 @@ bool IsPodcastLibraryWritable()
 {
     HVDB* pDatabase = GetHVDB();
     CDatabaseRights* pRights = pDatabase ? pDatabase->GetDatabaseRights() : nullptr;
-    return pRights && !pRights->IsReadOnly();
+    // Busy: a library server is moving the library.
+    return pRights && !pRights->IsReadOnly() && pRights->IsReady();
 }
 
 CPodcast* GetPodcastEngine()
@@ -350,6 +352,11 @@ std::shared_ptr<CPodcastFeed> CPodcast::GetFeedByURL(const CWString& strUrl)
     const int nIndex = FindFeedByURL(strUrl);
     std::lock_guard lock(m_feedsLock);
     return nIndex >= 0 && nIndex < static_cast<int>(feeds.size()) ? feeds[static_cast<size_t>(nIndex)] : nullptr;
+}
+
+std::shared_ptr<CPodcastFeed> CPodcast::GetFeedOfRecord(CMediaFile* pRecord)
+{
+    return pRecord ? GetFeedByURL(pRecord->GetString(u"Feed URL")) : nullptr;
 }
 
 void CPodcast::AddFeed(const std::shared_ptr<CPodcastFeed>& spFeed)

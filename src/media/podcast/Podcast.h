@@ -52,6 +52,8 @@ public:
     std::shared_ptr<CPodcastFeed> GetFeedByName(const CWString& strName);
     int FindFeedByURL(const CWString& strUrl);
     std::shared_ptr<CPodcastFeed> GetFeedByURL(const CWString& strUrl);
+    // The feed of an episode's library record (its "Feed URL"); null when none.
+    std::shared_ptr<CPodcastFeed> GetFeedOfRecord(CMediaFile* pRecord);
     void AddFeed(const std::shared_ptr<CPodcastFeed>& spFeed);
     // Refused (with a message) while the feed or one of its episodes downloads.
     bool DeleteFeed(int nIndex);
@@ -147,7 +149,8 @@ private:
     bool m_bKeepUnreadableCopy = false;
 };
 
-// Whether the current library may be written (open, not read-only).
+// Whether the current library may be written: open, neither read-only nor busy (a library
+// server moving it).
 bool IsPodcastLibraryWritable();
 // The podcast engine the tools core holds; null before it is made.
 CPodcast* GetPodcastEngine();

@@ -340,7 +340,7 @@ void CPodcastScheduler::TallyAndPurge()
         const uint32_t nFlags = pRecord->GetSavedFlags();
         const bool bInLibrary = (nFlags & kEpisodeInLibrary) != 0;
         const bool bLocal = IsLocalFilePath(pRecord->GetString(u"Filename"));
-        std::shared_ptr<CPodcastFeed> spFeed = podcast->GetFeedByURL(pRecord->GetString(u"Feed URL"));
+        std::shared_ptr<CPodcastFeed> spFeed = podcast->GetFeedOfRecord(pRecord);
         if ((nFlags & kPurgeExempt) && (!bInLibrary || !bLocal))
             (void)pRecord->SetSavedFlags(nFlags & ~kPurgeExempt, false);
         if (!spFeed && (nFlags & kEpisodeDeleted) && !bLocal)

@@ -45,7 +45,7 @@ struct SEpisodeOfRecord {
 SEpisodeOfRecord FindEpisodeOfRecord(CPodcast& podcast, CMediaFile* pRecord, bool bWait)
 {
     SEpisodeOfRecord found;
-    found.spFeed = podcast.GetFeedByURL(pRecord->GetString(u"Feed URL"));
+    found.spFeed = podcast.GetFeedOfRecord(pRecord);
     if (!found.spFeed)
         return found;
     const CWString strEpisodeUrl = pRecord->GetString(u"Episode URL");
@@ -307,7 +307,7 @@ bool CPodcastScheduler::RequestDownload(CMediaFile* pRecord)
     if (!pRecord || !IsPodcastLibraryWritable() || HasLocalEpisodeFile(pRecord) ||
         (pRecord->GetSavedFlags() & kEpisodeRecord) == 0)
         return false;
-    std::shared_ptr<CPodcastFeed> spFeed = podcast->GetFeedByURL(pRecord->GetString(u"Feed URL"));
+    std::shared_ptr<CPodcastFeed> spFeed = podcast->GetFeedOfRecord(pRecord);
     std::shared_ptr<CPodcastEpisode> spEpisode = spFeed ? spFeed->FindEpisode(pRecord->GetString(u"Episode URL"))
                                                         : nullptr;
     if (!spEpisode)

@@ -452,7 +452,9 @@ bool CPodcast::ConcludeSubscription(const SSubscribeRequest& request, CXmlDocume
         if (dialog.DoModal() != -1 || request.bAskProperties)
             return true;
     }
-    AddFeed(std::make_shared<CPodcastFeed>(this, strName, subscription.strFeedUrl));
+    auto spFeed = std::make_shared<CPodcastFeed>(this, strName, subscription.strFeedUrl);
+    spFeed->downloadSettings.Set(u"auto_max_episodes", 0);
+    AddFeed(spFeed);
     dirty = 1;
     scope.Log(u"Subscribed to %s", strName);
     AfterSubscribing(subscription.strFeedUrl, false);

@@ -82,6 +82,7 @@ CWString GetAudibleDownloadFolder();
 class AudibleDownloadFile final : public IDownloadFile {
 public:
     using IDownloadFile::IDownloadFile;
+    bool IsPurchase() const override { return true; }
     void PrepareTempFilename() override;
     bool IsValid() override { return false; }
     int Finalize(int nFlag) override;
@@ -94,6 +95,7 @@ public:
 class AmzDownloadFile final : public IDownloadFile {
 public:
     using IDownloadFile::IDownloadFile;
+    bool IsPurchase() const override { return true; }
     void PrepareTempFilename() override;
     int PostProcess(bool bSuccess) override;
     bool IsValid() override { return false; }

@@ -187,6 +187,7 @@ private:
 class MGDownloadFile final : public IDownloadFile {
 public:
     static constexpr int c_nMissingUrl = 101;
+    bool IsPurchase() const override { return true; }
     static constexpr int c_nLicensingError = 103;
 
     MGDownloadFile(CMediaFile* pRecord, CStoreAnchor<MGStore>::CRef store, const VXStoreAsset& asset);

@@ -170,6 +170,7 @@ void GetCatalogStoreSearchFields(CWStringArray& astrNames, CWStringArray& astrDi
 class VXMNDownloadFile final : public IDownloadFile {
 public:
     static constexpr int c_nMissingUrl = 101;
+    bool IsPurchase() const override { return true; }
     static constexpr int c_nLicensingError = 103;
 
     VXMNDownloadFile(CMediaFile* pRecord, const VXStoreAsset& asset, CStoreAnchor<VXZezudIriStore>::CRef store);

@@ -26,17 +26,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A download into a fixed target.
+// A download into a fixed target; a store purchase when asked.
 class CTestDownloadFile final : public IDownloadFile {
 public:
-    CTestDownloadFile(CMediaFile* pRecord, const CWString& strTarget) : IDownloadFile(pRecord), m_strTarget(strTarget)
+    CTestDownloadFile(CMediaFile* pRecord, const CWString& strTarget, bool bPurchase = false)
+        : IDownloadFile(pRecord), m_strTarget(strTarget), m_bPurchase(bPurchase)
     {
     }
     void PrepareTempFilename() override { target = m_strTarget; }
     bool IsValid() override { return false; }
+    bool IsPurchase() const override { return m_bPurchase; }
 
 private:
     CWString m_strTarget;
+    bool m_bPurchase;
 };
 
 class CCountingNotify final : public IDownloadNotify {
@@ -186,7 +189,7 @@ TEST_F(DownloadQueueTest, ASuccessfulTransferReplacesTheOldFileAndAFailedOnePuts
 
 // A download that fails raises the dialog once, with the item's name and artist and the error;
 // one that fails once the program has begun to end raises nothing.
-TEST_F(DownloadQueueTest, AFailedDownloadRaisesDownloadFailedOnceAndNothingDuringShutdown)
+TEST_F(DownloadQueueTest, AFailedPurchaseRaisesDownloadFailedOnceAndNothingDuringShutdown)
 {
     struct SShown {
         int nError;
@@ -200,13 +203,13 @@ TEST_F(DownloadQueueTest, AFailedDownloadRaisesDownloadFailedOnceAndNothingDurin
         return IDOK;
     };
     InstallFactoryMakers(std::move(makers));
-    auto failDownload = [&](const char* szTarget) {
+    auto failDownload = [&](const char* szTarget, bool bPurchase) {
         CMediaFile* pRecord = MakeRecord(m_server.Url("/status/404"));
         (void)pRecord->SetString(u"Name", u"Blue Song", false);
         (void)pRecord->SetString(u"Artist", u"The Band", false);
         m_notify.m_nError = 0;
-        ASSERT_TRUE(
-            m_spQueue->AddFile(std::make_unique<CTestDownloadFile>(pRecord, Target(szTarget)), nullptr, &m_notify));
+        ASSERT_TRUE(m_spQueue->AddFile(std::make_unique<CTestDownloadFile>(pRecord, Target(szTarget), bPurchase),
+                                       nullptr, &m_notify));
         ASSERT_TRUE(PumpUntil([&] { return m_notify.m_nError != 0; }));
         // What the failure posted is run before anything is counted.
         MSG msg;
@@ -214,14 +217,19 @@ TEST_F(DownloadQueueTest, AFailedDownloadRaisesDownloadFailedOnceAndNothingDurin
             DispatchMessageW(&msg);
     };
 
-    failDownload("first.mp3");
+    // A podcast episode or web media that fails says so in its status, not in the store's dialog.
+    failDownload("episode.mp3", false);
+    EXPECT_EQ(m_notify.m_nError, kDownloadErrorTransfer);
+    EXPECT_TRUE(aShown.empty()) << "the store's dialog for a download that is no purchase";
+
+    failDownload("first.mp3", true);
     ASSERT_EQ(aShown.size(), 1u);
     EXPECT_EQ(aShown[0].nError, kDownloadErrorTransfer);
     EXPECT_EQ(aShown[0].strName, u"Blue Song");
     EXPECT_EQ(aShown[0].strArtist, u"The Band");
 
     SetShutdownStarted(true);
-    failDownload("second.mp3");
+    failDownload("second.mp3", true);
     EXPECT_EQ(m_notify.m_nError, kDownloadErrorTransfer);
     EXPECT_EQ(aShown.size(), 1u) << "a dialog while the program ends";
 }
@@ -238,6 +246,58 @@ TEST_F(DownloadQueueTest, OnlyWebAddressesAreFetched)
 } // namespace
 
 namespace {
+
+// Fixed rules in place of the user's settings.
+class CFixedNamingRules final : public CFileNamingRules {
+public:
+    explicit CFixedNamingRules(const CWString& strBase) : m_strBase(strBase) {}
+    CWString GetBaseFolder(bool) override { return m_strBase; }
+    CWString GetFileNameRule(bool) override { return strNameRule; }
+    CWString GetDirectoryRule(bool, bool) override { return strDirectoryRule; }
+    CWString strNameRule = u"[Artist] - [Name]";
+    CWString strDirectoryRule = u"[EMPTY]";
+
+private:
+    CWString m_strBase;
+};
+
+TEST_F(DownloadQueueTest, ADownloadIsNamedByItsOwnNameOrByTheRulesWithDiscAndTrack)
+{
+    const CWString strBase = CWString::FromUtf8(HomePath().string());
+    CFixedNamingRules rules(strBase);
+    EXPECT_EQ(GetDownloadFilename(nullptr, rules, true, true, u"MediaFile", false, false), u"MediaFile");
+    CMediaFile* pRecord = MakeRecord("http://example.invalid/song.mp3");
+    {
+        CScopedLock lock(GetHVDB()->GetLock());
+        (void)pRecord->SetString(u"Artist", u"Band", false);
+        (void)pRecord->SetString(u"Name", u"Song", false);
+        (void)pRecord->SetString(u"File Type", u"mp3", false);
+        (void)pRecord->SetString(u"Disc #", u"2", false);
+        (void)pRecord->SetString(u"Track #", u"5", false);
+    }
+    const struct {
+        const char* pszWhat;
+        const char16_t* pszNameRule;
+        bool bPrefix;
+        const char* pszName;
+    } kCases[] = {
+        {"disc and track go in front", u"[Artist] - [Name]", true, "Disc 2 - 05 - Band - Song.mp3"},
+        {"a rule with the track gets the disc only", u"[Track #] [Name]", true, "Disc 2 - 05 Song.mp3"},
+        {"without the prefix the rule alone", u"[Artist] - [Name]", false, "Band - Song.mp3"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        rules.strNameRule = c.pszNameRule;
+        EXPECT_EQ(GetDownloadFilename(pRecord, rules, true, c.bPrefix, u"MediaFile", false, false).ToUtf8(),
+                  (HomePath() / c.pszName).string());
+    }
+    // A name of its own wins over the rules, made safe as a path.
+    const std::string strOwn = (HomePath() / "own").string();
+    pRecord->CPropertyObject::SetString(kDownloadFilenameProperty, CWString::FromUtf8(strOwn + "/a?b*.mp3"));
+    EXPECT_EQ(GetDownloadFilename(pRecord, rules, true, true, u"MediaFile", true, false).ToUtf8(),
+              strOwn + "/a_b_.mp3");
+    EXPECT_TRUE(fs::is_directory(strOwn)) << "the folder is made when asked";
+}
 
 TEST(PlayWhileDownloadingTest, PlayStartsOnceEnoughHasArrivedForTheRest)
 {

@@ -1,7 +1,11 @@
 // podcast.xml: read and written element by element, its errors, and the settings it holds.
 
 #include <filesystem>
+#include <fstream>
 
+#include "library/databases/DatabaseRights.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastTestSupport.h"
 
@@ -91,6 +95,27 @@ TEST_F(PodcastConfigTest, TurningAutomaticDownloadsOffIsSavedAndReadBack)
     EXPECT_EQ(again.enable_download, 0u);
     again.RequestUpdate(1);
     EXPECT_EQ(again.enable_download, 1u);
+}
+
+// While a library server moves the library, nothing is subscribed and nothing is written.
+TEST_F(PodcastConfigTest, ABusyLibraryTakesNoSubscriptionAndNoSave)
+{
+    CPodcast podcast;
+    ASSERT_TRUE(podcast.ReadConfiguration());
+    const std::filesystem::path feed = HomePath() / "feed.xml";
+    std::ofstream(feed) << "<rss xmlns:atom=\"a\"><channel><title>Busy</title>"
+                           "<atom:link href=\"http://e.invalid/feed.xml\"/></channel></rss>";
+    CDatabaseRights* pRights = GetHVDB()->GetDatabaseRights();
+    pRights->SetReady(false);
+    podcast.dirty = 1;
+    EXPECT_FALSE(podcast.Subscribe(CWString::FromUtf8(feed.string()), true, false, false));
+    EXPECT_FALSE(podcast.WriteConfiguration());
+    EXPECT_EQ(podcast.dirty, 1) << "the change waits for the next save";
+    EXPECT_TRUE(podcast.GetFeeds().empty());
+    EXPECT_FALSE(std::filesystem::exists(ConfigPath()));
+    pRights->SetReady(true);
+    EXPECT_TRUE(podcast.Subscribe(CWString::FromUtf8(feed.string()), true, false, false));
+    EXPECT_EQ(podcast.GetFeeds().size(), 1u);
 }
 
 TEST_F(PodcastConfigTest, BadValuesStopTheReadWithTheirError)

@@ -859,6 +859,8 @@ TEST_F(PodcastFeedTest, ASubscriptionWithNoOneToAskIsAddedUnderAFreeName)
             EXPECT_EQ(nBefore + 1, m_podcast.GetFeeds().size());
             EXPECT_EQ(spFeed->name.ToUtf8(), c.pszName);
             EXPECT_EQ(spFeed->GetUrl().ToUtf8(), c.pszUrl) << "stored without its trailing \"/\"";
+            EXPECT_EQ(spFeed->downloadSettings.GetInt(u"auto_max_episodes"), 0)
+                << "a new feed downloads no episode by itself until the user asks";
         } else {
             EXPECT_EQ(nBefore, m_podcast.GetFeeds().size());
         }

@@ -1,8 +1,11 @@
 // The built program as a user meets a podcast: "halvora /Subscribe <address>" with a feed of
 // three episodes on a loopback server of the test. The feed is subscribed and shown, its
-// episodes enter the library, the newest is downloaded to where the templates put it, and
+// episodes enter the library and none downloads by itself; the newest, asked for from the
+// list's menu, is downloaded to where the templates put it, and
 // podcast.xml keeps the feed: after a restart the feed is back and the downloaded episode is
 // not fetched again.
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include "support/AudioFixtures.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "system/log/DebugLog.h"
 
@@ -24,6 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kFeedTitle[] = "Halvora Test Feed";
+// The middle of the feed list's first row below the top of the view.
+constexpr int kFirstRowY = 167;
 
 class PodcastProcessTest : public CHalvoraTest {
 protected:
@@ -46,7 +52,8 @@ protected:
                m_server.Url("/files/cover.png") + "\"/>" + strItems + "</channel></rss>";
     }
 
-    // The user's podcast settings: the newest episode of each feed is downloaded by itself.
+    // The user's podcast settings: the newest episode of each feed is downloaded by itself, a
+    // setting a new subscription does not take.
     void WritePodcastSettings() const
     {
         fs::create_directories(LibraryFolder());
@@ -114,16 +121,39 @@ TEST_F(PodcastProcessTest, ASubscribedFeedDownloadsItsNewestEpisodeAndComesBackA
     WritePodcastSettings();
     const std::string strFeedUrl = m_server.Url("/feed.xml");
 
-    pid_t nProgram = StartProgram({"/Subscribe", strFeedUrl});
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_LOG_MENUS", "1"}};
+    pid_t nProgram = StartProgram({"/Subscribe", strFeedUrl}, start);
     ASSERT_GT(nProgram, 0);
-    const bool bSubscribed = WaitForProgramLog(std::string("Subscribed to ") + kFeedTitle) &&
+    const bool bSubscribed = WaitForScreenshot(start.screenshot) &&
+                             WaitForProgramLog(std::string("Subscribed to ") + kFeedTitle) &&
                              WaitForProgramLog("Showing podcast feed " + strFeedUrl);
-    const bool bListed = bSubscribed && WaitForProgramLog("3 episodes, 3 records");
-    const bool bDownloaded = bListed && WaitForProgramLog("Episode Third Episode is in the library");
+    const bool bListed = bSubscribed && WaitForProgramLog("3 episodes, 3 records") &&
+                         WaitForProgramLog("lists 3 files");
+    // The scheduler's pass after the episodes came finds nothing to download by itself.
+    std::string strBeforeAsking;
+    const bool bLookedForWork = bListed && WaitUntil([&] {
+                                    strBeforeAsking = ReadTextFile(GetLogFilePath().ToUtf8());
+                                    const size_t nListed = strBeforeAsking.find("3 episodes, 3 records");
+                                    return nListed != std::string::npos &&
+                                           strBeforeAsking.find("No work found", nListed) != std::string::npos;
+                                });
+    // The list's first row, under the feed's header and the column header: the newest episode.
+    const RECT rcView = ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"];
+    const std::string strFirstRow = std::to_string(rcView.left + 100) + ' ' + std::to_string(rcView.top + kFirstRowY);
+    const bool bAsked = bLookedForWork && ChooseFromMenuAt(input, strFirstRow, "Download");
+    const bool bDownloaded = bAsked && WaitForProgramLog("Episode Third Episode is in the library");
     const bool bSaved = bDownloaded && WaitForProgramLog("Saved ");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bSubscribed) << "the feed was not subscribed and shown";
     ASSERT_TRUE(bListed) << "the feed's episodes did not enter the library";
+    ASSERT_TRUE(bLookedForWork) << "the scheduler did not look for work once the episodes came";
+    EXPECT_EQ(strBeforeAsking.find("ReadURLToFile"), std::string::npos)
+        << "a new subscription downloaded an episode by itself";
+    ASSERT_TRUE(bAsked) << "the episode's menu offered no Download";
     ASSERT_TRUE(bDownloaded) << "the newest episode was not downloaded";
     EXPECT_TRUE(bSaved) << "podcast.xml was not written";
 

@@ -126,28 +126,38 @@ int CFileListMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
                           pPopup);
     (void)menu.AddSection(CWString(), std::make_unique<CLibraryToolsMenuSection>(m_files), pPopup);
     AddStacks(pPopup, menu);
-    AddOwnerItems(pPopup, menu);
     pPopup->AddSeparator();
+    AddOwnerItems(pPopup, menu);
     return 1;
 }
+
+namespace {
+
+// The owner's commands, each with its own text, into the menu's level.
+class COwnerMenuItems final : public IFileMenuSection {
+public:
+    COwnerMenuItems(CHVMenu& menu, VXMenuLevel* pPopup) : m_menu(menu), m_pPopup(pPopup) {}
+    void AddCommand(int nCode) override { m_nAdded += AddCommandItem(m_menu, m_pPopup, nCode); }
+    void AddSeparator() override { m_pPopup->AddSeparator(); }
+    int GetAdded() const { return m_nAdded; }
+
+private:
+    CHVMenu& m_menu;
+    VXMenuLevel* m_pPopup;
+    int m_nAdded = 0;
+};
+
+} // namespace
 
 void CFileListMenuSection::AddOwnerItems(VXMenuLevel* pPopup, CHVMenu& menu)
 {
     auto* pHook = dynamic_cast<IFileMenuHook*>(m_pOwner);
     if (!pHook)
         return;
-    class CPopupSection final : public IFileMenuSection {
-    public:
-        CPopupSection(VXMenuLevel* pPopup, CHVMenu& menu) : m_pPopup(pPopup), m_menu(menu) {}
-        void AddCommand(int nCode) override { (void)AddCommandItem(m_menu, m_pPopup, nCode); }
-        void AddSeparator() override { m_pPopup->AddSeparator(); }
-        VXMenuLevel* GetMenuLevel() override { return m_pPopup; }
-
-    private:
-        VXMenuLevel* m_pPopup;
-        CHVMenu& m_menu;
-    } section(pPopup, menu);
-    (void)pHook->AddFileMenuItems(section, m_files, true);
+    COwnerMenuItems items(menu, pPopup);
+    (void)pHook->AddFileMenuItems(items, m_files, false);
+    if (items.GetAdded() > 0)
+        pPopup->AddSeparator();
 }
 
 void CFileListMenuSection::AddImageItems(VXMenuLevel* pPopup, CHVMenu& menu)

@@ -1,7 +1,8 @@
 #pragma once
 // CFileListMenuSection: the whole context menu of a file list: play and send-to choices, the
 // image commands, properties, rename and delete, the edit commands, the stack commands and
-// the send-to destinations, over the list's selection copied when the menu is made.
+// the send-to destinations, then the list's own commands, over the list's selection copied when
+// the menu is made.
 // CTreeItemMenuSection: the context menu of a navigation-tree item, which its view
 // information fills; several selected items get only an explanation.
 // Thread: the UI thread.
@@ -33,7 +34,7 @@ public:
 private:
     void AddImageItems(VXMenuLevel* pPopup, CHVMenu& menu);
     void AddStacks(VXMenuLevel* pPopup, CHVMenu& menu);
-    // The commands the list adds after the section's own items.
+    // The owner list's own commands (a podcast's download, Playing Now's import) after the rest.
     void AddOwnerItems(VXMenuLevel* pPopup, CHVMenu& menu);
 
     CZNFileListCtrl* m_pOwner = nullptr;

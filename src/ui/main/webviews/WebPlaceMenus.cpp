@@ -180,7 +180,7 @@ int FillPodcastFeedMenu(CHVViewInfo& viewInfo, CHVMenu& menu, VXMenuLevel* pPare
             AddCommand(menu, pPopup, kPodcastCmdDeleteFeed);
         pPopup->AddSeparator();
     }
-    AddCommand(menu, pPopup, kPodcastCmdFeedFiles);
+    AddCommand(menu, pPopup, kPodcastCmdRecommend);
     pPopup->AddSeparator();
     AddCommand(menu, pPopup, kPodcastCmdViewOptions);
     return 1;

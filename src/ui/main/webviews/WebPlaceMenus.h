@@ -20,7 +20,7 @@ inline constexpr int kPodcastCmdAddFeed = 21017;
 inline constexpr int kPodcastCmdEditFeed = 21018;
 inline constexpr int kPodcastCmdDefaultFeeds = 21019;
 inline constexpr int kPodcastCmdDeleteFeed = 21004;
-inline constexpr int kPodcastCmdFeedFiles = 20027;
+inline constexpr int kPodcastCmdRecommend = 20027;
 inline constexpr int kPodcastCmdViewOptions = 26009;
 
 // The web-media plug-ins' websites (entry 0 stands for the plug-ins themselves).

@@ -3,7 +3,8 @@
 // lists Podcasts; opening it shows the feed, and a click on the feed shows its episodes under the
 // feed's header. With web media
 // on (product option 4), no web-media site and a song in the library, "My Web Media" stands under
-// Audio and opens as the web-media view.
+// Audio and opens as the web-media view. The Podcasts item's menu adds the maker's default feeds
+// and switches automatic downloads off and on again.
 
 #include <sys/stat.h>
 
@@ -14,9 +15,12 @@
 
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 #include "system/log/DebugLog.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
 
@@ -138,6 +142,67 @@ TEST_F(PodcastPlacesProcessTest, MyWebMediaOpensUnderAudioAsTheWebMediaView)
     ASSERT_TRUE(bOpened) << "Audio did not open";
     ASSERT_GE(nIndex, 0) << "Audio holds no \"My Web Media\"";
     EXPECT_TRUE(bShown) << "a click on \"My Web Media\" did not show the web-media view";
+}
+
+// The podcast configuration the program saved last; empty when there is none.
+std::string SavedPodcastConfiguration(const fs::path& home)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        if (entry.path().filename() == "podcast.xml")
+            return ReadTextFile(entry.path());
+    }
+    return std::string();
+}
+
+TEST_F(PodcastPlacesProcessTest, ThePodcastsMenuAddsTheDefaultFeedsAndSwitchesAutomaticDownloads)
+{
+    CHttpTestServer server;
+    server.SetAnswer("/defaults.opml", "<opml><body><outline text=\"Default One\" xmlUrl=\"" + server.Url("/one.xml") +
+                                           "\"><outline text=\"Default Two\" xmlUrl=\"" + server.Url("/two.xml") +
+                                           "\"/></outline></body></opml>");
+    {
+        CSettingsKey preferences;
+        ASSERT_TRUE(preferences.Open(kPreferencesKeyName, kSettingsCreate));
+        ASSERT_TRUE(
+            preferences.WriteString(u"Podcast - Default Feeds URL", CWString::FromUtf8(server.Url("/defaults.opml"))));
+        ASSERT_TRUE(preferences.Flush());
+        CloseSettingsRegistry();
+    }
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_LOG_MENUS", "1"}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    // The commands act once the loader has started the podcasting engine.
+    const bool bStarted = WaitForScreenshot(start.screenshot) && WaitForProgramLog(kShippedTopLevel) &&
+                          WaitForProgramLog("Starting interface plugins");
+    const RECT rcTree = bStarted ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
+    // Downloads start on: the menu offers to switch them off, then on again; each switch is saved.
+    const size_t nOffMark = ProgramLogMark();
+    const bool bOff = bStarted && ChooseFromTreeRowMenu(input, rcTree, kHomeRow, "Disable Auto Download") &&
+                      WaitForProgramLogAfter(nOffMark, "CPodcast::WriteConfiguration\tSaved ");
+    const std::string strOff = bOff ? SavedPodcastConfiguration(HomePath()) : std::string();
+    const size_t nOnMark = ProgramLogMark();
+    const bool bOn = bOff && ChooseFromTreeRowMenu(input, rcTree, kHomeRow, "Enable Auto Download") &&
+                     WaitForProgramLogAfter(nOnMark, "CPodcast::WriteConfiguration\tSaved ");
+    const std::string strOn = bOn ? SavedPodcastConfiguration(HomePath()) : std::string();
+    // The list's feeds, the nested one too, show under Podcasts and are saved as default feeds.
+    const size_t nAddMark = ProgramLogMark();
+    const bool bAdded = bOn && ChooseFromTreeRowMenu(input, rcTree, kHomeRow, "Add Default Feeds") &&
+                        WaitForProgramLogAfter(
+                            nAddMark, "Children of Podcasts: Home, Default One, Default Two, Downloaded Podcasts") &&
+                        WaitForProgramLogAfter(nAddMark, "CPodcast::WriteConfiguration\tSaved ");
+    const std::string strAdded = bAdded ? SavedPodcastConfiguration(HomePath()) : std::string();
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bStarted) << "the podcasting engine did not start";
+    ASSERT_TRUE(bOff) << "the menu offered no Disable Auto Download, or it was not saved";
+    EXPECT_NE(strOff.find("<enable_download>0</enable_download>"), std::string::npos) << strOff;
+    ASSERT_TRUE(bOn) << "the menu offered no Enable Auto Download after it, or it was not saved";
+    EXPECT_NE(strOn.find("<enable_download>1</enable_download>"), std::string::npos) << strOn;
+    ASSERT_TRUE(bAdded) << "Add Default Feeds did not put the list's two feeds under Podcasts";
+    EXPECT_NE(strAdded.find("<isdefault>Yes</isdefault>"), std::string::npos) << strAdded;
 }
 
 } // namespace
