@@ -240,7 +240,7 @@ TEST_F(QuickPlayMenuTest, AListAddsItsOwnCommandsAfterTheMenusItems)
     CHookedFileList list(&m_spLibrary->Library());
     ASSERT_TRUE(m_spMenu->AddSection(CWString(), std::make_unique<CFileListMenuSection>(&list, m_services.m_library)));
     EXPECT_EQ(m_services.m_library.GetCount(), list.m_nFiles);
-    EXPECT_TRUE(list.m_bSeparator);
+    EXPECT_FALSE(list.m_bSeparator) << "the menu puts the separator before the list's own items itself";
     const std::vector<CWString> astrTexts = Texts(Root());
     const auto itImport = std::find(astrTexts.begin(), astrTexts.end(), CWString(u"Command 26002/0"));
     ASSERT_NE(itImport, astrTexts.end());
