@@ -102,8 +102,11 @@ void CHHUploadWorker::BeginWaitForStatus()
     LoadTransferLists();
     CHHUploadHelper* pHelper = GetHelper();
     CTransferStatusChecker* pChecker = pHelper && pHelper->IsCheckerRunning() ? pHelper->GetStatusChecker() : nullptr;
-    if (pChecker)
+    if (pChecker) {
         (void)pChecker->SubmitFiles(m_transferFiles);
+        // The transfer waits for the analysis: it runs without its pauses.
+        pChecker->SetFinishing();
+    }
     // The checker is the helper's, which outlives its worker.
     auto spThread = std::make_unique<CHHUploadWorkerWaitForStatusThread>(
         *this, [pChecker] { return pChecker && pChecker->IsWorking(); });
