@@ -339,12 +339,7 @@ int CHHUploadWorker::StartNextConversion()
     if (m_aFiles[static_cast<size_t>(nIndex)].nCacheKey != -1 && FindCachedConversion(nIndex, strCached) != -1 &&
         strCached.IsNotEmpty()) {
         LogLine(eLogHandheld, u"CHHUploadWorker::StartNextConversion", u"File %d has a kept conversion", nIndex);
-        if (CMediaFile* pRecord = m_transferRecords.GetFileAt(nIndex)) {
-            (void)pRecord->SetString(u"Filename", strCached, false);
-            (void)pRecord->SetString(u"File Type",
-                                     CWString(fs::path(strCached.ToUtf8()).extension().u16string()).MidFrom(1), false);
-            (void)pRecord->ClearField(u"Playback Range", false);
-        }
+        TakeConvertedFile(nIndex, strCached);
         SetFileState(nIndex, eHHFileWaitUpload);
         return 1;
     }
@@ -518,6 +513,29 @@ int CHHUploadWorker::NotifyDownloadFinished(int nIndex, CThread* pThread, bool b
     return 1;
 }
 
+void CHHUploadWorker::TakeConvertedFile(int nIndex, const CWString& strOutput)
+{
+    CMediaFile* pRecord = m_transferRecords.GetFileAt(nIndex);
+    if (!pRecord)
+        return;
+    (void)pRecord->SetString(u"Filename", strOutput, false);
+    CWString strType = CWString(fs::path(strOutput.ToUtf8()).extension().u16string()).MidFrom(1);
+    strType.MakeLower();
+    (void)pRecord->SetString(u"File Type", strType, false);
+    // The converted file is the track alone.
+    (void)pRecord->ClearField(u"Playback Range", false);
+    CMediaFile* pSource = m_transferFiles.GetFileAt(nIndex);
+    if (!pSource)
+        return;
+    // The copy carries the library's tags, not only what the source file's own tags held, and
+    // the record takes the copy's length, size and format.
+    if (pSource->WriteTagsToFile(strOutput, m_manager.GetDescription().GetInt(u"CoverArtTagRule", 0), pRecord) == 0)
+        LogLine(eLogHandheld, u"CHHUploadWorker::TakeConvertedFile", u"The tags could not be written into %s",
+                strOutput);
+    for (const char16_t* pszDate : {u"Date Modified", u"Date Created", u"Date Imported"})
+        (void)pRecord->SetString(pszDate, pSource->GetString(pszDate), false);
+}
+
 int CHHUploadWorker::NotifyConversionFinished(int nIndex, CThread* pThread, bool bSuccess, const SHHStageResult& result)
 {
     CLogScope scope(eLogHandheld, u"CHHUploadWorker::NotifyConversionFinished");
@@ -525,14 +543,7 @@ int CHHUploadWorker::NotifyConversionFinished(int nIndex, CThread* pThread, bool
         return 0;
     const bool bConverted = bSuccess && result.strOutput.IsNotEmpty();
     if (bConverted) {
-        if (CMediaFile* pRecord = m_transferRecords.GetFileAt(nIndex)) {
-            (void)pRecord->SetString(u"Filename", result.strOutput, false);
-            CWString strType = CWString(fs::path(result.strOutput.ToUtf8()).extension().u16string()).MidFrom(1);
-            strType.MakeLower();
-            (void)pRecord->SetString(u"File Type", strType, false);
-            // The converted file is the track alone.
-            (void)pRecord->ClearField(u"Playback Range", false);
-        }
+        TakeConvertedFile(nIndex, result.strOutput);
         AddTempFile(nIndex, result.strOutput);
         if (m_aFiles[static_cast<size_t>(nIndex)].nCacheKey == -1)
             KeepConversion(nIndex);
