@@ -213,13 +213,13 @@ void CHHUploadWorker::CreateTransferRecords()
 
 void CHHUploadWorker::PrepareTransfer()
 {
-    CWString strFolder = ::GetTempFolder();
-    if (strFolder.IsNotEmpty() && strFolder.Right(1) != u"/")
-        strFolder += u"/";
+    // The temporary-files location of the file-location settings.
+    CWString strFolder = CHHCacheSettings(CWString()).GetTempFolder();
     strFolder += kHHUploadFolderName;
     strFolder += u"/";
-    std::error_code error;
-    fs::create_directories(fs::path(strFolder.ToUtf8()), error);
+    if (IsFolderWritable(strFolder) == 0)
+        LogLine(eLogHandheld, u"CHHUploadWorker::PrepareTransfer", u"The temporary folder %s cannot be written",
+                strFolder);
     {
         std::lock_guard lock(m_lock);
         m_strTempFolder = strFolder;

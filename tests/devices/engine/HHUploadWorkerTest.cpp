@@ -528,10 +528,14 @@ TEST_F(HHUploadWorkerTest, AConvertedCopyCarriesTheLibrarysTagsAndDescribesItsel
     fs::create_directories(cache);
     pDevice->SetUseStackFile(1);
     pDevice->SetConversionStackLocation(CWString::FromUtf8(cache.string()));
+    // The copies are made in the temporary-files location the user chose.
+    const fs::path scratch = HomePath() / "Scratch";
+    ASSERT_TRUE(g_PreferencesKey.WriteString(u"File Location - Temp Location", CWString::FromUtf8(scratch.string())));
     ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
     CHHUploadWorker* pWorker = WorkerOf(pDevice);
     ASSERT_NE(nullptr, pWorker);
     ASSERT_TRUE(WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFinished; }));
+    EXPECT_TRUE(fs::is_directory(scratch / "HHUpload"));
 
     const std::map<std::string, fs::path> mapOnDevice = DeviceFiles();
     ASSERT_TRUE(mapOnDevice.contains("take0.mp3"));
@@ -560,6 +564,7 @@ TEST_F(HHUploadWorkerTest, AConvertedCopyCarriesTheLibrarysTagsAndDescribesItsel
     }
     EXPECT_TRUE(bKept);
     pDevice->OnUploadComplete();
+    EXPECT_FALSE(fs::exists(scratch / "HHUpload"));
 }
 
 TEST_F(HHUploadWorkerTest, ARemoteFileIsDownloadedFirstAndItsCopyDeletedAfterItWasSent)
