@@ -15,6 +15,7 @@
 #include "devices/engine/HHUploadWorkerThreads.h"
 #include "devices/engine/HHVideoConversion.h"
 #include "devices/engine/TransferStatusChecker.h"
+#include "library/media/FileImageHelper.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -516,17 +517,19 @@ int CHHUploadWorker::NotifyDownloadFinished(int nIndex, CThread* pThread, bool b
 void CHHUploadWorker::TakeConvertedFile(int nIndex, const CWString& strOutput)
 {
     CMediaFile* pRecord = m_transferRecords.GetFileAt(nIndex);
-    if (!pRecord)
+    CMediaFile* pSource = m_transferFiles.GetFileAt(nIndex);
+    if (!pRecord || !pSource)
         return;
+    // Taken while the record still names the source: a picture named beside it resolves there.
+    const CWString strImage = pSource->GetString(u"Media Type") != u"Image"
+                                  ? CFileImageHelper(GetHVDB()).GetImageFile(pSource, eImageFileResolved)
+                                  : CWString();
     (void)pRecord->SetString(u"Filename", strOutput, false);
     CWString strType = CWString(fs::path(strOutput.ToUtf8()).extension().u16string()).MidFrom(1);
     strType.MakeLower();
     (void)pRecord->SetString(u"File Type", strType, false);
     // The converted file is the track alone.
     (void)pRecord->ClearField(u"Playback Range", false);
-    CMediaFile* pSource = m_transferFiles.GetFileAt(nIndex);
-    if (!pSource)
-        return;
     // The copy carries the library's tags, not only what the source file's own tags held, and
     // the record takes the copy's length, size and format.
     if (pSource->WriteTagsToFile(strOutput, m_manager.GetDescription().GetInt(u"CoverArtTagRule", 0), pRecord) == 0)
@@ -534,6 +537,8 @@ void CHHUploadWorker::TakeConvertedFile(int nIndex, const CWString& strOutput)
                 strOutput);
     for (const char16_t* pszDate : {u"Date Modified", u"Date Created", u"Date Imported"})
         (void)pRecord->SetString(pszDate, pSource->GetString(pszDate), false);
+    if (strImage.IsNotEmpty())
+        (void)pRecord->SetString(u"Image File", strImage, false);
 }
 
 int CHHUploadWorker::NotifyConversionFinished(int nIndex, CThread* pThread, bool bSuccess, const SHHStageResult& result)

@@ -24,6 +24,7 @@
 #include "devices/engine/HHUploadWorkerThreads.h"
 #include "devices/engine/HHVideoConversion.h"
 #include "devices/engine/TransferStatusChecker.h"
+#include "library/media/FileImageHelper.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
@@ -522,6 +523,11 @@ TEST_F(HHUploadWorkerTest, AConvertedCopyCarriesTheLibrarysTagsAndDescribesItsel
     (void)pTake->SetString(u"Name", u"Morning Take", false);
     (void)pTake->SetString(u"Artist", u"Kiri Tane", false);
     (void)pTake->SetString(u"Album", u"Field Notes", false);
+    // Its cover lies beside the recording, named relative to it.
+    WriteBmp(Music() / "cover.bmp", 8, 8);
+    (void)pTake->SetString(u"Image File", u"cover.bmp", false);
+    ASSERT_EQ(CWString::FromUtf8((Music() / "cover.bmp").string()),
+              CFileImageHelper(GetHVDB()).GetImageFile(pTake, eImageFileResolved));
     const CWString strModified = pTake->GetString(u"Date Modified");
     CHHManager* pDevice = ConnectDevice();
     const fs::path cache = HomePath() / "Kept";
@@ -552,6 +558,9 @@ TEST_F(HHUploadWorkerTest, AConvertedCopyCarriesTheLibrarysTagsAndDescribesItsel
     EXPECT_EQ(std::to_string(fs::file_size(sent)), pRecord->GetString(u"File Size").ToUtf8())
         << "the record describes the converted file, not the recording";
     EXPECT_EQ(strModified, pRecord->GetString(u"Date Modified"));
+    EXPECT_EQ(CWString::FromUtf8((Music() / "cover.bmp").string()),
+              CFileImageHelper(GetHVDB()).GetImageFile(pRecord, eImageFileResolved))
+        << "the copy in the temporary folder still finds its source's cover";
     // The kept copy in the stack carries them too.
     bool bKept = false;
     for (int nKey = 1; nKey < 64; ++nKey) {
