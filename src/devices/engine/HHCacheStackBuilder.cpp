@@ -83,6 +83,7 @@ void CHHCacheStackBuilder::ChooseFiles(CHHManager& device)
     m_strOutputType = pEncoder->pszOutputType;
     m_strStackLocation = device.GetConversionStackLocation();
     m_strStackRule = device.GetConversionStackRule();
+    m_nCoverArtRule = device.GetDescription().GetInt(u"CoverArtTagRule", 0);
     CWStringArray astrSupported;
     (void)device.GetDescription().GetSupportedFileTypeList(astrSupported);
     CMediaInfoArray files(pLibrary);
@@ -107,6 +108,7 @@ void CHHCacheStackBuilder::ChooseFiles(CHHManager& device)
             scope.Log(u"Stack entry (or suitable file) already exists.");
             continue;
         }
+        scope.Log(u"No stack entry found");
         m_aJobs.push_back(SJob{pFile->GetKey(), GetHHConversionSource(pFile), CWString()});
     }
     scope.Log(u"%d files to convert", static_cast<int>(m_aJobs.size()));
@@ -177,6 +179,11 @@ void CHHCacheStackBuilder::StackConversion(SJob& job)
         (void)pRecord->SetString(u"File Type", m_strOutputType, false);
         // The converted file is the track alone.
         (void)pRecord->ClearField(u"Playback Range", false);
+        // The kept copy carries the library's tags and its own length and format.
+        if (pSource->WriteTagsToFile(job.strOutput, m_nCoverArtRule, pRecord) == 0)
+            scope.Log(u"The tags could not be written into %s", job.strOutput);
+        for (const char16_t* pszDate : {u"Date Modified", u"Date Created", u"Date Imported"})
+            (void)pRecord->SetString(pszDate, pSource->GetString(pszDate), false);
         CFileStackHelper stacks(pLibrary);
         int nCopyKey = -1;
         if (stacks.AddCopyToStack(m_strStackLocation, pRecord, pSource, m_strStackRule, nCopyKey) != 0) {

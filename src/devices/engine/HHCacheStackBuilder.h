@@ -61,6 +61,7 @@ private:
     CWString m_strOutputType;
     CWString m_strStackLocation;
     CWString m_strStackRule;
+    int m_nCoverArtRule = 0;
     std::vector<SJob> m_aJobs; // the thread owns a job until it posts it
     std::atomic<int> m_nStacked{0};
     CActionWindowProgress m_progress;

@@ -15,6 +15,7 @@
 #include "devices/engine/HHUploadWorkerThreads.h"
 #include "devices/engine/HHVideoConversion.h"
 #include "devices/engine/TransferStatusChecker.h"
+#include "library/media/FileImageHelper.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -102,8 +103,11 @@ void CHHUploadWorker::BeginWaitForStatus()
     LoadTransferLists();
     CHHUploadHelper* pHelper = GetHelper();
     CTransferStatusChecker* pChecker = pHelper && pHelper->IsCheckerRunning() ? pHelper->GetStatusChecker() : nullptr;
-    if (pChecker)
+    if (pChecker) {
         (void)pChecker->SubmitFiles(m_transferFiles);
+        // The transfer waits for the analysis: it runs without its pauses.
+        pChecker->SetFinishing();
+    }
     // The checker is the helper's, which outlives its worker.
     auto spThread = std::make_unique<CHHUploadWorkerWaitForStatusThread>(
         *this, [pChecker] { return pChecker && pChecker->IsWorking(); });
@@ -210,13 +214,13 @@ void CHHUploadWorker::CreateTransferRecords()
 
 void CHHUploadWorker::PrepareTransfer()
 {
-    CWString strFolder = ::GetTempFolder();
-    if (strFolder.IsNotEmpty() && strFolder.Right(1) != u"/")
-        strFolder += u"/";
+    // The temporary-files location of the file-location settings.
+    CWString strFolder = CHHCacheSettings(CWString()).GetTempFolder();
     strFolder += kHHUploadFolderName;
     strFolder += u"/";
-    std::error_code error;
-    fs::create_directories(fs::path(strFolder.ToUtf8()), error);
+    if (IsFolderWritable(strFolder) == 0)
+        LogLine(eLogHandheld, u"CHHUploadWorker::PrepareTransfer", u"The temporary folder %s cannot be written",
+                strFolder);
     {
         std::lock_guard lock(m_lock);
         m_strTempFolder = strFolder;
@@ -336,12 +340,7 @@ int CHHUploadWorker::StartNextConversion()
     if (m_aFiles[static_cast<size_t>(nIndex)].nCacheKey != -1 && FindCachedConversion(nIndex, strCached) != -1 &&
         strCached.IsNotEmpty()) {
         LogLine(eLogHandheld, u"CHHUploadWorker::StartNextConversion", u"File %d has a kept conversion", nIndex);
-        if (CMediaFile* pRecord = m_transferRecords.GetFileAt(nIndex)) {
-            (void)pRecord->SetString(u"Filename", strCached, false);
-            (void)pRecord->SetString(u"File Type",
-                                     CWString(fs::path(strCached.ToUtf8()).extension().u16string()).MidFrom(1), false);
-            (void)pRecord->ClearField(u"Playback Range", false);
-        }
+        TakeConvertedFile(nIndex, strCached);
         SetFileState(nIndex, eHHFileWaitUpload);
         return 1;
     }
@@ -515,6 +514,33 @@ int CHHUploadWorker::NotifyDownloadFinished(int nIndex, CThread* pThread, bool b
     return 1;
 }
 
+void CHHUploadWorker::TakeConvertedFile(int nIndex, const CWString& strOutput)
+{
+    CMediaFile* pRecord = m_transferRecords.GetFileAt(nIndex);
+    CMediaFile* pSource = m_transferFiles.GetFileAt(nIndex);
+    if (!pRecord || !pSource)
+        return;
+    // Taken while the record still names the source: a picture named beside it resolves there.
+    const CWString strImage = pSource->GetString(u"Media Type") != u"Image"
+                                  ? CFileImageHelper(GetHVDB()).GetImageFile(pSource, eImageFileResolved)
+                                  : CWString();
+    (void)pRecord->SetString(u"Filename", strOutput, false);
+    CWString strType = CWString(fs::path(strOutput.ToUtf8()).extension().u16string()).MidFrom(1);
+    strType.MakeLower();
+    (void)pRecord->SetString(u"File Type", strType, false);
+    // The converted file is the track alone.
+    (void)pRecord->ClearField(u"Playback Range", false);
+    // The copy carries the library's tags, not only what the source file's own tags held, and
+    // the record takes the copy's length, size and format.
+    if (pSource->WriteTagsToFile(strOutput, m_manager.GetDescription().GetInt(u"CoverArtTagRule", 0), pRecord) == 0)
+        LogLine(eLogHandheld, u"CHHUploadWorker::TakeConvertedFile", u"The tags could not be written into %s",
+                strOutput);
+    for (const char16_t* pszDate : {u"Date Modified", u"Date Created", u"Date Imported"})
+        (void)pRecord->SetString(pszDate, pSource->GetString(pszDate), false);
+    if (strImage.IsNotEmpty())
+        (void)pRecord->SetString(u"Image File", strImage, false);
+}
+
 int CHHUploadWorker::NotifyConversionFinished(int nIndex, CThread* pThread, bool bSuccess, const SHHStageResult& result)
 {
     CLogScope scope(eLogHandheld, u"CHHUploadWorker::NotifyConversionFinished");
@@ -522,14 +548,7 @@ int CHHUploadWorker::NotifyConversionFinished(int nIndex, CThread* pThread, bool
         return 0;
     const bool bConverted = bSuccess && result.strOutput.IsNotEmpty();
     if (bConverted) {
-        if (CMediaFile* pRecord = m_transferRecords.GetFileAt(nIndex)) {
-            (void)pRecord->SetString(u"Filename", result.strOutput, false);
-            CWString strType = CWString(fs::path(result.strOutput.ToUtf8()).extension().u16string()).MidFrom(1);
-            strType.MakeLower();
-            (void)pRecord->SetString(u"File Type", strType, false);
-            // The converted file is the track alone.
-            (void)pRecord->ClearField(u"Playback Range", false);
-        }
+        TakeConvertedFile(nIndex, result.strOutput);
         AddTempFile(nIndex, result.strOutput);
         if (m_aFiles[static_cast<size_t>(nIndex)].nCacheKey == -1)
             KeepConversion(nIndex);

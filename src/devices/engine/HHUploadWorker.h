@@ -208,6 +208,8 @@ private:
     // The key of the kept conversion of an audio or video file in its stack (-1: none), and
     // its path while its file is there.
     int FindCachedConversion(int nIndex, CWString& strPath) const;
+    // The transfer record becomes the converted file, tagged from its source.
+    void TakeConvertedFile(int nIndex, const CWString& strOutput);
     // A fresh conversion joins its source's stack, tagged, to be found next time.
     void KeepConversion(int nIndex);
     // The lowest index from nFrom on in that state (nFrom moves there), or -1.

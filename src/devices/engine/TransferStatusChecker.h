@@ -75,6 +75,9 @@ public:
     int GetPendingCount() const;
     // Files are waiting or being analysed.
     bool IsWorking() const;
+    // No pause between files, and the thread ends as soon as nothing is pending (until the
+    // next submission).
+    void SetFinishing() { m_bFinishing = true; }
 
     void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
 

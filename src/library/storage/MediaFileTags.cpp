@@ -59,8 +59,12 @@ int CMediaFile::WriteTagsToFile(const CWString& strPath, int nPictureMode, CMedi
         CFieldArray* pTargetFields = pTarget->GetDatabase()->GetFieldArray();
         for (int i = 0; i < pTargetFields->GetCount(); ++i) {
             CLibraryField* pField = pTargetFields->GetAt(i);
-            if (pField && pField->HasFlag(FlagFileProperty))
-                pTarget->SetFieldValue(pField, pInfo->GetInfoString(pField->m_strName), false);
+            // Its name stays, and a property the file does not report keeps its value.
+            if (!pField || !pField->HasFlag(FlagFileProperty) || pField->m_strName.CompareNoCase(kFieldFilename) == 0)
+                continue;
+            const CWString strValue = pInfo->GetInfoString(pField->m_strName);
+            if (strValue.IsNotEmpty())
+                pTarget->SetFieldValue(pField, strValue, false);
         }
         pTarget->RefreshFileInfo();
     }

@@ -24,6 +24,7 @@
 #include "devices/engine/HHUploadWorkerThreads.h"
 #include "devices/engine/HHVideoConversion.h"
 #include "devices/engine/TransferStatusChecker.h"
+#include "library/media/FileImageHelper.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
@@ -33,6 +34,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "support/GeneratedTags.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
 #include "support/MediaTestVideo.h"
@@ -511,6 +513,67 @@ TEST_F(HHUploadWorkerTest, ConversionsAreKeptInTheirStackAndSentAgainWithoutConv
     EXPECT_EQ(2u, DeviceFiles().size());
     for (const auto& [strName, pKept] : mapKept)
         EXPECT_TRUE(fs::exists(pKept->GetString(u"Filename").ToUtf8())) << "a kept copy stays after it was sent";
+}
+
+TEST_F(HHUploadWorkerTest, AConvertedCopyCarriesTheLibrarysTagsAndDescribesItself)
+{
+    MakeLibrary(0, 2);
+    // The recordings' files have no tags: what the copies carry comes from the library.
+    CMediaFile* pTake = m_library.GetFileAt(0);
+    (void)pTake->SetString(u"Name", u"Morning Take", false);
+    (void)pTake->SetString(u"Artist", u"Kiri Tane", false);
+    (void)pTake->SetString(u"Album", u"Field Notes", false);
+    // Its cover lies beside the recording, named relative to it.
+    WriteBmp(Music() / "cover.bmp", 8, 8);
+    (void)pTake->SetString(u"Image File", u"cover.bmp", false);
+    ASSERT_EQ(CWString::FromUtf8((Music() / "cover.bmp").string()),
+              CFileImageHelper(GetHVDB()).GetImageFile(pTake, eImageFileResolved));
+    const CWString strModified = pTake->GetString(u"Date Modified");
+    CHHManager* pDevice = ConnectDevice();
+    const fs::path cache = HomePath() / "Kept";
+    fs::create_directories(cache);
+    pDevice->SetUseStackFile(1);
+    pDevice->SetConversionStackLocation(CWString::FromUtf8(cache.string()));
+    // The copies are made in the temporary-files location the user chose.
+    const fs::path scratch = HomePath() / "Scratch";
+    ASSERT_TRUE(g_PreferencesKey.WriteString(u"File Location - Temp Location", CWString::FromUtf8(scratch.string())));
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    CHHUploadWorker* pWorker = WorkerOf(pDevice);
+    ASSERT_NE(nullptr, pWorker);
+    ASSERT_TRUE(WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFinished; }));
+    EXPECT_TRUE(fs::is_directory(scratch / "HHUpload"));
+
+    const std::map<std::string, fs::path> mapOnDevice = DeviceFiles();
+    ASSERT_TRUE(mapOnDevice.contains("take0.mp3"));
+    const fs::path sent = mapOnDevice.at("take0.mp3");
+    EXPECT_EQ(std::vector<std::string>{"Morning Take"}, ReadTagLibValues(sent, "TITLE"));
+    EXPECT_EQ(std::vector<std::string>{"Kiri Tane"}, ReadTagLibValues(sent, "ARTIST"));
+    EXPECT_EQ(std::vector<std::string>{"Field Notes"}, ReadTagLibValues(sent, "ALBUM"));
+    int nIndex = -1;
+    for (int i = 0; i < pWorker->GetFileCount(); ++i)
+        if (pWorker->GetTransferRecords().GetFileAt(i)->GetString(u"Name") == u"Morning Take")
+            nIndex = i;
+    ASSERT_NE(-1, nIndex);
+    CMediaFile* pRecord = pWorker->GetTransferRecords().GetFileAt(nIndex);
+    EXPECT_EQ(std::to_string(fs::file_size(sent)), pRecord->GetString(u"File Size").ToUtf8())
+        << "the record describes the converted file, not the recording";
+    EXPECT_EQ(strModified, pRecord->GetString(u"Date Modified"));
+    EXPECT_EQ(CWString::FromUtf8((Music() / "cover.bmp").string()),
+              CFileImageHelper(GetHVDB()).GetImageFile(pRecord, eImageFileResolved))
+        << "the copy in the temporary folder still finds its source's cover";
+    // The kept copy in the stack carries them too.
+    bool bKept = false;
+    for (int nKey = 1; nKey < 64; ++nKey) {
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->GetFile(nKey);
+        const std::string strPath = pFile ? pFile->GetString(u"Filename").ToUtf8() : std::string();
+        if (strPath.rfind(cache.string(), 0) != 0 || fs::path(strPath).filename() != "take0.mp3")
+            continue;
+        bKept = true;
+        EXPECT_EQ(std::vector<std::string>{"Kiri Tane"}, ReadTagLibValues(strPath, "ARTIST"));
+    }
+    EXPECT_TRUE(bKept);
+    pDevice->OnUploadComplete();
+    EXPECT_FALSE(fs::exists(scratch / "HHUpload"));
 }
 
 TEST_F(HHUploadWorkerTest, ARemoteFileIsDownloadedFirstAndItsCopyDeletedAfterItWasSent)

@@ -34,6 +34,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/UiThread.h"
+#include "support/GeneratedTags.h"
 #include "support/WavFixture.h"
 #include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
@@ -398,6 +399,7 @@ TEST_F(HandheldOptionsPageTest, TheCacheBuilderStacksConversionsForExactlyItsDev
                                    ->GetString(u"Filename")
                                    .ToUtf8();
     EXPECT_EQ("take1 (2 - Half).mp3", trackCopy.filename().string());
+    EXPECT_EQ(std::vector<std::string>{"Half"}, ReadTagLibValues(trackCopy, "TITLE")) << "tagged from the library";
     // Built once, the cache is only looked at.
     std::unique_ptr<CHHCacheStackBuilder> spAgain(new CHHCacheStackBuilder(&Engine(), pDevice->GetDeviceUID()));
     EXPECT_EQ(0, spAgain->GetFileCount());
