@@ -9,7 +9,6 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
-#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Dialogs.h"
@@ -24,7 +23,6 @@
 namespace {
 
 constexpr int kThumbHeight = 18;
-constexpr int kListDelete = 21004;
 constexpr int kShadeTitleCut = 42;
 constexpr int kShadeTitleWidth = 43;
 constexpr char16_t kEllipsisCell = 0x85;
@@ -256,8 +254,8 @@ void CWinampPLDlg::OnClick(POINT pt)
         if (m_spList)
             m_spList->SelectAll(1);
     } else if (ClassicHolds(layout.arcButtons[1], pt)) {
-        if (m_spList && m_spList->GetHwnd())
-            SendMessageW(m_spList->GetHwnd(), WM_HVCOMMAND, kListDelete, 0);
+        if (m_spList)
+            m_spList->SendDelete();
     } else if (ClassicHolds(layout.rcTransport, pt)) {
         m_main.ButtonCommand(std::min((static_cast<int>(pt.x - layout.rcTransport.left)) / 9, 5));
     } else if (ClassicHolds(layout.rcEject, pt)) {

@@ -186,6 +186,29 @@ TEST_F(CWinampPLDlgTest, ShowsTheZonePlaylistUnderTheEqualizerAndResizesInSteps)
     EXPECT_EQ(0, ZoneList().GetList().GetCount());
 }
 
+TEST_F(CWinampPLDlgTest, TheWheelPagesTheListAndItsMenuActsOnTheSelection)
+{
+    ASSERT_EQ(30, LoadedRows());
+    CMiniViewPlaylistCtrl& list = *m_pPlaylist->GetList();
+    const int nPage = 7 * list.GetClientRect().Height() / 8;
+    ASSERT_GT(nPage, 0);
+    MoveTo(POINT{100, 50});
+    Pump();
+    CInputInjector::Wheel(-120);
+    Pump();
+    EXPECT_EQ(nPage, list.GetScrollY()) << "one notch down, seven eighths of the list";
+    CInputInjector::Wheel(120);
+    Pump();
+    EXPECT_EQ(0, list.GetScrollY());
+
+    list.RunMenuChoice(1003);
+    EXPECT_EQ(30u, list.GetSelectedRows().size());
+    list.RunMenuChoice(1004);
+    EXPECT_TRUE(list.GetSelectedRows().empty());
+    list.RunMenuChoice(1002);
+    EXPECT_EQ(30, ZoneList().GetList().GetCount()) << "nothing selected, nothing removed";
+}
+
 TEST_F(CWinampPLDlgTest, ShadeBarTitles)
 {
     const CWString strStopped = m_pPlaylist->BuildShadeTitle();
