@@ -13,6 +13,7 @@
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "media/podcast/Podcast.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 
@@ -205,8 +206,14 @@ void CHHManager::SetSyncMediaTypes(const CWStringArray& astrTypes)
 
 int CHHManager::GetSyncPodcastFeedURLs(CWStringArray& astrURLs) const
 {
-    // Feeds the podcast engine no longer has are dropped once it exists (it comes later).
     astrURLs = ReadList(kSyncPodcastFeedURLs);
+    // Feeds the podcast engine no longer has are left out; the setting keeps them.
+    if (CPodcast* pPodcast = GetPodcastEngine()) {
+        for (int i = astrURLs.GetCount() - 1; i >= 0; --i) {
+            if (pPodcast->FindFeedByURL(astrURLs[i]) < 0)
+                astrURLs.RemoveAt(i);
+        }
+    }
     return astrURLs.GetCount();
 }
 
