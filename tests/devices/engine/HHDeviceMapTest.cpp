@@ -267,6 +267,29 @@ TEST_F(HHDeviceMapTest, SettingsKeepTheirDefaultsAndTheCFormUnderADecimalCommaLo
     EXPECT_EQ(3, pDevice->GetVideoConversionMode());
 }
 
+TEST_F(HHDeviceMapTest, TheImageConversionModeChoosesTheConversion)
+{
+    MarkCurrentForm();
+    CHHDeviceMap map;
+    map.Init();
+    CHHManager* pDevice = map.CreateManager();
+    pDevice->SetImageConversionCustomSize(800, 600);
+    struct SCase {
+        int nSetting;
+        int nMode;
+        int nWidth;
+        int nHeight;
+    };
+    for (const SCase& c : {SCase{0, 0, 0, 0}, SCase{1, 1, 0, 0}, SCase{2, 2, 640, 480}, SCase{3, 2, 320, 240},
+                           SCase{4, 2, 800, 600}, SCase{7, 0, 0, 0}}) {
+        pDevice->SetDeviceSettingInt(u"Conversion - Image Conversion Mode", c.nSetting);
+        const CHHImageConversionSettings conversion = pDevice->CreateImageConversion();
+        EXPECT_EQ(c.nMode, conversion.GetMode()) << c.nSetting;
+        EXPECT_EQ(c.nWidth, conversion.GetWidth()) << c.nSetting;
+        EXPECT_EQ(c.nHeight, conversion.GetHeight()) << c.nSetting;
+    }
+}
+
 TEST_F(HHDeviceMapTest, SyncFeedsThePodcastEngineNoLongerHasAreLeftOutButKept)
 {
     MarkCurrentForm();
