@@ -170,7 +170,11 @@ void CHHManager::UpgradeCacheSettings()
 
 int CHHManager::GetSyncPlaylists(std::vector<int>& anPlaylists) const
 {
-    CWStringArray astrIds = ReadList(kSyncPlaylists);
+    // The flavor may choose the playlists of a device that has no choice stored (this one: none).
+    CWStringArray astrDefault;
+    if (CHVFlavor* pFlavor = GetFlavor())
+        (void)pFlavor->ReleaseSyncPlaylists(astrDefault);
+    CWStringArray astrIds = ReadList(kSyncPlaylists, JoinSettingList(astrDefault));
     astrIds.RemoveDuplicates();
     HVDB* pLibrary = GetHVDB();
     CPlaylistsExDB* pPlaylists = pLibrary ? pLibrary->GetPLDB() : nullptr;
