@@ -215,39 +215,49 @@ HRESULT CZNMixerAutomation::PutMute(CDispatchCall& call)
     return S_OK;
 }
 
-HRESULT CZNMixerAutomation::GetEQOn(CDispatchCall& call)
+bool CZNMixerAutomation::IsEQOn()
 {
     if (!ResolveAutomationZone(m_nZone))
-        return ReturnBool(call, false);
+        return false;
     CSettingsKey key;
     const CWString strActive = OpenSettingsKey(kEqualizerKey, key) ? key.ReadString(u"Active", u"") : CWString();
     CWStringArray aParts;
     aParts.Split(strActive, u";", false, ESplitEmpty::NoItemForEmptyText);
-    return ReturnBool(call, aParts.GetSize() > 0 && ClampedDecimal(aParts[0]) != 0);
+    return aParts.GetSize() > 0 && ClampedDecimal(aParts[0]) != 0;
 }
 
-HRESULT CZNMixerAutomation::PutEQOn(CDispatchCall& call)
+void CZNMixerAutomation::SetEQOn(bool bOn)
 {
     if (!ResolveAutomationZone(m_nZone))
-        return S_OK;
+        return;
     CSettingsKey key;
     if (!OpenSettingsKey(kEqualizerKey, key, kSettingsCreate))
-        return S_OK;
+        return;
     CWStringArray aParts;
     aParts.Split(key.ReadString(u"Active", u""), u";", false, ESplitEmpty::NoItemForEmptyText);
     if (aParts.GetSize() == 0)
         aParts.Add(CWString());
-    aParts[0] = PutInt(call) != 0 ? u"1" : u"0";
+    aParts[0] = bOn ? u"1" : u"0";
     CWString strJoined;
     for (int i = 0; i < aParts.GetSize(); ++i)
         strJoined += (i ? u";" : u"") + aParts[i];
     key.WriteString(u"Active", strJoined);
     key.Close();
     ApplyAndNotify(true, true);
+}
+
+HRESULT CZNMixerAutomation::GetEQOn(CDispatchCall& call)
+{
+    return ReturnBool(call, IsEQOn());
+}
+
+HRESULT CZNMixerAutomation::PutEQOn(CDispatchCall& call)
+{
+    SetEQOn(PutInt(call) != 0);
     return S_OK;
 }
 
-void CZNMixerAutomation::LoadEqualizer()
+void CZNMixerAutomation::LoadEQSettings()
 {
     CSettingsKey key;
     const bool bOpen = OpenSettingsKey(kEqualizerKey, key);
@@ -264,38 +274,53 @@ void CZNMixerAutomation::ApplyAndNotify(bool bApply, bool bNotify)
         SendHVCommandArgs(kPlayerNotificationCode, kEqualizerChanged);
 }
 
-HRESULT CZNMixerAutomation::SetEQBand(CDispatchCall& call)
+void CZNMixerAutomation::SetEQBandFast(int nBand, int nValue)
 {
-    if (!ResolveAutomationZone(m_nZone))
-        return S_OK;
-    LoadEqualizer();
-    const int nBand = IntArg(call, 0);
-    const int nValue = std::clamp<int>(IntArg(call, 1), -100, 100);
+    nValue = std::clamp(nValue, -100, 100);
     const char16_t ch = EqualizerCharOfValue(nValue);
     LogLine(eLogSDK, u"CZNMixerAutomation::SetEQBandFast", u"Changed value to: %d/%d(%c)", nValue,
             static_cast<int>(ch - u'0'), ch);
     if (nBand >= 0 && nBand < m_strEqualizer.GetLength())
         m_strEqualizer.SetAt(nBand, ch);
+}
+
+void CZNMixerAutomation::ApplyEQSettings(bool bNotify)
+{
+    if (!ResolveAutomationZone(m_nZone))
+        return;
     CSettingsKey key;
     if (OpenSettingsKey(kEqualizerKey, key, kSettingsCreate)) {
         key.WriteString(u"Equalizer - Settings", m_strEqualizer);
         key.WriteString(u"Equalizer - Preset", u"");
         key.Close();
     }
-    ApplyAndNotify(true, true);
+    ApplyAndNotify(true, bNotify);
+}
+
+HRESULT CZNMixerAutomation::SetEQBand(CDispatchCall& call)
+{
+    if (!ResolveAutomationZone(m_nZone))
+        return S_OK;
+    LoadEQSettings();
+    SetEQBandFast(IntArg(call, 0), IntArg(call, 1));
+    ApplyEQSettings(true);
     return S_OK;
+}
+
+int CZNMixerAutomation::GetEQBandValue(int nBand)
+{
+    if (!ResolveAutomationZone(m_nZone))
+        return 0;
+    LoadEQSettings();
+    const char16_t ch = nBand >= 0 && nBand < m_strEqualizer.GetLength() ? m_strEqualizer[nBand] : u'\0';
+    const int nResult = EqualizerValueOfChar(std::clamp(int(ch) - int(u'0'), 0, 62));
+    LogLine(eLogSDK, u"CZNMixerAutomation::GetEQBand", u"Returning %d/%d(%c)", nResult, int(ch) - int(u'0'), ch);
+    return nResult;
 }
 
 HRESULT CZNMixerAutomation::GetEQBand(CDispatchCall& call)
 {
-    if (!ResolveAutomationZone(m_nZone))
-        return ReturnI4(call, 0);
-    LoadEqualizer();
-    const int nBand = IntArg(call, 0);
-    const char16_t ch = nBand >= 0 && nBand < m_strEqualizer.GetLength() ? m_strEqualizer[nBand] : u'\0';
-    const int nResult = EqualizerValueOfChar(std::clamp(int(ch) - int(u'0'), 0, 62));
-    LogLine(eLogSDK, u"CZNMixerAutomation::GetEQBand", u"Returning %d/%d(%c)", nResult, int(ch) - int(u'0'), ch);
-    return ReturnI4(call, nResult);
+    return ReturnI4(call, GetEQBandValue(IntArg(call, 0)));
 }
 
 HRESULT CZNMixerAutomation::UpdateEQSettings(CDispatchCall& call)

@@ -60,6 +60,16 @@ public:
     ~CZNMixerAutomation() override;
     bool GetDispatchIID(IID* pIID) const override;
 
+    // The equalizer for callers in the program (bands 0..10, 0 the preamp; values -100..100).
+    // Without a zone these do nothing and answer 0 or off.
+    void LoadEQSettings();
+    // Takes the value as one of the band's 63 levels; ApplyEQSettings stores what was taken.
+    void SetEQBandFast(int nBand, int nValue);
+    void ApplyEQSettings(bool bNotify);
+    int GetEQBandValue(int nBand);
+    bool IsEQOn();
+    void SetEQOn(bool bOn);
+
 protected:
     const CDispatchMap& GetDispatchMap() const override;
 
@@ -77,7 +87,6 @@ private:
     HRESULT UpdateEQSettings(CDispatchCall& call);
     HRESULT ShowDSP(CDispatchCall& call);
 
-    void LoadEqualizer();
     void ApplyAndNotify(bool bApply, bool bNotify);
 
     const int m_nZone;

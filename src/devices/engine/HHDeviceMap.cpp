@@ -378,31 +378,49 @@ void CHHDeviceMap::ConnectEnumeratedDevices()
 {
     if (!m_spWMDMThread)
         return;
+    CLogScope scope(eLogHandheld, u"CHHManagerMap::EnumWMDMDevices");
+    scope.Log(u"Getting device list from WMDM thread");
     std::vector<CHHDeviceDescription> aDevices;
     (void)m_spWMDMThread->GetDevices(aDevices);
-    for (CHHDeviceDescription& description : aDevices) {
+    for (const CHHDeviceDescription& description : aDevices) {
         const CWString strKey = description.GetDeviceUID();
         if (strKey.IsEmpty())
             continue;
+        scope.Log(u"Getting handheld manager for %s", strKey);
         CHHManager* pManager = FindManager(strKey);
-        bool bNew = false;
-        if (!pManager) {
-            CWString strName = description.GetWMDMName();
-            if (ConfirmNewDevice(description.GetWMDMName(), strName, description.GetInt(u"IsIpod", 0) != 0))
-                continue;
+        const bool bNew = !pManager;
+        if (bNew) {
+            scope.Log(u"Creating new handheld manager");
             pManager = AddManager(strKey);
             if (!pManager)
                 continue;
-            pManager->SetDisplayableName(strName, true);
-            bNew = true;
         }
+        scope.Log(u"Updating device");
         pManager->SetDeviceInfo(description);
+        if (pManager->GetDescription().GetInt(u"IsIpod", 0) != 0)
+            (void)pManager->SetDeviceType(kHHDeviceIpod, u"Portable Drives");
         pManager->SetConnected(true);
         pManager->UpdateWMDMDevice(*m_spPDTTable);
-        CHVFlavor* pFlavor = GetFlavor();
-        if (bNew && pFlavor && pFlavor->OfferNewDeviceOptions() != 0)
-            pManager->GetOptionsForNewDevice();
+        if (!AcceptEnumeratedDevice(*pManager, bNew))
+            RemoveDevice(strKey, true, false, pManager->GetDescription().GetWMDMName());
     }
+}
+
+bool CHHDeviceMap::AcceptEnumeratedDevice(CHHManager& manager, bool bNew)
+{
+    const CHHDeviceDescription& description = manager.GetDescription();
+    if (description.GetInt(u"UnsupportedDevice", 0) != 0 || manager.IsPlainCamera())
+        return false;
+    if (!bNew)
+        return true;
+    CWString strName = manager.GetDisplayableName(true);
+    if (ConfirmNewDevice(description.GetWMDMName(), strName, description.GetInt(u"IsIpod", 0) != 0))
+        return false;
+    manager.SetDisplayableName(strName, true);
+    CHVFlavor* pFlavor = GetFlavor();
+    if (pFlavor && pFlavor->OfferNewDeviceOptions() != 0)
+        manager.GetOptionsForNewDevice();
+    return true;
 }
 
 bool CHHDeviceMap::ConfirmNewDevice(const CWString& strWMDMName, CWString& strName, bool bIpod)

@@ -102,8 +102,12 @@ private:
     std::unique_ptr<CHHNavigationDevices> m_spNavigation;
     std::unique_ptr<CPDTTable> m_spPDTTable;
     std::unique_ptr<CWMDMThread> m_spWMDMThread;
-    // Connects the devices the last pass found, each refreshed from the device table.
+    // Connects the devices the last pass found, each refreshed from the device table; removes
+    // and ignores those that are unsupported, plain cameras or refused.
     void ConnectEnumeratedDevices();
+    // Whether an enumerated device is to be handled; a new one is named (asked about when the
+    // flavor says so).
+    bool AcceptEnumeratedDevice(CHHManager& manager, bool bNew);
 };
 
 // Points the machine-wide registrations of our device plug-ins at the module folder.

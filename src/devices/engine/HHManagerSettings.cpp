@@ -13,6 +13,7 @@
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "media/podcast/Podcast.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 
@@ -169,7 +170,11 @@ void CHHManager::UpgradeCacheSettings()
 
 int CHHManager::GetSyncPlaylists(std::vector<int>& anPlaylists) const
 {
-    CWStringArray astrIds = ReadList(kSyncPlaylists);
+    // The flavor may choose the playlists of a device that has no choice stored (this one: none).
+    CWStringArray astrDefault;
+    if (CHVFlavor* pFlavor = GetFlavor())
+        (void)pFlavor->ReleaseSyncPlaylists(astrDefault);
+    CWStringArray astrIds = ReadList(kSyncPlaylists, JoinSettingList(astrDefault));
     astrIds.RemoveDuplicates();
     HVDB* pLibrary = GetHVDB();
     CPlaylistsExDB* pPlaylists = pLibrary ? pLibrary->GetPLDB() : nullptr;
@@ -205,8 +210,14 @@ void CHHManager::SetSyncMediaTypes(const CWStringArray& astrTypes)
 
 int CHHManager::GetSyncPodcastFeedURLs(CWStringArray& astrURLs) const
 {
-    // Feeds the podcast engine no longer has are dropped once it exists (it comes later).
     astrURLs = ReadList(kSyncPodcastFeedURLs);
+    // Feeds the podcast engine no longer has are left out; the setting keeps them.
+    if (CPodcast* pPodcast = GetPodcastEngine()) {
+        for (int i = astrURLs.GetCount() - 1; i >= 0; --i) {
+            if (pPodcast->FindFeedByURL(astrURLs[i]) < 0)
+                astrURLs.RemoveAt(i);
+        }
+    }
     return astrURLs.GetCount();
 }
 

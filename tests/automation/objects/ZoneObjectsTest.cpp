@@ -20,6 +20,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/ZonesTestSupport.h"
 #include "system/commands/HVCommand.h"
+#include "ui/skins/mini/MiniPlayerZone.h"
 
 namespace {
 
@@ -83,6 +84,27 @@ TEST_F(ZoneObjectsTest, PlaybackAndMixerReadTheCurrentZonesEngine)
     EXPECT_EQ(0, Call(spGone.Get(), u"Position").lVal);
     CComPtr<IDispatch> spGoneMixer = CComPtr<IDispatch>::Adopt(new CZNMixerAutomation(7));
     EXPECT_EQ(0, Call(spGoneMixer.Get(), u"GetEQBand", {I4(0)}).lVal);
+}
+
+TEST_F(ZoneObjectsTest, TheMiniViewsEqualizerIsTheZonesMixer)
+{
+    CCurrentZoneMiniPlayer player;
+    const int anValues[kMiniEqualizerBands] = {100, 80, 60, 40, 20, 0, -20, -40, -60, -80, -103};
+    player.SetEqualizerBands(anValues);
+    player.SetEqualizerOn(true);
+
+    const CVariant mixer = Call(m_spRoot.Get(), u"GetZNMixer");
+    ASSERT_EQ(VT_DISPATCH, mixer.vt);
+    EXPECT_TRUE(Call(mixer.pdispVal, u"EQOn").boolVal);
+    EXPECT_EQ(100, Call(mixer.pdispVal, u"GetEQBand", {I4(0)}).lVal);
+    EXPECT_EQ(0, Call(mixer.pdispVal, u"GetEQBand", {I4(5)}).lVal);
+    EXPECT_EQ(-100, Call(mixer.pdispVal, u"GetEQBand", {I4(10)}).lVal) << "limited by the mixer";
+    CCurrentZoneMiniPlayer reopened;
+    for (int i = 0; i < kMiniEqualizerBands; ++i)
+        EXPECT_EQ(Call(mixer.pdispVal, u"GetEQBand", {I4(i)}).lVal, reopened.GetEqualizerBand(i)) << i;
+
+    Call(mixer.pdispVal, u"EQOn", {I4(0)}, DISPATCH_PROPERTYPUT);
+    EXPECT_FALSE(reopened.IsEqualizerOn());
 }
 
 TEST_F(ZoneObjectsTest, AFileDeletedThroughItsObjectLeavesTheLibraryAndTheObjectHoldsNoKey)

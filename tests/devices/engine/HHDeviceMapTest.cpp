@@ -6,10 +6,14 @@
 #include <clocale>
 #include <string>
 
+#include "app/core/HVCore.h"
 #include "app/core/OptionsDialogRunner.h"
+#include "app/core/ToolsCore.h"
 #include "core/Encoding.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHDeviceServices.h"
+#include "media/podcast/Podcast.h"
+#include "media/podcast/PodcastFeed.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -261,6 +265,55 @@ TEST_F(HHDeviceMapTest, SettingsKeepTheirDefaultsAndTheCFormUnderADecimalCommaLo
     EXPECT_EQ(2, pDevice->GetSyncMediaTypes(astrRead));
     pDevice->GetDescription().SetString(u"VideoConversionProfile", u"Phone");
     EXPECT_EQ(3, pDevice->GetVideoConversionMode());
+}
+
+TEST_F(HHDeviceMapTest, TheImageConversionModeChoosesTheConversion)
+{
+    MarkCurrentForm();
+    CHHDeviceMap map;
+    map.Init();
+    CHHManager* pDevice = map.CreateManager();
+    pDevice->SetImageConversionCustomSize(800, 600);
+    struct SCase {
+        int nSetting;
+        int nMode;
+        int nWidth;
+        int nHeight;
+    };
+    for (const SCase& c : {SCase{0, 0, 0, 0}, SCase{1, 1, 0, 0}, SCase{2, 2, 640, 480}, SCase{3, 2, 320, 240},
+                           SCase{4, 2, 800, 600}, SCase{7, 0, 0, 0}}) {
+        pDevice->SetDeviceSettingInt(u"Conversion - Image Conversion Mode", c.nSetting);
+        const CHHImageConversionSettings conversion = pDevice->CreateImageConversion();
+        EXPECT_EQ(c.nMode, conversion.GetMode()) << c.nSetting;
+        EXPECT_EQ(c.nWidth, conversion.GetWidth()) << c.nSetting;
+        EXPECT_EQ(c.nHeight, conversion.GetHeight()) << c.nSetting;
+    }
+}
+
+TEST_F(HHDeviceMapTest, SyncFeedsThePodcastEngineNoLongerHasAreLeftOutButKept)
+{
+    MarkCurrentForm();
+    g_pCore.Reset(new CHVPlayerAppCore);
+    ASSERT_TRUE(g_pCore->Create());
+    CHVToolsCore::SetToolCreator(EHVTool::Podcasting, [](CHVToolsCore&, intptr_t) -> CHVTool* {
+        auto* pPodcast = new CPodcast();
+        pPodcast->AddFeed(std::make_shared<CPodcastFeed>(pPodcast, u"Jazz", u"http://feeds.example/jazz"));
+        return pPodcast;
+    });
+    {
+        auto spDevice = std::make_unique<CHHManager>(nullptr, u"{FEEDS}", 1);
+        CHHManager* pDevice = spDevice.get();
+        pDevice->SetDeviceSetting(u"Sync Podcast Feed URLs", u"http://feeds.example/news|HTTP://FEEDS.EXAMPLE/JAZZ");
+        CWStringArray astrFeeds;
+        EXPECT_EQ(2, pDevice->GetSyncPodcastFeedURLs(astrFeeds)) << "before the podcast engine is made";
+        ASSERT_NE(nullptr, GetToolsCore()->GetPodcasting(true));
+        ASSERT_EQ(1, pDevice->GetSyncPodcastFeedURLs(astrFeeds));
+        EXPECT_EQ(CWString(u"HTTP://FEEDS.EXAMPLE/JAZZ"), astrFeeds[0]);
+        EXPECT_EQ(CWString(u"http://feeds.example/news|HTTP://FEEDS.EXAMPLE/JAZZ"),
+                  pDevice->GetDeviceSetting(u"Sync Podcast Feed URLs", CWString()));
+    }
+    CHVToolsCore::SetToolCreator(EHVTool::Podcasting, {});
+    DestroyHVCore();
 }
 
 TEST_F(HHDeviceMapTest, UploadProgressIsAPercentClampedTo100)

@@ -241,6 +241,29 @@ TEST_F(HHUploadHelperTest, APlaylistsCachedFilesAreReadAgainOnlyWhenThePlaylistC
     EXPECT_NE(nBefore, pHelper->GetPlaylistsHash({nSmart})) << "a changed search is searched again";
 }
 
+TEST_F(HHUploadHelperTest, SyncPlaylistsSkipDuplicatesAndDeletedPlaylistsButKeepThemStored)
+{
+    CPlaylistsExDB* pPlaylists = GetHVDB()->GetPLDB();
+    const auto Make = [pPlaylists](const char16_t* pszName) {
+        return pPlaylists->CreatePlaylistByPath(pszName, PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+    };
+    const int nCar = Make(u"Car");
+    const int nGone = Make(u"Gone");
+    const int nGym = Make(u"Gym");
+    pPlaylists->DeletePlaylist(nGone);
+    m_spMap = std::make_unique<CHHDeviceMap>();
+    m_spMap->Init();
+    CHHManager* pDevice = m_spMap->CreateManager();
+    const CWString strStored = CWString::FormatNew(u"%d|%d|%d|%d", nCar, nCar, nGone, nGym);
+    pDevice->SetDeviceSetting(u"Sync Playlists", strStored);
+    std::vector<int> anIds;
+    ASSERT_EQ(2, pDevice->GetSyncPlaylists(anIds));
+    EXPECT_EQ((std::vector<int>{nCar, nGym}), anIds);
+    EXPECT_EQ(strStored, pDevice->GetDeviceSetting(u"Sync Playlists", CWString()));
+    pDevice->SetSyncPlaylists({5, 7});
+    EXPECT_EQ(CWString(u"5|7"), pDevice->GetDeviceSetting(u"Sync Playlists", CWString()));
+}
+
 TEST_F(HHUploadHelperTest, AStackGoesAsOneFileItsTopWhenListed)
 {
     MakeLibraryAndDevice();

@@ -16,6 +16,7 @@
 #include "system/files/TextFile.h"
 #include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/window/MessagePump.h"
 #include "system/xml/XmlPropertyHolder.h"
@@ -205,6 +206,40 @@ TEST_F(WMDMThreadTest, TheMapConnectsAFoundDeviceWithItsNameAndTableEntry)
         ASSERT_TRUE(astrIgnored.LoadFromText(request.Get(u"IgnoredDevices")));
         ASSERT_EQ(1, astrIgnored.GetCount());
         EXPECT_EQ(CWString(u"Old Player"), astrIgnored[0]);
+    }
+    ClosePreferencesKey();
+}
+
+TEST_F(WMDMThreadTest, UnsupportedDevicesAndPlainCamerasAreRemovedAndIgnored)
+{
+    ASSERT_TRUE(OpenPreferencesKey());
+    const fs::path camera = HomePath() / "camera";
+    fs::create_directories(camera / "dcim");
+    CXmlPropertyHolder snapshots(DeviceBag(u"U3", u"Snap Cam"));
+    snapshots.SetInt(u"DeviceType", 0);
+    snapshots.SetInt(u"IsDrive", 1);
+    snapshots.SetString(u"DriveLetter", CWString::FromUtf8(camera.string()));
+    CWStringArray astrDevices;
+    astrDevices.Add(DeviceBag(u"U1", u"Acme Pocket"));
+    astrDevices.Add(DeviceBag(u"U2", u"Broken Player"));
+    astrDevices.Add(snapshots.ToXml());
+    WriteResult(astrDevices);
+    {
+        CHHDeviceMap map;
+        map.Init();
+        // The user chose to have the player ignored (under the setting's older name).
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(CWString(kHHDevicesKey) + u"\\U2", kSettingsCreate));
+        ASSERT_TRUE(key.WriteInt(u"Forced Setting - Ignore Device", 1));
+        key.Close();
+        map.ReenumerateDevices();
+        ASSERT_TRUE(AdvanceUntil([&] { return map.FindManager(u"U1") != nullptr; }));
+        EXPECT_TRUE(map.FindManager(u"U1")->IsConnected());
+        EXPECT_EQ(nullptr, map.FindManager(u"U2"));
+        EXPECT_EQ(nullptr, map.FindManager(u"U3")) << "a camera without MEDIA or MUSIC folders";
+        EXPECT_TRUE(map.GetIgnoredDevices().ContainsNoCase(u"Broken Player"));
+        EXPECT_TRUE(map.GetIgnoredDevices().ContainsNoCase(u"Snap Cam"));
+        EXPECT_FALSE(map.GetIgnoredDevices().ContainsNoCase(u"Acme Pocket"));
     }
     ClosePreferencesKey();
 }

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kEqualizerBands = 11;
-
 CPlayerZone* CurrentZone()
 {
     CHVPlayerCore* pPlayer = GetPlayerCore();
@@ -53,13 +51,34 @@ void CCurrentZoneMiniPlayer::SetVolume(double dVolume)
 
 int CCurrentZoneMiniPlayer::GetEqualizerBand(int nBand)
 {
-    return nBand >= 0 && nBand < kEqualizerBands ? m_anBands[nBand] : 0;
+    return nBand >= 0 && nBand < kMiniEqualizerBands ? m_mixer.GetEQBandValue(nBand) : 0;
 }
 
 void CCurrentZoneMiniPlayer::SetEqualizerBand(int nBand, int nValue)
 {
-    if (nBand >= 0 && nBand < kEqualizerBands)
-        m_anBands[nBand] = std::clamp(nValue, -100, 100);
+    if (nBand < 0 || nBand >= kMiniEqualizerBands)
+        return;
+    m_mixer.LoadEQSettings();
+    m_mixer.SetEQBandFast(nBand, nValue);
+    m_mixer.ApplyEQSettings(true);
+}
+
+void CCurrentZoneMiniPlayer::SetEqualizerBands(const int (&anValues)[kMiniEqualizerBands])
+{
+    m_mixer.LoadEQSettings();
+    for (int i = 0; i < kMiniEqualizerBands; ++i)
+        m_mixer.SetEQBandFast(i, anValues[i]);
+    m_mixer.ApplyEQSettings(false);
+}
+
+bool CCurrentZoneMiniPlayer::IsEqualizerOn()
+{
+    return m_mixer.IsEQOn();
+}
+
+void CCurrentZoneMiniPlayer::SetEqualizerOn(bool bOn)
+{
+    m_mixer.SetEQOn(bOn);
 }
 
 bool CCurrentZoneMiniPlayer::CanSeek()

@@ -6,8 +6,12 @@
 
 #include <vector>
 
+#include "automation/objects/PlaybackAutomation.h"
 #include "platform/window/WinUser.h"
 #include "ui/skins/engine/TessarkItems.h"
+
+// The preamp and the ten bands.
+inline constexpr int kMiniEqualizerBands = 11;
 
 // Asks the engine's display window whether it shows in the window given (non-zero: yes).
 inline constexpr UINT kMiniDisplayQueryShowIn = WM_USER + 3;
@@ -26,6 +30,12 @@ public:
     // Bands 0..10, values -100..100; other bands are ignored.
     virtual int GetEqualizerBand(int nBand) = 0;
     virtual void SetEqualizerBand(int nBand, int nValue) = 0;
+    // All eleven at once, without telling the player (the caller repaints itself).
+    virtual void SetEqualizerBands(const int (&anValues)[kMiniEqualizerBands])
+    {
+        for (int i = 0; i < kMiniEqualizerBands; ++i)
+            SetEqualizerBand(i, anValues[i]);
+    }
     virtual bool IsEqualizerOn() = 0;
     virtual void SetEqualizerOn(bool bOn) = 0;
     // A track is starting or the engine is active: a seek may go.
@@ -64,8 +74,9 @@ public:
     void SetBalance(double dBalance) override { m_dBalance = dBalance; }
     int GetEqualizerBand(int nBand) override;
     void SetEqualizerBand(int nBand, int nValue) override;
-    bool IsEqualizerOn() override { return m_bEqualizerOn; }
-    void SetEqualizerOn(bool bOn) override { m_bEqualizerOn = bOn; }
+    void SetEqualizerBands(const int (&anValues)[kMiniEqualizerBands]) override;
+    bool IsEqualizerOn() override;
+    void SetEqualizerOn(bool bOn) override;
     bool CanSeek() override;
     int GetDurationMs() override;
     int GetElapsedMs() override;
@@ -78,8 +89,8 @@ public:
     void ShowNowPlayingProperties() override;
 
 private:
-    // The engine has no balance or equalizer stage yet: the skin keeps what was set.
+    // The engine has no balance stage yet: the skin keeps what was set.
     double m_dBalance = 0.0;
-    int m_anBands[11] = {};
-    bool m_bEqualizerOn = false;
+    // The current zone's equalizer.
+    CZNMixerAutomation m_mixer{-1};
 };

@@ -9,8 +9,11 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
 #include "platform/window/Paint.h"
+#include "system/commands/HVCommand.h"
+#include "system/tools/Translation.h"
 #include "ui/framework/filelist/ListOptions.h"
 #include "ui/framework/filelist/ViewListCtrl.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/framework/WndRef.h"
 #include "ui/skins/classic/WinampSkin.h"
 
@@ -21,6 +24,11 @@ constexpr int kListTop = 20;
 constexpr int kLengthColumnWidth = 49;
 constexpr int kFontHeight = -8;
 constexpr int kNoScrollBar = 3;
+constexpr int kDeleteCommand = 21004;
+// Apart from the file list's own timers.
+constexpr UINT_PTR kScrolledTimer = 1050;
+constexpr UINT kScrolledDelayMs = 50;
+enum EMenuId { eMenuPlay = 1000, eMenuRemove = 1002, eMenuSelectAll = 1003, eMenuSelectNone = 1004 };
 constexpr const char16_t* kTrackExpression = u"CustomData(#). Clean([Artist] - [Name])";
 constexpr const char16_t* kLengthExpression = u"If(IsEqual([Duration, 0], 0, 4), Live, [Duration])";
 
@@ -87,6 +95,83 @@ void CMiniViewPlaylistCtrl::Reposition(int cx, int cy)
 void CMiniViewPlaylistCtrl::ScrollBy(int dx, int dy)
 {
     SetScrollPosition(GetScrollX() + dx, GetScrollY() + dy);
+    NotifyScrolled();
+}
+
+void CMiniViewPlaylistCtrl::NotifyScrolled()
+{
+    if (m_fnScrolled)
+        m_fnScrolled();
+}
+
+void CMiniViewPlaylistCtrl::OnMouseWheel(UINT nDelta, VXPoint /*ptClient*/)
+{
+    // Taken here: the default handling hands the wheel on to the parent, which would page again.
+    if (static_cast<short>(nDelta) >= 1)
+        ScrollPageUp();
+    else
+        ScrollPageDown();
+}
+
+void CMiniViewPlaylistCtrl::OnVScroll(UINT nCode, UINT nPosition, const VXWndRef& refScrollBar)
+{
+    CZNPlaylistFileListCtrl::OnVScroll(nCode, nPosition, refScrollBar);
+    if (GetHwnd()) {
+        KillTimer(GetHwnd(), kScrolledTimer);
+        SetTimer(GetHwnd(), kScrolledTimer, kScrolledDelayMs, nullptr);
+    }
+}
+
+void CMiniViewPlaylistCtrl::OnTimer(UINT_PTR nId)
+{
+    if (nId == kScrolledTimer) {
+        KillTimer(GetHwnd(), kScrolledTimer);
+        NotifyScrolled();
+        return;
+    }
+    CZNPlaylistFileListCtrl::OnTimer(nId);
+}
+
+int CMiniViewPlaylistCtrl::ShowMenuAt(POINT ptScreen)
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(this), nullptr);
+    pRoot->AddItem(eMenuPlay, Translate(u"Play"));
+    pRoot->AddSeparator();
+    pRoot->AddItem(eMenuRemove, Translate(u"Remove"));
+    pRoot->AddSeparator();
+    pRoot->AddItem(eMenuSelectAll, Translate(u"Select All"));
+    pRoot->AddItem(eMenuSelectNone, Translate(u"Select None"));
+    VXMenuResult result;
+    menu.TrackAt(result, ptScreen.x, ptScreen.y);
+    RunMenuChoice(result.m_nId);
+    return 1;
+}
+
+void CMiniViewPlaylistCtrl::SendDelete()
+{
+    if (GetHwnd())
+        SendMessageW(GetHwnd(), WM_HVCOMMAND, kDeleteCommand, 0);
+}
+
+void CMiniViewPlaylistCtrl::RunMenuChoice(int nId)
+{
+    switch (nId) {
+    case eMenuPlay:
+        OpenFiles(false, -1);
+        break;
+    case eMenuRemove:
+        SendDelete();
+        break;
+    case eMenuSelectAll:
+        SelectAll(1);
+        break;
+    case eMenuSelectNone:
+        SelectAll(0);
+        break;
+    default:
+        break;
+    }
 }
 
 void CMiniViewPlaylistCtrl::ScrollPageDown()

@@ -4,6 +4,8 @@
 // by the window's own scroll thumb, page buttons and the wheel.
 // Thread: the UI thread.
 
+#include <functional>
+
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/filelist/FileListServices.h"
 #include "ui/framework/speciallists/PlaylistFileListCtrl.h"
@@ -22,6 +24,8 @@ public:
     bool Setup(HWND hParent, const RECT& rc);
     // The list at (12, 20) with the size; the track column takes all but the length's 49 pixels.
     void Reposition(int cx, int cy);
+    // Told after every scroll, and once more when the list has rested 50 ms after one.
+    void SetScrollNotice(std::function<void()> fnScrolled) { m_fnScrolled = std::move(fnScrolled); }
     void ScrollBy(int dx, int dy);
     // Seven eighths of the list's height down or up.
     void ScrollPageDown();
@@ -42,6 +46,21 @@ public:
     CWString GetName() const override { return u"Mini View Playlist"; }
     bool GetColumns(CFileColumnArray& columns, const CWString& strKey) override;
 
+    // The list's own delete command on its selected rows.
+    void SendDelete();
+    // Play, Remove, Select All and Select None.
+    int ShowMenuAt(POINT ptScreen) override;
+    void RunMenuChoice(int nId);
+
+protected:
+    // A notch up pages up, anything else pages down.
+    void OnMouseWheel(UINT nDelta, VXPoint ptClient) override;
+    void OnVScroll(UINT nCode, UINT nPosition, const VXWndRef& refScrollBar) override;
+    void OnTimer(UINT_PTR nId) override;
+
 private:
+    void NotifyScrolled();
+
     HFONT m_hFont = nullptr;
+    std::function<void()> m_fnScrolled;
 };

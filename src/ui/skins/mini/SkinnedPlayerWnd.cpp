@@ -259,6 +259,7 @@ void CSkinnedPlayerWnd::CreateTracklist(CTessarkWnd* pWnd, CTessarkPlaceholder& 
                           Color(eTessarkBackground));
     if (placeholder.m_style.m_bHasFont)
         spList->SetStyleFont(CreateTessarkStyleFont(placeholder.m_style));
+    spList->SetScrollNotice([this] { PublishTracklistPosition(); });
     ::ShowWindow(hList, SW_SHOWNA);
     m_spTracklist = std::move(spList);
 }

@@ -97,9 +97,10 @@ void CWinampEQDlg::ReadBands()
 
 void CWinampEQDlg::ApplyBands()
 {
-    m_zone.SetEqualizerBand(0, EqualizerValueOfPosition(m_nPreamp));
+    int anValues[kMiniEqualizerBands] = {EqualizerValueOfPosition(m_nPreamp)};
     for (int i = 0; i < kClassicEqualizerBands; ++i)
-        m_zone.SetEqualizerBand(i + 1, EqualizerValueOfPosition(m_anBands[i]));
+        anValues[i + 1] = EqualizerValueOfPosition(m_anBands[i]);
+    m_zone.SetEqualizerBands(anValues);
 }
 
 void CWinampEQDlg::ApplyRegion()

@@ -9,7 +9,6 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
-#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Dialogs.h"
@@ -24,7 +23,6 @@
 namespace {
 
 constexpr int kThumbHeight = 18;
-constexpr int kListDelete = 21004;
 constexpr int kShadeTitleCut = 42;
 constexpr int kShadeTitleWidth = 43;
 constexpr char16_t kEllipsisCell = 0x85;
@@ -91,6 +89,7 @@ bool CWinampPLDlg::Create(const CWinampSkin* pSkin, CWnd* pOwner, POINT ptDefaul
     const RECT rc{ptDefault.x, ptDefault.y, ptDefault.x + kPlaylistMinWidth, ptDefault.y + kPlaylistMinHeight};
     if (!CreateChild(pSkin, pOwner, rc, u"Playlist Editor"))
         return false;
+    (void)m_dropHost.EnableDrop(GetSafeHwnd(), true, nullptr);
     // Without a library there is no playlist to show: the frame stays empty.
     if (GetHVDB()) {
         m_spList = MakeVXWnd<CMiniViewPlaylistCtrl>();
@@ -256,8 +255,8 @@ void CWinampPLDlg::OnClick(POINT pt)
         if (m_spList)
             m_spList->SelectAll(1);
     } else if (ClassicHolds(layout.arcButtons[1], pt)) {
-        if (m_spList && m_spList->GetHwnd())
-            SendMessageW(m_spList->GetHwnd(), WM_HVCOMMAND, kListDelete, 0);
+        if (m_spList)
+            m_spList->SendDelete();
     } else if (ClassicHolds(layout.rcTransport, pt)) {
         m_main.ButtonCommand(std::min((static_cast<int>(pt.x - layout.rcTransport.left)) / 9, 5));
     } else if (ClassicHolds(layout.rcEject, pt)) {
@@ -394,6 +393,7 @@ bool CWinampPLDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESUL
         OnSize(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return true;
     case WM_DESTROY:
+        (void)m_dropHost.EnableDrop(GetSafeHwnd(), false, nullptr);
         if (m_spList && m_spList->IsWindow())
             m_spList->Destroy();
         m_spList.reset();

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "../../framework/speciallists/SpecialListsTestSupport.h"
+#include "platform/shell/DragDrop.h"
 #include "platform/window/Compositor.h"
 #include "platform/window/InputInjector.h"
 #include "support/ClassicSkinFixture.h"
+#include "support/WavFixture.h"
+#include "ui/framework/kit/Menu.h"
+#include "ui/main/transfer/DragSource.h"
 #include "ui/skins/mini/MiniPlayerZone.h"
 #include "ui/skins/mini/MiniViewPlaylistCtrl.h"
 #include "ui/skins/mini/WinampDlg.h"
@@ -184,6 +188,52 @@ TEST_F(CWinampPLDlgTest, ShowsTheZonePlaylistUnderTheEqualizerAndResizesInSteps)
     Click(POINT{14 + 2 * 29 + 5, 145 - 20});
     Click(POINT{14 + 29 + 5, 145 - 20});
     EXPECT_EQ(0, ZoneList().GetList().GetCount());
+}
+
+TEST_F(CWinampPLDlgTest, TheWheelPagesTheListAndItsMenuActsOnTheSelection)
+{
+    ASSERT_EQ(30, LoadedRows());
+    CMiniViewPlaylistCtrl& list = *m_pPlaylist->GetList();
+    const int nPage = 7 * list.GetClientRect().Height() / 8;
+    ASSERT_GT(nPage, 0);
+    MoveTo(POINT{100, 50});
+    Pump();
+    CInputInjector::Wheel(-120);
+    Pump();
+    EXPECT_EQ(nPage, list.GetScrollY()) << "one notch down, seven eighths of the list";
+    CInputInjector::Wheel(120);
+    Pump();
+    EXPECT_EQ(0, list.GetScrollY());
+
+    list.RunMenuChoice(1003);
+    EXPECT_EQ(30u, list.GetSelectedRows().size());
+    list.RunMenuChoice(1004);
+    EXPECT_TRUE(list.GetSelectedRows().empty());
+    list.RunMenuChoice(1002);
+    EXPECT_EQ(30, ZoneList().GetList().GetCount()) << "nothing selected, nothing removed";
+}
+
+TEST_F(CWinampPLDlgTest, FilesDroppedOnTheWindowJoinTheZonesPlaylist)
+{
+    ASSERT_EQ(30, LoadedRows());
+    ASSERT_TRUE(g_pCore->CreateTools());
+    InstallTransferTools();
+    const fs::path song = HomePath() / "dropped.wav";
+    WriteTestWav(song);
+    SDesktopDrop drop;
+    drop.ptScreen = POINT{m_ptOrigin.x + 100, m_ptOrigin.y + 10};
+    drop.aFiles = {CWString::FromUtf8(song.string())};
+    // The drop asks what to do: Play, Add or Import; Add appends.
+    PostToUiThread([] {
+        VXMenu* pMenu = VXMenu::GetCurrentMenu();
+        ASSERT_NE(pMenu, nullptr) << "no menu asked";
+        pMenu->Choose(pMenu->GetRoot()->GetItem(1));
+    });
+    DropFromDesktop(drop);
+    Pump();
+    const CMediaInfoArray& list = ZoneList().GetList();
+    ASSERT_EQ(31, list.GetCount());
+    EXPECT_EQ(CWString::FromUtf8(song.string()), list.GetFileAt(30)->GetString(u"Filename"));
 }
 
 TEST_F(CWinampPLDlgTest, ShadeBarTitles)
