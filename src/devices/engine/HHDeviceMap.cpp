@@ -460,9 +460,7 @@ int CHHDeviceMap::AddTransferFiles(const CWString& strDeviceKey, const CMediaInf
 {
     CWString strKey = strDeviceKey;
     CHHManager* pManager = GetManager(strKey);
-    CHHUploadHelper* pHelper = pManager && pManager->Initialize(false) ? pManager->GetUploadHelper(true, false)
-                                                                       : nullptr;
-    return pHelper ? pHelper->AddFromTransferData(files, nSourcePlaylistId) : 0;
+    return pManager && pManager->Initialize(false) ? pManager->HandleDrop(&files, nSourcePlaylistId) : 0;
 }
 
 bool CHHDeviceMap::OffersDeviceCommand(int nCode, intptr_t nParam)

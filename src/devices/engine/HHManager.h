@@ -142,6 +142,10 @@ public:
     // Lists the device's files again (a busy display meanwhile) and shows its action page.
     int RecheckSync();
     int AskToConfigureDevice();
+    // Files, or the source playlist when above 0, dropped on the device or sent to it: they
+    // join its transfer list and its action page shows. 0 before the plug-in is initialised.
+    int HandleDrop(const CMediaInfoArray* pFiles, int nSourcePlaylistId);
+    void ShowDevicePage();
     // The device's upload helper, made on first use (null when the device has no library).
     CHHUploadHelper* GetUploadHelper(bool bCreate, bool bRecalculate);
     void OnUploadComplete();
@@ -238,7 +242,8 @@ public:
     // The device's record of a library file, or null.
     CMediaFile* FindDeviceFile(CMediaFile* pFile);
     CMediaFile* FindDeviceFileByKey(const CWString& strMatchKey);
-    // -1, 0 or 1; an hour's difference either way counts as equal (a daylight-saving shift).
+    // -1, 0 or 1 in local time; the first file newer by an hour counts as equal (a
+    // daylight-saving shift), older by an hour does not.
     int CompareDateModified(CMediaFile* pFirst, CMediaFile* pSecond) const;
     // 1 when a library file changed.
     int MergePlayStatsFromDevice();

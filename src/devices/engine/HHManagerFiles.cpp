@@ -3,7 +3,6 @@
 // device brings back.
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -27,8 +26,9 @@
 
 namespace {
 
-constexpr int64_t kDaylightShiftLow = 3598;
-constexpr int64_t kDaylightShiftHigh = 3602;
+// The first file newer by an hour, give or take two seconds, in days: a daylight-saving shift.
+constexpr double kDaylightShiftLow = 3598.0 / 86400.0;
+constexpr double kDaylightShiftHigh = 3602.0 / 86400.0;
 constexpr uint32_t kSavedOnDevice = 64;
 
 int64_t FieldNumber(CMediaFile* pFile, const char16_t* pszField)
@@ -114,7 +114,7 @@ void CHHManager::NotifyStoreFileInfoFinished()
     scope.Log(u"%d files on %s", GetDeviceFiles().GetCount(), GetDisplayableName(false));
     scope.Log(u"Resetting queue");
     (void)ResetUploadQueues();
-    (void)PostHVCommandArgs(kHVCNotifyDeviceFilesRetrieved, m_nNumber);
+    (void)PostHVCommandArgs(kHVCNotifyDeviceFilesRetrieved, 0);
     if (!bFirst)
         return;
     scope.Log(u"First retrieval");
@@ -122,6 +122,9 @@ void CHHManager::NotifyStoreFileInfoFinished()
         scope.Log(u"Starting upload");
         if (!m_bTransfer)
             (void)Upload(true, m_bConnectedAfterStartup, true, false);
+    } else if (m_bConnectedAfterStartup) {
+        scope.Log(u"Showing action window");
+        ShowDevicePage();
     }
     m_bConnectedAfterStartup = false;
 }
@@ -400,11 +403,15 @@ int CHHManager::CompareDateModified(CMediaFile* pFirst, CMediaFile* pSecond) con
 {
     if (m_description.GetInt(u"ResyncIfDateModified", 0) == 0 || !pFirst || !pSecond)
         return 0;
-    const int64_t nDiff = FieldNumber(pFirst, u"Date Modified") - FieldNumber(pSecond, u"Date Modified");
-    const int64_t nDistance = std::llabs(nDiff);
-    if (nDiff == 0 || (nDistance > kDaylightShiftLow && nDistance < kDaylightShiftHigh))
+    const auto LocalDate = [](CMediaFile* pFile) {
+        CDateTime date = CDateTime::FromUnixTime(FieldNumber(pFile, u"Date Modified"));
+        date.UtcToLocal();
+        return date.GetValue();
+    };
+    const double dDiff = LocalDate(pFirst) - LocalDate(pSecond);
+    if (dDiff == 0.0 || (dDiff > kDaylightShiftLow && dDiff < kDaylightShiftHigh))
         return 0;
-    return nDiff > 0 ? 1 : -1;
+    return dDiff > 0 ? 1 : -1;
 }
 
 int CHHManager::MergePlayStatsFromDevice()
