@@ -397,7 +397,6 @@ void CHHDeviceMap::ConnectEnumeratedDevices()
             bNew = true;
         }
         pManager->SetDeviceInfo(description);
-        pManager->SetConnected(true);
         pManager->UpdateWMDMDevice(*m_spPDTTable);
         CHVFlavor* pFlavor = GetFlavor();
         if (bNew && pFlavor && pFlavor->OfferNewDeviceOptions() != 0)

@@ -106,7 +106,8 @@ public:
     CWString GetDisplayableName(bool bWithDrive);
     void SetDisplayableName(const CWString& strName, bool bMakeUnique);
     void MakeDisplayableNameUnique();
-    // Names the device, finds its device-table entry and loads its stored settings over it.
+    // Names the device, finds its device-table entry and loads its stored settings over it; the
+    // device becomes usable unless it is marked unsupported.
     void UpdateWMDMDevice(const CPDTTable& table);
     // The drive's name from udev's vendor and model of the block device that holds the folder
     // (the device analysis's texts when udev has none); the vendor becomes "VendorName" when
@@ -119,8 +120,8 @@ public:
     void SetPDTName(const CWString& strName);
     bool LoadProxyDevicePath();
     void SaveProxyDevicePath(bool bUpdateRemote);
-    // The stored choices of the device layered on its description.
-    void LoadStoredSettings();
+    // The stored choices of the device layered on its description; 0 without a settings key.
+    int LoadStoredSettings();
     // Forgets the device's settings key.
     void RemoveStoredSettings();
     // The device's identifying values for the report, one after another in a fixed order.
@@ -345,7 +346,8 @@ private:
 // sysfs "vendor" and "model"): the product alone when it names the vendor, blanks folded.
 CWString FormDriveName(const CWString& strVendor, const CWString& strProduct);
 
-// A name without a drive label such as "(E:)" at its end, nor the blank before it.
+// The name without its first drive label such as "(E:)", blanks trimmed at both ends; a name
+// without one as it is.
 CWString StripDriveSuffix(const CWString& strName);
 
 // The device pictures' web folder (tests point it at a loopback server); empty: none.
