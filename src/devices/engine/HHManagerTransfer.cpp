@@ -3,8 +3,6 @@
 
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
-#include "app/core/Tools.h"
-#include "app/core/ToolsCore.h"
 #include "core/TextFormat.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHManager.h"
@@ -148,9 +146,13 @@ bool CHHManager::IsReadyToSync(bool bCheckDownloads)
         return true;
     if (!m_spUploadHelper->HasPendingChanges())
         return false;
-    CHVToolsCore* pTools = GetToolsCore();
-    CDownloadQueue* pQueue = pTools ? pTools->GetDownloadQueue(false) : nullptr;
-    return !pQueue || !pQueue->HasActiveDownloads();
+    // Only a download of a file that is to go holds the sync back.
+    const CMediaInfoArray& list = m_spUploadHelper->GetTransferFiles();
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (CTransferStatusChecker::IsDownloading(list.GetFileAt(i)))
+            return false;
+    }
+    return true;
 }
 
 CWString CHHManager::GetCapacityText()

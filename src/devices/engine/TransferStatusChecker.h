@@ -75,6 +75,8 @@ public:
     int GetPendingCount() const;
     // Files are waiting or being analysed.
     bool IsWorking() const;
+    // The download queue is getting the file (for a file without a key: anything at all).
+    static bool IsDownloading(CMediaFile* pFile);
 
     void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
 
@@ -88,8 +90,6 @@ private:
     int EvaluateSupport(CMediaFile* pFile, int nMode, CWString& strReason) const;
     void AnalyzeFile(const CTransferStatusItem& item);
     static bool IsFileAvailable(const CTransferStatusItem& item);
-    // The download queue is getting the file (for a file without a key: anything at all).
-    static bool IsDownloading(CMediaFile* pFile);
 
     CHHManager* m_pManager;
     int m_nMode;
