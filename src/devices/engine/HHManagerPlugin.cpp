@@ -198,6 +198,8 @@ int CHHManager::UpdateDeviceMemoryInfo()
 void CHHManager::CloseDevice(bool bClearUsable)
 {
     CLogScope scope(eLogHandheld, u"CHHManager::CloseDevice");
+    scope.Log(u"Deleting upload helper");
+    m_spUploadHelper.reset();
     scope.Log(u"Deleting plugin");
     m_spPluginThread.reset();
     scope.Log(u"Resetting states");
