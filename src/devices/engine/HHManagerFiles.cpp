@@ -56,7 +56,7 @@ int CHHManager::GetFilesFromDevice(CMediaInfoArray* pOut, bool bForce, bool bWai
 {
     if (!m_bInitialized || !IsConnected())
         return 0;
-    if ((bForce || m_bStaleList || !m_bRetrieved) && !m_bRetrieving) {
+    if ((bForce || m_bStaleList || !m_bRetrieved) && !m_bRetrieving && m_spPluginThread) {
         CLogScope scope(eLogHandheld, u"CHHManager::GetFilesFromDevice");
         scope.Log(u"Requesting files from device...");
         {
@@ -64,7 +64,12 @@ int CHHManager::GetFilesFromDevice(CMediaInfoArray* pOut, bool bForce, bool bWai
             m_deviceFiles.Clear();
             m_spKeyMap.reset();
         }
-        RefreshFilesFromDevice(bWait);
+        m_bRetrieving = true;
+        const int32_t nResult = m_spPluginThread->StoreFileInfoForRetrieval(GetDisplayableName(true), bWait, true);
+        if (nResult != 0 || bWait) {
+            m_bRetrieving = false;
+            m_bRetrieved = nResult == 0;
+        }
     }
     std::lock_guard lock(m_lock);
     if (pOut) {
@@ -76,15 +81,7 @@ int CHHManager::GetFilesFromDevice(CMediaInfoArray* pOut, bool bForce, bool bWai
 
 void CHHManager::RefreshFilesFromDevice(bool bWait)
 {
-    if (!m_spPluginThread || m_bRetrieving)
-        return;
-    CLogScope scope(eLogHandheld, u"CHHManager::RefreshFilesFromDevice");
-    m_bRetrieving = true;
-    const int32_t nResult = m_spPluginThread->StoreFileInfoForRetrieval(CWString(), bWait, true);
-    if (nResult != 0 || bWait) {
-        m_bRetrieving = false;
-        m_bRetrieved = nResult == 0;
-    }
+    (void)GetFilesFromDevice(nullptr, true, bWait);
 }
 
 CMediaInfoArray CHHManager::GetDeviceFiles() const

@@ -168,6 +168,7 @@ int CHHManager::DeleteFilesFromDevice(const CMediaInfoArray& files, bool bIntera
         std::lock_guard lock(m_lock);
         for (int i = 0; i < deleted.GetCount(); ++i)
             (void)m_deviceFiles.RemoveKey(deleted.GetKeyAt(i));
+        m_spKeyMap.reset();
     }
     scope.Log(u"%d of %d files deleted", deleted.GetCount(), files.GetCount());
     if (bInteractive && spRequest->nError != 0)

@@ -674,6 +674,22 @@ TEST_F(HHUploadHelperTest, OnlyTheFirstRetrievalOfAConnectionStartsASyncOnConnec
     CDebugLog::Instance().Stop();
 }
 
+TEST_F(HHUploadHelperTest, AFileDeletedFromTheDeviceIsNoLongerFoundThere)
+{
+    MakeLibraryAndDevice(2);
+    CHHManager* pDevice = ConnectDevice();
+    CMediaFile* pSong = m_library.GetFileAt(0);
+    CMediaFile* pOnDevice = pDevice->FindDeviceFile(pSong);
+    ASSERT_NE(nullptr, pOnDevice);
+    ASSERT_NE(nullptr, pDevice->GetUploadHelper(true, false));
+    CMediaInfoArray doomed(GetHVDB());
+    doomed.Append(pOnDevice->GetKey());
+    EXPECT_EQ(1, pDevice->DeleteFilesFromDevice(doomed, false));
+    EXPECT_FALSE(fs::exists(Device() / "Music" / SongName(0)));
+    EXPECT_EQ(nullptr, pDevice->FindDeviceFile(pSong));
+    EXPECT_NE(nullptr, pDevice->FindDeviceFile(m_library.GetFileAt(1)));
+}
+
 TEST_F(HHUploadHelperTest, TheFirstFileNewerByAnHourIsADaylightSavingShift)
 {
     MakeLibraryAndDevice(0);
