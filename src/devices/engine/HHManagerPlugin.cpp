@@ -336,6 +336,7 @@ void CHHManager::OnPluginCallFinished(EHHPluginFunction eFunction)
         return;
     if (m_bContentChanged.exchange(false)) {
         (void)UpdateDeviceMemoryInfo();
+        (void)ResetUploadQueues();
         m_bStaleList = true;
     }
     if (m_bStaleList)

@@ -749,6 +749,25 @@ TEST_F(HHUploadHelperTest, FilesDroppedOnADeviceJoinItsTransferListAndShowItsPag
     SetFlavorUI(nullptr);
 }
 
+TEST_F(HHUploadHelperTest, APluginMenuCommandThatChangedTheDeviceEmptiesTheQueueAndReadsTheDeviceAgain)
+{
+    MakeLibraryAndDevice(2);
+    CHHManager* pDevice = ConnectDevice();
+    pDevice->SetSyncMediaTypes(CWStringArray());
+    CMediaInfoArray dropped(GetHVDB());
+    dropped.Append(m_library.GetKeyAt(5));
+    ASSERT_EQ(1, pDevice->HandleDrop(&dropped, -1));
+    ASSERT_EQ(1, pDevice->GetUploadHelper(false, false)->GetTransferFiles().GetCount());
+
+    pDevice->OnPluginCallFinished(EHHPluginFunction::Menu);
+    EXPECT_EQ(1, pDevice->GetUploadHelper(false, false)->GetTransferFiles().GetCount()) << "nothing changed";
+    pDevice->MarkContentChanged();
+    pDevice->OnPluginCallFinished(EHHPluginFunction::Menu);
+    EXPECT_EQ(0, pDevice->GetUploadHelper(false, false)->GetTransferFiles().GetCount());
+    EXPECT_TRUE(WaitUntilPumping([&] { return pDevice->GetFilesFromDevice(nullptr, false, false) == 2; }))
+        << "the device's files were read again";
+}
+
 TEST_F(HHUploadHelperTest, ADeviceConnectedAfterStartUpShowsItsPageAfterItsFirstRetrievalOnly)
 {
     MakeLibraryAndDevice(2);
