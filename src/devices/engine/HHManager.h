@@ -252,7 +252,8 @@ public:
     // The device's files under a device path ("<device>\Music\"), from its file list.
     void GetFilesFromDevicePath(const CWString& strPath, CMediaInfoArray& files);
     // The folders under a device path that hold files, sorted, as device paths ending in "\",
-    // each with 1 when folders lie below it; 0 for a path that leaves the device.
+    // each with 1 when folders lie below it; 0 for a path that leaves the device or a device
+    // that cannot be initialised.
     int GetTreeItems(const CWString& strParentPath, std::vector<CWString>& astrItems, std::vector<int>& anHasChildren);
     CMediaInfoArray GetDeviceFiles() const;
     void SetFilesFromDeviceThreadSafe(const CMediaInfoArray& files);

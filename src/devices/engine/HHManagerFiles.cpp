@@ -534,6 +534,9 @@ int CHHManager::GetTreeItems(const CWString& strParentPath, std::vector<CWString
 {
     astrItems.clear();
     anHasChildren.clear();
+    // A device that cannot be reached shows no folders, not those of its last list.
+    if (!Initialize(false))
+        return 0;
     const CWString strFolder = DevicePathToDiskFolder(GetDrivePath(), strParentPath);
     if (strFolder.IsEmpty())
         return 0;

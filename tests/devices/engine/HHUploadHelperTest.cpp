@@ -305,6 +305,11 @@ TEST_F(HHUploadHelperTest, TheDevicesFoldersAndFilesByDevicePath)
     EXPECT_EQ((std::vector<int>{1, 0}), anHasChildren);
     EXPECT_EQ(0, pDevice->GetTreeItems(u"Pocket\\..\\", astrItems, anHasChildren)) << "never above the device";
     EXPECT_TRUE(astrItems.empty());
+    pDevice->CloseDevice(true);
+    EXPECT_EQ(0, pDevice->GetTreeItems(u"Pocket\\", astrItems, anHasChildren)) << "a device gone shows no folders";
+    EXPECT_TRUE(astrItems.empty());
+    ASSERT_EQ(1, pDevice->InitializeProxyDevice());
+    ASSERT_TRUE(WaitUntilPumping([&] { return pDevice->HasRetrievedFiles(); }));
 
     CMediaInfoArray files(GetHVDB());
     pDevice->GetFilesFromDevicePath(u"Pocket\\Music\\b\\", files);
