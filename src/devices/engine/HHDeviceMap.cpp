@@ -399,7 +399,6 @@ void CHHDeviceMap::ConnectEnumeratedDevices()
         pManager->SetDeviceInfo(description);
         if (pManager->GetDescription().GetInt(u"IsIpod", 0) != 0)
             (void)pManager->SetDeviceType(kHHDeviceIpod, u"Portable Drives");
-        pManager->SetConnected(true);
         pManager->UpdateWMDMDevice(*m_spPDTTable);
         if (!AcceptEnumeratedDevice(*pManager, bNew))
             RemoveDevice(strKey, true, false, pManager->GetDescription().GetWMDMName());
@@ -478,9 +477,7 @@ int CHHDeviceMap::AddTransferFiles(const CWString& strDeviceKey, const CMediaInf
 {
     CWString strKey = strDeviceKey;
     CHHManager* pManager = GetManager(strKey);
-    CHHUploadHelper* pHelper = pManager && pManager->Initialize(false) ? pManager->GetUploadHelper(true, false)
-                                                                       : nullptr;
-    return pHelper ? pHelper->AddFromTransferData(files, nSourcePlaylistId) : 0;
+    return pManager && pManager->Initialize(false) ? pManager->HandleDrop(&files, nSourcePlaylistId) : 0;
 }
 
 bool CHHDeviceMap::OffersDeviceCommand(int nCode, intptr_t nParam)

@@ -255,14 +255,7 @@ bool CHHDeviceServices::Upload(const CWString& strKey)
 int CHHDeviceServices::HandleDrop(const CWString& strKey, const CMediaInfoArray& files)
 {
     CHHManager* pManager = Find(strKey);
-    if (!pManager || !pManager->IsInitialized() || files.GetCount() == 0)
-        return 0;
-    m_map.SetCurrentDeviceKey(pManager->GetDeviceUID());
-    CHHUploadHelper* pHelper = pManager->GetUploadHelper(true, false);
-    if (!pHelper)
-        return 0;
-    (void)pHelper->Add(&files, nullptr, false, true, true, false);
-    return 1;
+    return pManager ? pManager->HandleDrop(&files, -1) : 0;
 }
 
 int CHHDeviceServices::GetDeviceNumber(const CWString& strKey)

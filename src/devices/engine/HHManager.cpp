@@ -18,13 +18,11 @@ constexpr char16_t kProxyDeviceIsRemote[] = u"Proxy Device Is Remote";
 
 CWString StripDriveSuffix(const CWString& strName)
 {
-    CWString strOut = strName;
-    strOut.TrimRight();
-    const int nOpen = strOut.ReverseFind(u'(');
-    if (nOpen < 0 || !strOut.View().ends_with(u":)") || strOut.GetLength() - nOpen > 4)
+    const int nClose = strName.Find(u":)");
+    if (nClose < 2 || strName[nClose - 2] != u'(')
         return strName;
-    strOut = strOut.Left(nOpen);
-    strOut.TrimRight();
+    CWString strOut = strName.Left(nClose - 2) + strName.MidFrom(nClose + 2);
+    strOut.Trim();
     return strOut;
 }
 
@@ -184,11 +182,11 @@ void CHHManager::SaveProxyDevicePath(bool bUpdateRemote)
     (void)InitializeProxyDevice();
 }
 
-void CHHManager::LoadStoredSettings()
+int CHHManager::LoadStoredSettings()
 {
     auto spKey = OpenDeviceSettingsKey();
     if (!spKey)
-        return;
+        return 0;
     const int nType = GetDeviceType();
     if (nType == kHHDeviceWMDM || nType == kHHDeviceIpod) {
         // Older versions kept the play-statistics choice of these players as "Sync To PC".
@@ -202,6 +200,7 @@ void CHHManager::LoadStoredSettings()
     m_description.LoadUserSettings(*spKey);
     m_description.LoadUseWMDMSetting(*spKey);
     m_description.NormalizeBasePaths(false);
+    return 1;
 }
 
 void CHHManager::RemoveStoredSettings()

@@ -106,7 +106,8 @@ public:
     CWString GetDisplayableName(bool bWithDrive);
     void SetDisplayableName(const CWString& strName, bool bMakeUnique);
     void MakeDisplayableNameUnique();
-    // Names the device, finds its device-table entry and loads its stored settings over it.
+    // Names the device, finds its device-table entry and loads its stored settings over it; the
+    // device becomes usable unless it is marked unsupported.
     void UpdateWMDMDevice(const CPDTTable& table);
     // The drive's name from udev's vendor and model of the block device that holds the folder
     // (the device analysis's texts when udev has none); the vendor becomes "VendorName" when
@@ -119,8 +120,8 @@ public:
     void SetPDTName(const CWString& strName);
     bool LoadProxyDevicePath();
     void SaveProxyDevicePath(bool bUpdateRemote);
-    // The stored choices of the device layered on its description.
-    void LoadStoredSettings();
+    // The stored choices of the device layered on its description; 0 without a settings key.
+    int LoadStoredSettings();
     // Forgets the device's settings key.
     void RemoveStoredSettings();
     // The device's identifying values for the report, one after another in a fixed order.
@@ -142,6 +143,10 @@ public:
     // Lists the device's files again (a busy display meanwhile) and shows its action page.
     int RecheckSync();
     int AskToConfigureDevice();
+    // Files, or the source playlist when above 0, dropped on the device or sent to it: they
+    // join its transfer list and its action page shows. 0 before the plug-in is initialised.
+    int HandleDrop(const CMediaInfoArray* pFiles, int nSourcePlaylistId);
+    void ShowDevicePage();
     // The device's upload helper, made on first use (null when the device has no library).
     CHHUploadHelper* GetUploadHelper(bool bCreate, bool bRecalculate);
     void OnUploadComplete();
@@ -238,7 +243,8 @@ public:
     // The device's record of a library file, or null.
     CMediaFile* FindDeviceFile(CMediaFile* pFile);
     CMediaFile* FindDeviceFileByKey(const CWString& strMatchKey);
-    // -1, 0 or 1; an hour's difference either way counts as equal (a daylight-saving shift).
+    // -1, 0 or 1 in local time; the first file newer by an hour counts as equal (a
+    // daylight-saving shift), older by an hour does not.
     int CompareDateModified(CMediaFile* pFirst, CMediaFile* pSecond) const;
     // 1 when a library file changed.
     int MergePlayStatsFromDevice();
@@ -246,7 +252,8 @@ public:
     // The device's files under a device path ("<device>\Music\"), from its file list.
     void GetFilesFromDevicePath(const CWString& strPath, CMediaInfoArray& files);
     // The folders under a device path that hold files, sorted, as device paths ending in "\",
-    // each with 1 when folders lie below it; 0 for a path that leaves the device.
+    // each with 1 when folders lie below it; 0 for a path that leaves the device or a device
+    // that cannot be initialised.
     int GetTreeItems(const CWString& strParentPath, std::vector<CWString>& astrItems, std::vector<int>& anHasChildren);
     CMediaInfoArray GetDeviceFiles() const;
     void SetFilesFromDeviceThreadSafe(const CMediaInfoArray& files);
@@ -340,7 +347,8 @@ private:
 // sysfs "vendor" and "model"): the product alone when it names the vendor, blanks folded.
 CWString FormDriveName(const CWString& strVendor, const CWString& strProduct);
 
-// A name without a drive label such as "(E:)" at its end, nor the blank before it.
+// The name without its first drive label such as "(E:)", blanks trimmed at both ends; a name
+// without one as it is.
 CWString StripDriveSuffix(const CWString& strName);
 
 // The device pictures' web folder (tests point it at a loopback server); empty: none.

@@ -3,7 +3,6 @@
 // device brings back.
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -27,8 +26,9 @@
 
 namespace {
 
-constexpr int64_t kDaylightShiftLow = 3598;
-constexpr int64_t kDaylightShiftHigh = 3602;
+// The first file newer by an hour, give or take two seconds, in days: a daylight-saving shift.
+constexpr double kDaylightShiftLow = 3598.0 / 86400.0;
+constexpr double kDaylightShiftHigh = 3602.0 / 86400.0;
 constexpr uint32_t kSavedOnDevice = 64;
 
 int64_t FieldNumber(CMediaFile* pFile, const char16_t* pszField)
@@ -56,7 +56,7 @@ int CHHManager::GetFilesFromDevice(CMediaInfoArray* pOut, bool bForce, bool bWai
 {
     if (!m_bInitialized || !IsConnected())
         return 0;
-    if ((bForce || m_bStaleList || !m_bRetrieved) && !m_bRetrieving) {
+    if ((bForce || m_bStaleList || !m_bRetrieved) && !m_bRetrieving && m_spPluginThread) {
         CLogScope scope(eLogHandheld, u"CHHManager::GetFilesFromDevice");
         scope.Log(u"Requesting files from device...");
         {
@@ -64,7 +64,12 @@ int CHHManager::GetFilesFromDevice(CMediaInfoArray* pOut, bool bForce, bool bWai
             m_deviceFiles.Clear();
             m_spKeyMap.reset();
         }
-        RefreshFilesFromDevice(bWait);
+        m_bRetrieving = true;
+        const int32_t nResult = m_spPluginThread->StoreFileInfoForRetrieval(GetDisplayableName(true), bWait, true);
+        if (nResult != 0 || bWait) {
+            m_bRetrieving = false;
+            m_bRetrieved = nResult == 0;
+        }
     }
     std::lock_guard lock(m_lock);
     if (pOut) {
@@ -76,15 +81,7 @@ int CHHManager::GetFilesFromDevice(CMediaInfoArray* pOut, bool bForce, bool bWai
 
 void CHHManager::RefreshFilesFromDevice(bool bWait)
 {
-    if (!m_spPluginThread || m_bRetrieving)
-        return;
-    CLogScope scope(eLogHandheld, u"CHHManager::RefreshFilesFromDevice");
-    m_bRetrieving = true;
-    const int32_t nResult = m_spPluginThread->StoreFileInfoForRetrieval(CWString(), bWait, true);
-    if (nResult != 0 || bWait) {
-        m_bRetrieving = false;
-        m_bRetrieved = nResult == 0;
-    }
+    (void)GetFilesFromDevice(nullptr, true, bWait);
 }
 
 CMediaInfoArray CHHManager::GetDeviceFiles() const
@@ -114,7 +111,7 @@ void CHHManager::NotifyStoreFileInfoFinished()
     scope.Log(u"%d files on %s", GetDeviceFiles().GetCount(), GetDisplayableName(false));
     scope.Log(u"Resetting queue");
     (void)ResetUploadQueues();
-    (void)PostHVCommandArgs(kHVCNotifyDeviceFilesRetrieved, m_nNumber);
+    (void)PostHVCommandArgs(kHVCNotifyDeviceFilesRetrieved, 0);
     if (!bFirst)
         return;
     scope.Log(u"First retrieval");
@@ -122,6 +119,9 @@ void CHHManager::NotifyStoreFileInfoFinished()
         scope.Log(u"Starting upload");
         if (!m_bTransfer)
             (void)Upload(true, m_bConnectedAfterStartup, true, false);
+    } else if (m_bConnectedAfterStartup) {
+        scope.Log(u"Showing action window");
+        ShowDevicePage();
     }
     m_bConnectedAfterStartup = false;
 }
@@ -400,11 +400,15 @@ int CHHManager::CompareDateModified(CMediaFile* pFirst, CMediaFile* pSecond) con
 {
     if (m_description.GetInt(u"ResyncIfDateModified", 0) == 0 || !pFirst || !pSecond)
         return 0;
-    const int64_t nDiff = FieldNumber(pFirst, u"Date Modified") - FieldNumber(pSecond, u"Date Modified");
-    const int64_t nDistance = std::llabs(nDiff);
-    if (nDiff == 0 || (nDistance > kDaylightShiftLow && nDistance < kDaylightShiftHigh))
+    const auto LocalDate = [](CMediaFile* pFile) {
+        CDateTime date = CDateTime::FromUnixTime(FieldNumber(pFile, u"Date Modified"));
+        date.UtcToLocal();
+        return date.GetValue();
+    };
+    const double dDiff = LocalDate(pFirst) - LocalDate(pSecond);
+    if (dDiff == 0.0 || (dDiff > kDaylightShiftLow && dDiff < kDaylightShiftHigh))
         return 0;
-    return nDiff > 0 ? 1 : -1;
+    return dDiff > 0 ? 1 : -1;
 }
 
 int CHHManager::MergePlayStatsFromDevice()
@@ -530,6 +534,9 @@ int CHHManager::GetTreeItems(const CWString& strParentPath, std::vector<CWString
 {
     astrItems.clear();
     anHasChildren.clear();
+    // A device that cannot be reached shows no folders, not those of its last list.
+    if (!Initialize(false))
+        return 0;
     const CWString strFolder = DevicePathToDiskFolder(GetDrivePath(), strParentPath);
     if (strFolder.IsEmpty())
         return 0;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/Flavor.h"
 #include "devices/engine/HHManager.h"
 #include "devices/engine/PDTTable.h"
 #include "system/log/LogScope.h"
@@ -86,8 +87,7 @@ CWString FormDriveName(const CWString& strVendor, const CWString& strProduct)
 void CHHManager::UpdateWMDMDevice(const CPDTTable& table)
 {
     CLogScope scope(eLogHandheld, u"CHHManager::UpdateWMDMDevice");
-    // This product never deletes device files that the sync selection does not hold.
-    m_description.SetInt(u"DeleteFilesNotInSync", 0);
+    m_description.SetInt(u"DeleteFilesNotInSync", GetFlavorOrBase().DeleteFilesNotInSyncDefault());
     const CWString strStoredPDTName = GetPDTName();
     CWString strPDTName = strStoredPDTName;
     CWString strDisplayName = GetDisplayableName(true);
@@ -116,8 +116,10 @@ void CHHManager::UpdateWMDMDevice(const CPDTTable& table)
         m_description.LoadUseWMDMSetting(*spKey);
     scope.Log(u"Loading PDTInfo: '%s'", strPDTName);
     LoadPDTInfo(table, strPDTName, *this, strStoredPDTName.IsEmpty());
-    LoadStoredSettings();
+    (void)LoadStoredSettings();
     UpdatePluginDeviceInfo();
+    if (m_description.GetInt(u"UnsupportedDevice", 0) == 0)
+        SetConnected(true);
 }
 
 CWString CHHManager::GetDisplayNameFromDevice(const CWString& strDrivePath)

@@ -168,6 +168,7 @@ int CHHManager::DeleteFilesFromDevice(const CMediaInfoArray& files, bool bIntera
         std::lock_guard lock(m_lock);
         for (int i = 0; i < deleted.GetCount(); ++i)
             (void)m_deviceFiles.RemoveKey(deleted.GetKeyAt(i));
+        m_spKeyMap.reset();
     }
     scope.Log(u"%d of %d files deleted", deleted.GetCount(), files.GetCount());
     if (bInteractive && spRequest->nError != 0)
@@ -198,6 +199,8 @@ int CHHManager::UpdateDeviceMemoryInfo()
 void CHHManager::CloseDevice(bool bClearUsable)
 {
     CLogScope scope(eLogHandheld, u"CHHManager::CloseDevice");
+    scope.Log(u"Deleting upload helper");
+    m_spUploadHelper.reset();
     scope.Log(u"Deleting plugin");
     m_spPluginThread.reset();
     scope.Log(u"Resetting states");
@@ -333,6 +336,7 @@ void CHHManager::OnPluginCallFinished(EHHPluginFunction eFunction)
         return;
     if (m_bContentChanged.exchange(false)) {
         (void)UpdateDeviceMemoryInfo();
+        (void)ResetUploadQueues();
         m_bStaleList = true;
     }
     if (m_bStaleList)

@@ -3,9 +3,8 @@
 
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
-#include "app/core/Tools.h"
-#include "app/core/ToolsCore.h"
 #include "core/TextFormat.h"
+#include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHManager.h"
 #include "devices/engine/HHUploadHelper.h"
 #include "devices/engine/TransferStatusChecker.h"
@@ -147,9 +146,13 @@ bool CHHManager::IsReadyToSync(bool bCheckDownloads)
         return true;
     if (!m_spUploadHelper->HasPendingChanges())
         return false;
-    CHVToolsCore* pTools = GetToolsCore();
-    CDownloadQueue* pQueue = pTools ? pTools->GetDownloadQueue(false) : nullptr;
-    return !pQueue || !pQueue->HasActiveDownloads();
+    // Only a download of a file that is to go holds the sync back.
+    const CMediaInfoArray& list = m_spUploadHelper->GetTransferFiles();
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (CTransferStatusChecker::IsDownloading(list.GetFileAt(i)))
+            return false;
+    }
+    return true;
 }
 
 CWString CHHManager::GetCapacityText()
@@ -207,9 +210,30 @@ int CHHManager::RecheckSync()
     CLogScope scope(eLogHandheld, u"CHHManager::RecheckSync");
     std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(nullptr, Translate(u"Rechecking sync..."), 2000);
     RefreshFilesFromDevice(true);
+    ShowDevicePage();
+    return 1;
+}
+
+void CHHManager::ShowDevicePage()
+{
     if (IHVFlavorUI* pUI = GetFlavorUI()) {
         const std::unique_ptr<CHVTool> spPage(pUI->ShowActionPage(u"Handheld\\" + GetDeviceUID()));
     }
+}
+
+int CHHManager::HandleDrop(const CMediaInfoArray* pFiles, int nSourcePlaylistId)
+{
+    CLogScope scope(eLogHandheld, u"CHHManager::HandleDrop");
+    if (!m_bInitialized || !pFiles)
+        return 0;
+    if (m_pMap)
+        m_pMap->SetCurrentDeviceKey(GetDeviceUID());
+    CHHUploadHelper* pHelper = GetUploadHelper(true, false);
+    if (!pHelper)
+        return pFiles->GetCount() > 0 ? 1 : 0;
+    // What arrives while a transfer runs waits for the next one: the page has nothing new.
+    if (pHelper->AddFromTransferData(*pFiles, nSourcePlaylistId))
+        ShowDevicePage();
     return 1;
 }
 

@@ -78,6 +78,8 @@ public:
     // No pause between files, and the thread ends as soon as nothing is pending (until the
     // next submission).
     void SetFinishing() { m_bFinishing = true; }
+    // The download queue is getting the file (for a file without a key: anything at all).
+    static bool IsDownloading(CMediaFile* pFile);
 
     void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
 
@@ -91,8 +93,6 @@ private:
     int EvaluateSupport(CMediaFile* pFile, int nMode, CWString& strReason) const;
     void AnalyzeFile(const CTransferStatusItem& item);
     static bool IsFileAvailable(const CTransferStatusItem& item);
-    // The download queue is getting the file (for a file without a key: anything at all).
-    static bool IsDownloading(CMediaFile* pFile);
 
     CHHManager* m_pManager;
     int m_nMode;

@@ -4,6 +4,8 @@
 // keep the C form under a decimal-comma locale.
 
 #include <clocale>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/core/HVCore.h"
@@ -12,6 +14,7 @@
 #include "core/Encoding.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHDeviceServices.h"
+#include "devices/engine/PDTTable.h"
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastFeed.h"
 #include "support/HalvoraTest.h"
@@ -187,6 +190,50 @@ TEST_F(HHDeviceMapTest, ADriveNameCarriesItsCurrentDrive)
     EXPECT_EQ(CWString(u"Player (F:)"), pDrive->GetDisplayableName(true));
     pDrive->SetDisplayableName(u"Player (F:)", true);
     EXPECT_EQ(CWString(u"Player"), pDrive->GetDeviceSetting(u"Displayable Name", CWString()));
+}
+
+TEST(HHDriveSuffixTest, OnlyTheFirstDriveLabelGoesAndOnlyTheEndsAreTrimmed)
+{
+    struct SCase {
+        const char16_t* pszName;
+        const char16_t* pszExpected;
+    };
+    const SCase kCases[] = {
+        {u"Music (E:)", u"Music"},    {u"Music (E:) x", u"Music  x"},   {u" Player (F:) ", u"Player"},
+        {u"Music E:)", u"Music E:)"}, {u"Music (EF:)", u"Music (EF:)"}, {u"(E:)", u""},
+        {u"Player", u"Player"},
+    };
+    for (const SCase& c : kCases)
+        EXPECT_EQ(CWString(c.pszExpected), StripDriveSuffix(c.pszName)) << CWString(c.pszName).ToUtf8();
+}
+
+TEST_F(HHDeviceMapTest, ARefreshMakesADeviceUsableUnlessItIsMarkedUnsupported)
+{
+    CHHDeviceMap map;
+    map.Init();
+    const std::filesystem::path pdt = HomePath() / "PDT.xml";
+    std::ofstream(pdt) << "<PDT><Device><Name>iPod</Name><Type>3</Type></Device>"
+                          "<Device><Name>Refused Thing</Name><UnsupportedDevice>1</UnsupportedDevice></Device></PDT>";
+    const CPDTTable table(CWString::FromUtf8(pdt.string()));
+    CHHManager* pPlayer = map.CreateManager();
+    pPlayer->GetDescription().SetString(u"WMDMName", u"Pocket Player");
+    pPlayer->GetDescription().SetInt(u"DeleteFilesNotInSync", 1);
+    pPlayer->UpdateWMDMDevice(table);
+    EXPECT_TRUE(pPlayer->IsConnected());
+    EXPECT_EQ(CWString(u"Pocket Player"), pPlayer->GetDisplayableName(false)) << "named from the device manager";
+    EXPECT_EQ(0, pPlayer->GetDescription().GetInt(u"DeleteFilesNotInSync", -1)) << "this product never asks it";
+
+    CHHManager* pRefused = map.CreateManager();
+    pRefused->GetDescription().SetString(u"WMDMName", u"Refused Thing");
+    pRefused->UpdateWMDMDevice(table);
+    EXPECT_EQ(CWString(u"Refused Thing"), pRefused->GetPDTName());
+    EXPECT_FALSE(pRefused->IsConnected()) << "the table marks it unsupported";
+
+    CHHManager* pIpod = map.CreateManager();
+    pIpod->GetDescription().SetInt(u"DeviceType", kHHDeviceIpod);
+    pIpod->UpdateWMDMDevice(table);
+    EXPECT_EQ(CWString(u"ipod"), pIpod->GetPDTName());
+    EXPECT_EQ(CWString(), pPlayer->GetPDTName()) << "a table that does not know the device leaves no name";
 }
 
 TEST_F(HHDeviceMapTest, TheDumpShowsTheSerialsBytesAndAnOldSyncToPCBecomesAPlayersUserSetting)

@@ -66,8 +66,10 @@ TEST_F(HHPluginConnectionTest, AStartedPluginReportsMemoryAndEjectsOnlyWhereTheD
 TEST_F(HHPluginConnectionTest, AFailedStartLeavesNothingRunningAndTheDeviceUnusable)
 {
     m_pControl->nFailInitialize = 1;
+    ASSERT_NE(nullptr, m_pDevice->GetUploadHelper(true, false));
     CWString strError;
     (void)m_pDevice->InitializePlugin(strError);
+    EXPECT_EQ(nullptr, m_pDevice->GetUploadHelper(false, false)) << "closing the device drops its upload helper";
     EXPECT_EQ(CWString(u"Test plug-in failed"), strError) << "the plug-in's own error";
     EXPECT_FALSE(m_pDevice->HasPluginThread());
     EXPECT_FALSE(m_pDevice->IsConnected());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/core/Flavor.h"
 #include "core/DateTime.h"
 #include "devices/engine/DeviceTestPictures.h"
 #include "devices/engine/HHDeviceMap.h"
@@ -49,6 +50,27 @@ public:
     bool IsUserCancelled() const override { return false; }
     void Cancel(bool) override {}
     bool GetStateText(int, CWString&) const override { return false; }
+};
+
+// The main window's side: which action pages were asked for.
+class CPageRecordingUI final : public IHVFlavorUI {
+public:
+    int GetLayoutLockCount() override { return 0; }
+    void SetLayoutLockCount(int) override {}
+    bool IsLayoutPending() override { return false; }
+    void UpdateLayout() override {}
+    void ShowMainWindow(bool) override {}
+    void ShowPlayingNowView() override {}
+    int GetViewTabCount() override { return 1; }
+    bool ShowStartView(int, bool) override { return false; }
+    CHVTool* ShowActionPage(const CWString& strPage) override
+    {
+        m_astrPages.push_back(strPage);
+        return nullptr;
+    }
+    bool IsShowingActionPage(const CWString&) override { return false; }
+
+    std::vector<CWString> m_astrPages;
 };
 
 class HHUploadHelperTest : public CHalvoraTest {
@@ -306,6 +328,11 @@ TEST_F(HHUploadHelperTest, TheDevicesFoldersAndFilesByDevicePath)
     EXPECT_EQ((std::vector<int>{1, 0}), anHasChildren);
     EXPECT_EQ(0, pDevice->GetTreeItems(u"Pocket\\..\\", astrItems, anHasChildren)) << "never above the device";
     EXPECT_TRUE(astrItems.empty());
+    pDevice->CloseDevice(true);
+    EXPECT_EQ(0, pDevice->GetTreeItems(u"Pocket\\", astrItems, anHasChildren)) << "a device gone shows no folders";
+    EXPECT_TRUE(astrItems.empty());
+    ASSERT_EQ(1, pDevice->InitializeProxyDevice());
+    ASSERT_TRUE(WaitUntilPumping([&] { return pDevice->HasRetrievedFiles(); }));
 
     CMediaInfoArray files(GetHVDB());
     pDevice->GetFilesFromDevicePath(u"Pocket\\Music\\b\\", files);
@@ -675,7 +702,23 @@ TEST_F(HHUploadHelperTest, OnlyTheFirstRetrievalOfAConnectionStartsASyncOnConnec
     CDebugLog::Instance().Stop();
 }
 
-TEST_F(HHUploadHelperTest, AnHourEitherWayIsADaylightSavingShift)
+TEST_F(HHUploadHelperTest, AFileDeletedFromTheDeviceIsNoLongerFoundThere)
+{
+    MakeLibraryAndDevice(2);
+    CHHManager* pDevice = ConnectDevice();
+    CMediaFile* pSong = m_library.GetFileAt(0);
+    CMediaFile* pOnDevice = pDevice->FindDeviceFile(pSong);
+    ASSERT_NE(nullptr, pOnDevice);
+    ASSERT_NE(nullptr, pDevice->GetUploadHelper(true, false));
+    CMediaInfoArray doomed(GetHVDB());
+    doomed.Append(pOnDevice->GetKey());
+    EXPECT_EQ(1, pDevice->DeleteFilesFromDevice(doomed, false));
+    EXPECT_FALSE(fs::exists(Device() / "Music" / SongName(0)));
+    EXPECT_EQ(nullptr, pDevice->FindDeviceFile(pSong));
+    EXPECT_NE(nullptr, pDevice->FindDeviceFile(m_library.GetFileAt(1)));
+}
+
+TEST_F(HHUploadHelperTest, TheFirstFileNewerByAnHourIsADaylightSavingShift)
 {
     MakeLibraryAndDevice(0);
     CHHManager* pDevice = ConnectDevice();
@@ -690,9 +733,10 @@ TEST_F(HHUploadHelperTest, AnHourEitherWayIsADaylightSavingShift)
     const SCase kCases[] = {
         {0, 10000, 0, "dates are not compared unless asked"},
         {1, 0, 0, "the same second"},
-        {1, 3600, 0, "an hour later"},
-        {1, -3600, 0, "an hour earlier"},
+        {1, 3600, 0, "an hour newer"},
+        {1, -3600, -1, "an hour older is a change"},
         {1, 3598, 1, "two seconds short of an hour"},
+        {1, 3601, 0, "a second past the hour"},
         {1, -3700, -1, "older by more than an hour"},
     };
     for (const SCase& c : kCases) {
@@ -703,6 +747,69 @@ TEST_F(HHUploadHelperTest, AnHourEitherWayIsADaylightSavingShift)
         ASSERT_TRUE(pSecond->SetString(u"Date Modified", u"1700000000", false));
         EXPECT_EQ(c.nExpected, pDevice->CompareDateModified(pFirst, pSecond));
     }
+}
+
+TEST_F(HHUploadHelperTest, FilesDroppedOnADeviceJoinItsTransferListAndShowItsPage)
+{
+    MakeLibraryAndDevice(0);
+    CPageRecordingUI ui;
+    SetFlavorUI(&ui);
+    CHHManager* pDevice = ConnectDevice();
+    CHHManager* pAsleep = m_spMap->CreateManager();
+    pDevice->SetSyncMediaTypes(CWStringArray());
+    pDevice->GetUploadHelper(true, true)->ResetQueues(false, true);
+    ASSERT_EQ(0, pDevice->GetUploadHelper(false, false)->GetTransferFiles().GetCount());
+    m_spMap->SetCurrentDeviceKey(CWString());
+
+    CMediaInfoArray dropped(GetHVDB());
+    dropped.Append(m_library.GetKeyAt(3));
+    dropped.Append(m_library.GetKeyAt(7));
+    EXPECT_EQ(0, pAsleep->HandleDrop(&dropped, -1)) << "a device whose plug-in is not running takes nothing";
+    EXPECT_EQ(nullptr, pAsleep->GetUploadHelper(false, false));
+    EXPECT_EQ(CWString(), m_spMap->GetCurrentDeviceKey());
+    EXPECT_EQ(0, pDevice->HandleDrop(nullptr, -1));
+
+    EXPECT_EQ(1, pDevice->HandleDrop(&dropped, -1));
+    EXPECT_EQ((std::vector<std::string>{SongName(3), SongName(7)}),
+              Names(pDevice->GetUploadHelper(false, false)->GetTransferFiles()));
+    EXPECT_EQ(pDevice->GetDeviceUID(), m_spMap->GetCurrentDeviceKey());
+    EXPECT_EQ(std::vector<CWString>{u"Handheld\\" + pDevice->GetDeviceUID()}, ui.m_astrPages);
+    SetFlavorUI(nullptr);
+}
+
+TEST_F(HHUploadHelperTest, APluginMenuCommandThatChangedTheDeviceEmptiesTheQueueAndReadsTheDeviceAgain)
+{
+    MakeLibraryAndDevice(2);
+    CHHManager* pDevice = ConnectDevice();
+    pDevice->SetSyncMediaTypes(CWStringArray());
+    CMediaInfoArray dropped(GetHVDB());
+    dropped.Append(m_library.GetKeyAt(5));
+    ASSERT_EQ(1, pDevice->HandleDrop(&dropped, -1));
+    ASSERT_EQ(1, pDevice->GetUploadHelper(false, false)->GetTransferFiles().GetCount());
+
+    pDevice->OnPluginCallFinished(EHHPluginFunction::Menu);
+    EXPECT_EQ(1, pDevice->GetUploadHelper(false, false)->GetTransferFiles().GetCount()) << "nothing changed";
+    pDevice->MarkContentChanged();
+    pDevice->OnPluginCallFinished(EHHPluginFunction::Menu);
+    EXPECT_EQ(0, pDevice->GetUploadHelper(false, false)->GetTransferFiles().GetCount());
+    EXPECT_TRUE(WaitUntilPumping([&] { return pDevice->GetFilesFromDevice(nullptr, false, false) == 2; }))
+        << "the device's files were read again";
+}
+
+TEST_F(HHUploadHelperTest, ADeviceConnectedAfterStartUpShowsItsPageAfterItsFirstRetrievalOnly)
+{
+    MakeLibraryAndDevice(2);
+    CPageRecordingUI ui;
+    SetFlavorUI(&ui);
+    CHHManager* pDevice = ConnectDevice();
+    EXPECT_TRUE(ui.m_astrPages.empty()) << "a device that was there at start-up is not shown";
+    pDevice->CloseDevice(false);
+    ASSERT_TRUE(pDevice->Initialize(true));
+    EXPECT_TRUE(WaitUntilPumping([&] { return pDevice->HasRetrievedFiles() && !ui.m_astrPages.empty(); }));
+    (void)pDevice->GetFilesFromDevice(nullptr, true, true);
+    PumpWindowMessages();
+    EXPECT_EQ(std::vector<CWString>{u"Handheld\\" + pDevice->GetDeviceUID()}, ui.m_astrPages);
+    SetFlavorUI(nullptr);
 }
 
 TEST(HHUploadSizesTest, BaseFoldersReservesAndSums)
