@@ -235,11 +235,14 @@ TEST_F(HHUploadHelperTest, APlaylistsCachedFilesAreReadAgainOnlyWhenThePlaylistC
                                                         false);
     ASSERT_GT(nSmart, 0);
     pPlaylists->GetPlaylistByID(nSmart)->SetProperty(u"Search", u"[Artist]=[Artist 1]");
-    CHHManager* pDevice = ConnectDevice();
+    // The hash counts the playlists the transfer list read: the smartlist is synced.
+    CHHManager* pDevice = ConnectDevice([nSmart](CHHManager& device) { device.SetSyncPlaylists({nSmart}); });
     CHHUploadHelper* pHelper = pDevice->GetUploadHelper(true, true);
     ASSERT_NE(nullptr, pHelper);
     const int64_t nBefore = pHelper->GetPlaylistsHash({nSmart});
     EXPECT_EQ(nBefore, pHelper->GetPlaylistsHash({nSmart}));
+    EXPECT_NE(nBefore, pHelper->GetPlaylistsHash({nSmart, nPlain})) << "an uncached playlist adds only to the count";
+    EXPECT_EQ(pHelper->GetPlaylistsHash({nPlain}), pHelper->GetPlaylistsHash({nPlain + 1000}));
     // As the smartlist editor saves: the new search, then the smartlists' results dropped.
     pPlaylists->GetPlaylistByID(nSmart)->SetProperty(u"Search", u"[Artist]=[Artist 2]");
     (void)pPlaylists->InvalidateSmartlists();
