@@ -41,6 +41,7 @@
 #include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/window/MessagePump.h"
@@ -386,6 +387,50 @@ TEST_F(HandheldOptionsPageTest, TheFolderDeviceDialogRefusesWhatCannotBeADevice)
     const size_t nBoxes = m_astrBoxes.size();
     EXPECT_TRUE(second.OnOK(engine));
     EXPECT_EQ(nBoxes, m_astrBoxes.size());
+}
+
+TEST_F(HandheldOptionsPageTest, TheFolderDeviceDialogTakesATypedOrBrowsedFolder)
+{
+    std::u16string strBrowsed;
+    std::u16string strStartedAt;
+    SetFileDialogResponder([&](const SFileDialogRequest& request) {
+        strStartedAt = request.m_strFolder;
+        SFileDialogAnswer answer;
+        answer.m_bChosen = !strBrowsed.empty();
+        answer.m_astrPaths = {strBrowsed};
+        return answer;
+    });
+    (void)Engine();
+    CHHProxyDeviceConfigureDlg dialog;
+    ASSERT_TRUE(dialog.Create(kProxyDeviceDlgId));
+    EXPECT_EQ(CWString(u"Device Path"), dialog.GetWindowText());
+    EXPECT_EQ(CWString(u"My Device"), dialog.GetDlgItemText(kProxyDeviceNameId));
+    EXPECT_TRUE(dialog.GetDlgItemText(kProxyDevicePathId).IsEmpty());
+
+    const CWString strTyped = CWString::FromUtf8((HomePath() / "typed").string());
+    dialog.SetDlgItemText(kProxyDevicePathId, strTyped.GetString());
+    (void)dialog.OnCmdMsg(kProxyDeviceBrowseId, BN_CLICKED);
+    EXPECT_EQ(strTyped.View(), strStartedAt) << "the picker starts at the typed folder";
+    EXPECT_EQ(strTyped, dialog.GetDlgItemText(kProxyDevicePathId)) << "a cancelled picker keeps what was typed";
+    const CWString strPicked = CWString::FromUtf8((HomePath() / "picked").string());
+    strBrowsed = strPicked.View();
+    (void)dialog.OnCmdMsg(kProxyDeviceBrowseId, BN_CLICKED);
+    EXPECT_EQ(strPicked, dialog.GetDlgItemText(kProxyDevicePathId));
+
+    dialog.SetDlgItemText(kProxyDevicePathId, u"");
+    dialog.OnOK();
+    EXPECT_EQ(m_astrBoxes.back(), "Must Specify Path");
+    EXPECT_TRUE(::IsWindow(dialog.GetSafeHwnd())) << "the dialog stays open";
+    EXPECT_EQ(nullptr, dialog.GetDevice());
+    dialog.SetDlgItemText(kProxyDeviceNameId, u"Backpack");
+    dialog.SetDlgItemText(kProxyDevicePathId, strPicked.GetString());
+    dialog.OnOK();
+    ASSERT_NE(nullptr, dialog.GetDevice());
+    EXPECT_TRUE(fs::is_directory(HomePath() / "picked"));
+    EXPECT_EQ(CWString(u"Backpack"), dialog.GetDevice()->GetDisplayableName(false));
+    EXPECT_TRUE(dialog.GetDevice()->IsConnected());
+    dialog.DestroyWindow();
+    SetFileDialogResponder(nullptr);
 }
 
 TEST_F(HandheldOptionsPageTest, TheCacheBuilderStacksConversionsForExactlyItsDevice)
