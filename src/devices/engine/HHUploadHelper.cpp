@@ -269,9 +269,16 @@ void CHHUploadHelper::AddPlaylists(std::vector<int> anIDs, std::vector<int>& anP
 
 int64_t CHHUploadHelper::GetPlaylistsHash(const std::vector<int>& anIDs)
 {
+    // Only playlists already cached count: the playlists stage calls this from its own thread,
+    // which must not add to the cache.
     auto nHash = static_cast<uint64_t>(static_cast<int64_t>(anIDs.size()) - 33);
-    for (int nID : anIDs)
-        nHash = nHash * 33 + LoadPlaylistFiles(nID).GetHash(false);
+    for (int nID : anIDs) {
+        const auto it = m_mapPlaylistCache.find(nID);
+        if (it == m_mapPlaylistCache.end() || !it->second)
+            continue;
+        it->second->Refresh();
+        nHash = nHash * 33 + it->second->GetFiles()->GetHash(false);
+    }
     return static_cast<int64_t>(nHash);
 }
 

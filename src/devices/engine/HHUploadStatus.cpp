@@ -11,6 +11,7 @@
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/main/actionwindow/ActionWindows.h"
 
 CWString CHHUploadHelper::GetStatusText() const
 {
@@ -181,8 +182,15 @@ int CHHUploadHelper::OnUploadComplete()
         ResetQueues(false, true);
     }
     (void)PostHVCommandArgs(kHVCNotifyUploadFinished, 0);
-    if (!bFinished)
+    if (!bFinished) {
+        // Stopped before the device was told anything (a refused check): the device's page
+        // shows the user what is queued.
+        if (CActionWindows* pActionWindows = bCancelled ? nullptr : GetActionWindows()) {
+            const CWString strUID = m_pManager->GetDeviceUID();
+            (void)pActionWindows->ShowPage(u"Handheld\\" + strUID, strUID, false, true, nullptr, true);
+        }
         return 1;
+    }
     const intptr_t nDevice = m_pManager->GetDeviceNumber() & 0xFFFF;
     if (m_pendingFiles.GetCount() > 0 || !m_anPendingPlaylistIDs.empty()) {
         const CMediaInfoArray pending = m_pendingFiles;

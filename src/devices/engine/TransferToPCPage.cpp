@@ -153,7 +153,7 @@ CWString CTransferToPCPage::GetDestinationPath(CMediaFile* pFile)
     CWString strPath;
     (void)BuildFilePathFromRules(
         GetBasePath(), strPath, pFile->GetString(u"Filename"), pFile, pDirectory ? pDirectory->GetText(0) : CWString(),
-        pFilename ? pFilename->GetText(0) : CWString(), CWString(), false, true, kMaxPathLength, true);
+        pFilename ? pFilename->GetText(0) : CWString(), CWString(), false, false, kMaxPathLength, true);
     return strPath;
 }
 
@@ -215,7 +215,7 @@ int CopyDeviceFilesToPC(const CMediaInfoArray& files, HWND hOwner)
         CMediaFile* pFile = files.GetFileAt(i);
         const CWString strSource = pFile ? pFile->GetString(u"Filename") : CWString();
         const CWString strTarget = pFile ? spPage->GetDestinationPath(pFile) : CWString();
-        if (strTarget.IsEmpty())
+        if (strTarget.IsEmpty() || strTarget == strSource)
             continue;
         if (FileExists(strTarget) && spPage->GetKeepDuplicates()) {
             scope.Log(u"Kept %s", strTarget);

@@ -3,6 +3,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "platform/afx/DataExchange.h"
 #include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
@@ -10,22 +11,65 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
-int CHHProxyDeviceConfigureDlg::DoModal()
+namespace {
+
+CHHDeviceMap* HandheldEngine()
 {
     CHVToolsCore* pTools = GetToolsCore();
-    auto* pEngine = pTools ? dynamic_cast<CHHDeviceMap*>(pTools->GetHandheldEngine(true)) : nullptr;
-    if (!pEngine)
-        return IDCANCEL;
-    for (;;) {
-        if (AskForText(m_strName, Translate(u"Device name:"), Translate(u"Device Path"), m_strName) != IDOK)
-            return IDCANCEL;
-        const CWString strChosen = BrowseForFolder(m_hParent, Translate(u"Select Device Base Path"), m_strPath, 1);
-        if (strChosen.IsEmpty())
-            return IDCANCEL;
-        m_strPath = strChosen;
-        if (OnOK(*pEngine))
-            return IDOK;
+    return pTools ? dynamic_cast<CHHDeviceMap*>(pTools->GetHandheldEngine(true)) : nullptr;
+}
+
+} // namespace
+
+CHHProxyDeviceConfigureDlg::CHHProxyDeviceConfigureDlg(CWnd* pParentWnd) : CDialog(kProxyDeviceDlgId, pParentWnd)
+{
+}
+
+BOOL CHHProxyDeviceConfigureDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(Translate(GetWindowText()).GetString());
+    for (int nId : {IDOK, IDCANCEL, 1900, kProxyDeviceBrowseId, 1902})
+        SetDlgItemText(nId, Translate(GetDlgItemText(nId)).GetString());
+    m_strName = u"My Device";
+    m_strPath.Empty();
+    (void)UpdateData(FALSE);
+    return TRUE;
+}
+
+void CHHProxyDeviceConfigureDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, kProxyDeviceBrowseId, m_browse);
+    DDX_Text(pDX, kProxyDevicePathId, m_strPath);
+    DDX_Text(pDX, kProxyDeviceNameId, m_strName);
+}
+
+BOOL CHHProxyDeviceConfigureDlg::OnCmdMsg(UINT nID, int nCode)
+{
+    if (nID == kProxyDeviceBrowseId && nCode == BN_CLICKED) {
+        OnBrowse();
+        return TRUE;
     }
+    return CDialog::OnCmdMsg(nID, nCode);
+}
+
+void CHHProxyDeviceConfigureDlg::OnBrowse()
+{
+    (void)UpdateData(TRUE);
+    const CWString strChosen = BrowseForFolder(GetSafeHwnd(), Translate(u"Select Device Base Path"), m_strPath, 1);
+    if (strChosen.IsEmpty())
+        return;
+    m_strPath = strChosen;
+    (void)UpdateData(FALSE);
+}
+
+void CHHProxyDeviceConfigureDlg::OnOK()
+{
+    (void)UpdateData(TRUE);
+    CHHDeviceMap* pEngine = HandheldEngine();
+    if (pEngine && OnOK(*pEngine))
+        EndDialog(IDOK);
 }
 
 bool CHHProxyDeviceConfigureDlg::OnOK(CHHDeviceMap& engine)
@@ -50,14 +94,14 @@ bool CHHProxyDeviceConfigureDlg::OnOK(CHHDeviceMap& engine)
         ShowMessageBox(Translate(u"The specified path could not be found or created."), Translate(u"Invalid Path"));
         return false;
     }
-    if (!m_pDevice)
+    if (m_bIsNew && !m_pDevice)
         m_pDevice = engine.CreateManager();
     if (!m_pDevice)
         return false;
     m_pDevice->SetDisplayableName(m_strName, true);
     m_pDevice->GetDescription().SetDrivePath(m_strPath);
     m_pDevice->UpdatePluginDeviceInfo();
-    m_pDevice->SaveProxyDevicePath(true);
+    m_pDevice->SaveProxyDevicePath(m_bIsNew);
     scope.Log(u"Folder device '%s' at %s", m_pDevice->GetDisplayableName(false), m_strPath);
     PostHVCommandArgs(kHVCNotifyDevicesChanged);
     return true;
@@ -65,6 +109,6 @@ bool CHHProxyDeviceConfigureDlg::OnOK(CHHDeviceMap& engine)
 
 CHHManager* RunFolderDeviceDialog(HWND hParent)
 {
-    CHHProxyDeviceConfigureDlg dialog(hParent);
+    CHHProxyDeviceConfigureDlg dialog(hParent ? CWnd::FromHandle(hParent) : nullptr);
     return dialog.DoModal() == IDOK ? dialog.GetDevice() : nullptr;
 }

@@ -11,6 +11,7 @@
 #include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHUploadHelper.h"
 #include "devices/options/HandheldDeviceDialog.h"
+#include "library/organise/Playlist.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/net/HelpTopics.h"
@@ -194,6 +195,9 @@ LRESULT CPropertiesHandheldDlg::OnHVCommand(WPARAM wParam, LPARAM lParam)
         SelectDevice(m_pDevice);
         return 1;
     }
+    // The tree is not registered itself; a new playlist reaches it through the page.
+    if (static_cast<int>(wParam) == HVC_NOTIFY_PLAYLIST_ADDED)
+        (void)m_spTree->OnHVCommand(wParam, lParam);
     return CPropertiesBaseDlg::OnHVCommand(wParam, lParam);
 }
 

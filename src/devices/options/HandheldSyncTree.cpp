@@ -15,6 +15,7 @@
 #include "media/podcast/PodcastFeed.h"
 #include "system/tools/SmallIcons.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/lists/ItemDrawing.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
 
 namespace {
@@ -56,6 +57,8 @@ CHandheldSyncTree::CHandheldSyncTree(IHandheldSyncTreeOwner* pOwner) : m_pOwner(
 {
     // The list look: the product defines the list's colours, not the tree's.
     SetShowChecks(1);
+    // The headers (the top-level items) in weight 600 over the list font's 400.
+    topFontWeightPercent = 150;
 }
 
 CHandheldSyncTree::~CHandheldSyncTree()
@@ -98,7 +101,17 @@ VXViewItem* CHandheldSyncTree::AddItem(VXViewItem* pParent, const CWString& strT
 {
     m_aItems.push_back(CHandheldSyncTreeItem{nKind, strTag, bHeader});
     const int nIcon = strIcon.IsEmpty() ? -1 : GetSmallIconHelper().GetIconIndex(strIcon);
-    return InsertItemWithText(pParent, strText, nIcon, static_cast<VXItemData>(m_aItems.size()));
+    m_bAddingHeader = bHeader;
+    VXViewItem* pItem = InsertItemWithText(pParent, strText, nIcon, static_cast<VXItemData>(m_aItems.size()));
+    m_bAddingHeader = false;
+    return pItem;
+}
+
+VXViewItem* CHandheldSyncTree::NewItem(VXViewItem* pParentHint)
+{
+    if (m_bAddingHeader)
+        return new VXHeadingItem(this);
+    return CCheckTreeWnd::NewItem(pParentHint);
 }
 
 const CHandheldSyncTree::CHandheldSyncTreeItem* CHandheldSyncTree::InfoOf(const VXViewItem* pItem) const
@@ -206,7 +219,6 @@ int CHandheldSyncTree::OnItemCheckChanged(VXViewItem* pItem, bool bTicked)
     const CHandheldSyncTreeItem* pInfo = InfoOf(pItem);
     if (!pInfo)
         return 1;
-    const bool bHadSelection = HasSelection();
     if (pInfo->nKind == kSyncKindPlaylist) {
         TogglePlaylists(pInfo->strTag, bTicked);
     } else if (pInfo->bHeader) {
@@ -216,7 +228,7 @@ int CHandheldSyncTree::OnItemCheckChanged(VXViewItem* pItem, bool bTicked)
         ToggleTag(pInfo->nKind == kSyncKindMediaType ? m_astrMediaTypes : m_astrFeeds, pInfo->strTag, bTicked);
     }
     MarkDirty(kDirtyChecks);
-    if (m_pOwner && HasSelection() != m_pOwner->HasSyncItems() && bHadSelection != HasSelection())
+    if (m_pOwner && HasSelection() != m_pOwner->HasSyncItems())
         m_pOwner->RebuildRowsForSyncSelection();
     return 1;
 }

@@ -51,6 +51,8 @@ public:
 
     int FillItems() override;
     int GetItemCheck(VXViewItem* pItem, int& bAggregate) override;
+    // The headers are heading rows.
+    VXViewItem* NewItem(VXViewItem* pParentHint) override;
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
 
 protected:
@@ -75,6 +77,7 @@ private:
 
     IHandheldSyncTreeOwner* m_pOwner;
     std::vector<CHandheldSyncTreeItem> m_aItems;
+    bool m_bAddingHeader = false;
     CWStringArray m_astrMediaTypes;
     std::vector<int> m_anPlaylists;
     CWStringArray m_astrFeeds;

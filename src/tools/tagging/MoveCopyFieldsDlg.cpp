@@ -41,28 +41,22 @@ CWString SelectedComboText(const CWnd* pCombo)
     return CWString(strText.c_str());
 }
 
-// The dialog behind the library tool's interface.
+// The dialog behind the library tool's interface; it keeps the choice for the run.
 class CMoveCopyFieldsRun final : public IRecordEditDialog {
 public:
     bool DoModal(HWND hOwner) override
     {
-        CTrackInfoMoveCopyFieldsDlg dialog(GetHVDB(), CWnd::FromHandle(hOwner));
-        if (dialog.DoModal() != IDOK)
-            return false;
-        m_strSource = dialog.GetSource();
-        m_strDestination = dialog.GetDestination();
-        m_nAction = dialog.GetAction();
-        return true;
+        m_spDialog = std::make_unique<CTrackInfoMoveCopyFieldsDlg>(GetHVDB(), CWnd::FromHandle(hOwner));
+        return m_spDialog->DoModal() == IDOK;
     }
     void ApplyToRecord(CMediaFile* pRecord) override
     {
-        MoveCopyFieldsInFile(pRecord, m_strSource, m_strDestination, m_nAction);
+        if (m_spDialog)
+            (void)m_spDialog->ApplyToFile(pRecord);
     }
 
 private:
-    CWString m_strSource;
-    CWString m_strDestination;
-    int m_nAction = eMoveCopyCopy;
+    std::unique_ptr<CTrackInfoMoveCopyFieldsDlg> m_spDialog;
 };
 
 } // namespace
@@ -124,6 +118,14 @@ BOOL CTrackInfoMoveCopyFieldsDlg::OnInitDialog()
     if (pAction)
         pAction->SendMessage(CB_SETCURSEL, WPARAM(nAction));
     return TRUE;
+}
+
+int CTrackInfoMoveCopyFieldsDlg::ApplyToFile(CMediaFile* pFile) const
+{
+    if (!pFile)
+        return 0;
+    MoveCopyFieldsInFile(pFile, m_strSource, m_strDestination, m_nAction);
+    return 1;
 }
 
 void CTrackInfoMoveCopyFieldsDlg::OnOK()

@@ -33,6 +33,8 @@ public:
     const CWString& GetSource() const { return m_strSource; }
     const CWString& GetDestination() const { return m_strDestination; }
     int GetAction() const { return m_nAction; }
+    // The chosen action on one file (after OK). 0 for no file.
+    int ApplyToFile(CMediaFile* pFile) const;
 
 private:
     HVDB* m_pDatabase;

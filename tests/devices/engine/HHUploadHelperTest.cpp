@@ -26,6 +26,7 @@
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/DebugLog.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -42,12 +43,16 @@ constexpr int kOnDevice = 18;
 constexpr int64_t kFortyMB = 40000000;
 constexpr int64_t kHundredMB = 100000000;
 
+// How the idle workers say they ended.
+bool g_bWorkerFinished = true;
+bool g_bWorkerCancelled = false;
+
 // A worker that has taken its batch and runs until the test ends it.
 class CIdleWorker final : public IHHUploadWorker {
 public:
     void Start() override {}
-    bool HasFinished() const override { return true; }
-    bool IsUserCancelled() const override { return false; }
+    bool HasFinished() const override { return g_bWorkerFinished; }
+    bool IsUserCancelled() const override { return g_bWorkerCancelled; }
     void Cancel(bool) override {}
     bool GetStateText(int, CWString&) const override { return false; }
 };
@@ -252,11 +257,14 @@ TEST_F(HHUploadHelperTest, APlaylistsCachedFilesAreReadAgainOnlyWhenThePlaylistC
                                                         false);
     ASSERT_GT(nSmart, 0);
     pPlaylists->GetPlaylistByID(nSmart)->SetProperty(u"Search", u"[Artist]=[Artist 1]");
-    CHHManager* pDevice = ConnectDevice();
+    // The hash counts the playlists the transfer list read: the smartlist is synced.
+    CHHManager* pDevice = ConnectDevice([nSmart](CHHManager& device) { device.SetSyncPlaylists({nSmart}); });
     CHHUploadHelper* pHelper = pDevice->GetUploadHelper(true, true);
     ASSERT_NE(nullptr, pHelper);
     const int64_t nBefore = pHelper->GetPlaylistsHash({nSmart});
     EXPECT_EQ(nBefore, pHelper->GetPlaylistsHash({nSmart}));
+    EXPECT_NE(nBefore, pHelper->GetPlaylistsHash({nSmart, nPlain})) << "an uncached playlist adds only to the count";
+    EXPECT_EQ(pHelper->GetPlaylistsHash({nPlain}), pHelper->GetPlaylistsHash({nPlain + 1000}));
     // As the smartlist editor saves: the new search, then the smartlists' results dropped.
     pPlaylists->GetPlaylistByID(nSmart)->SetProperty(u"Search", u"[Artist]=[Artist 2]");
     (void)pPlaylists->InvalidateSmartlists();
@@ -373,6 +381,86 @@ TEST_F(HHUploadHelperTest, MoreThanFitsDropsFilesFromTheEndOfTheList)
     m_nAnswer = IDNO;
     ASSERT_EQ(1, pHelper->Add(&manual, nullptr, false, false, false, false));
     EXPECT_FALSE(pHelper->InternalVerifyTransferContinue()) << "no to the question stops the transfer";
+}
+
+std::vector<std::pair<int, intptr_t>>& PostedCommands()
+{
+    static std::vector<std::pair<int, intptr_t>> s_aPosted;
+    return s_aPosted;
+}
+
+LRESULT RecordingFrameProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage != WM_HVCOMMAND_RECORD)
+        return DefWindowProcW(hWnd, nMessage, wParam, lParam);
+    if (const auto* pCommand = reinterpret_cast<const HVCommand*>(wParam))
+        PostedCommands().emplace_back(pCommand->code, pCommand->param);
+    return 0;
+}
+
+TEST_F(HHUploadHelperTest, AnEndedUploadSendsTheNextBatchOrEjectsTheDevice)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingFrameProc;
+    wc.lpszClassName = u"HH Recording Frame";
+    (void)RegisterClassW(&wc);
+    const HWND hFrame = CreateWindowExW(0, wc.lpszClassName, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                        nullptr);
+    ASSERT_NE(nullptr, hFrame);
+    SetCommandFrameWindow(hFrame);
+    SetCommandBusOpenCheck([] { return true; });
+    MakeLibraryAndDevice();
+    CHHManager* pDevice = ConnectDevice();
+    CHHUploadHelper* pHelper = pDevice->GetUploadHelper(true, true);
+    ASSERT_NE(nullptr, pHelper);
+    const intptr_t nDevice = pDevice->GetDeviceNumber() & 0xFFFF;
+    struct SCase {
+        bool bFinished;
+        bool bCancelled;
+        bool bPending;
+        int nEjectMode;
+        std::vector<int> anFollowing; // after the notice that the upload ended
+        const char* pszWhy;
+    };
+    const SCase aCases[] = {
+        {true, false, true, 2, {kHVCHandheldUpload}, "a batch added meanwhile goes next"},
+        {true, false, false, 2, {kHVCHandheldEject}, "a synced device set to eject is ejected"},
+        {true, false, false, 1, {}, "other eject modes leave the device"},
+        {false, true, true, 2, {}, "a cancelled upload sends nothing more"},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.pszWhy);
+        pDevice->GetDescription().SetInt(u"EjectMode", c.nEjectMode);
+        g_bWorkerFinished = c.bFinished;
+        g_bWorkerCancelled = c.bCancelled;
+        ASSERT_TRUE(pHelper->UploadFiles());
+        CMediaInfoArray added(GetHVDB());
+        added.Append(m_library.GetKeyAt(0));
+        if (c.bPending)
+            EXPECT_EQ(0, pHelper->Add(&added, nullptr, false, false, false, false)) << "queued while it runs";
+        PumpWindowMessages();
+        PostedCommands().clear();
+        EXPECT_EQ(1, pHelper->OnUploadComplete());
+        EXPECT_EQ(nullptr, pHelper->GetWorker());
+        EXPECT_TRUE(WaitUntilPumping([] { return !PostedCommands().empty(); }));
+        PumpWindowMessages();
+        std::vector<int> anCodes;
+        for (const auto& [nCode, nParam] : PostedCommands()) {
+            if (nCode != kHVCNotifyUploadFinished && nCode != kHVCHandheldUpload && nCode != kHVCHandheldEject)
+                continue; // the list's and the checker's notices
+            anCodes.push_back(nCode);
+            if (nCode != kHVCNotifyUploadFinished)
+                EXPECT_EQ(nDevice, nParam);
+        }
+        std::vector<int> anExpected{kHVCNotifyUploadFinished};
+        anExpected.insert(anExpected.end(), c.anFollowing.begin(), c.anFollowing.end());
+        EXPECT_EQ(anExpected, anCodes);
+    }
+    g_bWorkerFinished = true;
+    g_bWorkerCancelled = false;
+    SetCommandBusOpenCheck(nullptr);
+    SetCommandFrameWindow(nullptr);
+    DestroyWindow(hFrame);
 }
 
 TEST_F(HHUploadHelperTest, FilesThatCannotGoAreListedFifteenAtMost)

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "app/core/HVCore.h"
+#include "app/core/Router.h"
 #include "app/core/ToolsCore.h"
+#include "core/NumberText.h"
 #include "devices/engine/HHCacheStackBuilder.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHUploadWorker.h"
@@ -33,12 +35,14 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/window/UiThread.h"
 #include "support/GeneratedTags.h"
 #include "support/WavFixture.h"
 #include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/window/MessagePump.h"
@@ -274,6 +278,58 @@ TEST_F(HandheldOptionsPageTest, TheSyncTreeTicksWholeBranchesOnce)
     EXPECT_EQ(0, tree.SaveToDevice(nullptr));
 }
 
+TEST_F(HandheldOptionsPageTest, TheSyncTreeHeadersStandApartAndANewPlaylistKeepsTheTicks)
+{
+    CPlaylistsExDB* pPlaylists = GetHVDB()->GetPLDB();
+    const int nRock = pPlaylists->CreatePlaylistByPath(u"Rock", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+    ASSERT_GT(nRock, 0);
+    (void)AddFolderDevice("Pocket");
+    Show();
+    m_spPage->MoveToRect(VXRect(0, 0, 640, 480));
+    Pump();
+    CHandheldSyncTree& tree = m_spPage->GetSyncTree();
+    tree.RecalcLayout(0);
+    VXViewItem* pMedia = tree.FindItem(kSyncKindMediaType, CWString());
+    VXViewItem* pAudio = tree.FindItem(kSyncKindMediaType, u"Audio");
+    VXViewItem* pVideo = tree.FindItem(kSyncKindMediaType, u"Video");
+    VXViewItem* pPlaylistsHeader = tree.FindItem(kSyncKindPlaylist, u"0");
+    ASSERT_TRUE(pMedia && pAudio && pVideo && pPlaylistsHeader);
+    const int nRow = tree.GetLineHeight() + 3;
+    EXPECT_EQ(nRow, pAudio->m_rect.Height());
+    EXPECT_EQ(nRow * 120 / 100, pMedia->m_rect.Height());
+    EXPECT_EQ(pVideo->m_rect.bottom + 4, pPlaylistsHeader->m_rect.top) << "a gap after a header's rows";
+    EXPECT_EQ(pMedia->m_rect.bottom, pAudio->m_rect.top);
+    // The header text in weight 600 takes more ink than in the rows' weight.
+    const auto Ink = [&tree](VXViewItem* pItem) {
+        VXDrawContext dc;
+        EXPECT_TRUE(dc.Prepare(300, 400));
+        (void)tree.PaintContent(dc, VXRect(0, 0, 300, 400), VXPoint(-1, -1));
+        VXItemParts parts;
+        EXPECT_TRUE(GetItemParts(tree, pItem, parts));
+        int nInk = 0;
+        for (int y = parts.text.top; y < parts.text.bottom; ++y)
+            for (int x = parts.text.left; x < parts.text.right; ++x)
+                nInk += GetPixel(dc.GetDC(), x, y) != tree.colours.back ? 1 : 0;
+        return nInk;
+    };
+    const int nHeaderInk = Ink(pMedia);
+    tree.topFontWeightPercent = 100;
+    EXPECT_GT(nHeaderInk, Ink(pMedia) * 11 / 10);
+    tree.topFontWeightPercent = 150;
+
+    (void)tree.OnItemCheckChanged(tree.FindItem(kSyncKindPlaylist, IntToText(nRock)), true);
+    (void)tree.OnItemCheckChanged(pAudio, true);
+    const int nJazz = pPlaylists->CreatePlaylistByPath(u"Jazz", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+    ASSERT_GT(nJazz, 0);
+    EXPECT_EQ(nullptr, tree.FindItem(kSyncKindPlaylist, IntToText(nJazz)));
+    (void)GetRouter()->ExecuteCommand(HVC_NOTIFY_PLAYLIST_ADDED, nJazz, -1, nullptr, 0, 0, nullptr, 0);
+    Pump();
+    EXPECT_NE(nullptr, tree.FindItem(kSyncKindPlaylist, IntToText(nJazz))) << "the page hands the notice to its tree";
+    EXPECT_EQ(std::vector<int>{nRock}, tree.GetPlaylists());
+    EXPECT_EQ(1, tree.GetMediaTypes().GetCount());
+    EXPECT_TRUE(tree.FindItem(kSyncKindMediaType, CWString())->IsExpanded());
+}
+
 TEST_F(HandheldOptionsPageTest, SizePairsParseTwoNumbersWithinTheRange)
 {
     struct SCase {
@@ -332,6 +388,50 @@ TEST_F(HandheldOptionsPageTest, TheFolderDeviceDialogRefusesWhatCannotBeADevice)
     const size_t nBoxes = m_astrBoxes.size();
     EXPECT_TRUE(second.OnOK(engine));
     EXPECT_EQ(nBoxes, m_astrBoxes.size());
+}
+
+TEST_F(HandheldOptionsPageTest, TheFolderDeviceDialogTakesATypedOrBrowsedFolder)
+{
+    std::u16string strBrowsed;
+    std::u16string strStartedAt;
+    SetFileDialogResponder([&](const SFileDialogRequest& request) {
+        strStartedAt = request.m_strFolder;
+        SFileDialogAnswer answer;
+        answer.m_bChosen = !strBrowsed.empty();
+        answer.m_astrPaths = {strBrowsed};
+        return answer;
+    });
+    (void)Engine();
+    CHHProxyDeviceConfigureDlg dialog;
+    ASSERT_TRUE(dialog.Create(kProxyDeviceDlgId));
+    EXPECT_EQ(CWString(u"Device Path"), dialog.GetWindowText());
+    EXPECT_EQ(CWString(u"My Device"), dialog.GetDlgItemText(kProxyDeviceNameId));
+    EXPECT_TRUE(dialog.GetDlgItemText(kProxyDevicePathId).IsEmpty());
+
+    const CWString strTyped = CWString::FromUtf8((HomePath() / "typed").string());
+    dialog.SetDlgItemText(kProxyDevicePathId, strTyped.GetString());
+    (void)dialog.OnCmdMsg(kProxyDeviceBrowseId, BN_CLICKED);
+    EXPECT_EQ(strTyped.View(), strStartedAt) << "the picker starts at the typed folder";
+    EXPECT_EQ(strTyped, dialog.GetDlgItemText(kProxyDevicePathId)) << "a cancelled picker keeps what was typed";
+    const CWString strPicked = CWString::FromUtf8((HomePath() / "picked").string());
+    strBrowsed = strPicked.View();
+    (void)dialog.OnCmdMsg(kProxyDeviceBrowseId, BN_CLICKED);
+    EXPECT_EQ(strPicked, dialog.GetDlgItemText(kProxyDevicePathId));
+
+    dialog.SetDlgItemText(kProxyDevicePathId, u"");
+    dialog.OnOK();
+    EXPECT_EQ(m_astrBoxes.back(), "Must Specify Path");
+    EXPECT_TRUE(::IsWindow(dialog.GetSafeHwnd())) << "the dialog stays open";
+    EXPECT_EQ(nullptr, dialog.GetDevice());
+    dialog.SetDlgItemText(kProxyDeviceNameId, u"Backpack");
+    dialog.SetDlgItemText(kProxyDevicePathId, strPicked.GetString());
+    dialog.OnOK();
+    ASSERT_NE(nullptr, dialog.GetDevice());
+    EXPECT_TRUE(fs::is_directory(HomePath() / "picked"));
+    EXPECT_EQ(CWString(u"Backpack"), dialog.GetDevice()->GetDisplayableName(false));
+    EXPECT_TRUE(dialog.GetDevice()->IsConnected());
+    dialog.DestroyWindow();
+    SetFileDialogResponder(nullptr);
 }
 
 TEST_F(HandheldOptionsPageTest, TheCacheBuilderStacksConversionsForExactlyItsDevice)

@@ -88,6 +88,12 @@ TEST_F(MoveCopyFieldsTest, TheDialogOffersEditableFieldsAndRemembersTheChoice)
         dialog.OnOK();
         EXPECT_EQ(CWString(u"Artist"), dialog.GetSource());
         EXPECT_EQ(eMoveCopyFlip, dialog.GetAction());
+        EXPECT_EQ(0, dialog.ApplyToFile(nullptr));
+        CMediaFile* pRecord = Record(u"/m/c.mp3");
+        const CWString strName = pRecord->GetString(u"Name");
+        EXPECT_EQ(1, dialog.ApplyToFile(pRecord));
+        EXPECT_EQ(CWString(u"Abba"), pRecord->GetString(u"Name")) << "the chosen flip-flop";
+        EXPECT_EQ(strName, pRecord->GetString(kFieldArtist));
         dialog.DestroyWindow();
     }
     CTrackInfoMoveCopyFieldsDlg again(pDatabase);

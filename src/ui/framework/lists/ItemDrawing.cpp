@@ -20,6 +20,7 @@ constexpr int kItemDrawingCheckAdvance = 20;
 constexpr int kItemDrawingBoxSize = 9;
 constexpr int kItemDrawingRootHeightPercent = 140;
 constexpr int kItemDrawingTileHeightPercent = 250;
+constexpr int kItemDrawingHeadingHeightPercent = 120;
 
 VXRect ItemDrawingCentred(const VXRect& rc, int cx, int cy)
 {
@@ -224,6 +225,13 @@ int VXRootStyleItem::GetHeight() const
 int VXRootStyleItem::GetImageGap() const
 {
     return ItemDrawingSkinItem(u"Tree", u"RootItemBackgound") ? 8 : 4;
+}
+
+int VXHeadingItem::GetHeight() const
+{
+    if (HasFlag(kItemNoRow) || !m_pView)
+        return 0;
+    return (m_pView->GetLineHeight() + 3) * kItemDrawingHeadingHeightPercent / 100;
 }
 
 int VXTileStyleItem::GetHeight() const

@@ -2,7 +2,7 @@
 // The standard item's parts and drawing: the item cut into expand button, check box, image
 // and text, the selection look, the text colour and the top-level font, as every kit list
 // draws an item that has no drawing of its own. Also the two root-item styles of the
-// navigation tree.
+// navigation tree and the heading rows of grouped lists.
 // Thread: the UI thread; the drawing also on the list's paint workers.
 
 #include "ui/framework/lists/ListWnd.h"
@@ -40,6 +40,15 @@ public:
     using VXTreeItem::VXTreeItem;
     int GetHeight() const override;
     int GetImageGap() const override;
+};
+
+// A heading over a group of rows: a taller row and a gap after its rows. The list draws it in
+// its top-level font, so a list of such headings makes that font the heading's.
+class VXHeadingItem : public VXTreeItem {
+public:
+    using VXTreeItem::VXTreeItem;
+    int GetHeight() const override;
+    int GetSpaceAfterChildren() const override { return 4; }
 };
 
 class VXTileStyleItem : public VXTreeItem {

@@ -19,19 +19,6 @@
 
 namespace {
 
-// Group headings: a taller row and a gap after their rows.
-class CPropertyListGroupItem : public VXTreeItem {
-public:
-    using VXTreeItem::VXTreeItem;
-    int GetHeight() const override
-    {
-        if (HasFlag(kItemNoRow) || !m_pView)
-            return 0;
-        return (m_pView->GetLineHeight() + 3) * 120 / 100;
-    }
-    int GetSpaceAfterChildren() const override { return 4; }
-};
-
 bool PropertyListIsNumber(const CWString& strText)
 {
     CWString str = strText;
@@ -299,7 +286,7 @@ VXViewItem* VXPropertyList::AddGroupRows(const CWString& strPath, int nTrailing,
 VXViewItem* VXPropertyList::NewItem(VXViewItem* pParentHint)
 {
     if (m_bAddingGroups)
-        return new CPropertyListGroupItem(this);
+        return new VXHeadingItem(this);
     return VXTreeListCtrl::NewItem(pParentHint);
 }
 
