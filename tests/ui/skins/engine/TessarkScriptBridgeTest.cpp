@@ -32,7 +32,8 @@ constexpr const char* kSkin =
     "<InfoDisplays><Entry Name=\"Title\" Rect=\"0,40,120,60\"/></InfoDisplays>"
     "<Events><Entry Event=\"OnInitialize\" Action=\"Script\" ActionData=\"start\"/>"
     "<Entry Event=\"OnExit\" Action=\"Script\" ActionData=\"stop\"/>"
-    "<Entry Item=\"Play\" Event=\"OnClick\" Action=\"Script\" ActionData=\"moveIt\"/></Events></Window></ZNS>";
+    "<Entry Item=\"Play\" Event=\"OnClick\" Action=\"Script\" ActionData=\"moveIt\"/>"
+    "<Entry Event=\"OnWhere\" Action=\"Script\" ActionData=\"where\"/></Events></Window></ZNS>";
 
 constexpr const char* kScript = "function start() {\n"
                                 "  var n = GetStateValue('runs');\n"
@@ -43,6 +44,9 @@ constexpr const char* kScript = "function start() {\n"
                                 "function moveIt(a) {\n"
                                 "  Main.GetSkinItem(0, 'Play').SetPosition(30, 25);\n"
                                 "  Main.GetSkinItem(3, 'Title').Text = 'clicked ' + a;\n"
+                                "}\n"
+                                "function where() {\n"
+                                "  Main.GetSkinItem(3, 'Title').Text = Main.Left + ',' + Main.Top + ',' + Main.Width;\n"
                                 "}\n";
 
 class TessarkScriptBridgeTest : public kit_test::CKitTest {
@@ -95,6 +99,23 @@ TEST_F(TessarkScriptBridgeTest, AnEventRunsTheScriptThatChangesItsItems)
     auto* pTitle = static_cast<CTessarkInfoDisplay*>(Item(eTessarkInfoDisplay, u"Title"));
     ASSERT_NE(nullptr, pTitle);
     EXPECT_EQ(u"clicked now", pTitle->m_strText.View());
+}
+
+TEST_F(TessarkScriptBridgeTest, TheScriptSeesWhereTheUserDraggedTheWindow)
+{
+    ASSERT_EQ(1, Load());
+    CTessarkWnd* pMain = g_TessarkEngine.m_pMainWnd;
+    RECT rc{};
+    pMain->GetWindowRect(&rc);
+    pMain->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 20));
+    pMain->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(110, 25));
+    pMain->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(110, 25));
+
+    pMain->FireEvent(CWString(u"OnWhere"));
+    const auto* pTitle = static_cast<CTessarkInfoDisplay*>(Item(eTessarkInfoDisplay, u"Title"));
+    ASSERT_NE(nullptr, pTitle);
+    EXPECT_EQ(std::to_string(rc.left + 10) + "," + std::to_string(rc.top + 5) + ",120", pTitle->m_strText.ToUtf8());
+    EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0]);
 }
 
 TEST_F(TessarkScriptBridgeTest, StateSavedAtUnloadIsReadAtTheNextLoadAndHidingKeepsThePlace)
