@@ -33,6 +33,12 @@ VXPlaybackEngine* CurrentEngine()
 
 } // namespace
 
+void CCurrentZoneMiniPlayer::SetDisplayState(int nState)
+{
+    if (VXPlaybackEngine* pEngine = CurrentEngine())
+        pEngine->ShowWindow(0, nState);
+}
+
 void CCurrentZoneMiniPlayer::PostZoneCommand(int nCode)
 {
     // Parameter 0 addresses the current zone.

@@ -52,6 +52,8 @@ public:
     virtual void DetachDisplayWindow(HWND /*hWindow*/) {}
     // The properties of the file now playing (nothing when the library does not know it).
     virtual void ShowNowPlayingProperties() {}
+    // Tells the playback engine the player was minimized (2) or restored (3).
+    virtual void SetDisplayState(int /*nState*/) {}
 };
 
 // The program's player: the player core's current zone, looked up on every call.
@@ -76,6 +78,7 @@ public:
     void GetTitleParts(int& nEntry, CWString& strArtist, CWString& strName) override;
     void AppendFiles(const std::vector<CWString>& astrPaths) override;
     void ShowNowPlayingProperties() override;
+    void SetDisplayState(int nState) override;
 
 private:
     // The engine has no balance or equalizer stage yet: the skin keeps what was set.
