@@ -5,10 +5,10 @@
 #include "../../main/playerbar/PlayerBarTestSupport.h"
 #include "core/TextFormat.h"
 #include "library/databases/CurPlaylistDB.h"
-#include "library/filelists/MediaInfoArray.h"
-#include "library/root/HVDB.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/tools/ProductInfo.h"
@@ -41,8 +41,12 @@ protected:
 TEST_F(MiniPlayerZoneTest, TheTrackTextsComeFromTheFileAndFromTheEngineWhileItPlays)
 {
     CMediaFile* pFile = AddFile(u"/music/a.mp3", u"Song", u"Band", u"Record");
-    for (const auto& [pszField, pszValue] : {std::pair{u"Track #", u"7"}, {u"Genre", u"Jazz"}, {u"Date", u"1999"},
-                                             {u"Comment", u"late"}, {u"Copyright", u"(c) Band"}, {u"Bitrate", u"256"}})
+    for (const auto& [pszField, pszValue] : {std::pair{u"Track #", u"7"},
+                                             {u"Genre", u"Jazz"},
+                                             {u"Date", u"1999"},
+                                             {u"Comment", u"late"},
+                                             {u"Copyright", u"(c) Band"},
+                                             {u"Bitrate", u"256"}})
         pFile->SetString(pszField, pszValue, false);
     pFile->SetInt64(u"Duration", 200, false);
     Track(false);
@@ -51,9 +55,22 @@ TEST_F(MiniPlayerZoneTest, TheTrackTextsComeFromTheFileAndFromTheEngineWhileItPl
     Engine().m_nBitrate = 320;
     Engine().m_nSampleRate = 44100;
     CTrackInfoRecord track = Track();
-    const std::string astrPlaying[kTrackInfoFields] = {
-        "Band", "Record", "Song", "7", "Jazz", "1999", "late", FormatDuration2(30, 1).ToUtf8(),
-        FormatDuration2(60, 1).ToUtf8(), FormatDuration2(90, 1).ToUtf8(), "320", "44.1", "0", "1", "1", "(c) Band"};
+    const std::string astrPlaying[kTrackInfoFields] = {"Band",
+                                                       "Record",
+                                                       "Song",
+                                                       "7",
+                                                       "Jazz",
+                                                       "1999",
+                                                       "late",
+                                                       FormatDuration2(30, 1).ToUtf8(),
+                                                       FormatDuration2(60, 1).ToUtf8(),
+                                                       FormatDuration2(90, 1).ToUtf8(),
+                                                       "320",
+                                                       "44.1",
+                                                       "0",
+                                                       "1",
+                                                       "1",
+                                                       "(c) Band"};
     for (int i = 0; i < kTrackInfoFields; ++i)
         EXPECT_EQ(astrPlaying[i], Field(track, i)) << "field " << i;
 
