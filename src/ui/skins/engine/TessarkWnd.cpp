@@ -327,9 +327,21 @@ void CTessarkWnd::PaintSkin(HDC hDC)
         if (spHandler)
             spHandler->Paint(hDC);
     }
-    // The pictures stand over the items, as the controls of other placeholders do.
-    for (const SPicture& picture : m_aPictures)
+    // The pictures stand over the items, as the controls of other placeholders do, inside the
+    // shape the placeholder's own picture gives them.
+    for (const SPicture& picture : m_aPictures) {
+        HRGN hShape = picture.pPlaceholder->m_hRegion ? CreateRectRgn(0, 0, 0, 0) : nullptr;
+        if (hShape) {
+            CombineRgn(hShape, picture.pPlaceholder->m_hRegion, nullptr, RGN_COPY);
+            OffsetRgn(hShape, picture.pPlaceholder->m_rect.left, picture.pPlaceholder->m_rect.top);
+            SelectClipRgn(hDC, hShape);
+        }
         picture.spControl->Paint(hDC);
+        if (hShape) {
+            SelectClipRgn(hDC, nullptr);
+            DeleteObject(hShape);
+        }
+    }
 }
 
 void CTessarkWnd::OnPaint()

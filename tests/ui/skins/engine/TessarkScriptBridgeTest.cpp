@@ -143,6 +143,27 @@ TEST_F(TessarkScriptBridgeTest, StateSavedAtUnloadIsReadAtTheNextLoadAndHidingKe
     EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0]);
 }
 
+TEST_F(TessarkScriptBridgeTest, APicturePlaceholderShowsOnlyInsideItsShape)
+{
+    WriteBmp(m_skin / "Red.bmp", 8, 8, 0xFF0000);
+    WriteBmp(m_skin / "Shape.bmp", 8, 8, 0x000000, 4);
+    WriteText(m_skin / "main.xml",
+              "<ZNS Version=\"1.0\"><Window Name=\"Main\" Type=\"Main\" Bitmap=\"Back.bmp\"><Placeholders>"
+              "<Entry Name=\"Art\" Type=\"Picture\" Rect=\"20,20,28,28\" Bitmap=\"Shape.bmp\" TransColor=\"FF00FF\">"
+              "<Params Picture=\"Red.bmp\"/></Entry></Placeholders></Window></ZNS>");
+    ASSERT_EQ(1, Load());
+    HDC hDC = CreateCompatibleDC(nullptr);
+    HBITMAP hBitmap = CreateCompatibleBitmap(hDC, 120, 60);
+    HGDIOBJ hOld = SelectObject(hDC, hBitmap);
+    g_TessarkEngine.m_pMainWnd->PaintSkin(hDC);
+    EXPECT_EQ(RGB(0x20, 0x30, 0x40), GetPixel(hDC, 21, 21)) << "the cut-out corner shows the window";
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(hDC, 26, 26));
+    SelectObject(hDC, hOld);
+    DeleteObject(hBitmap);
+    DeleteDC(hDC);
+    EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0]);
+}
+
 TEST_F(TessarkScriptBridgeTest, AScriptsSetPictureReachesThePicturePlaceholder)
 {
     WriteBmp(m_skin / "First.bmp", 8, 8, 0xFF0000);
