@@ -304,7 +304,8 @@ bool CTessarkScriptBridge::IsAlwaysOnTop() const
 
 bool CTessarkScriptBridge::IsMinimized() const
 {
-    return m_engine.m_pMainWnd && IsIconic(m_engine.m_pMainWnd->GetSafeHwnd());
+    // Minimizing hides the skin's windows.
+    return (m_engine.m_nFlags & kTessarkHidden) != 0;
 }
 
 void CTessarkScriptBridge::EnableTooltips(bool bEnable)

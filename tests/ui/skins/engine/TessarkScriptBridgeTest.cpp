@@ -33,21 +33,24 @@ constexpr const char* kSkin =
     "<Events><Entry Event=\"OnInitialize\" Action=\"Script\" ActionData=\"start\"/>"
     "<Entry Event=\"OnExit\" Action=\"Script\" ActionData=\"stop\"/>"
     "<Entry Item=\"Play\" Event=\"OnClick\" Action=\"Script\" ActionData=\"moveIt\"/>"
-    "<Entry Event=\"OnWhere\" Action=\"Script\" ActionData=\"where\"/></Events></Window></ZNS>";
+    "<Entry Event=\"OnWhere\" Action=\"Script\" ActionData=\"where\"/>"
+    "<Entry Event=\"OnAsk\" Action=\"Script\" ActionData=\"minimized\"/></Events></Window></ZNS>";
 
-constexpr const char* kScript = "function start() {\n"
-                                "  var n = GetStateValue('runs');\n"
-                                "  SetStateValue('runs', (n ? n : 0) + 1);\n"
-                                "  Main.GetSkinItem(0, 'Play').Tooltip = 'run ' + GetStateValue('runs');\n"
-                                "}\n"
-                                "function stop() { SaveSkinState(); }\n"
-                                "function moveIt(a) {\n"
-                                "  Main.GetSkinItem(0, 'Play').SetPosition(30, 25);\n"
-                                "  Main.GetSkinItem(3, 'Title').Text = 'clicked ' + a;\n"
-                                "}\n"
-                                "function where() {\n"
-                                "  Main.GetSkinItem(3, 'Title').Text = Main.Left + ',' + Main.Top + ',' + Main.Width;\n"
-                                "}\n";
+constexpr const char* kScript =
+    "function start() {\n"
+    "  var n = GetStateValue('runs');\n"
+    "  SetStateValue('runs', (n ? n : 0) + 1);\n"
+    "  Main.GetSkinItem(0, 'Play').Tooltip = 'run ' + GetStateValue('runs');\n"
+    "}\n"
+    "function stop() { SaveSkinState(); }\n"
+    "function moveIt(a) {\n"
+    "  Main.GetSkinItem(0, 'Play').SetPosition(30, 25);\n"
+    "  Main.GetSkinItem(3, 'Title').Text = 'clicked ' + a;\n"
+    "}\n"
+    "function where() {\n"
+    "  Main.GetSkinItem(3, 'Title').Text = Main.Left + ',' + Main.Top + ',' + Main.Width;\n"
+    "}\n"
+    "function minimized() { Main.GetSkinItem(3, 'Title').Text = '' + Tessark.IsMinimized(); }\n";
 
 class TessarkScriptBridgeTest : public kit_test::CKitTest {
 protected:
@@ -115,6 +118,23 @@ TEST_F(TessarkScriptBridgeTest, TheScriptSeesWhereTheUserDraggedTheWindow)
     const auto* pTitle = static_cast<CTessarkInfoDisplay*>(Item(eTessarkInfoDisplay, u"Title"));
     ASSERT_NE(nullptr, pTitle);
     EXPECT_EQ(std::to_string(rc.left + 10) + "," + std::to_string(rc.top + 5) + ",120", pTitle->m_strText.ToUtf8());
+    EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0]);
+}
+
+TEST_F(TessarkScriptBridgeTest, TheScriptKnowsWhenTheSkinIsMinimized)
+{
+    ASSERT_EQ(1, Load());
+    CTessarkWnd* pMain = g_TessarkEngine.m_pMainWnd;
+    const auto* pTitle = static_cast<CTessarkInfoDisplay*>(Item(eTessarkInfoDisplay, u"Title"));
+    ASSERT_NE(nullptr, pTitle);
+    pMain->FireEvent(CWString(u"OnAsk"));
+    EXPECT_EQ("false", pTitle->m_strText.ToUtf8());
+    TessarkShowSkin(g_TessarkEngine, true);
+    pMain->FireEvent(CWString(u"OnAsk"));
+    EXPECT_EQ("true", pTitle->m_strText.ToUtf8());
+    TessarkShowSkin(g_TessarkEngine, false);
+    pMain->FireEvent(CWString(u"OnAsk"));
+    EXPECT_EQ("false", pTitle->m_strText.ToUtf8());
     EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0]);
 }
 
