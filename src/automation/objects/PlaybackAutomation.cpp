@@ -6,18 +6,17 @@
 #include "automation/objects/CurPlaylistAutomation.h"
 #include "automation/objects/FileAutomation.h"
 #include "core/NumberText.h"
-#include "core/WStringArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
 #include "platform/window/Message.h"
+#include "playback/zones/EqualizerSettings.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IPlaybackEngine.h"
-#include "system/settings/SettingsKey.h"
 
 namespace {
 
@@ -25,7 +24,6 @@ CLiveCount s_livePlayback(u"CZNPlaybackAutomation");
 CLiveCount s_liveMixer(u"CZNMixerAutomation");
 
 constexpr UINT kZoneCommandMessage = WM_APP + 1000;
-constexpr int kEqualizerChanged = 16;
 constexpr int kShowDspCommand = 10016;
 
 LONG PercentOf(double dValue)
@@ -56,16 +54,6 @@ VXPlaybackEngine* ResolveAutomationEngine(int nZone)
 {
     CPlayerZone* pZone = ResolveAutomationZone(nZone);
     return pZone ? pZone->GetPlaybackEngine(true) : nullptr;
-}
-
-char16_t EqualizerCharOfValue(int nValue)
-{
-    return static_cast<char16_t>(u'0' + MapRangeRounded(nValue, -100, 100, 62, 0));
-}
-
-int EqualizerValueOfChar(int nPosition)
-{
-    return MapRangeRounded(nPosition, 0, 62, 100, -100);
 }
 
 // ---- CZNPlaybackAutomation
@@ -217,43 +205,14 @@ HRESULT CZNMixerAutomation::PutMute(CDispatchCall& call)
 
 HRESULT CZNMixerAutomation::GetEQOn(CDispatchCall& call)
 {
-    if (!ResolveAutomationZone(m_nZone))
-        return ReturnBool(call, false);
-    CSettingsKey key;
-    const CWString strActive = OpenSettingsKey(kEqualizerKey, key) ? key.ReadString(u"Active", u"") : CWString();
-    CWStringArray aParts;
-    aParts.Split(strActive, u";", false, ESplitEmpty::NoItemForEmptyText);
-    return ReturnBool(call, aParts.GetSize() > 0 && ClampedDecimal(aParts[0]) != 0);
+    return ReturnBool(call, ResolveAutomationZone(m_nZone) && IsEqualizerOn());
 }
 
 HRESULT CZNMixerAutomation::PutEQOn(CDispatchCall& call)
 {
-    if (!ResolveAutomationZone(m_nZone))
-        return S_OK;
-    CSettingsKey key;
-    if (!OpenSettingsKey(kEqualizerKey, key, kSettingsCreate))
-        return S_OK;
-    CWStringArray aParts;
-    aParts.Split(key.ReadString(u"Active", u""), u";", false, ESplitEmpty::NoItemForEmptyText);
-    if (aParts.GetSize() == 0)
-        aParts.Add(CWString());
-    aParts[0] = PutInt(call) != 0 ? u"1" : u"0";
-    CWString strJoined;
-    for (int i = 0; i < aParts.GetSize(); ++i)
-        strJoined += (i ? u";" : u"") + aParts[i];
-    key.WriteString(u"Active", strJoined);
-    key.Close();
-    ApplyAndNotify(true, true);
+    if (ResolveAutomationZone(m_nZone))
+        SetEqualizerOn(PutInt(call) != 0);
     return S_OK;
-}
-
-void CZNMixerAutomation::LoadEqualizer()
-{
-    CSettingsKey key;
-    const bool bOpen = OpenSettingsKey(kEqualizerKey, key);
-    m_strEqualizer = bOpen ? key.ReadString(u"Equalizer - Settings", kDefaultEqualizer) : CWString(kDefaultEqualizer);
-    m_strPreset = bOpen ? key.ReadString(u"Equalizer - Preset", u"") : CWString();
-    m_nLoadTick = GetTickCount64();
 }
 
 void CZNMixerAutomation::ApplyAndNotify(bool bApply, bool bNotify)
@@ -261,28 +220,19 @@ void CZNMixerAutomation::ApplyAndNotify(bool bApply, bool bNotify)
     // The engine reads the equalizer's settings when it plays: nothing more to hand it now.
     (void)bApply;
     if (bNotify)
-        SendHVCommandArgs(kPlayerNotificationCode, kEqualizerChanged);
+        NotifyEqualizerChanged();
 }
 
 HRESULT CZNMixerAutomation::SetEQBand(CDispatchCall& call)
 {
     if (!ResolveAutomationZone(m_nZone))
         return S_OK;
-    LoadEqualizer();
     const int nBand = IntArg(call, 0);
     const int nValue = std::clamp<int>(IntArg(call, 1), -100, 100);
     const char16_t ch = EqualizerCharOfValue(nValue);
     LogLine(eLogSDK, u"CZNMixerAutomation::SetEQBandFast", u"Changed value to: %d/%d(%c)", nValue,
             static_cast<int>(ch - u'0'), ch);
-    if (nBand >= 0 && nBand < m_strEqualizer.GetLength())
-        m_strEqualizer.SetAt(nBand, ch);
-    CSettingsKey key;
-    if (OpenSettingsKey(kEqualizerKey, key, kSettingsCreate)) {
-        key.WriteString(u"Equalizer - Settings", m_strEqualizer);
-        key.WriteString(u"Equalizer - Preset", u"");
-        key.Close();
-    }
-    ApplyAndNotify(true, true);
+    SetEqualizerBand(nBand, nValue);
     return S_OK;
 }
 
@@ -290,11 +240,8 @@ HRESULT CZNMixerAutomation::GetEQBand(CDispatchCall& call)
 {
     if (!ResolveAutomationZone(m_nZone))
         return ReturnI4(call, 0);
-    LoadEqualizer();
-    const int nBand = IntArg(call, 0);
-    const char16_t ch = nBand >= 0 && nBand < m_strEqualizer.GetLength() ? m_strEqualizer[nBand] : u'\0';
-    const int nResult = EqualizerValueOfChar(std::clamp(int(ch) - int(u'0'), 0, 62));
-    LogLine(eLogSDK, u"CZNMixerAutomation::GetEQBand", u"Returning %d/%d(%c)", nResult, int(ch) - int(u'0'), ch);
+    const int nResult = GetEqualizerBand(IntArg(call, 0));
+    LogLine(eLogSDK, u"CZNMixerAutomation::GetEQBand", u"Returning %d(%c)", nResult, EqualizerCharOfValue(nResult));
     return ReturnI4(call, nResult);
 }
 

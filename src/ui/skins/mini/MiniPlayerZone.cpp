@@ -10,6 +10,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
+#include "playback/zones/EqualizerSettings.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kEqualizerBands = 11;
 // The product's text for a length that is not known.
 constexpr int kUnknownDurationProductText = 52;
 
@@ -61,15 +61,25 @@ void CCurrentZoneMiniPlayer::SetVolume(double dVolume)
         pZone->SetVolume(dVolume);
 }
 
+// The mixer's equalizer: the settings every player view and the automation share.
 int CCurrentZoneMiniPlayer::GetEqualizerBand(int nBand)
 {
-    return nBand >= 0 && nBand < kEqualizerBands ? m_anBands[nBand] : 0;
+    return ::GetEqualizerBand(nBand);
 }
 
 void CCurrentZoneMiniPlayer::SetEqualizerBand(int nBand, int nValue)
 {
-    if (nBand >= 0 && nBand < kEqualizerBands)
-        m_anBands[nBand] = std::clamp(nValue, -100, 100);
+    ::SetEqualizerBand(nBand, nValue);
+}
+
+bool CCurrentZoneMiniPlayer::IsEqualizerOn()
+{
+    return ::IsEqualizerOn();
+}
+
+void CCurrentZoneMiniPlayer::SetEqualizerOn(bool bOn)
+{
+    ::SetEqualizerOn(bOn);
 }
 
 bool CCurrentZoneMiniPlayer::CanSeek()

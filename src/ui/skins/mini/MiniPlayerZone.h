@@ -66,8 +66,8 @@ public:
     void SetBalance(double dBalance) override { m_dBalance = dBalance; }
     int GetEqualizerBand(int nBand) override;
     void SetEqualizerBand(int nBand, int nValue) override;
-    bool IsEqualizerOn() override { return m_bEqualizerOn; }
-    void SetEqualizerOn(bool bOn) override { m_bEqualizerOn = bOn; }
+    bool IsEqualizerOn() override;
+    void SetEqualizerOn(bool bOn) override;
     bool CanSeek() override;
     int GetDurationMs() override;
     int GetElapsedMs() override;
@@ -81,8 +81,6 @@ public:
     void SetDisplayState(int nState) override;
 
 private:
-    // The engine has no balance or equalizer stage yet: the skin keeps what was set.
+    // The engine has no balance stage yet: the player keeps what was set.
     double m_dBalance = 0.0;
-    int m_anBands[11] = {};
-    bool m_bEqualizerOn = false;
 };

@@ -10,6 +10,7 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
+#include "playback/zones/EqualizerSettings.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/tools/ProductInfo.h"
 
@@ -88,6 +89,22 @@ TEST_F(MiniPlayerZoneTest, TheTrackTextsComeFromTheFileAndFromTheEngineWhileItPl
     track = Track();
     EXPECT_EQ(GetProductText(52).ToUtf8(), Field(track, 8));
     EXPECT_EQ(GetProductText(52).ToUtf8(), Field(track, 9));
+}
+
+TEST_F(MiniPlayerZoneTest, TheEqualizerIsTheMixersWhichEveryPlayerShares)
+{
+    m_player.SetEqualizerBand(7, 100);
+    m_player.SetEqualizerBand(2, -250);
+    m_player.SetEqualizerBand(11, 50);
+    m_player.SetEqualizerOn(true);
+    CCurrentZoneMiniPlayer other;
+    EXPECT_TRUE(other.IsEqualizerOn());
+    EXPECT_EQ(100, other.GetEqualizerBand(7));
+    EXPECT_EQ(-100, other.GetEqualizerBand(2)) << "values are clamped";
+    EXPECT_EQ(0, other.GetEqualizerBand(11)) << "there are eleven bands";
+    EXPECT_EQ(100, GetEqualizerBand(7)) << "the mixer's own settings";
+    other.SetEqualizerOn(false);
+    EXPECT_FALSE(m_player.IsEqualizerOn());
 }
 
 } // namespace
