@@ -210,8 +210,10 @@ HRESULT CZNMixerAutomation::GetEQOn(CDispatchCall& call)
 
 HRESULT CZNMixerAutomation::PutEQOn(CDispatchCall& call)
 {
-    if (ResolveAutomationZone(m_nZone))
-        SetEqualizerOn(PutInt(call) != 0);
+    if (!ResolveAutomationZone(m_nZone))
+        return S_OK;
+    SetEqualizerOn(PutInt(call) != 0);
+    ApplyAndNotify(true, true);
     return S_OK;
 }
 
@@ -220,7 +222,7 @@ void CZNMixerAutomation::ApplyAndNotify(bool bApply, bool bNotify)
     // The engine reads the equalizer's settings when it plays: nothing more to hand it now.
     (void)bApply;
     if (bNotify)
-        NotifyEqualizerChanged();
+        NotifyEqualizerChanged(true);
 }
 
 HRESULT CZNMixerAutomation::SetEQBand(CDispatchCall& call)
@@ -233,6 +235,7 @@ HRESULT CZNMixerAutomation::SetEQBand(CDispatchCall& call)
     LogLine(eLogSDK, u"CZNMixerAutomation::SetEQBandFast", u"Changed value to: %d/%d(%c)", nValue,
             static_cast<int>(ch - u'0'), ch);
     SetEqualizerBand(nBand, nValue);
+    ApplyAndNotify(true, true);
     return S_OK;
 }
 

@@ -53,8 +53,6 @@ void SetEqualizerOn(bool bOn)
     for (int i = 0; i < aParts.GetSize(); ++i)
         strJoined += (i ? u";" : u"") + aParts[i];
     key.WriteString(u"Active", strJoined);
-    key.Close();
-    NotifyEqualizerChanged();
 }
 
 int GetEqualizerBand(int nBand)
@@ -74,12 +72,13 @@ void SetEqualizerBand(int nBand, int nValue)
     if (OpenSettingsKey(kEqualizerKey, key, kSettingsCreate)) {
         key.WriteString(u"Equalizer - Settings", strBands);
         key.WriteString(u"Equalizer - Preset", u"");
-        key.Close();
     }
-    NotifyEqualizerChanged();
 }
 
-void NotifyEqualizerChanged()
+void NotifyEqualizerChanged(bool bWait)
 {
-    SendHVCommandArgs(HVC_NOTIFY_PLAYER, kEqualizerChanged);
+    if (bWait)
+        SendHVCommandArgs(HVC_NOTIFY_PLAYER, kEqualizerChanged);
+    else
+        (void)PostHVCommandArgs(HVC_NOTIFY_PLAYER, kEqualizerChanged);
 }

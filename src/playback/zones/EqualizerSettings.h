@@ -1,7 +1,7 @@
 #pragma once
 // The equalizer's stored settings, which the mixer automation and the mini players share: the
 // on flag (the first part of "Active") and one character a band ("Equalizer - Settings")
-// under "Plugins\DSP\ZN DSP". Every change tells the player's listeners (notice 16).
+// under "Plugins\DSP\ZN DSP". Who changes them tells the player's listeners (notice 16).
 // Thread: the UI thread.
 
 #include "core/WString.h"
@@ -19,5 +19,6 @@ void SetEqualizerOn(bool bOn);
 int GetEqualizerBand(int nBand);
 // The value is clamped; a band the settings do not hold is left alone. The preset is cleared.
 void SetEqualizerBand(int nBand, int nValue);
-// The player notice that the equalizer changed.
-void NotifyEqualizerChanged();
+// The player notice that the equalizer changed; without bWait it comes once the caller is done,
+// so a view that sets its bands one by one reads them back only when all are set.
+void NotifyEqualizerChanged(bool bWait);

@@ -70,6 +70,7 @@ int CCurrentZoneMiniPlayer::GetEqualizerBand(int nBand)
 void CCurrentZoneMiniPlayer::SetEqualizerBand(int nBand, int nValue)
 {
     ::SetEqualizerBand(nBand, nValue);
+    NotifyEqualizerChanged(false);
 }
 
 bool CCurrentZoneMiniPlayer::IsEqualizerOn()
@@ -80,6 +81,7 @@ bool CCurrentZoneMiniPlayer::IsEqualizerOn()
 void CCurrentZoneMiniPlayer::SetEqualizerOn(bool bOn)
 {
     ::SetEqualizerOn(bOn);
+    NotifyEqualizerChanged(false);
 }
 
 bool CCurrentZoneMiniPlayer::CanSeek()
