@@ -6,18 +6,17 @@
 #include "automation/objects/CurPlaylistAutomation.h"
 #include "automation/objects/FileAutomation.h"
 #include "core/NumberText.h"
-#include "core/WStringArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
 #include "platform/window/Message.h"
+#include "playback/zones/EqualizerSettings.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IPlaybackEngine.h"
-#include "system/settings/SettingsKey.h"
 
 namespace {
 
@@ -25,7 +24,6 @@ CLiveCount s_livePlayback(u"CZNPlaybackAutomation");
 CLiveCount s_liveMixer(u"CZNMixerAutomation");
 
 constexpr UINT kZoneCommandMessage = WM_APP + 1000;
-constexpr int kEqualizerChanged = 16;
 constexpr int kShowDspCommand = 10016;
 
 LONG PercentOf(double dValue)
@@ -56,16 +54,6 @@ VXPlaybackEngine* ResolveAutomationEngine(int nZone)
 {
     CPlayerZone* pZone = ResolveAutomationZone(nZone);
     return pZone ? pZone->GetPlaybackEngine(true) : nullptr;
-}
-
-char16_t EqualizerCharOfValue(int nValue)
-{
-    return static_cast<char16_t>(u'0' + MapRangeRounded(nValue, -100, 100, 62, 0));
-}
-
-int EqualizerValueOfChar(int nPosition)
-{
-    return MapRangeRounded(nPosition, 0, 62, 100, -100);
 }
 
 // ---- CZNPlaybackAutomation
@@ -215,55 +203,18 @@ HRESULT CZNMixerAutomation::PutMute(CDispatchCall& call)
     return S_OK;
 }
 
-bool CZNMixerAutomation::IsEQOn()
-{
-    if (!ResolveAutomationZone(m_nZone))
-        return false;
-    CSettingsKey key;
-    const CWString strActive = OpenSettingsKey(kEqualizerKey, key) ? key.ReadString(u"Active", u"") : CWString();
-    CWStringArray aParts;
-    aParts.Split(strActive, u";", false, ESplitEmpty::NoItemForEmptyText);
-    return aParts.GetSize() > 0 && ClampedDecimal(aParts[0]) != 0;
-}
-
-void CZNMixerAutomation::SetEQOn(bool bOn)
-{
-    if (!ResolveAutomationZone(m_nZone))
-        return;
-    CSettingsKey key;
-    if (!OpenSettingsKey(kEqualizerKey, key, kSettingsCreate))
-        return;
-    CWStringArray aParts;
-    aParts.Split(key.ReadString(u"Active", u""), u";", false, ESplitEmpty::NoItemForEmptyText);
-    if (aParts.GetSize() == 0)
-        aParts.Add(CWString());
-    aParts[0] = bOn ? u"1" : u"0";
-    CWString strJoined;
-    for (int i = 0; i < aParts.GetSize(); ++i)
-        strJoined += (i ? u";" : u"") + aParts[i];
-    key.WriteString(u"Active", strJoined);
-    key.Close();
-    ApplyAndNotify(true, true);
-}
-
 HRESULT CZNMixerAutomation::GetEQOn(CDispatchCall& call)
 {
-    return ReturnBool(call, IsEQOn());
+    return ReturnBool(call, ResolveAutomationZone(m_nZone) && IsEqualizerOn());
 }
 
 HRESULT CZNMixerAutomation::PutEQOn(CDispatchCall& call)
 {
-    SetEQOn(PutInt(call) != 0);
+    if (!ResolveAutomationZone(m_nZone))
+        return S_OK;
+    SetEqualizerOn(PutInt(call) != 0);
+    ApplyAndNotify(true, true);
     return S_OK;
-}
-
-void CZNMixerAutomation::LoadEQSettings()
-{
-    CSettingsKey key;
-    const bool bOpen = OpenSettingsKey(kEqualizerKey, key);
-    m_strEqualizer = bOpen ? key.ReadString(u"Equalizer - Settings", kDefaultEqualizer) : CWString(kDefaultEqualizer);
-    m_strPreset = bOpen ? key.ReadString(u"Equalizer - Preset", u"") : CWString();
-    m_nLoadTick = GetTickCount64();
 }
 
 void CZNMixerAutomation::ApplyAndNotify(bool bApply, bool bNotify)
@@ -271,56 +222,30 @@ void CZNMixerAutomation::ApplyAndNotify(bool bApply, bool bNotify)
     // The engine reads the equalizer's settings when it plays: nothing more to hand it now.
     (void)bApply;
     if (bNotify)
-        SendHVCommandArgs(kPlayerNotificationCode, kEqualizerChanged);
-}
-
-void CZNMixerAutomation::SetEQBandFast(int nBand, int nValue)
-{
-    nValue = std::clamp(nValue, -100, 100);
-    const char16_t ch = EqualizerCharOfValue(nValue);
-    LogLine(eLogSDK, u"CZNMixerAutomation::SetEQBandFast", u"Changed value to: %d/%d(%c)", nValue,
-            static_cast<int>(ch - u'0'), ch);
-    if (nBand >= 0 && nBand < m_strEqualizer.GetLength())
-        m_strEqualizer.SetAt(nBand, ch);
-}
-
-void CZNMixerAutomation::ApplyEQSettings(bool bNotify)
-{
-    if (!ResolveAutomationZone(m_nZone))
-        return;
-    CSettingsKey key;
-    if (OpenSettingsKey(kEqualizerKey, key, kSettingsCreate)) {
-        key.WriteString(u"Equalizer - Settings", m_strEqualizer);
-        key.WriteString(u"Equalizer - Preset", u"");
-        key.Close();
-    }
-    ApplyAndNotify(true, bNotify);
+        NotifyEqualizerChanged(true);
 }
 
 HRESULT CZNMixerAutomation::SetEQBand(CDispatchCall& call)
 {
     if (!ResolveAutomationZone(m_nZone))
         return S_OK;
-    LoadEQSettings();
-    SetEQBandFast(IntArg(call, 0), IntArg(call, 1));
-    ApplyEQSettings(true);
+    const int nBand = IntArg(call, 0);
+    const int nValue = std::clamp<int>(IntArg(call, 1), -100, 100);
+    const char16_t ch = EqualizerCharOfValue(nValue);
+    LogLine(eLogSDK, u"CZNMixerAutomation::SetEQBandFast", u"Changed value to: %d/%d(%c)", nValue,
+            static_cast<int>(ch - u'0'), ch);
+    SetEqualizerBand(nBand, nValue);
+    ApplyAndNotify(true, true);
     return S_OK;
-}
-
-int CZNMixerAutomation::GetEQBandValue(int nBand)
-{
-    if (!ResolveAutomationZone(m_nZone))
-        return 0;
-    LoadEQSettings();
-    const char16_t ch = nBand >= 0 && nBand < m_strEqualizer.GetLength() ? m_strEqualizer[nBand] : u'\0';
-    const int nResult = EqualizerValueOfChar(std::clamp(int(ch) - int(u'0'), 0, 62));
-    LogLine(eLogSDK, u"CZNMixerAutomation::GetEQBand", u"Returning %d/%d(%c)", nResult, int(ch) - int(u'0'), ch);
-    return nResult;
 }
 
 HRESULT CZNMixerAutomation::GetEQBand(CDispatchCall& call)
 {
-    return ReturnI4(call, GetEQBandValue(IntArg(call, 0)));
+    if (!ResolveAutomationZone(m_nZone))
+        return ReturnI4(call, 0);
+    const int nResult = GetEqualizerBand(IntArg(call, 0));
+    LogLine(eLogSDK, u"CZNMixerAutomation::GetEQBand", u"Returning %d(%c)", nResult, EqualizerCharOfValue(nResult));
+    return ReturnI4(call, nResult);
 }
 
 HRESULT CZNMixerAutomation::UpdateEQSettings(CDispatchCall& call)

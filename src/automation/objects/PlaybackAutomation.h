@@ -7,6 +7,7 @@
 // Thread: the UI thread.
 
 #include "automation/objects/CmdTarget.h"
+#include "playback/zones/EqualizerSettings.h"
 
 class CPlayerZone;
 class VXPlaybackEngine;
@@ -20,17 +21,10 @@ inline constexpr IID IID_IZNZonesAutomation = {
 inline constexpr IID IID_IZNZoneAutomation = {
     0x210DE2C7, 0x269B, 0x440E, {0x85, 0xA6, 0x18, 0x4B, 0x86, 0x26, 0x83, 0x1F}};
 
-inline constexpr char16_t kEqualizerKey[] = u"Plugins\\DSP\\ZN DSP";
-inline constexpr char16_t kDefaultEqualizer[] = u"OOOOOOOOOOO";
-
 // The zone of an index (-1: the current zone); null when there is none.
 CPlayerZone* ResolveAutomationZone(int nZone);
 // The zone's engine, made when missing; null without a zone or engine.
 VXPlaybackEngine* ResolveAutomationEngine(int nZone);
-
-// An equalizer band's character for a value (-100..100, clamped) and back.
-char16_t EqualizerCharOfValue(int nValue);
-int EqualizerValueOfChar(int nPosition);
 
 class CZNPlaybackAutomation final : public CCmdTarget {
 public:
@@ -60,16 +54,6 @@ public:
     ~CZNMixerAutomation() override;
     bool GetDispatchIID(IID* pIID) const override;
 
-    // The equalizer for callers in the program (bands 0..10, 0 the preamp; values -100..100).
-    // Without a zone these do nothing and answer 0 or off.
-    void LoadEQSettings();
-    // Takes the value as one of the band's 63 levels; ApplyEQSettings stores what was taken.
-    void SetEQBandFast(int nBand, int nValue);
-    void ApplyEQSettings(bool bNotify);
-    int GetEQBandValue(int nBand);
-    bool IsEQOn();
-    void SetEQOn(bool bOn);
-
 protected:
     const CDispatchMap& GetDispatchMap() const override;
 
@@ -90,9 +74,6 @@ private:
     void ApplyAndNotify(bool bApply, bool bNotify);
 
     const int m_nZone;
-    CWString m_strEqualizer;
-    CWString m_strPreset;
-    ULONGLONG m_nLoadTick = 0;
 };
 
 class CZNZonesAutomation final : public CCmdTarget {

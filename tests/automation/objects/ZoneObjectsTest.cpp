@@ -3,6 +3,7 @@
 // not exist, a file deleted through its object, and the exit a hidden program gets when its
 // last factory-made root goes.
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -89,8 +90,9 @@ TEST_F(ZoneObjectsTest, PlaybackAndMixerReadTheCurrentZonesEngine)
 TEST_F(ZoneObjectsTest, TheMiniViewsEqualizerIsTheZonesMixer)
 {
     CCurrentZoneMiniPlayer player;
-    const int anValues[kMiniEqualizerBands] = {100, 80, 60, 40, 20, 0, -20, -40, -60, -80, -103};
-    player.SetEqualizerBands(anValues);
+    const int anValues[] = {100, 80, 60, 40, 20, 0, -20, -40, -60, -80, -103};
+    for (int i = 0; i < int(std::size(anValues)); ++i)
+        player.SetEqualizerBand(i, anValues[i]);
     player.SetEqualizerOn(true);
 
     const CVariant mixer = Call(m_spRoot.Get(), u"GetZNMixer");
@@ -100,7 +102,7 @@ TEST_F(ZoneObjectsTest, TheMiniViewsEqualizerIsTheZonesMixer)
     EXPECT_EQ(0, Call(mixer.pdispVal, u"GetEQBand", {I4(5)}).lVal);
     EXPECT_EQ(-100, Call(mixer.pdispVal, u"GetEQBand", {I4(10)}).lVal) << "limited by the mixer";
     CCurrentZoneMiniPlayer reopened;
-    for (int i = 0; i < kMiniEqualizerBands; ++i)
+    for (int i = 0; i < int(std::size(anValues)); ++i)
         EXPECT_EQ(Call(mixer.pdispVal, u"GetEQBand", {I4(i)}).lVal, reopened.GetEqualizerBand(i)) << i;
 
     Call(mixer.pdispVal, u"EQOn", {I4(0)}, DISPATCH_PROPERTYPUT);

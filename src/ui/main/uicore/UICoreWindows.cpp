@@ -11,6 +11,7 @@
 #include "platform/window/Window.h"
 #include "playback/zones/ZoneServices.h"
 #include "ui/framework/WndRef.h"
+#include "ui/main/drop/DropTargetHost.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/uicore/HVMainUIHelper.h"
@@ -23,12 +24,21 @@
 namespace {
 
 // The mini player whose skin asks for its menu: the mini player's menu section in the skin's
-// menu colours and font.
+// menu colours and font. Media dropped on the skin plays, joins what plays or is imported.
 class CMainSkinnedPlayerWnd final : public CSkinnedPlayerWnd {
 public:
     using CSkinnedPlayerWnd::CSkinnedPlayerWnd;
+    ~CMainSkinnedPlayerWnd() override { AcceptDrops(nullptr); }
 
 protected:
+    void AcceptDrops(HWND hWnd) override
+    {
+        if (m_drop.IsDropEnabled())
+            (void)m_drop.EnableDrop(m_drop.GetDropWindow(), false, nullptr);
+        if (hWnd)
+            (void)m_drop.EnableDrop(hWnd, true, nullptr);
+    }
+
     void ShowSkinMenu(POINT ptScreen, const CTessarkStyle* pStyle) override
     {
         CHVMenu menu(1, 1, VXWndRef());
@@ -48,6 +58,9 @@ protected:
         if (hFont)
             DeleteObject(hFont);
     }
+
+private:
+    CMediaDropTargetHost m_drop;
 };
 
 // The current zone, whose display windows are the main window's.

@@ -15,6 +15,7 @@
 #include "system/ipc/FileCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
+#include "ui/skins/engine/SkinImage.h"
 
 namespace {
 
@@ -180,7 +181,12 @@ void CTessarkScriptHost::ProcessSkinExtras(const std::vector<SSkinExtraEntry>& a
     ISkinScriptEngine* pSkin = m_engineObject.GetSkin();
     const CWString strFolder = pSkin ? pSkin->GetSkinFolder() : CWString();
     for (const SSkinExtraEntry& entry : aEntries) {
-        const CWString strPath = CombinePath(strFolder, entry.strFile);
+        // Named as on a system that ignores case and writes "\"; never outside the skin.
+        const CWString strPath = ResolveSkinFile(strFolder, entry.strFile);
+        if (strPath.IsEmpty() && entry.strType != u"Script") {
+            LogLine(eLogGeneral, kLogName, u"Extra file not in the skin: %s", entry.strFile);
+            continue;
+        }
         if (entry.strType == u"Font")
             AddFontResourceW(strPath.GetString());
         else if (entry.strType == u"Visualization")

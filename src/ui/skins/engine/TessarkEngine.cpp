@@ -359,7 +359,11 @@ bool TessarkSetItemImage(CTessarkItem* pItem, const CWString& strFile, int nTran
     }
     pItem->m_spImage = std::move(spImage);
     if (pItem->m_nKind == eTessarkPlaceholder) {
-        HWND hControl = static_cast<CTessarkPlaceholder*>(pItem)->m_hControl;
+        const auto* pPlaceholder = static_cast<CTessarkPlaceholder*>(pItem);
+        // A visualization shows in the playback engine's display window, which the host knows.
+        HWND hControl = pPlaceholder->m_clsid == TessarkVisualizationClsid()
+                            ? reinterpret_cast<HWND>(g_TessarkEngine.CallHost(1, nullptr, 6, pItem))
+                            : pPlaceholder->m_hControl;
         if (hControl) {
             pItem->ShapeWindow(hControl);
             ::RedrawWindow(hControl, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

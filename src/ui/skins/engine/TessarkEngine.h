@@ -36,6 +36,8 @@ struct STessarkScriptSeam {
     std::function<void(const CWString& strFunction, const CWString* pArgument)> fnRunFunction;
     // A window's script object under the window's name.
     std::function<void(const CWString& strName, CTessarkWnd* pWnd)> fnAddWindow;
+    // The window moved or changed size: its script object reads its place again.
+    std::function<void(CTessarkWnd* pWnd)> fnWindowMoved;
     // A placeholder's control becomes a script object under the placeholder's name and its
     // events fire the window's events; the window's are let go before its controls are.
     std::function<void(CTessarkWnd* pWnd, const CWString& strName, IUnknown* pControl)> fnConnectPlaceholder;

@@ -255,6 +255,10 @@ CTessarkScriptBridge::CTessarkScriptBridge(CTessarkEngine& engine, CTessarkSkin&
         RunFunction(strFunction, pArgument);
     };
     seam.fnAddWindow = [this](const CWString& strName, CTessarkWnd* pWnd) { AddWindow(strName, pWnd); };
+    seam.fnWindowMoved = [this](CTessarkWnd* pWnd) {
+        if (const auto it = m_mapWindows.find(pWnd); it != m_mapWindows.end() && it->second.spObject)
+            it->second.spObject->OnWindowMoved();
+    };
     seam.fnConnectPlaceholder = [this](CTessarkWnd* pWnd, const CWString& strName, IUnknown* pControl) {
         if (const auto it = m_mapWindows.find(pWnd); it != m_mapWindows.end())
             it->second.spEvents->ConnectPlaceholderEvents(*m_spHost, strName, pControl);
@@ -300,7 +304,8 @@ bool CTessarkScriptBridge::IsAlwaysOnTop() const
 
 bool CTessarkScriptBridge::IsMinimized() const
 {
-    return m_engine.m_pMainWnd && IsIconic(m_engine.m_pMainWnd->GetSafeHwnd());
+    // Minimizing hides the skin's windows.
+    return (m_engine.m_nFlags & kTessarkHidden) != 0;
 }
 
 void CTessarkScriptBridge::EnableTooltips(bool bEnable)

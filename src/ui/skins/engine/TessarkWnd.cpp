@@ -41,9 +41,31 @@ bool IsOpenableLink(const CWString& strLink)
            strLink.StartsWith(u"mailto:", ECase::Insensitive);
 }
 
+constexpr int kSurroundingMargin = 20;
+
 } // namespace
 
 // ---- The group
+
+void CTessarkAnimatedWnd::RedrawSurroundings()
+{
+    // What a moved group uncovered: the windows under the corners around each group window.
+    std::vector<HWND> aUncovered;
+    for (CTessarkAnimatedWnd* pWnd : Group()) {
+        if (!::IsWindowVisible(pWnd->GetSafeHwnd()))
+            continue;
+        RECT rc{};
+        ::GetWindowRect(pWnd->GetSafeHwnd(), &rc);
+        for (const POINT pt : {POINT{rc.left - kSurroundingMargin, rc.top - kSurroundingMargin},
+                               POINT{rc.right + kSurroundingMargin, rc.bottom + kSurroundingMargin}}) {
+            HWND hUnder = ::WindowFromPoint(pt);
+            if (hUnder && std::find(aUncovered.begin(), aUncovered.end(), hUnder) == aUncovered.end())
+                aUncovered.push_back(hUnder);
+        }
+    }
+    for (HWND hWnd : aUncovered)
+        ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
 
 std::vector<CTessarkAnimatedWnd*>& CTessarkAnimatedWnd::Group()
 {
@@ -96,6 +118,7 @@ void CTessarkAnimatedWnd::MoveGroupBy(int dx, int dy)
         if (::IsWindowVisible(pWnd->GetSafeHwnd()))
             ::UpdateWindow(pWnd->GetSafeHwnd());
     }
+    RedrawSurroundings();
 }
 
 void CTessarkAnimatedWnd::MoveAnimated(int nStep, CTessarkAnimatedWnd* pWnd, int dx, int dy)
@@ -167,6 +190,7 @@ bool CTessarkAnimatedWnd::SetPosAndRedraw(CTessarkAnimatedWnd* pWnd, HWND hInser
     ::RedrawWindow(pWnd->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     if (HWND hParent = ::GetParent(pWnd->GetSafeHwnd()); hParent && (pWnd->GetStyle() & WS_CHILD))
         ::RedrawWindow(hParent, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RedrawSurroundings();
     return true;
 }
 
@@ -303,9 +327,21 @@ void CTessarkWnd::PaintSkin(HDC hDC)
         if (spHandler)
             spHandler->Paint(hDC);
     }
-    // The pictures stand over the items, as the controls of other placeholders do.
-    for (const SPicture& picture : m_aPictures)
+    // The pictures stand over the items, as the controls of other placeholders do, inside the
+    // shape the placeholder's own picture gives them.
+    for (const SPicture& picture : m_aPictures) {
+        HRGN hShape = picture.pPlaceholder->m_hRegion ? CreateRectRgn(0, 0, 0, 0) : nullptr;
+        if (hShape) {
+            CombineRgn(hShape, picture.pPlaceholder->m_hRegion, nullptr, RGN_COPY);
+            OffsetRgn(hShape, picture.pPlaceholder->m_rect.left, picture.pPlaceholder->m_rect.top);
+            SelectClipRgn(hDC, hShape);
+        }
         picture.spControl->Paint(hDC);
+        if (hShape) {
+            SelectClipRgn(hDC, nullptr);
+            DeleteObject(hShape);
+        }
+    }
 }
 
 void CTessarkWnd::OnPaint()
@@ -585,6 +621,11 @@ bool CTessarkWnd::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_DISPLAYCHANGE:
         OnDisplayChange(LOWORD(lParam), HIWORD(lParam));
         nResult = Default();
+        return true;
+    case WM_WINDOWPOSCHANGED:
+        nResult = Default();
+        if (g_TessarkSkin && g_TessarkSkin->m_script.fnWindowMoved)
+            g_TessarkSkin->m_script.fnWindowMoved(this);
         return true;
     default:
         break;

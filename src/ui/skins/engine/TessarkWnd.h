@@ -33,6 +33,8 @@ public:
 protected:
     bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
     void LeaveGroup();
+    // Asks the windows a moved group may have uncovered to draw themselves again.
+    static void RedrawSurroundings();
 
     CTessarkWindowItems m_items;
 };

@@ -4,18 +4,24 @@
 
 #include "app/core/HVCore.h"
 #include "core/TextFormat.h"
+#include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
+#include "playback/zones/EqualizerSettings.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
 #include "system/commands/HVCommand.h"
 #include "system/modules/IPlaybackEngine.h"
+#include "system/tools/ProductInfo.h"
 
 namespace {
+
+// The product's text for a length that is not known.
+constexpr int kUnknownDurationProductText = 52;
 
 CPlayerZone* CurrentZone()
 {
@@ -30,6 +36,12 @@ VXPlaybackEngine* CurrentEngine()
 }
 
 } // namespace
+
+void CCurrentZoneMiniPlayer::SetDisplayState(int nState)
+{
+    if (VXPlaybackEngine* pEngine = CurrentEngine())
+        pEngine->ShowWindow(0, nState);
+}
 
 void CCurrentZoneMiniPlayer::PostZoneCommand(int nCode)
 {
@@ -49,36 +61,27 @@ void CCurrentZoneMiniPlayer::SetVolume(double dVolume)
         pZone->SetVolume(dVolume);
 }
 
+// The mixer's equalizer: the settings every player view and the automation share.
 int CCurrentZoneMiniPlayer::GetEqualizerBand(int nBand)
 {
-    return nBand >= 0 && nBand < kMiniEqualizerBands ? m_mixer.GetEQBandValue(nBand) : 0;
+    return ::GetEqualizerBand(nBand);
 }
 
 void CCurrentZoneMiniPlayer::SetEqualizerBand(int nBand, int nValue)
 {
-    if (nBand < 0 || nBand >= kMiniEqualizerBands)
-        return;
-    m_mixer.LoadEQSettings();
-    m_mixer.SetEQBandFast(nBand, nValue);
-    m_mixer.ApplyEQSettings(true);
-}
-
-void CCurrentZoneMiniPlayer::SetEqualizerBands(const int (&anValues)[kMiniEqualizerBands])
-{
-    m_mixer.LoadEQSettings();
-    for (int i = 0; i < kMiniEqualizerBands; ++i)
-        m_mixer.SetEQBandFast(i, anValues[i]);
-    m_mixer.ApplyEQSettings(false);
+    ::SetEqualizerBand(nBand, nValue);
+    NotifyEqualizerChanged(false);
 }
 
 bool CCurrentZoneMiniPlayer::IsEqualizerOn()
 {
-    return m_mixer.IsEQOn();
+    return ::IsEqualizerOn();
 }
 
 void CCurrentZoneMiniPlayer::SetEqualizerOn(bool bOn)
 {
-    m_mixer.SetEQOn(bOn);
+    ::SetEqualizerOn(bOn);
+    NotifyEqualizerChanged(false);
 }
 
 bool CCurrentZoneMiniPlayer::CanSeek()
@@ -108,18 +111,66 @@ void CCurrentZoneMiniPlayer::SeekTo(int nPositionMs)
 bool CCurrentZoneMiniPlayer::GetTrackInfo(CTrackInfoRecord& track)
 {
     CPlayerZone* pZone = CurrentZone();
-    if (!pZone || !pZone->GetNowPlayingFile(false))
+    CCurPlaylistDB* pPlaylist = pZone ? pZone->GetCPLDB() : nullptr;
+    if (!pPlaylist)
         return false;
+    const CMediaInfoArray& list = pPlaylist->GetList();
+    const int nCurrent = list.GetCurrent();
+    CMediaFile* pFile = nCurrent >= 0 ? list.GetFileAt(nCurrent) : nullptr;
+    if (!pFile)
+        return false;
+    enum {
+        eArtist,
+        eAlbum,
+        eName,
+        eTrack,
+        eGenre,
+        eYear,
+        eComment,
+        eElapsed,
+        eRemaining,
+        eTotal,
+        eBitRate,
+        eSampleRate,
+        eChannels,
+        ePosition,
+        eCount,
+        eCopyright
+    };
+    CWString* astr = track.m_astrFields;
     CNowPlayingState& state = pZone->GetNowPlaying();
-    enum { eArtist, eAlbum, eName, eTrack, eGenre, eYear, eComment, eElapsed, eRemaining, eTotal };
-    track.m_astrFields[eArtist] = state.GetArtist();
-    track.m_astrFields[eAlbum] = state.GetAlbum();
-    track.m_astrFields[eName] = state.GetTitle();
-    const int nElapsed = std::max(GetElapsedMs(), 0) / 1000;
-    const int nDuration = GetDurationMs() / 1000;
-    track.m_astrFields[eElapsed] = FormatDuration2(nElapsed, 1);
-    track.m_astrFields[eRemaining] = FormatDuration2(std::max(nDuration - nElapsed, 0), 1);
-    track.m_astrFields[eTotal] = FormatDuration2(std::max(nDuration, 0), 1);
+    astr[eArtist] = state.GetArtist();
+    astr[eAlbum] = state.GetAlbum();
+    astr[eName] = state.GetTitle();
+    astr[eTrack] = pFile->GetString(u"Track #");
+    astr[eGenre] = pFile->GetString(u"Genre");
+    astr[eYear] = pFile->GetString(u"Date");
+    astr[eComment] = pFile->GetString(u"Comment");
+    astr[eCopyright] = pFile->GetString(u"Copyright");
+    astr[ePosition] = CWString::FormatNew(u"%d", nCurrent + 1);
+    astr[eCount] = CWString::FormatNew(u"%d", list.GetCount());
+    // Without a known length the product's own text stands in.
+    const auto DurationText = [](int nSeconds) {
+        return nSeconds > 0 ? FormatDuration2(nSeconds, 1) : GetProductText(kUnknownDurationProductText);
+    };
+    VXPlaybackEngine* pEngine = CurrentEngine();
+    if (pEngine && pZone->GetEngineState() != 0) {
+        const int nElapsed = std::max(GetElapsedMs(), 0) / 1000;
+        const int nDuration = GetDurationMs() / 1000;
+        astr[eElapsed] = FormatDuration2(nElapsed, 1);
+        astr[eRemaining] = nDuration > 0 ? FormatDuration2(nDuration - nElapsed, 1) : DurationText(0);
+        astr[eBitRate] = CWString::FormatNew(u"%d", pEngine->GetValue(eEngineValueBitRate));
+        astr[eSampleRate] = CWString::FormatNew(u"%.1f", pEngine->GetValue(eEngineValueSampleRate) / 1000.0);
+        astr[eChannels] = CWString::FormatNew(u"%d", pEngine->GetValue(eEngineValueChannels));
+        astr[eTotal] = DurationText(nDuration);
+    } else {
+        astr[eElapsed] = FormatDuration2(0, 1);
+        astr[eRemaining] = FormatDuration2(0, 1);
+        astr[eBitRate] = pFile->GetString(u"Bitrate");
+        astr[eSampleRate] = u"0";
+        astr[eChannels] = u"0";
+        astr[eTotal] = DurationText(pFile->GetInt(u"Duration"));
+    }
     return true;
 }
 

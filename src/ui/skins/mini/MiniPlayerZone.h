@@ -6,12 +6,8 @@
 
 #include <vector>
 
-#include "automation/objects/PlaybackAutomation.h"
 #include "platform/window/WinUser.h"
 #include "ui/skins/engine/TessarkItems.h"
-
-// The preamp and the ten bands.
-inline constexpr int kMiniEqualizerBands = 11;
 
 // Asks the engine's display window whether it shows in the window given (non-zero: yes).
 inline constexpr UINT kMiniDisplayQueryShowIn = WM_USER + 3;
@@ -30,12 +26,6 @@ public:
     // Bands 0..10, values -100..100; other bands are ignored.
     virtual int GetEqualizerBand(int nBand) = 0;
     virtual void SetEqualizerBand(int nBand, int nValue) = 0;
-    // All eleven at once, without telling the player (the caller repaints itself).
-    virtual void SetEqualizerBands(const int (&anValues)[kMiniEqualizerBands])
-    {
-        for (int i = 0; i < kMiniEqualizerBands; ++i)
-            SetEqualizerBand(i, anValues[i]);
-    }
     virtual bool IsEqualizerOn() = 0;
     virtual void SetEqualizerOn(bool bOn) = 0;
     // A track is starting or the engine is active: a seek may go.
@@ -62,6 +52,8 @@ public:
     virtual void DetachDisplayWindow(HWND /*hWindow*/) {}
     // The properties of the file now playing (nothing when the library does not know it).
     virtual void ShowNowPlayingProperties() {}
+    // Tells the playback engine the player was minimized (2) or restored (3).
+    virtual void SetDisplayState(int /*nState*/) {}
 };
 
 // The program's player: the player core's current zone, looked up on every call.
@@ -74,7 +66,6 @@ public:
     void SetBalance(double dBalance) override { m_dBalance = dBalance; }
     int GetEqualizerBand(int nBand) override;
     void SetEqualizerBand(int nBand, int nValue) override;
-    void SetEqualizerBands(const int (&anValues)[kMiniEqualizerBands]) override;
     bool IsEqualizerOn() override;
     void SetEqualizerOn(bool bOn) override;
     bool CanSeek() override;
@@ -87,10 +78,9 @@ public:
     void GetTitleParts(int& nEntry, CWString& strArtist, CWString& strName) override;
     void AppendFiles(const std::vector<CWString>& astrPaths) override;
     void ShowNowPlayingProperties() override;
+    void SetDisplayState(int nState) override;
 
 private:
-    // The engine has no balance stage yet: the skin keeps what was set.
+    // The engine has no balance stage yet: the player keeps what was set.
     double m_dBalance = 0.0;
-    // The current zone's equalizer.
-    CZNMixerAutomation m_mixer{-1};
 };

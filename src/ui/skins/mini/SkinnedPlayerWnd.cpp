@@ -11,6 +11,7 @@
 #include "system/files/DVDPaths.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"
+#include "system/window/WindowGeometry.h"
 #include "ui/skins/engine/TessarkEngine.h"
 #include "ui/skins/engine/TessarkItems.h"
 #include "ui/skins/engine/TessarkReader.h"
@@ -29,6 +30,8 @@ constexpr int kPlaceholderCreate = 0;
 constexpr int kPlaceholderDisplayWindow = 6;
 constexpr int kHostContextMenu = 3;
 constexpr int kHostTranslucent = 5;
+constexpr int kDisplayMinimized = 2;
+constexpr int kDisplayRestored = 3;
 
 // A copy of the item's region (item coordinates) for a window at its place; null without one.
 HRGN CopyRegion(HRGN hRegion)
@@ -94,6 +97,7 @@ int CSkinnedPlayerWnd::OpenSkin()
 int CSkinnedPlayerWnd::OpenSkinAttempt(bool bFallback)
 {
     CLogScope scope(eLogSkinning, u"CSkinnedPlayerWnd::OpenSkin");
+    AcceptDrops(nullptr);
     const CWString strFolder = GetCurrentSkinPath(eSkinKindMini);
     scope.Log(u"Mini skin: %s", strFolder);
     if (strFolder != kSlimSkinPath && FindFileNoCase(strFolder, u"main.xml").IsNotEmpty())
@@ -118,6 +122,8 @@ int CSkinnedPlayerWnd::OpenTessarkSkin(const CWString& strFolder, bool bFallback
         }
         return 0;
     }
+    if (g_TessarkEngine.m_pMainWnd)
+        AcceptDrops(g_TessarkEngine.m_pMainWnd->GetSafeHwnd());
     UpdateSkinState(kMiniNotifyMixer | kMiniNotifyPosition | kMiniNotifyEqualizer);
     ApplyWindowSettings();
     m_strCurrentSkinFolder = strFolder;
@@ -150,6 +156,7 @@ void CSkinnedPlayerWnd::CloseSkin()
             m_hAttachedDisplay = nullptr;
         }
         DestroyTracklist();
+        AcceptDrops(nullptr);
         TessarkUnloadSkin(g_TessarkEngine);
         g_TessarkEngine.m_fnHost = nullptr;
     }
@@ -165,6 +172,8 @@ void CSkinnedPlayerWnd::ShowOrHide(bool bHide)
             return;
         }
         RestoreSkin();
+        if (g_TessarkEngine.m_pMainWnd)
+            ForceForegroundWindow(g_TessarkEngine.m_pMainWnd->GetSafeHwnd());
         return;
     }
     if (!m_spClassicView)
@@ -175,6 +184,7 @@ void CSkinnedPlayerWnd::ShowOrHide(bool bHide)
 void CSkinnedPlayerWnd::RestoreSkin()
 {
     TessarkShowSkin(g_TessarkEngine, false);
+    m_zone.SetDisplayState(kDisplayRestored);
 }
 
 intptr_t CSkinnedPlayerWnd::ExecuteSkinCommand(int nKind, CTessarkWnd* pWnd, int nCode, CTessarkItem* pItem)
@@ -325,6 +335,7 @@ void CSkinnedPlayerWnd::ExecuteButton(const CWString& strCommand)
             PostMessageW(hFrame, WM_CLOSE, 0, 0);
     } else if (strCommand.CompareNoCase(u"Minimize") == 0) {
         TessarkShowSkin(g_TessarkEngine, true);
+        m_zone.SetDisplayState(kDisplayMinimized);
     } else if (strCommand.CompareNoCase(u"Restore") == 0) {
         RestoreSkin();
     } else if (strCommand.CompareNoCase(u"Megaview") == 0) {

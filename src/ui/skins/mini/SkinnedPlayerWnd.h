@@ -78,6 +78,9 @@ protected:
     // The mini player's menu at the screen point, in the skin's menu style; the program's
     // user interface shows it (nothing here).
     virtual void ShowSkinMenu(POINT /*ptScreen*/, const CTessarkStyle* /*pStyle*/) {}
+    // Files dropped on the window (the skin's main window) reach the player; null lets go of
+    // the window that took them.
+    virtual void AcceptDrops(HWND /*hWnd*/) {}
 
 private:
     int OpenSkinAttempt(bool bFallback);

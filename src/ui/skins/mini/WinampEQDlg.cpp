@@ -97,10 +97,9 @@ void CWinampEQDlg::ReadBands()
 
 void CWinampEQDlg::ApplyBands()
 {
-    int anValues[kMiniEqualizerBands] = {EqualizerValueOfPosition(m_nPreamp)};
+    m_zone.SetEqualizerBand(0, EqualizerValueOfPosition(m_nPreamp));
     for (int i = 0; i < kClassicEqualizerBands; ++i)
-        anValues[i + 1] = EqualizerValueOfPosition(m_anBands[i]);
-    m_zone.SetEqualizerBands(anValues);
+        m_zone.SetEqualizerBand(i + 1, EqualizerValueOfPosition(m_anBands[i]));
 }
 
 void CWinampEQDlg::ApplyRegion()

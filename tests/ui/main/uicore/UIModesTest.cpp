@@ -1,11 +1,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell/DragDrop.h"
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
 #include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "ui/skins/engine/TessarkEngine.h"
+#include "ui/skins/engine/TessarkWnd.h"
 #include "UICoreTestSupport.h"
 
 namespace {
@@ -273,6 +276,18 @@ TEST_F(CUIModesTest, TheHiddenModeHidesTheFrameAndStopsPlayback)
     EXPECT_FALSE(IsWindowVisible(m_hFrame));
     EXPECT_EQ(std::vector<std::string>{"10039 0"}, m_astrZoneCommands);
     EXPECT_EQ(-999, Core().GetLastLayoutMode()) << "the hidden mode is no layout to return to";
+}
+
+TEST_F(CUIModesTest, TheProgramsSkinPlayerTakesDropsOnItsSkinWindow)
+{
+    SetMiniSkin(kOtherSkin);
+    IUIModeWindows programWindows;
+    ASSERT_TRUE(programWindows.OpenSkinPlayer());
+    ASSERT_NE(nullptr, g_TessarkEngine.m_pMainWnd);
+    const HWND hSkin = g_TessarkEngine.m_pMainWnd->GetSafeHwnd();
+    EXPECT_NE(nullptr, FindDropTarget(hSkin).Get());
+    programWindows.CloseSkinPlayer();
+    EXPECT_EQ(nullptr, g_TessarkEngine.m_pMainWnd);
 }
 
 } // namespace

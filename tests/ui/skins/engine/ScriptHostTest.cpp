@@ -170,6 +170,18 @@ TEST_F(ScriptHostTest, StateValuesAreReloadedBeforeEachScriptFile)
     EXPECT_EQ(u"2,undefined", StateText(*spHost, u"report"));
 }
 
+TEST_F(ScriptHostTest, ScriptFilesAreFoundAsTheSkinNamesThemButNeverOutsideIt)
+{
+    std::filesystem::create_directories(HomePath() / "skin" / "code");
+    WriteSkinFile("code/main.js", "function Report() { SetStateValue('ran', 'inside'); }");
+    std::ofstream(HomePath() / "outside.js") << "function Report() { SetStateValue('ran', 'outside'); }";
+    auto spHost = MakeHost({{CWString(u"Script"), CWString(u"..\\outside.js"), CWString()},
+                            {CWString(u"Script"), CWString(u"Code\\Main.JS"), CWString()}});
+    spHost->RunScriptFunctionNoArgs(CWString(u"Report"));
+    EXPECT_EQ(u"inside", StateText(*spHost, u"ran"));
+    EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0].ToUtf8());
+}
+
 TEST_F(ScriptHostTest, TimersRunTheirFunctionAndEndWithTheSkin)
 {
     WriteSkinFile("main.js",

@@ -11,6 +11,7 @@
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Compositor.h"
+#include "platform/window/WindowRegion.h"
 #include "system/folders/Folders.h"
 #include "system/tools/MessageBox.h"
 #include "TessarkTestSupport.h"
@@ -207,6 +208,25 @@ TEST_F(TessarkEngineTest, ItemPicturesAreReplacedOrDroppedWithAReport)
     EXPECT_EQ(nullptr, pPlay->m_spImage);
     ASSERT_EQ(1u, m_astrBoxes.size());
     EXPECT_EQ(u"Failed to load Image.\r\n\r\nInvalid bitmap file 'missing.bmp'.", m_astrBoxes[0]);
+
+    // A visualization's new shape goes to the display window the host shows it in.
+    WNDCLASSW displayClass{};
+    displayClass.lpfnWndProc = DefWindowProcW;
+    displayClass.lpszClassName = u"Halvora Test Skin Display";
+    RegisterClassW(&displayClass);
+    HWND hDisplay = CreateWindowExW(0, displayClass.lpszClassName, u"", WS_CHILD | WS_VISIBLE, 0, 0, 30, 10,
+                                    g_TessarkEngine.m_pMainWnd->GetSafeHwnd(), nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, hDisplay);
+    g_TessarkEngine.m_fnHost = [hDisplay](int nKind, CTessarkWnd*, int nCode, CTessarkItem*) -> intptr_t {
+        return nKind == 1 && nCode == 6 ? reinterpret_cast<intptr_t>(hDisplay) : 0;
+    };
+    CTessarkPlaceholder visualization;
+    visualization.m_clsid = TessarkVisualizationClsid();
+    RECT rcShape{};
+    EXPECT_EQ(ERROR, GetWindowRgnBox(hDisplay, &rcShape));
+    EXPECT_TRUE(TessarkSetItemImage(&visualization, u"Other.bmp", 0xFF00FF));
+    EXPECT_NE(ERROR, GetWindowRgnBox(hDisplay, &rcShape));
+    DestroyWindow(hDisplay);
 }
 
 COLORREF PixelOf(const CTessarkImage& image, int x, int y)

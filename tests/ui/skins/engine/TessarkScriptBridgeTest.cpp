@@ -32,18 +32,25 @@ constexpr const char* kSkin =
     "<InfoDisplays><Entry Name=\"Title\" Rect=\"0,40,120,60\"/></InfoDisplays>"
     "<Events><Entry Event=\"OnInitialize\" Action=\"Script\" ActionData=\"start\"/>"
     "<Entry Event=\"OnExit\" Action=\"Script\" ActionData=\"stop\"/>"
-    "<Entry Item=\"Play\" Event=\"OnClick\" Action=\"Script\" ActionData=\"moveIt\"/></Events></Window></ZNS>";
+    "<Entry Item=\"Play\" Event=\"OnClick\" Action=\"Script\" ActionData=\"moveIt\"/>"
+    "<Entry Event=\"OnWhere\" Action=\"Script\" ActionData=\"where\"/>"
+    "<Entry Event=\"OnAsk\" Action=\"Script\" ActionData=\"minimized\"/></Events></Window></ZNS>";
 
-constexpr const char* kScript = "function start() {\n"
-                                "  var n = GetStateValue('runs');\n"
-                                "  SetStateValue('runs', (n ? n : 0) + 1);\n"
-                                "  Main.GetSkinItem(0, 'Play').Tooltip = 'run ' + GetStateValue('runs');\n"
-                                "}\n"
-                                "function stop() { SaveSkinState(); }\n"
-                                "function moveIt(a) {\n"
-                                "  Main.GetSkinItem(0, 'Play').SetPosition(30, 25);\n"
-                                "  Main.GetSkinItem(3, 'Title').Text = 'clicked ' + a;\n"
-                                "}\n";
+constexpr const char* kScript =
+    "function start() {\n"
+    "  var n = GetStateValue('runs');\n"
+    "  SetStateValue('runs', (n ? n : 0) + 1);\n"
+    "  Main.GetSkinItem(0, 'Play').Tooltip = 'run ' + GetStateValue('runs');\n"
+    "}\n"
+    "function stop() { SaveSkinState(); }\n"
+    "function moveIt(a) {\n"
+    "  Main.GetSkinItem(0, 'Play').SetPosition(30, 25);\n"
+    "  Main.GetSkinItem(3, 'Title').Text = 'clicked ' + a;\n"
+    "}\n"
+    "function where() {\n"
+    "  Main.GetSkinItem(3, 'Title').Text = Main.Left + ',' + Main.Top + ',' + Main.Width;\n"
+    "}\n"
+    "function minimized() { Main.GetSkinItem(3, 'Title').Text = '' + Tessark.IsMinimized(); }\n";
 
 class TessarkScriptBridgeTest : public kit_test::CKitTest {
 protected:
@@ -97,6 +104,40 @@ TEST_F(TessarkScriptBridgeTest, AnEventRunsTheScriptThatChangesItsItems)
     EXPECT_EQ(u"clicked now", pTitle->m_strText.View());
 }
 
+TEST_F(TessarkScriptBridgeTest, TheScriptSeesWhereTheUserDraggedTheWindow)
+{
+    ASSERT_EQ(1, Load());
+    CTessarkWnd* pMain = g_TessarkEngine.m_pMainWnd;
+    RECT rc{};
+    pMain->GetWindowRect(&rc);
+    pMain->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 20));
+    pMain->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(110, 25));
+    pMain->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(110, 25));
+
+    pMain->FireEvent(CWString(u"OnWhere"));
+    const auto* pTitle = static_cast<CTessarkInfoDisplay*>(Item(eTessarkInfoDisplay, u"Title"));
+    ASSERT_NE(nullptr, pTitle);
+    EXPECT_EQ(std::to_string(rc.left + 10) + "," + std::to_string(rc.top + 5) + ",120", pTitle->m_strText.ToUtf8());
+    EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0]);
+}
+
+TEST_F(TessarkScriptBridgeTest, TheScriptKnowsWhenTheSkinIsMinimized)
+{
+    ASSERT_EQ(1, Load());
+    CTessarkWnd* pMain = g_TessarkEngine.m_pMainWnd;
+    const auto* pTitle = static_cast<CTessarkInfoDisplay*>(Item(eTessarkInfoDisplay, u"Title"));
+    ASSERT_NE(nullptr, pTitle);
+    pMain->FireEvent(CWString(u"OnAsk"));
+    EXPECT_EQ("false", pTitle->m_strText.ToUtf8());
+    TessarkShowSkin(g_TessarkEngine, true);
+    pMain->FireEvent(CWString(u"OnAsk"));
+    EXPECT_EQ("true", pTitle->m_strText.ToUtf8());
+    TessarkShowSkin(g_TessarkEngine, false);
+    pMain->FireEvent(CWString(u"OnAsk"));
+    EXPECT_EQ("false", pTitle->m_strText.ToUtf8());
+    EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0]);
+}
+
 TEST_F(TessarkScriptBridgeTest, StateSavedAtUnloadIsReadAtTheNextLoadAndHidingKeepsThePlace)
 {
     ASSERT_EQ(1, Load());
@@ -119,6 +160,27 @@ TEST_F(TessarkScriptBridgeTest, StateSavedAtUnloadIsReadAtTheNextLoadAndHidingKe
     EXPECT_TRUE(pMain->IsWindowVisible());
     EXPECT_EQ(200, rc.left);
     EXPECT_EQ(150, rc.top);
+    EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0]);
+}
+
+TEST_F(TessarkScriptBridgeTest, APicturePlaceholderShowsOnlyInsideItsShape)
+{
+    WriteBmp(m_skin / "Red.bmp", 8, 8, 0xFF0000);
+    WriteBmp(m_skin / "Shape.bmp", 8, 8, 0x000000, 4);
+    WriteText(m_skin / "main.xml",
+              "<ZNS Version=\"1.0\"><Window Name=\"Main\" Type=\"Main\" Bitmap=\"Back.bmp\"><Placeholders>"
+              "<Entry Name=\"Art\" Type=\"Picture\" Rect=\"20,20,28,28\" Bitmap=\"Shape.bmp\" TransColor=\"FF00FF\">"
+              "<Params Picture=\"Red.bmp\"/></Entry></Placeholders></Window></ZNS>");
+    ASSERT_EQ(1, Load());
+    HDC hDC = CreateCompatibleDC(nullptr);
+    HBITMAP hBitmap = CreateCompatibleBitmap(hDC, 120, 60);
+    HGDIOBJ hOld = SelectObject(hDC, hBitmap);
+    g_TessarkEngine.m_pMainWnd->PaintSkin(hDC);
+    EXPECT_EQ(RGB(0x20, 0x30, 0x40), GetPixel(hDC, 21, 21)) << "the cut-out corner shows the window";
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(hDC, 26, 26));
+    SelectObject(hDC, hOld);
+    DeleteObject(hBitmap);
+    DeleteDC(hDC);
     EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0]);
 }
 

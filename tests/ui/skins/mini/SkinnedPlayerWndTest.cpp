@@ -53,7 +53,9 @@ public:
     HWND GetDisplayWindow() override { return m_hDisplay; }
     void AttachDisplayWindow(HWND hWindow) override { m_ahDisplayWindows.push_back(hWindow); }
     void DetachDisplayWindow(HWND hWindow) override { std::erase(m_ahDisplayWindows, hWindow); }
+    void SetDisplayState(int nState) override { m_anDisplayStates.push_back(nState); }
 
+    std::vector<int> m_anDisplayStates;
     std::vector<HWND> m_ahDisplayWindows;
     std::vector<int> m_anCommands;
     HWND m_hDisplay = nullptr;
@@ -90,8 +92,10 @@ protected:
         m_aptMenus.push_back(ptScreen);
         m_bMenuStyled = pStyle != nullptr;
     }
+    void AcceptDrops(HWND hWnd) override { m_hDropWindow = hWnd; }
 
 public:
+    HWND m_hDropWindow = nullptr;
     std::vector<POINT> m_aptMenus;
     bool m_bMenuStyled = false;
 };
@@ -214,6 +218,28 @@ TEST_F(CSkinnedPlayerWndTest, TheChosenTessarkSkinOpensAndFollowsThePlayer)
     EXPECT_EQ(GetInstallFolder() + u"MiniSkins/Default/", GetCurrentSkinPath(eSkinKindMini));
     EXPECT_TRUE(m_player.IsTessarkSkinOpen()) << "the previous skin is back";
     EXPECT_FALSE(m_astrBoxes.empty()) << "the failing skin said why";
+}
+
+TEST_F(CSkinnedPlayerWndTest, MinimizeAndRestoreHideTheSkinTellTheEngineAndDropsGoToTheMainWindow)
+{
+    SetCurrentSkinPath(eSkinKindMini, GetInstallFolder() + u"MiniSkins/Default/");
+    ASSERT_EQ(1, m_player.OpenSkin());
+    CTessarkWnd* pMain = g_TessarkEngine.m_pMainWnd;
+    ASSERT_NE(nullptr, pMain);
+    EXPECT_EQ(pMain->GetSafeHwnd(), m_player.m_hDropWindow) << "files dropped on the skin reach the player";
+
+    Press(u"minimize");
+    EXPECT_FALSE(pMain->IsWindowVisible());
+    Press(u"Restore");
+    EXPECT_TRUE(pMain->IsWindowVisible());
+    m_player.ShowOrHide(true);
+    EXPECT_FALSE(pMain->IsWindowVisible());
+    m_player.ShowOrHide(false);
+    EXPECT_TRUE(pMain->IsWindowVisible());
+    EXPECT_EQ((std::vector<int>{2, 3, 3}), m_zone.m_anDisplayStates);
+
+    m_player.CloseSkin();
+    EXPECT_EQ(nullptr, m_player.m_hDropWindow);
 }
 
 } // namespace
