@@ -220,6 +220,41 @@ TEST_F(DesktopMiniPlayerTest, TheClassicFaceShadesToItsBarAndOpensItsOptionsMenu
     })) << "a double click on the bar's left end opens the face";
 }
 
+// The classic face's close button and its options menu's "Exit" end the whole program.
+TEST_F(DesktopMiniPlayerTest, TheClassicFacesCloseButtonAndExitEndTheProgram)
+{
+    const fs::path skin = HomePath() / "Harbor";
+    ASSERT_TRUE(MakeClassicSkin(skin));
+    WriteSetting(kPreferencesKeyName, u"Mini View Skin", CWString::FromUtf8(skin.string() + "/"));
+    WriteSetting(kPreferencesKeyName, CSettingsHelper::GetName(kStartupModeSetting), kMiniViewMode);
+    WriteSetting(u"Playback Engine", u"Audio Output", u"fakesink");
+    CloseSettingsRegistry();
+
+    for (const bool bMenu : {false, true}) {
+        SCOPED_TRACE(bMenu ? "Exit in the options menu" : "close button");
+        ASSERT_TRUE(LaunchOnDesktop({}));
+        RECT rc{};
+        ASSERT_TRUE(WaitForWindow("mini-view", "Halvora Mini View", rc)) << ReadTextFile(HomePath() / "errors.txt");
+        if (bMenu) {
+            const SScreenImage before = SettledScreen();
+            Desktop().Click(rc.left + 8, rc.top + 7);
+            RECT rcMenu{};
+            ASSERT_TRUE(WaitForScreen("options-menu", [&](const SScreenImage& now) {
+                return ShowsPopup(before, now, RECT{rc.left, rc.top, rc.left + 400, rc.top + 400}, kMenuSize, &rcMenu);
+            }));
+            // "Exit" is the menu's last item.
+            const POINT ptExit{rcMenu.left + 30, rcMenu.bottom - 12};
+            Desktop().MovePointer(ptExit.x, ptExit.y);
+            SettledScreen();
+            Desktop().Click(ptExit.x, ptExit.y);
+        } else {
+            Desktop().Click(rc.left + 268, rc.top + 7);
+        }
+        EXPECT_EQ(0, WaitForProgramEnd()) << ReadTextFile(HomePath() / "errors.txt");
+        ASSERT_TRUE(EndOnDesktop());
+    }
+}
+
 // Mini View entered from the standard view and left again, by their keys: the main window comes
 // back where it stood, at its size, maximized on a first start or in the place an earlier session left it.
 TEST_F(DesktopMiniPlayerTest, LeavingMiniViewPutsTheMainWindowBackInItsPlace)

@@ -36,7 +36,8 @@ public:
     virtual void SeekTo(int nPositionMs) = 0;
     // The playing track's texts; false when the playlist has no current file.
     virtual bool GetTrackInfo(CTrackInfoRecord& track) = 0;
-    // 2 while a track is starting or playing, 1 paused, 0 stopped or without an engine.
+    // 2 while a track is starting or playing, 1 paused, 0 stopped or without an engine, the
+    // engine's own state otherwise (3 waiting).
     virtual int GetPlayState() = 0;
     // The stream: kbit/s, Hz, channels (0 each when nothing plays).
     virtual void GetStreamInfo(int& nBitRate, int& nSampleRate, int& nChannels) = 0;
@@ -52,6 +53,8 @@ public:
     virtual void DetachDisplayWindow(HWND /*hWindow*/) {}
     // The properties of the file now playing (nothing when the library does not know it).
     virtual void ShowNowPlayingProperties() {}
+    // What the zone says of itself while it neither plays nor stands ("Buffering...").
+    virtual CWString GetStatusText() { return CWString(); }
 };
 
 // The program's player: the player core's current zone, looked up on every call.
@@ -76,6 +79,7 @@ public:
     void GetTitleParts(int& nEntry, CWString& strArtist, CWString& strName) override;
     void AppendFiles(const std::vector<CWString>& astrPaths) override;
     void ShowNowPlayingProperties() override;
+    CWString GetStatusText() override;
 
 private:
     // The engine has no balance or equalizer stage yet: the skin keeps what was set.

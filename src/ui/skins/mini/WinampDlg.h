@@ -202,6 +202,8 @@ private:
     POINT m_ptDown{};
     int m_nScroll = 0;
     int m_nScrollAtPress = 0;
+    // A dragged title rests until this tick.
+    ULONGLONG m_nScrollPauseUntil = 0;
     CWString m_strDisplayedTitle;
     CWString m_strTitleLoop;
     bool m_bOpened = false;
