@@ -11,11 +11,14 @@
 #include "ui/framework/kit/ImageWnd.h"
 #include "ui/skins/manager/SkinManagerModel.h"
 
+class CHyperLink;
+
 inline constexpr UINT kSkinManagerDlgId = 293;
 
 class CSkinManagerDlg final : public CDialog {
 public:
     explicit CSkinManagerDlg(CWnd* pParentWnd = nullptr);
+    ~CSkinManagerDlg() override;
 
     BOOL OnInitDialog() override;
     BOOL OnCmdMsg(UINT nID, int nCode) override;
@@ -31,9 +34,17 @@ public:
     void ApplySelected();
     void DeleteSelected();
     void InstallPackage(const CWString& strPackage);
+    // The selected skin's web site or e-mail address; empty (and the link off) without one.
+    CWString GetContactAddress() const;
+    // The product's page of skins to download.
+    CWString GetDownloadAddress() const;
+    // Opens the selected skin's web site, or writes to its author.
+    void ContactAuthor();
 
 private:
     void CreatePreview();
+    void CreateLinks();
+    void SetWindowIcons();
     void FillList();
     void ShowDetails();
     int SelectedRow() const;
@@ -41,4 +52,7 @@ private:
     int m_nKind = 0;
     std::vector<SSkinRow> m_aRows;
     std::unique_ptr<VXImageWnd> m_spPreview;
+    std::unique_ptr<CHyperLink> m_spContactLink;
+    std::unique_ptr<CHyperLink> m_spDownloadLink;
+    HICON m_ahIcons[2] = {};
 };
