@@ -79,6 +79,8 @@ BOOL CSkinManagerDlg::OnInitDialog()
     for (int nId : {kApplyId, kDeleteId, kBrowseId, kHelpId, IDOK})
         SetDlgItemText(nId, Translate(GetDlgItemText(nId)).GetString());
     const BOOL bResult = CDialog::OnInitDialog();
+    // Over the main window, or on the screen when a mini view hides it.
+    CenterWindow();
     SetWindowIcons();
     CreateLinks();
     CreatePreview();
