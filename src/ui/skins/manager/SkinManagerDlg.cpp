@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/ListBox.h"
@@ -71,6 +73,39 @@ CSkinManagerDlg::~CSkinManagerDlg()
         if (hIcon)
             DestroyIcon(hIcon);
     }
+}
+
+bool CSkinManagerDlg::CreateModeless(CWnd* pParent)
+{
+    m_bModeless = true;
+    if (!Create(kSkinManagerDlgId, pParent))
+        return false;
+    ::ShowWindow(m_hWnd, SW_SHOW);
+    return true;
+}
+
+void CSkinManagerDlg::OnOK()
+{
+    if (m_bModeless)
+        DestroyWindow();
+    else
+        CDialog::OnOK();
+}
+
+void CSkinManagerDlg::OnCancel()
+{
+    if (m_bModeless)
+        DestroyWindow();
+    else
+        CDialog::OnCancel();
+}
+
+// The next request makes a new one.
+void CSkinManagerDlg::PostNcDestroy()
+{
+    CDialog::PostNcDestroy();
+    if (CHVToolsCore* pTools = m_bModeless ? GetToolsCore() : nullptr)
+        (void)pTools->ReleaseModelessTool(EHVTool::SkinManager, this);
 }
 
 BOOL CSkinManagerDlg::OnInitDialog()
@@ -242,6 +277,8 @@ void CSkinManagerDlg::ApplySelected()
         row.bCurrent = false;
     m_aRows[nRow].bCurrent = true;
     (void)PostHVCommandArgs(kApplySkinCommand, m_nKind);
+    if (m_nKind == eSkinKindStandard)
+        ::SetForegroundWindow(m_hWnd);
 }
 
 void CSkinManagerDlg::DeleteSelected()
