@@ -610,6 +610,14 @@ void CWinampDlg::PlaceDisplay()
                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
+void CWinampDlg::ShowDisplayIfActive(bool bActive)
+{
+    const HWND hDisplay = m_zone.GetDisplayWindow();
+    // Only the display this face holds.
+    if (hDisplay && ::GetParent(hDisplay) == GetSafeHwnd())
+        ::ShowWindow(hDisplay, bActive ? SW_SHOWNA : SW_HIDE);
+}
+
 void CWinampDlg::OnDoubleClick(POINT pt)
 {
     if (!m_bShade && ClassicHolds(kWinampTitleText, pt)) {
@@ -1011,6 +1019,7 @@ bool CWinampDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT&
             for (HWND hWnd : {GetSafeHwnd(), m_spEqualizer->GetSafeHwnd(), m_spPlaylist->GetSafeHwnd()})
                 SetWindowTranslucent(hWnd, wParam == 0);
         }
+        ShowDisplayIfActive(wParam != 0);
         nResult = Default();
         return true;
     case WM_DESTROY:

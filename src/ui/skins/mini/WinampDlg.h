@@ -174,6 +174,8 @@ private:
     void SendToFrame(int nCode, intptr_t nParam = 0);
     void ApplyRegion();
     void PlaceDisplay();
+    // The engine's display shows while the program is active and hides while it is not.
+    void ShowDisplayIfActive(bool bActive);
     void Repaint();
     bool IsZoneActive();
 

@@ -369,6 +369,11 @@ TEST_F(CWinampDlgTest, TheFaceHoldsTheDisplayAndATitleDoubleClickShowsThePlaying
     EXPECT_EQ(rcBar.right - rcBar.left, rc.right - rc.left);
     EXPECT_EQ(rcBar.bottom - rcBar.top, rc.bottom - rc.top);
     EXPECT_TRUE(IsWindowVisible(m_zone.m_hDisplay));
+    // The display shows only while the program is the active one.
+    SendMessageW(hMain, WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_FALSE(IsWindowVisible(m_zone.m_hDisplay)) << "another program became active";
+    SendMessageW(hMain, WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_TRUE(IsWindowVisible(m_zone.m_hDisplay));
 
     m_dlg.DestroyWindow();
     Pump();
