@@ -220,6 +220,76 @@ TEST_F(DesktopMiniPlayerTest, TheClassicFaceShadesToItsBarAndOpensItsOptionsMenu
     })) << "a double click on the bar's left end opens the face";
 }
 
+// The classic face's close button and its options menu's "Exit" end the whole program.
+TEST_F(DesktopMiniPlayerTest, TheClassicFacesCloseButtonAndExitEndTheProgram)
+{
+    const fs::path skin = HomePath() / "Harbor";
+    ASSERT_TRUE(MakeClassicSkin(skin));
+    WriteSetting(kPreferencesKeyName, u"Mini View Skin", CWString::FromUtf8(skin.string() + "/"));
+    WriteSetting(kPreferencesKeyName, CSettingsHelper::GetName(kStartupModeSetting), kMiniViewMode);
+    WriteSetting(u"Playback Engine", u"Audio Output", u"fakesink");
+    CloseSettingsRegistry();
+
+    for (const bool bMenu : {false, true}) {
+        SCOPED_TRACE(bMenu ? "Exit in the options menu" : "close button");
+        ASSERT_TRUE(LaunchOnDesktop({}));
+        RECT rc{};
+        ASSERT_TRUE(WaitForWindow("mini-view", "Halvora Mini View", rc)) << ReadTextFile(HomePath() / "errors.txt");
+        if (bMenu) {
+            const SScreenImage before = SettledScreen();
+            Desktop().Click(rc.left + 8, rc.top + 7);
+            RECT rcMenu{};
+            ASSERT_TRUE(WaitForScreen("options-menu", [&](const SScreenImage& now) {
+                return ShowsPopup(before, now, RECT{rc.left, rc.top, rc.left + 400, rc.top + 400}, kMenuSize, &rcMenu);
+            }));
+            // "Exit" is the menu's last item.
+            const POINT ptExit{rcMenu.left + 30, rcMenu.bottom - 12};
+            Desktop().MovePointer(ptExit.x, ptExit.y);
+            SettledScreen();
+            Desktop().Click(ptExit.x, ptExit.y);
+        } else {
+            Desktop().Click(rc.left + 268, rc.top + 7);
+        }
+        EXPECT_EQ(0, WaitForProgramEnd()) << ReadTextFile(HomePath() / "errors.txt");
+        ASSERT_TRUE(EndOnDesktop());
+    }
+}
+
+// The options menu's "Skin Manager..." opens the Skin Manager on the screen, with its links and
+// Help beside Close.
+TEST_F(DesktopMiniPlayerTest, TheClassicFacesOptionsMenuOpensTheSkinManager)
+{
+    const fs::path skin = HomePath() / "Harbor";
+    ASSERT_TRUE(MakeClassicSkin(skin));
+    WriteSetting(kPreferencesKeyName, u"Mini View Skin", CWString::FromUtf8(skin.string() + "/"));
+    WriteSetting(kPreferencesKeyName, CSettingsHelper::GetName(kStartupModeSetting), kMiniViewMode);
+    WriteSetting(kPreferencesKeyName, u"SkinmanLastTab", 1);
+    WriteSetting(u"Playback Engine", u"Audio Output", u"fakesink");
+    CloseSettingsRegistry();
+
+    ASSERT_TRUE(LaunchOnDesktop({}));
+    RECT rc{};
+    ASSERT_TRUE(WaitForWindow("mini-view", "Halvora Mini View", rc)) << ReadTextFile(HomePath() / "errors.txt");
+    const SScreenImage before = SettledScreen();
+    Desktop().Click(rc.left + 8, rc.top + 7);
+    RECT rcMenu{};
+    ASSERT_TRUE(WaitForScreen("options-menu", [&](const SScreenImage& now) {
+        return ShowsPopup(before, now, RECT{rc.left, rc.top, rc.left + 400, rc.top + 400}, kMenuSize, &rcMenu);
+    }));
+    // "Skin Manager..." follows the two open items and a separator.
+    const POINT ptItem{rcMenu.left + 40, rcMenu.top + 57};
+    Desktop().MovePointer(ptItem.x, ptItem.y);
+    SettledScreen();
+    Desktop().Click(ptItem.x, ptItem.y);
+    RECT rcManager{};
+    ASSERT_TRUE(WaitForWindow("skin-manager", "Skin Manager", rcManager)) << ReadTextFile(HomePath() / "errors.txt");
+    EXPECT_GT(rcManager.right - rcManager.left, 300);
+    EXPECT_GT(rcManager.bottom - rcManager.top, 250);
+    EXPECT_TRUE(rcManager.left >= 0 && rcManager.top >= 0 && rcManager.right <= kDesktopWidth &&
+                rcManager.bottom <= kDesktopHeight)
+        << "the whole dialog on the screen, though the main window is hidden";
+}
+
 // Mini View entered from the standard view and left again, by their keys: the main window comes
 // back where it stood, at its size, maximized on a first start or in the place an earlier session left it.
 TEST_F(DesktopMiniPlayerTest, LeavingMiniViewPutsTheMainWindowBackInItsPlace)

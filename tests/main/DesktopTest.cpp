@@ -181,6 +181,16 @@ bool CDesktopTest::EndOnDesktop()
     return nExit == 0;
 }
 
+int CDesktopTest::WaitForProgramEnd()
+{
+    if (m_nProgram <= 0)
+        return -1;
+    const int nExit = ProgramExitCode(m_nProgram);
+    if (nExit >= 0)
+        m_nProgram = -1;
+    return nExit;
+}
+
 POINT CDesktopTest::PointIn(const std::string& strPart, POINT pt) const
 {
     auto it = m_mapParts.find(strPart);

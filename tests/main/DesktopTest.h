@@ -58,6 +58,8 @@ protected:
     std::chrono::milliseconds FirstFrameTime() const { return m_msFirstFrame; }
     // Ends the program as the session's end does; true when it ended well.
     bool EndOnDesktop();
+    // The exit code of a program that ends by itself (a user closed it), or -1 when it runs on.
+    int WaitForProgramEnd();
 
     CXDesktop& Desktop() { return m_desktop; }
     // The main window's client area on the screen.

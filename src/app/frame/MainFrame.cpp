@@ -8,6 +8,7 @@
 #include "app/frame/FrameServices.h"
 #include "app/frame/SessionEndWatcher.h"
 #include "app/frame/TitleText.h"
+#include "platform/afx/Wnd.h"
 #include "platform/gdi/Icon.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/window/Input.h"
@@ -184,6 +185,11 @@ LRESULT CMainFrame::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_CREATE:
         return OnCreate();
     case WM_CLOSE:
+        Close(true);
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) != ID_APP_EXIT)
+            break;
         Close(true);
         return 0;
     case WM_DESTROY:

@@ -16,6 +16,8 @@
 
 // Sent by CenterWindow to the window to centre over: a reply names another window.
 inline constexpr UINT WM_QUERYCENTERWND = 0x036B;
+// The class library's exit command: the main frame closes as when the user closes it.
+inline constexpr UINT ID_APP_EXIT = 0xE141;
 
 class CWnd {
 public:

@@ -384,11 +384,11 @@ TEST_F(PackageInstallerTest, SkinsGoToTheFolderOfTheirKind)
     EXPECT_TRUE(fs::exists(Packages() / "skin.zip")) << "a local package is never deleted";
 }
 
-// The skin manager (at the top left of the 1920 x 1080 headless desktop): its "Browse..."
+// The skin manager (centred over the main window of the 1920 x 1080 headless desktop): its "Browse..."
 // button.
 constexpr int kSkinPackageManagerCommand = 23010;
-constexpr int kSkinBrowseX = 284;
-constexpr int kSkinBrowseY = 297;
+constexpr int kSkinBrowseX = 1014;
+constexpr int kSkinBrowseY = 617;
 constexpr int kSkinEnterKey = 0x0D;
 constexpr int kSkinEscapeKey = 0x1B;
 

@@ -1,16 +1,33 @@
 #include "ui/main/handlers/SkinManagerInstall.h"
 
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "platform/afx/Wnd.h"
 #include "system/commands/HVCommand.h"
+#include "system/log/LogScope.h"
 #include "ui/main/handlers/HandlerServices.h"
 #include "ui/skins/manager/SkinManagerDlg.h"
 
-// The skin manager opens over the main window.
+// The skin manager is one modeless window over the main window; asked again, it comes forward.
 void InstallSkinManager()
 {
+    CHVToolsCore::SetToolCreator(EHVTool::SkinManager,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CSkinManagerDlg(); });
     SetHandlerToolOpener(EHandlerTool::SkinManager, [](const std::vector<SHandlerFile>&) {
-        CSkinManagerDlg dialog(CWnd::FromHandle(GetCommandFrameWindow()));
-        (void)dialog.DoModal();
+        CHVToolsCore* pTools = GetToolsCore();
+        auto* pDialog = pTools ? static_cast<CSkinManagerDlg*>(pTools->GetSkinManager(true)) : nullptr;
+        if (!pDialog)
+            return false;
+        if (pDialog->GetSafeHwnd()) {
+            ::SetForegroundWindow(pDialog->GetSafeHwnd());
+            return true;
+        }
+        const HWND hMain = GetCommandFrameWindow();
+        if (!pDialog->CreateModeless(hMain ? CWnd::FromHandle(hMain) : nullptr)) {
+            LogLine(eLogGeneral, u"CSkinManagerDlg", u"The Skin Manager could not be made");
+            (void)pTools->ReleaseModelessTool(EHVTool::SkinManager, pDialog);
+            return false;
+        }
         return true;
     });
 }

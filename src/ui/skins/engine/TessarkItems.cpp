@@ -219,7 +219,7 @@ CWString CTessarkWindowItems::FindAction(const CWString& strKey) const
     return it == m_events.end() ? CWString() : it->second;
 }
 
-void CTessarkInfoDisplay::SetText(const CWString& strText)
+void CTessarkInfoDisplay::SetInfoDisplayText(const CWString& strText)
 {
     const bool bTemplate = std::any_of(std::begin(kTrackTokens), std::end(kTrackTokens),
                                        [&strText](const char16_t* pszToken) { return strText.Find(pszToken) >= 0; });

@@ -168,7 +168,7 @@ public:
 
     // A text holding a track field token ("ARTIST", "NAME", ...) becomes the template; any
     // other text is shown as it is.
-    void SetText(const CWString& strText);
+    void SetInfoDisplayText(const CWString& strText);
     // The template with its tokens replaced by the track's texts becomes the text shown; the
     // texts themselves are not searched again. Nothing without a template.
     void ApplyTrackInfo(const CTrackInfoRecord& track);

@@ -85,7 +85,7 @@ CWString CTessarkScriptItem::GetDisplayText() const
 void CTessarkScriptItem::SetDisplayText(const CWString& strText)
 {
     if (m_item.m_nKind == eTessarkInfoDisplay)
-        static_cast<CTessarkInfoDisplay&>(m_item).SetText(strText);
+        static_cast<CTessarkInfoDisplay&>(m_item).SetInfoDisplayText(strText);
 }
 
 double CTessarkScriptItem::GetSliderPosition() const

@@ -2,18 +2,26 @@
 
 #include <iterator>
 
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/TabControl.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/gdi/Icon.h"
 #include "system/commands/HVCommand.h"
+#include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
+#include "system/net/HelpTopics.h"
+#include "system/process/RunProgram.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/HyperLink.h"
 #include "ui/skins/selection/SkinSelection.h"
 
 namespace {
@@ -26,6 +34,12 @@ constexpr int kAboutId = 1278;
 constexpr int kApplyId = 1122;
 constexpr int kDeleteId = 1242;
 constexpr int kBrowseId = 1005;
+constexpr int kContactLinkId = 1693;
+constexpr int kDownloadLinkId = 1694;
+constexpr int kHelpId = 9;
+constexpr int kSkinManagerHelpTopic = 40;
+// The product string that holds the address of the skins download page.
+constexpr int kDownloadSkinsString = 6;
 constexpr int kApplySkinCommand = 33012;
 constexpr char16_t kLastTabName[] = u"SkinmanLastTab";
 
@@ -53,12 +67,57 @@ CSkinManagerDlg::CSkinManagerDlg(CWnd* pParentWnd) : CDialog(kSkinManagerDlgId, 
 {
 }
 
+CSkinManagerDlg::~CSkinManagerDlg()
+{
+    for (HICON hIcon : m_ahIcons) {
+        if (hIcon)
+            DestroyIcon(hIcon);
+    }
+}
+
+bool CSkinManagerDlg::CreateModeless(CWnd* pParent)
+{
+    m_bModeless = true;
+    if (!Create(kSkinManagerDlgId, pParent))
+        return false;
+    ::ShowWindow(m_hWnd, SW_SHOW);
+    return true;
+}
+
+void CSkinManagerDlg::OnOK()
+{
+    if (m_bModeless)
+        DestroyWindow();
+    else
+        CDialog::OnOK();
+}
+
+void CSkinManagerDlg::OnCancel()
+{
+    if (m_bModeless)
+        DestroyWindow();
+    else
+        CDialog::OnCancel();
+}
+
+// The next request makes a new one.
+void CSkinManagerDlg::PostNcDestroy()
+{
+    CDialog::PostNcDestroy();
+    if (CHVToolsCore* pTools = m_bModeless ? GetToolsCore() : nullptr)
+        (void)pTools->ReleaseModelessTool(EHVTool::SkinManager, this);
+}
+
 BOOL CSkinManagerDlg::OnInitDialog()
 {
     SetWindowText(Translate(GetWindowText()).GetString());
-    for (int nId : {kApplyId, kDeleteId, kBrowseId, IDOK})
+    for (int nId : {kApplyId, kDeleteId, kBrowseId, kHelpId, IDOK})
         SetDlgItemText(nId, Translate(GetDlgItemText(nId)).GetString());
     const BOOL bResult = CDialog::OnInitDialog();
+    // Over the main window, or on the screen when a mini view hides it.
+    CenterWindow();
+    SetWindowIcons();
+    CreateLinks();
     CreatePreview();
     if (CWnd* pTabs = GetDlgItem(kTabsId)) {
         int nIndex = 0;
@@ -72,6 +131,44 @@ BOOL CSkinManagerDlg::OnInitDialog()
     }
     SelectTab(ReadLastTab() == 1 ? eSkinKindMini : eSkinKindStandard);
     return bResult;
+}
+
+void CSkinManagerDlg::SetWindowIcons()
+{
+    const CWString strIcon = FindDataFile(u"Application.ico");
+    if (strIcon.IsEmpty())
+        return;
+    const int anSizes[] = {16, 32};
+    for (int i = 0; i < 2; ++i) {
+        m_ahIcons[i] = static_cast<HICON>(
+            LoadImageW(nullptr, strIcon.GetString(), IMAGE_ICON, anSizes[i], anSizes[i], LR_LOADFROMFILE));
+        if (m_ahIcons[i])
+            (void)SendMessage(WM_SETICON, i == 0 ? ICON_SMALL : ICON_BIG, reinterpret_cast<LPARAM>(m_ahIcons[i]));
+    }
+}
+
+// "Contact Author" tells the dialog, which opens a web site or writes an e-mail; "Download
+// More Skins" opens the product's skins page.
+void CSkinManagerDlg::CreateLinks()
+{
+    const auto Link = [this](int nId) {
+        auto spLink = std::make_unique<CHyperLink>();
+        return GetDlgItem(nId) && spLink->SubclassDlgItem(static_cast<UINT>(nId), this) ? std::move(spLink) : nullptr;
+    };
+    m_spContactLink = Link(kContactLinkId);
+    m_spDownloadLink = Link(kDownloadLinkId);
+    if (m_spContactLink) {
+        m_spContactLink->SetPostCommand(true);
+        m_spContactLink->SetLinkText(Translate(u"Contact Author"));
+        m_spContactLink->EnableWindow(FALSE);
+    }
+    if (m_spDownloadLink) {
+        m_spDownloadLink->SetLinkText(Translate(u"Download More Skins"));
+        const CWString strPage = GetProductString(kDownloadSkinsString);
+        m_spDownloadLink->SetTarget(strPage);
+        // A product without a skins page has nowhere to send the user.
+        m_spDownloadLink->EnableWindow(strPage.IsNotEmpty());
+    }
 }
 
 // The picture takes the place of the template's placeholder.
@@ -135,11 +232,35 @@ void CSkinManagerDlg::ShowDetails()
     SetDlgItemText(kAuthorId,
                    details.strAuthor.IsEmpty() ? u"" : (Translate(u"Author: ") + details.strAuthor).GetString());
     SetDlgItemText(kAboutId, details.strAbout.GetString());
+    if (m_spContactLink) {
+        m_spContactLink->SetTarget(details.strContact);
+        m_spContactLink->EnableWindow(details.strContact.IsNotEmpty());
+    }
     if (!m_spPreview)
         return;
     // The exact name first; a differently cased one as the folder holds it.
     if (nRow < 0 || !LoadPreviewImage(m_aRows[nRow].strFolder + u"TheSkin", *m_spPreview))
         (void)m_spPreview->LoadImageFile(details.strPreview);
+}
+
+CWString CSkinManagerDlg::GetContactAddress() const
+{
+    return m_spContactLink ? m_spContactLink->GetTarget() : CWString();
+}
+
+CWString CSkinManagerDlg::GetDownloadAddress() const
+{
+    return m_spDownloadLink ? m_spDownloadLink->GetTarget() : CWString();
+}
+
+void CSkinManagerDlg::ContactAuthor()
+{
+    const CWString strAddress = GetContactAddress();
+    // A skin's own address opens only as a web page or a new e-mail.
+    if (strAddress.StartsWith(u"mailto:", ECase::Insensitive))
+        (void)OpenUrl(strAddress);
+    else if (ClassifyLinkTarget(strAddress) == EVXLinkTarget::Web)
+        (void)OpenLinkTarget(strAddress);
 }
 
 void CSkinManagerDlg::ApplySelected()
@@ -156,6 +277,8 @@ void CSkinManagerDlg::ApplySelected()
         row.bCurrent = false;
     m_aRows[nRow].bCurrent = true;
     (void)PostHVCommandArgs(kApplySkinCommand, m_nKind);
+    if (m_nKind == eSkinKindStandard)
+        ::SetForegroundWindow(m_hWnd);
 }
 
 void CSkinManagerDlg::DeleteSelected()
@@ -218,6 +341,14 @@ BOOL CSkinManagerDlg::OnCmdMsg(UINT nID, int nCode)
     }
     if ((nID == kListId && nCode == LBN_DBLCLK) || (nID == kApplyId && nCode == BN_CLICKED)) {
         ApplySelected();
+        return TRUE;
+    }
+    if (nID == kContactLinkId && nCode == BN_CLICKED) {
+        ContactAuthor();
+        return TRUE;
+    }
+    if (nID == kHelpId && nCode == BN_CLICKED) {
+        (void)OpenHelpTopic(kSkinManagerHelpTopic);
         return TRUE;
     }
     if (nID == kDeleteId && nCode == BN_CLICKED) {

@@ -181,8 +181,13 @@ int CCurrentZoneMiniPlayer::GetPlayState()
         return 0;
     if (pZone->IsInPlay())
         return eEnginePlaying;
-    const int nState = pZone->GetEngineState();
-    return nState == eEnginePlaying || nState == eEnginePaused ? nState : 0;
+    return std::max(pZone->GetEngineState(), 0);
+}
+
+CWString CCurrentZoneMiniPlayer::GetStatusText()
+{
+    CPlayerZone* pZone = CurrentZone();
+    return pZone ? pZone->GetNowPlaying().statusText : CWString();
 }
 
 void CCurrentZoneMiniPlayer::GetStreamInfo(int& nBitRate, int& nSampleRate, int& nChannels)

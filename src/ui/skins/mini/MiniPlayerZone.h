@@ -36,7 +36,8 @@ public:
     virtual void SeekTo(int nPositionMs) = 0;
     // The playing track's texts; false when the playlist has no current file.
     virtual bool GetTrackInfo(CTrackInfoRecord& track) = 0;
-    // 2 while a track is starting or playing, 1 paused, 0 stopped or without an engine.
+    // 2 while a track is starting or playing, 1 paused, 0 stopped or without an engine, the
+    // engine's own state otherwise (3 waiting).
     virtual int GetPlayState() = 0;
     // The stream: kbit/s, Hz, channels (0 each when nothing plays).
     virtual void GetStreamInfo(int& nBitRate, int& nSampleRate, int& nChannels) = 0;
@@ -54,6 +55,8 @@ public:
     virtual void ShowNowPlayingProperties() {}
     // Tells the playback engine the player was minimized (2) or restored (3).
     virtual void SetDisplayState(int /*nState*/) {}
+    // What the zone says of itself while it neither plays nor stands ("Buffering...").
+    virtual CWString GetStatusText() { return CWString(); }
 };
 
 // The program's player: the player core's current zone, looked up on every call.
@@ -79,6 +82,7 @@ public:
     void AppendFiles(const std::vector<CWString>& astrPaths) override;
     void ShowNowPlayingProperties() override;
     void SetDisplayState(int nState) override;
+    CWString GetStatusText() override;
 
 private:
     // The engine has no balance stage yet: the player keeps what was set.

@@ -8,6 +8,7 @@
 
 #include "core/TextFormat.h"
 #include "platform/base/Rect.h"
+#include "platform/base/Time.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
@@ -20,6 +21,7 @@
 #include "platform/window/Window.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
+#include "system/modules/IPlaybackEngine.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
@@ -41,7 +43,6 @@ constexpr int kPlayCommand = 10001;
 constexpr int kOpenFileCommand = 20000;
 constexpr int kShuffleCommand = 10005;
 constexpr int kRepeatCommand = 10006;
-constexpr int kExitCommand = 0xE141;
 constexpr int kEqualizerChanged = 0x10;
 constexpr int kOpenStreamCommand = 20001;
 constexpr int kSkinManagerCommand = 23010;
@@ -50,6 +51,7 @@ constexpr int kWheelVolumeUpCommand = 10018;
 constexpr int kWheelVolumeDownCommand = 10019;
 constexpr UINT kMainFrameCommandMessage = WM_APP + 1000;
 constexpr int kStandardModeText = 0;
+constexpr ULONGLONG kTitleDragRestMs = 1500;
 
 CWString ProductName()
 {
@@ -121,6 +123,7 @@ bool CWinampDlg::Open()
 {
     CLogScope scope(eLogSkinning, u"CWinampDlg::Open");
     m_bTransient = false;
+    m_nScrollPauseUntil = 0;
     FreeFaceCache();
     m_spSkin = std::make_unique<CWinampSkin>();
     if (!m_spSkin->Load()) {
@@ -280,6 +283,8 @@ CWString CWinampDlg::BuildTitle()
     CWString strTitle;
     if (m_nPlayState == 0) {
         strTitle = ProductName();
+    } else if (m_nPlayState != eEnginePlaying && m_nPlayState != eEnginePaused) {
+        strTitle = m_zone.GetStatusText();
     } else {
         int nEntry = 0;
         CWString strArtist;
@@ -301,7 +306,7 @@ void CWinampDlg::ScrollTitle()
         m_strTitleLoop.Empty();
         return;
     }
-    if (m_eDrag == eDragTitle)
+    if (m_eDrag == eDragTitle || GetTickCount64() < m_nScrollPauseUntil)
         return;
     ++m_nScroll;
     SetScrolledTitle(BuildTitle());
@@ -542,6 +547,8 @@ void CWinampDlg::OnClick(POINT pt)
         Repaint();
         return;
     case eDragTitle:
+        m_nScrollPauseUntil = GetTickCount64() + kTitleDragRestMs;
+        return;
     case eDragWindow:
         return;
     case eDragNone:
@@ -553,7 +560,7 @@ void CWinampDlg::OnClick(POINT pt)
         SaveSettings();
         ShowWindow(SW_HIDE);
         if (hFrame)
-            PostMessageW(hFrame, WM_COMMAND, kExitCommand, 0);
+            PostMessageW(hFrame, WM_COMMAND, ID_APP_EXIT, 0);
         return;
     }
     if (nPressed == ePressedMinimize && ClassicHolds(kWinampMinimizeButton, pt)) {
@@ -601,6 +608,14 @@ void CWinampDlg::PlaceDisplay()
     const RECT& rc = GetLayout().rcDisplay;
     ::SetWindowPos(hDisplay, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void CWinampDlg::ShowDisplayIfActive(bool bActive)
+{
+    const HWND hDisplay = m_zone.GetDisplayWindow();
+    // Only the display this face holds.
+    if (hDisplay && ::GetParent(hDisplay) == GetSafeHwnd())
+        ::ShowWindow(hDisplay, bActive ? SW_SHOWNA : SW_HIDE);
 }
 
 void CWinampDlg::OnDoubleClick(POINT pt)
@@ -694,7 +709,7 @@ void CWinampDlg::RunMenuItem(int nId)
     case eWinampMenuExit:
         SaveSettings();
         if (const HWND hFrame = GetCommandFrameWindow())
-            PostMessageW(hFrame, WM_COMMAND, kExitCommand, 0);
+            PostMessageW(hFrame, WM_COMMAND, ID_APP_EXIT, 0);
         break;
     default:
         break;
@@ -1004,6 +1019,7 @@ bool CWinampDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT&
             for (HWND hWnd : {GetSafeHwnd(), m_spEqualizer->GetSafeHwnd(), m_spPlaylist->GetSafeHwnd()})
                 SetWindowTranslucent(hWnd, wParam == 0);
         }
+        ShowDisplayIfActive(wParam != 0);
         nResult = Default();
         return true;
     case WM_DESTROY:

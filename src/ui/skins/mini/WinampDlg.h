@@ -174,6 +174,8 @@ private:
     void SendToFrame(int nCode, intptr_t nParam = 0);
     void ApplyRegion();
     void PlaceDisplay();
+    // The engine's display shows while the program is active and hides while it is not.
+    void ShowDisplayIfActive(bool bActive);
     void Repaint();
     bool IsZoneActive();
 
@@ -202,6 +204,8 @@ private:
     POINT m_ptDown{};
     int m_nScroll = 0;
     int m_nScrollAtPress = 0;
+    // A dragged title rests until this tick.
+    ULONGLONG m_nScrollPauseUntil = 0;
     CWString m_strDisplayedTitle;
     CWString m_strTitleLoop;
     bool m_bOpened = false;

@@ -109,15 +109,15 @@ TEST_F(TessarkItemsTest, InfoDisplayTemplatesTakeTheTrackTextsOnceAndPlainTextsS
     display.ApplyTrackInfo(track);
     EXPECT_TRUE(display.m_strText.IsEmpty()) << "no template, nothing changes";
 
-    display.SetText(u"ARTIST - NAME (ALBUM) ARTIST");
+    display.SetInfoDisplayText(u"ARTIST - NAME (ALBUM) ARTIST");
     EXPECT_TRUE(display.m_strText.IsEmpty());
     display.ApplyTrackInfo(track);
     EXPECT_EQ(u"NAME and ALBUM - Song (Blue) NAME and ALBUM", display.m_strText.View());
-    display.SetText(u"Paused");
+    display.SetInfoDisplayText(u"Paused");
     EXPECT_EQ(u"Paused", display.m_strText.View());
     display.ApplyTrackInfo(track);
     EXPECT_EQ(u"NAME and ALBUM - Song (Blue) NAME and ALBUM", display.m_strText.View()) << "the template stays";
-    display.SetText(u"artist"); // tokens are case-sensitive
+    display.SetInfoDisplayText(u"artist"); // tokens are case-sensitive
     EXPECT_EQ(u"artist", display.m_strText.View());
 }
 

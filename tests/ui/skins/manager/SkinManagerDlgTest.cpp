@@ -15,10 +15,13 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
+#include "system/net/HelpTopics.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/ToolsModule.h"
 #include "ui/skins/selection/SkinSelection.h"
 
 namespace fs = std::filesystem;
@@ -119,6 +122,61 @@ TEST_F(CSkinManagerDlgTest, TheLastTabOpensOnTheCurrentSkinAndDeletesAreRefusedO
     EXPECT_TRUE(fs::exists(HomePath() / "program/MiniSkins/Birch"));
     EXPECT_EQ(CWString::FromUtf8((HomePath() / "program/MiniSkins/Amber/").string()),
               GetCurrentSkinPath(eSkinKindMini));
+}
+
+TEST_F(CSkinManagerDlgTest, TheContactLinkFollowsTheSelectedSkinAndHelpOpensItsTopic)
+{
+    const auto WriteSkin = [this](const char* pszName, const char* pszContact) {
+        std::ofstream(HomePath() / "program" / "MiniSkins" / pszName / "main.xml")
+            << "<ZNS Version=\"1.0\"><Skin Name=\"" << pszName << "\" " << pszContact << "/></ZNS>";
+    };
+    WriteSkin("Amber", "WebSite=\"https://amber.example/\" EMail=\"ana@amber.example\"");
+    WriteSkin("Birch", "EMail=\"ana@birch.example\"");
+    WriteSkin("Cedar", "");
+    CToolsModule::ResetForTests();
+    CProductInfo* pInfo = GetProductInfo(1);
+    ASSERT_NE(nullptr, pInfo);
+    ASSERT_TRUE(pInfo->LoadText(u"<ProductDefinition version=\"1\"><Strings>"
+                                u"<String id=\"6\">https://skins.example/</String>"
+                                u"<String id=\"13\">https://help.example/?&amp;command=&amp;</String>"
+                                u"</Strings></ProductDefinition>"));
+    std::vector<std::string> astrHelp;
+    SetHelpAddressOpener([&astrHelp](const CWString& strAddress) {
+        astrHelp.push_back(strAddress.ToUtf8());
+        return true;
+    });
+    struct SSeen {
+        std::string strAddress;
+        bool bEnabled;
+    };
+    std::vector<SSeen> aSeen;
+    CWString strDownload;
+    CSkinManagerDlg dialog;
+    EXPECT_TRUE(PostToUiThread([&] {
+        const HWND hDialog = ::FindWindowW(nullptr, u"Skin Manager");
+        ASSERT_NE(nullptr, hDialog);
+        for (int nRow = 0; nRow < 3; ++nRow) {
+            dialog.SelectRow(nRow);
+            aSeen.push_back({dialog.GetContactAddress().ToUtf8(), ::IsWindowEnabled(::GetDlgItem(hDialog, 1693)) != 0});
+        }
+        strDownload = dialog.GetDownloadAddress();
+        Click(hDialog, 9);
+        Click(hDialog, IDOK);
+    }));
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    SetHelpAddressOpener(nullptr);
+    EXPECT_EQ(CWString(u"https://skins.example/"), strDownload) << "the product's skins page";
+    ASSERT_EQ(3u, aSeen.size());
+    EXPECT_EQ("https://amber.example/", aSeen[0].strAddress) << "the web site before the e-mail";
+    EXPECT_TRUE(aSeen[0].bEnabled);
+    EXPECT_EQ("mailto:ana@birch.example", aSeen[1].strAddress);
+    EXPECT_TRUE(aSeen[1].bEnabled);
+    EXPECT_EQ("", aSeen[2].strAddress);
+    EXPECT_FALSE(aSeen[2].bEnabled) << "no address, no link";
+    ASSERT_FALSE(GetHelpTopicAddress(40).IsEmpty());
+    ASSERT_EQ(1u, astrHelp.size());
+    EXPECT_EQ(GetHelpTopicAddress(40).ToUtf8(), astrHelp[0]);
+    CToolsModule::ResetForTests();
 }
 
 } // namespace

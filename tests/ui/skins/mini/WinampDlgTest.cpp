@@ -55,6 +55,7 @@ public:
     void AttachDisplayWindow(HWND hWindow) override { m_ahDisplayWindows.push_back(hWindow); }
     void DetachDisplayWindow(HWND hWindow) override { std::erase(m_ahDisplayWindows, hWindow); }
     void ShowNowPlayingProperties() override { ++m_nPropertiesShown; }
+    CWString GetStatusText() override { return m_strStatus; }
 
     std::vector<HWND> m_ahDisplayWindows;
     HWND m_hDisplay = nullptr;
@@ -68,6 +69,7 @@ public:
     int m_nPositionMs = 0;
     CWString m_strArtist;
     CWString m_strName;
+    CWString m_strStatus;
 };
 
 class CWinampDlgTest : public kit_test::CKitTest {
@@ -161,6 +163,32 @@ TEST_F(CWinampDlgTest, TitlesScrollOnlyPastThirtyCharacters)
     m_zone.m_strName = u"song";
     m_zone.m_nLengthMs = 125000;
     EXPECT_EQ(CWString(u"1. BAND - SONG (2:05)"), m_dlg.BuildTitle());
+}
+
+TEST_F(CWinampDlgTest, ADraggedTitleRestsBeforeScrollingOnAndAWaitingZoneShowsItsStatus)
+{
+    m_zone.m_nPlayState = 2;
+    m_zone.m_strName = u"A TITLE FAR TOO LONG FOR THE TITLE DISPLAY";
+    m_dlg.ScrollTitle();
+    const POINT ptTitle{150, 29};
+    Press(ptTitle);
+    Button(EKeyAction::Press);
+    Press(POINT{ptTitle.x - 30, ptTitle.y});
+    Pump();
+    const CWString strDragged = m_dlg.GetDisplayedTitle();
+    Button(EKeyAction::Release);
+    m_dlg.ScrollTitle();
+    EXPECT_EQ(strDragged, m_dlg.GetDisplayedTitle()) << "the title rests where the drag left it";
+    Clock().Advance(1499);
+    m_dlg.ScrollTitle();
+    EXPECT_EQ(strDragged, m_dlg.GetDisplayedTitle());
+    Clock().Advance(1);
+    m_dlg.ScrollTitle();
+    EXPECT_NE(strDragged, m_dlg.GetDisplayedTitle()) << "1.5 s after the release it scrolls on";
+
+    m_zone.m_nPlayState = 3;
+    m_zone.m_strStatus = u"Buffering...";
+    EXPECT_EQ(CWString(u"BUFFERING..."), m_dlg.BuildTitle());
 }
 
 TEST_F(CWinampDlgTest, SliderTextsAndButtons)
@@ -340,6 +368,11 @@ TEST_F(CWinampDlgTest, TheFaceHoldsTheDisplayAndATitleDoubleClickShowsThePlaying
     EXPECT_EQ(m_ptOrigin.y + rcBar.top, rc.top);
     EXPECT_EQ(rcBar.right - rcBar.left, rc.right - rc.left);
     EXPECT_EQ(rcBar.bottom - rcBar.top, rc.bottom - rc.top);
+    EXPECT_TRUE(IsWindowVisible(m_zone.m_hDisplay));
+    // The display shows only while the program is the active one.
+    SendMessageW(hMain, WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_FALSE(IsWindowVisible(m_zone.m_hDisplay)) << "another program became active";
+    SendMessageW(hMain, WM_ACTIVATEAPP, TRUE, 0);
     EXPECT_TRUE(IsWindowVisible(m_zone.m_hDisplay));
 
     m_dlg.DestroyWindow();
