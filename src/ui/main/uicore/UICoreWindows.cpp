@@ -1,5 +1,6 @@
 #include "ui/main/uicore/UICoreWindows.h"
 
+#include <map>
 #include <memory>
 
 #include "app/core/Flavor.h"
@@ -18,17 +19,28 @@
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/skins/engine/TessarkItems.h"
+#include "ui/skins/mini/ClassicWindowGroup.h"
 #include "ui/skins/mini/MiniPlayerZone.h"
 #include "ui/skins/mini/SkinnedPlayerWnd.h"
 
 namespace {
 
 // The mini player whose skin asks for its menu: the mini player's menu section in the skin's
-// menu colours and font. Media dropped on the skin plays, joins what plays or is imported.
+// menu colours and font. Media dropped on the skin, or on a classic skin's windows, plays, joins
+// what plays or is imported.
 class CMainSkinnedPlayerWnd final : public CSkinnedPlayerWnd {
 public:
-    using CSkinnedPlayerWnd::CSkinnedPlayerWnd;
-    ~CMainSkinnedPlayerWnd() override { AcceptDrops(nullptr); }
+    explicit CMainSkinnedPlayerWnd(IMiniPlayerZone& zone) : CSkinnedPlayerWnd(zone)
+    {
+        SetClassicDropHandler([this](HWND hWnd, bool bAccept) { AcceptClassicDrop(hWnd, bAccept); });
+    }
+    ~CMainSkinnedPlayerWnd() override
+    {
+        SetClassicDropHandler({});
+        AcceptDrops(nullptr);
+        for (auto& [hWnd, spDrop] : m_mapClassicDrops)
+            (void)spDrop->EnableDrop(hWnd, false, nullptr);
+    }
 
 protected:
     void AcceptDrops(HWND hWnd) override
@@ -37,6 +49,20 @@ protected:
             (void)m_drop.EnableDrop(m_drop.GetDropWindow(), false, nullptr);
         if (hWnd)
             (void)m_drop.EnableDrop(hWnd, true, nullptr);
+    }
+
+    void AcceptClassicDrop(HWND hWnd, bool bAccept)
+    {
+        auto it = m_mapClassicDrops.find(hWnd);
+        if (it != m_mapClassicDrops.end()) {
+            (void)it->second->EnableDrop(hWnd, false, nullptr);
+            m_mapClassicDrops.erase(it);
+        }
+        if (!bAccept || !hWnd)
+            return;
+        auto spDrop = std::make_unique<CMediaDropTargetHost>();
+        if (spDrop->EnableDrop(hWnd, true, nullptr))
+            m_mapClassicDrops.emplace(hWnd, std::move(spDrop));
     }
 
     void ShowSkinMenu(POINT ptScreen, const CTessarkStyle* pStyle) override
@@ -61,6 +87,7 @@ protected:
 
 private:
     CMediaDropTargetHost m_drop;
+    std::map<HWND, std::unique_ptr<CMediaDropTargetHost>> m_mapClassicDrops;
 };
 
 // The current zone, whose display windows are the main window's.

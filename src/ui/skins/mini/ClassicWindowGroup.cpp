@@ -1,6 +1,7 @@
 #include "ui/skins/mini/ClassicWindowGroup.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
@@ -244,4 +245,25 @@ void MoveDockedNeighbours(const RECT& rcOld, const RECT& rcNew, HWND hP, HWND hQ
         if (IsWindowVisible(hQ) && bP && rcP.top == rcQ.bottom)
             MoveBy(hP, rcP);
     }
+}
+
+namespace {
+
+FClassicDrops& ClassicDropHandler()
+{
+    static FClassicDrops s_fnHandler;
+    return s_fnHandler;
+}
+
+} // namespace
+
+void SetClassicDropHandler(FClassicDrops fnHandler)
+{
+    ClassicDropHandler() = std::move(fnHandler);
+}
+
+void AcceptClassicDrops(HWND hWnd, bool bAccept)
+{
+    if (ClassicDropHandler())
+        ClassicDropHandler()(hWnd, bAccept);
 }

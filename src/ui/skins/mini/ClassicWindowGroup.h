@@ -47,3 +47,9 @@ void MoveSnapped(HWND hWnd, POINT ptProposed, std::initializer_list<HWND> ahOthe
 // After a window changed height from rcOld to rcNew: the neighbours P and Q (in the owner's
 // order) that sat right below it move by the change, and one below them too.
 void MoveDockedNeighbours(const RECT& rcOld, const RECT& rcNew, HWND hP, HWND hQ);
+
+// Media dropped on a classic window plays, joins what plays or is imported, as on the player
+// bar: the program's main UI installs what takes the drops (without it the windows take none).
+using FClassicDrops = std::function<void(HWND hWnd, bool bAccept)>;
+void SetClassicDropHandler(FClassicDrops fnHandler);
+void AcceptClassicDrops(HWND hWnd, bool bAccept);

@@ -155,6 +155,7 @@ bool CWinampDlg::Open()
     CreateGroupWindows();
     ApplyRegion();
     SetTimer(kScrollTimer, kWinampScrollMs);
+    AcceptClassicDrops(GetSafeHwnd(), true);
     SetScrolledTitle(BuildTitle());
     m_bOpened = true;
     scope.Log(u"Classic skin shown: %s", m_spSkin->GetFolder());
@@ -1024,6 +1025,7 @@ bool CWinampDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT&
         return true;
     case WM_DESTROY:
         SaveSettings();
+        AcceptClassicDrops(GetSafeHwnd(), false);
         m_zone.DetachDisplayWindow(GetSafeHwnd());
         if (::IsWindow(m_spEqualizer->GetSafeHwnd()))
             m_spEqualizer->DestroyWindow();

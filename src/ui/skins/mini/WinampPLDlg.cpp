@@ -89,7 +89,7 @@ bool CWinampPLDlg::Create(const CWinampSkin* pSkin, CWnd* pOwner, POINT ptDefaul
     const RECT rc{ptDefault.x, ptDefault.y, ptDefault.x + kPlaylistMinWidth, ptDefault.y + kPlaylistMinHeight};
     if (!CreateChild(pSkin, pOwner, rc, u"Playlist Editor"))
         return false;
-    (void)m_dropHost.EnableDrop(GetSafeHwnd(), true, nullptr);
+    AcceptClassicDrops(GetSafeHwnd(), true);
     // Without a library there is no playlist to show: the frame stays empty.
     if (GetHVDB()) {
         m_spList = MakeVXWnd<CMiniViewPlaylistCtrl>();
@@ -393,7 +393,7 @@ bool CWinampPLDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESUL
         OnSize(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return true;
     case WM_DESTROY:
-        (void)m_dropHost.EnableDrop(GetSafeHwnd(), false, nullptr);
+        AcceptClassicDrops(GetSafeHwnd(), false);
         if (m_spList && m_spList->IsWindow())
             m_spList->Destroy();
         m_spList.reset();

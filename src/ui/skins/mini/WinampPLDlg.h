@@ -10,7 +10,6 @@
 
 #include "core/WString.h"
 #include "ui/framework/MessageWnd.h"
-#include "ui/main/drop/DropTargetHost.h"
 #include "ui/skins/mini/WinampChildDlg.h"
 
 class CMiniViewPlaylistCtrl;
@@ -88,8 +87,6 @@ private:
     void PaintShade(HDC hDC, int w);
 
     VXWndPtr<CMiniViewPlaylistCtrl> m_spList;
-    // Files dropped on the window play or join the playlist, as on the player bar.
-    CMediaDropTargetHost m_dropHost;
     SIZE m_sizeNormal{kPlaylistMinWidth, kPlaylistMinHeight};
     int m_nPressed = ePressedNone;
     bool m_bThumbDrag = false;

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +17,9 @@
 #include "support/ClassicSkinFixture.h"
 #include "support/WavFixture.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/main/drop/DropTargetHost.h"
 #include "ui/main/transfer/DragSource.h"
+#include "ui/skins/mini/ClassicWindowGroup.h"
 #include "ui/skins/mini/MiniPlayerZone.h"
 #include "ui/skins/mini/MiniViewPlaylistCtrl.h"
 #include "ui/skins/mini/WinampDlg.h"
@@ -213,27 +218,51 @@ TEST_F(CWinampPLDlgTest, TheWheelPagesTheListAndItsMenuActsOnTheSelection)
     EXPECT_EQ(30, ZoneList().GetList().GetCount()) << "nothing selected, nothing removed";
 }
 
+// On the playlist window and on the main face alike.
 TEST_F(CWinampPLDlgTest, FilesDroppedOnTheWindowJoinTheZonesPlaylist)
 {
     ASSERT_EQ(30, LoadedRows());
     ASSERT_TRUE(g_pCore->CreateTools());
     InstallTransferTools();
-    const fs::path song = HomePath() / "dropped.wav";
-    WriteTestWav(song);
-    SDesktopDrop drop;
-    drop.ptScreen = POINT{m_ptOrigin.x + 100, m_ptOrigin.y + 10};
-    drop.aFiles = {CWString::FromUtf8(song.string())};
-    // The drop asks what to do: Play, Add or Import; Add appends.
-    PostToUiThread([] {
-        VXMenu* pMenu = VXMenu::GetCurrentMenu();
-        ASSERT_NE(pMenu, nullptr) << "no menu asked";
-        pMenu->Choose(pMenu->GetRoot()->GetItem(1));
+    // The program's main UI takes the classic windows' drops as the player bar takes its own.
+    std::map<HWND, std::unique_ptr<CMediaDropTargetHost>> mapDrops;
+    SetClassicDropHandler([&mapDrops](HWND hWnd, bool bAccept) {
+        auto& spDrop = mapDrops[hWnd];
+        if (!spDrop)
+            spDrop = std::make_unique<CMediaDropTargetHost>();
+        (void)spDrop->EnableDrop(hWnd, bAccept, nullptr);
     });
-    DropFromDesktop(drop);
+    m_spDlg->DestroyWindow();
+    m_spDlg = std::make_unique<CWinampDlg>(m_zone);
+    ASSERT_TRUE(m_spDlg->Open());
+    m_spDlg->Show(true);
     Pump();
-    const CMediaInfoArray& list = ZoneList().GetList();
-    ASSERT_EQ(31, list.GetCount());
-    EXPECT_EQ(CWString::FromUtf8(song.string()), list.GetFileAt(30)->GetString(u"Filename"));
+    RECT rcPlaylist{};
+    GetWindowRect(m_spDlg->GetPlaylistWindow()->GetSafeHwnd(), &rcPlaylist);
+    m_ptOrigin = POINT{rcPlaylist.left, rcPlaylist.top};
+    RECT rcMain{};
+    GetWindowRect(m_spDlg->GetSafeHwnd(), &rcMain);
+    const POINT aptDrops[] = {{m_ptOrigin.x + 100, m_ptOrigin.y + 10}, {rcMain.left + 150, rcMain.top + 60}};
+    for (int i = 0; i < int(std::size(aptDrops)); ++i) {
+        const fs::path song = HomePath() / ("dropped " + std::to_string(i) + ".wav");
+        WriteTestWav(song);
+        SDesktopDrop drop;
+        drop.ptScreen = aptDrops[i];
+        drop.aFiles = {CWString::FromUtf8(song.string())};
+        // The drop asks what to do: Play, Add or Import; Add appends.
+        PostToUiThread([] {
+            VXMenu* pMenu = VXMenu::GetCurrentMenu();
+            ASSERT_NE(pMenu, nullptr) << "no menu asked";
+            pMenu->Choose(pMenu->GetRoot()->GetItem(1));
+        });
+        DropFromDesktop(drop);
+        Pump();
+        const CMediaInfoArray& list = ZoneList().GetList();
+        ASSERT_EQ(31 + i, list.GetCount()) << "drop " << i;
+        EXPECT_EQ(CWString::FromUtf8(song.string()), list.GetFileAt(30 + i)->GetString(u"Filename"));
+    }
+    m_spDlg->DestroyWindow();
+    SetClassicDropHandler({});
 }
 
 TEST_F(CWinampPLDlgTest, ShadeBarTitles)
