@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/core/Flavor.h"
@@ -393,8 +394,12 @@ LRESULT RecordingFrameProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lPara
 {
     if (nMessage != WM_HVCOMMAND_RECORD)
         return DefWindowProcW(hWnd, nMessage, wParam, lParam);
-    if (const auto* pCommand = reinterpret_cast<const HVCommand*>(wParam))
-        PostedCommands().emplace_back(pCommand->code, pCommand->param);
+    // A posted command's copy belongs to the frame that takes it (lParam 1).
+    std::unique_ptr<const HVCommand> spCommand(reinterpret_cast<const HVCommand*>(wParam));
+    if (spCommand)
+        PostedCommands().emplace_back(spCommand->code, spCommand->param);
+    if (lParam != 1)
+        (void)spCommand.release();
     return 0;
 }
 
@@ -458,6 +463,7 @@ TEST_F(HHUploadHelperTest, AnEndedUploadSendsTheNextBatchOrEjectsTheDevice)
     }
     g_bWorkerFinished = true;
     g_bWorkerCancelled = false;
+    PumpWindowMessages();
     SetCommandBusOpenCheck(nullptr);
     SetCommandFrameWindow(nullptr);
     DestroyWindow(hFrame);

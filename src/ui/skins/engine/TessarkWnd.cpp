@@ -541,6 +541,16 @@ void CTessarkWnd::FireEvent(const CWString& strEvent, const CWString* pArgument)
     }
 }
 
+// Events and commands posted with a text that the window, going now, will not take.
+void CTessarkWnd::DropPendingTexts()
+{
+    for (const UINT nMessage : {TessarkEventMessage(), TessarkCommandMessage()}) {
+        MSG msg{};
+        while (::PeekMessageW(&msg, GetSafeHwnd(), nMessage, nMessage, PM_REMOVE))
+            delete[] reinterpret_cast<char16_t*>(msg.wParam);
+    }
+}
+
 bool CTessarkWnd::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
 {
     if (nMessage == TessarkEventMessage() || nMessage == TessarkCommandMessage()) {
@@ -569,6 +579,7 @@ bool CTessarkWnd::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_DESTROY:
         ::KillTimer(GetSafeHwnd(), kButtonTimer);
         ::KillTimer(GetSafeHwnd(), kInfoDisplayTimer);
+        DropPendingTexts();
         SetWindowRgn(GetSafeHwnd(), nullptr, FALSE);
         m_aPictures.clear();
         DestroyComPlaceholders();

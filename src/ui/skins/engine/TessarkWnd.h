@@ -63,6 +63,7 @@ protected:
 
 private:
     bool OnCreate(const CREATESTRUCTW* pCreate);
+    void DropPendingTexts();
     void OnPaint();
     void OnLeftButtonDown(POINT pt);
     void OnLeftButtonUp(POINT pt);
