@@ -151,10 +151,15 @@ TEST_F(DesktopVisualizationTest, APlayingSongMovesTheSpectrumBarsInTheDisplayUnt
     const RECT rcMiddle = Middle();
     const int nArea = (rcMiddle.right - rcMiddle.left) * (rcMiddle.bottom - rcMiddle.top);
     SScreenImage first;
-    EXPECT_TRUE(WaitForScreen("visualization", [&](const SScreenImage& screen) {
-        first = screen;
-        return CountIn(screen, rcMiddle, IsSkyBlue) * 2 >= nArea && CountIn(screen, rcMiddle, IsNameText) < 50;
-    })) << "the display view showed no sky around the bars";
+    // The scene's camera moves over the bars; a slow renderer takes long to come to a view of the sky.
+    EXPECT_TRUE(WaitForScreen(
+        "visualization",
+        [&](const SScreenImage& screen) {
+            first = screen;
+            return CountIn(screen, rcMiddle, IsSkyBlue) * 2 >= nArea && CountIn(screen, rcMiddle, IsNameText) < 50;
+        },
+        std::chrono::seconds(60)))
+        << "the display view showed no sky around the bars";
     EXPECT_TRUE(WaitForScreen("visualization-moves", [&](const SScreenImage& screen) {
         return ChangedIn(first, screen, rcMiddle) * 10 >= nArea;
     })) << "the visualisation stood still";
