@@ -6,7 +6,6 @@
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
-
 #include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"

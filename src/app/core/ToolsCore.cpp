@@ -216,6 +216,22 @@ bool CHVToolsCore::ReleaseModelessTool(EHVTool eTool, const CHVModelessTool* pTo
     return true;
 }
 
+bool CHVToolsCore::ShowModelessTool(EHVTool eTool, CHVModelessTool* pTool, const std::function<bool()>& fnCreate,
+                                    const CWString& strScope, const CWString& strFailure)
+{
+    if (!pTool)
+        return false;
+    if (pTool->GetSafeHwnd()) {
+        ::SetForegroundWindow(pTool->GetSafeHwnd());
+        return true;
+    }
+    if (fnCreate())
+        return true;
+    LogLine(eLogGeneral, strScope, u"%s", strFailure);
+    (void)ReleaseModelessTool(eTool, pTool);
+    return false;
+}
+
 bool CHVToolsCore::HoldsDestroyableTools() const
 {
     if (!m_apModelessWindows.empty() || !m_apWorkerThreads.empty())

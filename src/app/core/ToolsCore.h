@@ -200,6 +200,10 @@ public:
     // A modeless tool whose window is gone: deleted when it is the one held for eTool (false
     // and nothing done otherwise, e.g. an instance a caller made for itself).
     bool ReleaseModelessTool(EHVTool eTool, const CHVModelessTool* pTool);
+    // A modeless tool asked for again comes forward; otherwise fnCreate makes its window, and a
+    // tool whose window could not be made is let go (logged under strScope with strFailure).
+    bool ShowModelessTool(EHVTool eTool, CHVModelessTool* pTool, const std::function<bool()>& fnCreate,
+                          const CWString& strScope, const CWString& strFailure);
 
 protected:
     static DeleteFilesDialog GetDeleteFilesDialog();

@@ -631,19 +631,12 @@ void InstallPluginManager()
     SetHandlerToolOpener(EHandlerTool::PluginManager, [](const std::vector<SHandlerFile>&) {
         CHVToolsCore* pTools = GetToolsCore();
         auto* pDialog = pTools ? static_cast<CPluginManagerDlg*>(pTools->GetPluginManager()) : nullptr;
-        if (!pDialog)
-            return false;
-        if (pDialog->GetSafeHwnd()) {
-            ::SetForegroundWindow(pDialog->GetSafeHwnd());
-            return true;
-        }
         // Owned by the main window, so it stays above it.
-        const HWND hMain = GetCommandFrameWindow();
-        if (!pDialog->CreateModeless(hMain ? CWnd::FromHandle(hMain) : nullptr)) {
-            LogLine(eLogGeneral, u"CPluginManagerDlg", u"The Plug-in Manager could not be made");
-            (void)pTools->ReleaseModelessTool(EHVTool::PluginManager, pDialog);
-            return false;
-        }
-        return true;
+        const auto fnCreate = [pDialog] {
+            const HWND hMain = GetCommandFrameWindow();
+            return pDialog->CreateModeless(hMain ? CWnd::FromHandle(hMain) : nullptr);
+        };
+        return pDialog && pTools->ShowModelessTool(EHVTool::PluginManager, pDialog, fnCreate, u"CPluginManagerDlg",
+                                                   u"The Plug-in Manager could not be made");
     });
 }

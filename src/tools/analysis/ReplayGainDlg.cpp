@@ -377,17 +377,8 @@ void InstallAudioAnalysisTool()
         for (const SHandlerFile& file : aFiles)
             files.Append(file.nKey);
         auto* pDialog = static_cast<CReplayGainDlg*>(pTools->GetAudioAnalyzer(reinterpret_cast<intptr_t>(&files)));
-        if (!pDialog)
-            return false;
-        if (pDialog->GetSafeHwnd()) {
-            ::SetForegroundWindow(pDialog->GetSafeHwnd());
-            return true;
-        }
-        if (!pDialog->CreateModeless(nullptr)) {
-            LogLine(eLogGeneral, u"CReplayGainDlg", u"The Analyze Audio window could not be made");
-            (void)pTools->ReleaseModelessTool(EHVTool::AudioAnalyzer, pDialog);
-            return false;
-        }
-        return true;
+        return pDialog && pTools->ShowModelessTool(
+                              EHVTool::AudioAnalyzer, pDialog, [pDialog] { return pDialog->CreateModeless(nullptr); },
+                              u"CReplayGainDlg", u"The Analyze Audio window could not be made");
     });
 }

@@ -583,22 +583,15 @@ void InstallConvertFilesTool()
     SetHandlerToolOpener(EHandlerTool::Converter, [](const std::vector<SHandlerFile>& aFiles) {
         CHVToolsCore* pTools = GetToolsCore();
         auto* pDialog = pTools ? static_cast<CConvertFilesDlg*>(pTools->GetConverter()) : nullptr;
-        if (!pDialog)
-            return false;
-        if (pDialog->GetSafeHwnd()) {
-            ::SetForegroundWindow(pDialog->GetSafeHwnd());
-            return true;
-        }
-        HVDB* pDatabase = GetHVDB();
-        CMediaFileMap* pMap = pDatabase ? pDatabase->GetFileMap() : nullptr;
-        pDialog->ClearFiles();
-        for (const SHandlerFile& file : aFiles)
-            pDialog->AddFile(pMap ? pMap->GetFile(file.nKey) : nullptr);
-        if (!pDialog->CreateModeless(nullptr)) {
-            LogLine(eLogGeneral, u"CConvertFilesDlg", u"The Convert Files window could not be made");
-            (void)pTools->ReleaseModelessTool(EHVTool::Converter, pDialog);
-            return false;
-        }
-        return true;
+        const auto fnCreate = [pDialog, &aFiles] {
+            HVDB* pDatabase = GetHVDB();
+            CMediaFileMap* pMap = pDatabase ? pDatabase->GetFileMap() : nullptr;
+            pDialog->ClearFiles();
+            for (const SHandlerFile& file : aFiles)
+                pDialog->AddFile(pMap ? pMap->GetFile(file.nKey) : nullptr);
+            return pDialog->CreateModeless(nullptr);
+        };
+        return pDialog && pTools->ShowModelessTool(EHVTool::Converter, pDialog, fnCreate, u"CConvertFilesDlg",
+                                                   u"The Convert Files window could not be made");
     });
 }

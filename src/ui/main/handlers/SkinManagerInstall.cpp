@@ -4,7 +4,6 @@
 #include "app/core/ToolsCore.h"
 #include "platform/afx/Wnd.h"
 #include "system/commands/HVCommand.h"
-#include "system/log/LogScope.h"
 #include "ui/main/handlers/HandlerServices.h"
 #include "ui/skins/manager/SkinManagerDlg.h"
 
@@ -16,18 +15,11 @@ void InstallSkinManager()
     SetHandlerToolOpener(EHandlerTool::SkinManager, [](const std::vector<SHandlerFile>&) {
         CHVToolsCore* pTools = GetToolsCore();
         auto* pDialog = pTools ? static_cast<CSkinManagerDlg*>(pTools->GetSkinManager(true)) : nullptr;
-        if (!pDialog)
-            return false;
-        if (pDialog->GetSafeHwnd()) {
-            ::SetForegroundWindow(pDialog->GetSafeHwnd());
-            return true;
-        }
-        const HWND hMain = GetCommandFrameWindow();
-        if (!pDialog->CreateModeless(hMain ? CWnd::FromHandle(hMain) : nullptr)) {
-            LogLine(eLogGeneral, u"CSkinManagerDlg", u"The Skin Manager could not be made");
-            (void)pTools->ReleaseModelessTool(EHVTool::SkinManager, pDialog);
-            return false;
-        }
-        return true;
+        const auto fnCreate = [pDialog] {
+            const HWND hMain = GetCommandFrameWindow();
+            return pDialog->CreateModeless(hMain ? CWnd::FromHandle(hMain) : nullptr);
+        };
+        return pDialog && pTools->ShowModelessTool(EHVTool::SkinManager, pDialog, fnCreate, u"CSkinManagerDlg",
+                                                   u"The Skin Manager could not be made");
     });
 }
